@@ -78,8 +78,8 @@ void BM_WheelNotchRepaint(benchmark::State& state)
         UI::VeskAudioDisplayFrame holder(&audioCanvas, &frame, nullptr, "EditorView Audio Display Frame", &time, &amp,
                                          &freq, &mag);
         holder.SetBounds(0, 0, kWidth, kHeight);
-        auto* spectrogram = new UI::VeskSpectrogram(&audioCanvas, &frame, &holder, "EditorView Spectrogram 1",
-                                                    &updater, &time, &freq, &mag);
+        auto* spectrogram = new UI::VeskSpectrogram(&audioCanvas, &frame, &holder, "EditorView Spectrogram 1", &updater,
+                                                    &time, &freq, &mag);
         auto* waveform = new UI::Waveform(&audioCanvas, &frame, &holder, "EditorView Waveform", 0, &updater, &time,
                                           &amp);
         holder.AddDisplay(spectrogram);
@@ -99,7 +99,7 @@ void BM_WheelNotchRepaint(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         frame.Paint();
-        const UI::Point pointer{kWidth / 2, kHeight / 2};
+        const UI::Point pointer {kWidth / 2, kHeight / 2};
         int delta = 120;
         for (auto _ : state) {
             frame.DispatchMouseEvent(7, pointer, 0, delta);

@@ -25,14 +25,14 @@ const std::string& TestFile()
 {
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p =
-            std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-clipfill-bench-" + std::to_string(::getpid()) + ".wav";
-        SF_INFO info{};
+        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-clipfill-bench-" + std::to_string(::getpid()) +
+                        ".wav";
+        SF_INFO info {};
         info.samplerate = kRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
-        std::vector<float> block(std::size_t{kBlock} * kChannels);
+        std::vector<float> block(std::size_t {kBlock} * kChannels);
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<float>(i % 2000) / 2000.0f - 0.5f;
         for (sf_count_t done = 0; done < kFrames; done += kBlock)
@@ -74,9 +74,9 @@ void ClipReaderFill(benchmark::State& state)
 
 void SndfileRead(benchmark::State& state)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(TestFile().c_str(), SFM_READ, &info);
-    std::vector<float> block(std::size_t{kBlock} * kChannels);
+    std::vector<float> block(std::size_t {kBlock} * kChannels);
     sf_count_t at = 0;
     for (auto _ : state) {
         sf_seek(file, at, SEEK_SET);

@@ -78,7 +78,7 @@ std::vector<float> Input(int frames)
 using Process = std::function<void(const float* in, float* out)>;
 
 struct Convolver {
-    std::string refused;  // why it could not be built, empty when it was
+    std::string refused; // why it could not be built, empty when it was
     Process process;
     std::function<void()> stop;
 };
@@ -89,11 +89,13 @@ Convolver MakePartConvNoLock(int taps, int block, const std::vector<float>& kern
     auto conv = std::make_shared<DSP::PartConvNoLock>(taps, 1, 1, order, order);
     const float* kernels[1] = {kernel.data()};
     conv->SetKernel(taps, kernels, false, false);
-    return {{}, [conv, block](const float* in, float* out) {
+    return {{},
+            [conv, block](const float* in, float* out) {
                 const float* ins[1] = {in};
                 float* outs[1] = {out};
                 conv->Process(block, ins, outs);
-            }, {}};
+            },
+            {}};
 }
 
 Convolver MakePartConv(int taps, int block, const std::vector<float>& kernel)
@@ -103,12 +105,14 @@ Convolver MakePartConv(int taps, int block, const std::vector<float>& kernel)
     const float* kernels[1] = {kernel.data()};
     conv->SetKernel(kernels, taps, 1);
     auto scratch = std::make_shared<std::vector<float>>(static_cast<size_t>(block));
-    return {{}, [conv, scratch, block](const float* in, float* out) {
+    return {{},
+            [conv, scratch, block](const float* in, float* out) {
                 std::copy(in, in + block, scratch->begin());
                 float* ins[1] = {scratch->data()};
                 float* outs[1] = {out};
                 conv->Process(ins, block, outs);
-            }, {}};
+            },
+            {}};
 }
 
 // The textbook form, written so that the compiler vectorises it: for each tap, one
@@ -116,7 +120,8 @@ Convolver MakePartConv(int taps, int block, const std::vector<float>& kernel)
 Convolver MakeDirectFir(int taps, int block, const std::vector<float>& kernel)
 {
     auto history = std::make_shared<std::vector<float>>(size_t(taps - 1 + block), 0.0f);
-    return {{}, [history, kernel, taps, block](const float* in, float* y) {
+    return {{},
+            [history, kernel, taps, block](const float* in, float* y) {
                 std::copy(history->begin() + block, history->end(), history->begin());
                 std::copy(in, in + block, history->end() - block);
                 std::fill(y, y + block, 0.0f);
@@ -128,7 +133,8 @@ Convolver MakeDirectFir(int taps, int block, const std::vector<float>& kernel)
                     for (int n = 0; n < block; ++n)
                         out[n] += h * src[n];
                 }
-            }, {}};
+            },
+            {}};
 }
 
 Convolver MakeZita(int taps, int block, std::vector<float> kernel)
@@ -141,8 +147,9 @@ Convolver MakeZita(int taps, int block, std::vector<float> kernel)
     conv->impdata_create(0, 0, 1, kernel.data(), 0, taps);
     if (conv->start_process(0, SCHED_OTHER) != 0)
         return {"zita-convolver could not start its threads", {}, {}};
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // see the top of the file
-    return {{}, [conv, block](const float* in, float* out) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // see the top of the file
+    return {{},
+            [conv, block](const float* in, float* out) {
                 std::copy(in, in + block, conv->inpdata(0));
                 conv->process(true);
                 std::copy(conv->outdata(0), conv->outdata(0) + block, out);
@@ -156,8 +163,8 @@ Convolver MakeZita(int taps, int block, std::vector<float> kernel)
 }
 
 struct Check {
-    int latency = -1;       // frames; -1 when the impulse never came out
-    double maxError = 0.0;  // largest error against the direct FIR, over the kernel's peak
+    int latency = -1;      // frames; -1 when the impulse never came out
+    double maxError = 0.0; // largest error against the direct FIR, over the kernel's peak
 };
 
 // An impulse tells the latency; noise then tells the error against a double-precision FIR.
@@ -179,8 +186,9 @@ Check CheckAgainstFir(const std::function<Convolver()>& make, int taps, int bloc
         if (c.stop)
             c.stop();
         const auto peakOf = [](const std::vector<float>& v) {
-            return int(std::max_element(v.begin(), v.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); })
-                       - v.begin());
+            return int(
+                std::max_element(v.begin(), v.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+                v.begin());
         };
         if (std::fabs(response[size_t(peakOf(response))]) > 0.0f)
             check.latency = peakOf(response) - peakOf(kernel);
@@ -196,9 +204,9 @@ Check CheckAgainstFir(const std::function<Convolver()>& make, int taps, int bloc
     }
     if (c.stop)
         c.stop();
-    const double peak = std::fabs(*std::max_element(kernel.begin(), kernel.end(),
-                                                    [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
-    for (int n = check.latency; n < frames; n += 97) {  // a sample of the outputs is enough
+    const double peak = std::fabs(
+        *std::max_element(kernel.begin(), kernel.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    for (int n = check.latency; n < frames; n += 97) { // a sample of the outputs is enough
         double expected = 0.0;
         const int m = n - check.latency;
         for (int k = 0; k < taps && k <= m; ++k)
@@ -210,8 +218,8 @@ Check CheckAgainstFir(const std::function<Convolver()>& make, int taps, int bloc
 
 struct Timing {
     Check check;
-    double cpuUs = 0.0;   // process-wide, per block
-    double meanUs = 0.0;  // calling thread's wall clock, per block
+    double cpuUs = 0.0;  // process-wide, per block
+    double meanUs = 0.0; // calling thread's wall clock, per block
     double p999Us = 0.0;
     double worstUs = 0.0;
     double pacedP999Us = 0.0;
@@ -228,7 +236,7 @@ std::map<std::tuple<std::string, int, int>, Timing>& Results()
 
 double ProcessCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
@@ -241,8 +249,8 @@ double Quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
-void Run(benchmark::State& state, const char* name, const std::function<Convolver(int, int, const std::vector<float>&)>& factory,
-         int timedFrames)
+void Run(benchmark::State& state, const char* name,
+         const std::function<Convolver(int, int, const std::vector<float>&)>& factory, int timedFrames)
 {
     const int taps = int(state.range(0)), block = int(state.range(1));
     const std::vector<float> kernel = Kernel(taps);
@@ -314,16 +322,28 @@ void Run(benchmark::State& state, const char* name, const std::function<Convolve
     Results()[{name, taps, block}] = t;
 }
 
-void BenchPartConvNoLock(benchmark::State& s) { Run(s, "PartConvNoLock", MakePartConvNoLock, kTimedFrames); }
-void BenchPartConv(benchmark::State& s) { Run(s, "PartConv", MakePartConv, kTimedFrames); }
-void BenchDirectFir(benchmark::State& s) { Run(s, "DirectFir", MakeDirectFir, kDirectFrames); }
-void BenchZita(benchmark::State& s) { Run(s, "zita-convolver", MakeZita, kTimedFrames); }
+void BenchPartConvNoLock(benchmark::State& s)
+{
+    Run(s, "PartConvNoLock", MakePartConvNoLock, kTimedFrames);
+}
+void BenchPartConv(benchmark::State& s)
+{
+    Run(s, "PartConv", MakePartConv, kTimedFrames);
+}
+void BenchDirectFir(benchmark::State& s)
+{
+    Run(s, "DirectFir", MakeDirectFir, kDirectFrames);
+}
+void BenchZita(benchmark::State& s)
+{
+    Run(s, "zita-convolver", MakeZita, kTimedFrames);
+}
 
 void PrintSummary()
 {
     auto find = [](const char* name, int taps, int block) {
         auto it = Results().find({name, taps, block});
-        return it == Results().end() ? Timing{} : it->second;
+        return it == Results().end() ? Timing {} : it->second;
     };
     auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
     std::printf("\nOne channel, microseconds per block. cpu: process-wide CPU (all threads); p99.9 and worst: the\n"
@@ -354,10 +374,10 @@ int main(int argc, char** argv)
         for (int block : kBlocks) {
             const int64_t blocks = kTimedFrames / block;
             for (auto [name, function, iterations] :
-                 {std::tuple{"PartConvNoLock", &BenchPartConvNoLock, blocks},
-                  std::tuple{"PartConv", &BenchPartConv, blocks},
-                  std::tuple{"DirectFir", &BenchDirectFir, int64_t(kDirectFrames / block)},
-                  std::tuple{"zita-convolver", &BenchZita, blocks}})
+                 {std::tuple {"PartConvNoLock", &BenchPartConvNoLock, blocks},
+                  std::tuple {"PartConv", &BenchPartConv, blocks},
+                  std::tuple {"DirectFir", &BenchDirectFir, int64_t(kDirectFrames / block)},
+                  std::tuple {"zita-convolver", &BenchZita, blocks}})
                 benchmark::RegisterBenchmark(name, function)
                     ->Args({taps, block})
                     ->Iterations(iterations)

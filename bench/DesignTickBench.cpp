@@ -21,7 +21,9 @@ namespace {
 
 // The settings live in a store of this run's own.
 struct Hive {
-    Hive() : path((std::filesystem::temp_directory_path() / ("design-bench-" + std::to_string(::getpid()) + ".sqlite3")).string())
+    Hive()
+        : path((std::filesystem::temp_directory_path() / ("design-bench-" + std::to_string(::getpid()) + ".sqlite3"))
+                   .string())
     {
         ::setenv("VESK_REGISTRY", path.c_str(), 1);
         Util::ConfigFile("SOFTWARE/Tolvane").SetInt("RuntimeDesignEnable", 1);
@@ -54,8 +56,14 @@ void Tick(benchmark::State& state, bool excluded)
         state.SkipWithError("design mode came on");
 }
 
-void BM_DesignOffIdleTick(benchmark::State& state) { Tick(state, false); }
-void BM_DesignExcludedIdleTick(benchmark::State& state) { Tick(state, true); }
+void BM_DesignOffIdleTick(benchmark::State& state)
+{
+    Tick(state, false);
+}
+void BM_DesignExcludedIdleTick(benchmark::State& state)
+{
+    Tick(state, true);
+}
 
 } // namespace
 

@@ -41,7 +41,10 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 630;
 
-int32_t Host(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t Host(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 // An instance with the scene in, its editor open on a headless system with a manual clock.
 class OpenEditor {
@@ -184,7 +187,10 @@ void BM_EditorDrawerSlide(benchmark::State& state)
 }
 BENCHMARK(BM_EditorDrawerSlide)->Unit(benchmark::kMillisecond);
 
-void BM_AggFillEditorSize(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
+void BM_AggFillEditorSize(benchmark::State& state)
+{
+    Bench::RunAggFill(state, kWidth, kHeight);
+}
 BENCHMARK(BM_AggFillEditorSize)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,11 +3,11 @@
 // bridge's UI service), beside AGG clearing a buffer of the editor's 1080 x 630. Goal: each tick
 // under 0.2 ms.
 
-#include "support/AggFillPeer.h"
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDispatcher.h"
 #include "plugincore/PluginRecords.h"
 #include "plugincore/editor/MainPluginWindow.h"
+#include "support/AggFillPeer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/PlatformSupportFactory.h"
 
@@ -35,7 +35,10 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 630;
 
-int32_t Host(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t Host(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 struct Editor : UI::MainPluginWindow {
     using MainPluginWindow::MainPluginWindow;

@@ -54,11 +54,17 @@ void ElementProcess(benchmark::State& state, bool bypassCrossfade)
     state.SetItemsProcessed(state.iterations());
 }
 
-void ElementProcessIdle(benchmark::State& state) { ElementProcess(state, false); }
+void ElementProcessIdle(benchmark::State& state)
+{
+    ElementProcess(state, false);
+}
 BENCHMARK(ElementProcessIdle)->Arg(32)->Arg(8192)->Arg(20000);
 
 // The dry copy, its delay line and the crossfader: real work proportional to frames.
-void ElementProcessBypassCrossfade(benchmark::State& state) { ElementProcess(state, true); }
+void ElementProcessBypassCrossfade(benchmark::State& state)
+{
+    ElementProcess(state, true);
+}
 BENCHMARK(ElementProcessBypassCrossfade)->Arg(32)->Arg(8192);
 
 class PeerProcessor {

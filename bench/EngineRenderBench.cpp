@@ -29,7 +29,7 @@ protected:
 };
 
 struct Buffers {
-    explicit Buffers(uint32_t frames) : left(frames, 0.1f), right(frames, -0.1f), pointers{left.data(), right.data()}
+    explicit Buffers(uint32_t frames) : left(frames, 0.1f), right(frames, -0.1f), pointers {left.data(), right.data()}
     {
     }
     std::vector<float> left;

@@ -53,7 +53,8 @@ public:
     {
         out.resize(size_t(double(n) / step_));
         for (size_t j = 0; j < out.size(); ++j)
-            out[j] = lerp_ ? Lerp(in, int(n), double(j) * step_) : resampler_.Interpolate(in, int(n), double(j) * step_);
+            out[j] = lerp_ ? Lerp(in, int(n), double(j) * step_)
+                           : resampler_.Interpolate(in, int(n), double(j) * step_);
     }
 
 private:
@@ -133,7 +134,7 @@ public:
     void Run(const float* in, size_t n, std::vector<float>& out) override
     {
         out.resize(size_t(double(n) * ratio_) + 64);
-        SRC_DATA data{};
+        SRC_DATA data {};
         data.data_in = in;
         data.data_out = out.data();
         data.input_frames = long(n);
@@ -150,22 +151,22 @@ private:
 
 using Factory = std::unique_ptr<Converter> (*)(double outRate, size_t maxBlock);
 
-template <int Phases, bool Direct, bool Lerp>
-std::unique_ptr<Converter> MakePhase(double outRate, size_t)
+template <int Phases, bool Direct, bool Lerp> std::unique_ptr<Converter> MakePhase(double outRate, size_t)
 {
     return std::make_unique<PhaseConverter>(Phases, Direct, Lerp, outRate);
 }
 
-template <int Up>
-std::unique_ptr<Converter> MakeInteger(double, size_t maxBlock)
+template <int Up> std::unique_ptr<Converter> MakeInteger(double, size_t maxBlock)
 {
     return std::make_unique<IntegerConverter>(Up, maxBlock);
 }
 
-std::unique_ptr<Converter> MakeSoxr(double outRate, size_t) { return std::make_unique<SoxrConverter>(outRate); }
+std::unique_ptr<Converter> MakeSoxr(double outRate, size_t)
+{
+    return std::make_unique<SoxrConverter>(outRate);
+}
 
-template <int Type>
-std::unique_ptr<Converter> MakeSrc(double outRate, size_t)
+template <int Type> std::unique_ptr<Converter> MakeSrc(double outRate, size_t)
 {
     return std::make_unique<SrcConverter>(Type, outRate);
 }
@@ -245,11 +246,14 @@ void Convert(benchmark::State& state, const Kind* kind)
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_output"] =
-        benchmark::Counter(double(produced), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_output"] = benchmark::Counter(double(produced),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-std::string Key(const Kind& kind) { return std::string(kind.name) + " @" + std::to_string(int(kind.outRate)); }
+std::string Key(const Kind& kind)
+{
+    return std::string(kind.name) + " @" + std::to_string(int(kind.outRate));
+}
 
 void PrintSummary(const Bench::MedianReporter& r)
 {

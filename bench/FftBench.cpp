@@ -42,9 +42,15 @@ void FFTPoolRoundTrip(benchmark::State& state)
     Util::VecMath::Free(y);
 }
 
-void RawFftwRoundTrip(benchmark::State& state) { Bench::RawFftwRoundTrip(state, 1 << int(state.range(0))); }
+void RawFftwRoundTrip(benchmark::State& state)
+{
+    Bench::RawFftwRoundTrip(state, 1 << int(state.range(0)));
+}
 
-void KissFftRoundTrip(benchmark::State& state) { Bench::KissFftRoundTrip(state, 1 << int(state.range(0))); }
+void KissFftRoundTrip(benchmark::State& state)
+{
+    Bench::KissFftRoundTrip(state, 1 << int(state.range(0)));
+}
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
@@ -74,9 +80,9 @@ int main(int argc, char** argv)
     Bench::LetThePeerMeasureAfresh();
     // Order by order, the three taking turns, one short run each per round.
     for (int order : kOrders)
-        Bench::RegisterInterleaved({std::pair{"FFTPoolRoundTrip", &FFTPoolRoundTrip},
-                                    std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
-                                    std::pair{"KissFftRoundTrip", &KissFftRoundTrip}},
+        Bench::RegisterInterleaved({std::pair {"FFTPoolRoundTrip", &FFTPoolRoundTrip},
+                                    std::pair {"RawFftwRoundTrip", &RawFftwRoundTrip},
+                                    std::pair {"KissFftRoundTrip", &KissFftRoundTrip}},
                                    order, 21, 0.02);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

@@ -15,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +46,15 @@ void WrapperRoundTrip(benchmark::State& state)
     Util::VecMath::Free(y);
 }
 
-void RawFftwRoundTrip(benchmark::State& state) { Bench::RawFftwRoundTrip(state, int(state.range(0))); }
+void RawFftwRoundTrip(benchmark::State& state)
+{
+    Bench::RawFftwRoundTrip(state, int(state.range(0)));
+}
 
-void KissFftRoundTrip(benchmark::State& state) { Bench::KissFftRoundTrip(state, int(state.range(0))); }
+void KissFftRoundTrip(benchmark::State& state)
+{
+    Bench::KissFftRoundTrip(state, int(state.range(0)));
+}
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
@@ -64,8 +70,7 @@ void PrintSummary(const Bench::MedianReporter& r)
         // Each wrapper run against the FFTW run of its round.
         const auto [paired, spread] = Bench::PairedRatio(r, "WrapperRoundTrip", "RawFftwRoundTrip", args);
         std::printf("%6d %12.1f %12.1f %12.1f %16.3f %11.3f (%.3f) %16.3f\n", n, ours, raw, kiss,
-                    raw > 0 ? ours / raw : 0.0, paired, spread,
-                    kiss > 0 ? ours / kiss : 0.0);
+                    raw > 0 ? ours / raw : 0.0, paired, spread, kiss > 0 ? ours / kiss : 0.0);
     }
 }
 
@@ -80,9 +85,9 @@ int main(int argc, char** argv)
     Bench::LetThePeerMeasureAfresh();
     // Size by size, the three taking turns, one short run each per round.
     for (int n : kSizes)
-        Bench::RegisterInterleaved({std::pair{"WrapperRoundTrip", &WrapperRoundTrip},
-                                    std::pair{"RawFftwRoundTrip", &RawFftwRoundTrip},
-                                    std::pair{"KissFftRoundTrip", &KissFftRoundTrip}},
+        Bench::RegisterInterleaved({std::pair {"WrapperRoundTrip", &WrapperRoundTrip},
+                                    std::pair {"RawFftwRoundTrip", &RawFftwRoundTrip},
+                                    std::pair {"KissFftRoundTrip", &KissFftRoundTrip}},
                                    n, 21, 0.02);
     return Bench::RunWithSummary(argc, argv, PrintSummary);
 }

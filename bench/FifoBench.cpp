@@ -51,8 +51,7 @@ private:
 };
 
 // Pushes a batch, then pops it, so every queue sees the same pattern of fills and drains.
-template <typename Push, typename Pop>
-void RunPushPopBatches(benchmark::State& state, Push push, Pop pop)
+template <typename Push, typename Pop> void RunPushPopBatches(benchmark::State& state, Push push, Pop pop)
 {
     const int batch = static_cast<int>(state.range(0));
     void* out = nullptr;
@@ -69,35 +68,36 @@ void RunPushPopBatches(benchmark::State& state, Push push, Pop pop)
 void FifoPushPop(benchmark::State& state)
 {
     Util::FIFO<void*> fifo("Bench", 1024, true);
-    RunPushPopBatches(state, [&](void* p) { fifo.Push(p); }, [&](void*& out) { fifo.Pop(out); });
+    RunPushPopBatches(
+        state, [&](void* p) { fifo.Push(p); }, [&](void*& out) { fifo.Pop(out); });
 }
 BENCHMARK(FifoPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 void PeerPushPop(benchmark::State& state)
 {
     PeerQueue queue;
-    RunPushPopBatches(state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
+    RunPushPopBatches(
+        state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
 }
 BENCHMARK(PeerPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 void LockedPushPop(benchmark::State& state)
 {
     LockedQueue queue(1024);
-    RunPushPopBatches(state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
+    RunPushPopBatches(
+        state, [&](void* p) { queue.push(p); }, [&](void*& out) { queue.pop(out); });
 }
 BENCHMARK(LockedPushPop)->Arg(1)->Arg(64)->Arg(512);
 
 // One producer thread and one consumer thread passing 65536 pointers.
 constexpr int kStream = 1 << 16;
 
-template <typename Push, typename Pop>
-void Stream(benchmark::State& state, Push push, Pop pop)
+template <typename Push, typename Pop> void Stream(benchmark::State& state, Push push, Pop pop)
 {
     for (auto _ : state) {
         std::thread producer([&] {
             for (int i = 0; i < kStream; ++i)
-                while (!push(&gPayload[i & 63])) {
-                }
+                while (!push(&gPayload[i & 63])) {}
         });
         void* out = nullptr;
         for (int received = 0; received < kStream;)
@@ -111,21 +111,24 @@ void Stream(benchmark::State& state, Push push, Pop pop)
 void FifoTwoThreads(benchmark::State& state)
 {
     Util::FIFO<void*> fifo("Bench", 1024, false); // fixed size, like the peer
-    Stream(state, [&](void* p) { return fifo.Push(p); }, [&](void*& p) { return fifo.Pop(p); });
+    Stream(
+        state, [&](void* p) { return fifo.Push(p); }, [&](void*& p) { return fifo.Pop(p); });
 }
 BENCHMARK(FifoTwoThreads)->UseRealTime();
 
 void PeerTwoThreads(benchmark::State& state)
 {
     PeerQueue queue;
-    Stream(state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
+    Stream(
+        state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
 }
 BENCHMARK(PeerTwoThreads)->UseRealTime();
 
 void LockedTwoThreads(benchmark::State& state)
 {
     LockedQueue queue(1024);
-    Stream(state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
+    Stream(
+        state, [&](void* p) { return queue.push(p); }, [&](void*& p) { return queue.pop(p); });
 }
 BENCHMARK(LockedTwoThreads)->UseRealTime();
 

@@ -24,12 +24,14 @@ constexpr int kFiles = 10000;
 // Made once per process and removed at its end: names with numbers in them, as sample folders
 // have.
 struct ScratchFiles {
-    ScratchFiles() : path(std::filesystem::temp_directory_path() / ("vesk-explorer-bench-" + std::to_string(::getpid())))
+    ScratchFiles()
+        : path(std::filesystem::temp_directory_path() / ("vesk-explorer-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         for (int i = 0; i < kFiles; ++i)
-            std::ofstream(path / ("Take " + std::to_string((i * 7919) % kFiles) + " v" + std::to_string(i % 7) + ".wav"));
+            std::ofstream(path /
+                          ("Take " + std::to_string((i * 7919) % kFiles) + " v" + std::to_string(i % 7) + ".wav"));
     }
     ~ScratchFiles()
     {

@@ -54,8 +54,7 @@ void OurFilter(benchmark::State& state)
 }
 
 // The plain loop in the precision of T, reading and writing float blocks as ours does.
-template <typename T>
-void PlainLoop(benchmark::State& state)
+template <typename T> void PlainLoop(benchmark::State& state)
 {
     const int sections = int(state.range(0)), n = int(state.range(1));
     const std::vector<double> d = Coefficients(sections);
@@ -112,8 +111,8 @@ int main(int argc, char** argv)
     for (int sections : kSections) {
         for (int block : kBlocks) {
             for (auto [name, function] :
-                 {std::pair{"OurFilter", &OurFilter}, std::pair{"PlainFloatLoop", &PlainLoop<float>},
-                  std::pair{"PlainDoubleLoop", &PlainLoop<double>}})
+                 {std::pair {"OurFilter", &OurFilter}, std::pair {"PlainFloatLoop", &PlainLoop<float>},
+                  std::pair {"PlainDoubleLoop", &PlainLoop<double>}})
                 benchmark::RegisterBenchmark(name, function)
                     ->Args({sections, block})
                     ->Repetitions(9)

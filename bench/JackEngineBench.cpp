@@ -8,8 +8,8 @@
 // before, so a missed cycle shows whose it was, and slow those that took over a quarter
 // period of CPU. Goal: no xruns.
 #include "standalone/bridge/AudioEngine.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "standalone/devices/asio/DeviceASIO.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "platform/audio/JackClient.h"
 #include "platform/midi/ScriptedMidi.h"
@@ -36,21 +36,21 @@ using ProcessCallback = int (*)(uint32_t frames, void* arg);
 struct Timed {
     ProcessCallback callback = nullptr;
     void* arg = nullptr;
-    std::atomic<uint64_t> nanoseconds{0}; // CPU, all blocks
-    std::atomic<uint64_t> blocks{0};
-    std::atomic<uint64_t> worst{0};      // CPU, nanoseconds
-    std::atomic<uint64_t> worstWall{0};  // wall: waits and preemption too
-    std::atomic<uint64_t> worstBlock{0}; // the index of the block of the worst CPU
-    uint64_t lastStart = 0;              // wall time of the previous callback's start
-    std::atomic<uint64_t> late{0};       // callbacks that started over 1.5 periods after the one before
-    std::atomic<uint64_t> slow{0};       // callbacks that took over a quarter period of CPU
+    std::atomic<uint64_t> nanoseconds {0}; // CPU, all blocks
+    std::atomic<uint64_t> blocks {0};
+    std::atomic<uint64_t> worst {0};      // CPU, nanoseconds
+    std::atomic<uint64_t> worstWall {0};  // wall: waits and preemption too
+    std::atomic<uint64_t> worstBlock {0}; // the index of the block of the worst CPU
+    uint64_t lastStart = 0;               // wall time of the previous callback's start
+    std::atomic<uint64_t> late {0};       // callbacks that started over 1.5 periods after the one before
+    std::atomic<uint64_t> slow {0};       // callbacks that took over a quarter period of CPU
 };
 Timed gTimed[4];
-std::atomic<int> gTimedCount{0};
+std::atomic<int> gTimedCount {0};
 
 uint64_t ClockNs(clockid_t clock)
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(clock, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
@@ -144,7 +144,8 @@ void SynthOnDummyServer(benchmark::State& state)
         return;
     }
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f,
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto midi = std::make_unique<Platform::Midi::ScriptedBackend>();
     Platform::Midi::ScriptedBackend::Port keys;
     keys.info = {true, "Keys", true, false};
@@ -181,14 +182,15 @@ void SynthOnDummyServer(benchmark::State& state)
     const int count = gTimedCount.load();
     for (int i = 0; i < count && i < 2; ++i) {
         state.counters[i == 0 ? "bare_us_per_block" : "engine_us_per_block"] = Average(gTimed[i]);
-        state.counters[i == 0 ? "bare_worst_us" : "engine_worst_us"] =
-            static_cast<double>(gTimed[i].worst.load()) / 1000.0;
-        state.counters[i == 0 ? "bare_worst_wall_us" : "engine_worst_wall_us"] =
-            static_cast<double>(gTimed[i].worstWall.load()) / 1000.0;
+        state.counters[i == 0 ? "bare_worst_us" : "engine_worst_us"] = static_cast<double>(gTimed[i].worst.load()) /
+                                                                       1000.0;
+        state.counters[i == 0 ? "bare_worst_wall_us" : "engine_worst_wall_us"] = static_cast<double>(
+                                                                                     gTimed[i].worstWall.load()) /
+                                                                                 1000.0;
         state.counters[i == 0 ? "bare_late" : "engine_late"] = static_cast<double>(gTimed[i].late.load());
         state.counters[i == 0 ? "bare_slow" : "engine_slow"] = static_cast<double>(gTimed[i].slow.load());
-        state.counters[i == 0 ? "bare_worst_block" : "engine_worst_block"] =
-            static_cast<double>(gTimed[i].worstBlock.load());
+        state.counters[i == 0 ? "bare_worst_block" : "engine_worst_block"] = static_cast<double>(
+            gTimed[i].worstBlock.load());
     }
     state.counters["blocks"] = static_cast<double>(count > 1 ? gTimed[1].blocks.load() : 0);
     state.counters["xruns"] = static_cast<double>(xruns);

@@ -66,7 +66,10 @@ void BM_KeyboardRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_KeyboardRepaint);
 
-void BM_AggKeyboardFill(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
+void BM_AggKeyboardFill(benchmark::State& state)
+{
+    Bench::RunAggFill(state, kWidth, kHeight);
+}
 BENCHMARK(BM_AggKeyboardFill);
 
 } // namespace

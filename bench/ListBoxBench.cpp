@@ -5,10 +5,10 @@
 
 #include "ui/composite/ListBox.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <benchmark/benchmark.h>

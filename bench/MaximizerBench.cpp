@@ -77,8 +77,8 @@ void X42PeakLimiter(benchmark::State& state)
         return;
     }
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map map{&ids, MapUri};
-    LV2_Feature mapFeature{LV2_URID__map, &map};
+    LV2_URID_Map map {&ids, MapUri};
+    LV2_Feature mapFeature {LV2_URID__map, &map};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     LilvInstance* instance = lilv_plugin_instantiate(plugin, 44100.0, features);
 

@@ -184,8 +184,7 @@ int main(int argc, char** argv)
     const double level = reporter.Median("BM_LevelMeterChunk", "");
     const double empty = reporter.Median("BM_EmptyElementChunk", "");
     if (level > 0 && empty > 0)
-        std::printf("level meter: %.1f ns per 32-frame chunk, %.1f ns of it the element framework's\n", level,
-                    empty);
+        std::printf("level meter: %.1f ns per 32-frame chunk, %.1f ns of it the element framework's\n", level, empty);
     const double spectrum = reporter.Median("BM_SpectrumWorstCase", "");
     const double peer = reporter.Median("BM_FFTWWindowedMagnitudes", "");
     const double off = reporter.Median("BM_MaximizerPerSample", "0");

@@ -37,7 +37,8 @@ public:
             values.push_back(std::make_unique<Controller::FloatParamMemory>(0.5f, 0.0f, 1.0f, ""));
             for (unsigned s = 0; s < 3; ++s) {
                 types.push_back(std::make_unique<Controller::EnumParamMemory>(s + 1, 0u, 7u));
-                amounts.push_back(std::make_unique<Controller::FloatParamMemory>(0.3f - 0.2f * float(s), -1.0f, 1.0f, ""));
+                amounts.push_back(
+                    std::make_unique<Controller::FloatParamMemory>(0.3f - 0.2f * float(s), -1.0f, 1.0f, ""));
             }
         }
     }
@@ -114,7 +115,10 @@ void BM_ModKnobsIdleFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ModKnobsIdleFrame);
 
-void BM_AggFrameFill(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
+void BM_AggFrameFill(benchmark::State& state)
+{
+    Bench::RunAggFill(state, kWidth, kHeight);
+}
 BENCHMARK(BM_AggFrameFill);
 
 } // namespace

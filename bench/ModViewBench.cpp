@@ -4,9 +4,9 @@
 #include "vesk/modulation/ModView.h"
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "dsp/element/DSPSet.h"
@@ -75,7 +75,10 @@ void BM_WideModViewRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_WideModViewRepaint);
 
-void BM_AggModViewFill(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
+void BM_AggModViewFill(benchmark::State& state)
+{
+    Bench::RunAggFill(state, kWidth, kHeight);
+}
 BENCHMARK(BM_AggModViewFill);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Skin PNG decoding beside libpng's own simplified reader of the same file (goal: at most 1.1x its
 // time), and the writer's settings search beside one plain write (reported).
-#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/PngWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -85,14 +85,21 @@ void Write(benchmark::State& state, bool optimise)
         image.green.push_back(&g[size_t(y) * kSide]);
         image.blue.push_back(&b[size_t(y) * kSide]);
     }
-    const std::string path = (std::filesystem::temp_directory_path() / ("pngbench-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pngbench-" + std::to_string(::getpid()) + ".png")).string();
     for (auto _ : state)
         benchmark::DoNotOptimize(UI::PNG::WriteFile(path.c_str(), image, false, optimise, {}, nullptr, nullptr));
     state.counters["bytes"] = double(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
-void WriteOnce(benchmark::State& state) { Write(state, false); }
-void WriteSearched(benchmark::State& state) { Write(state, true); }
+void WriteOnce(benchmark::State& state)
+{
+    Write(state, false);
+}
+void WriteSearched(benchmark::State& state)
+{
+    Write(state, true);
+}
 BENCHMARK(WriteOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteSearched)->Unit(benchmark::kMillisecond);
 

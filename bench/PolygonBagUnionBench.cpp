@@ -32,7 +32,8 @@ Bag::Loop Capsule(double x, double y, double dx, double dy, double r)
     for (int k = 0; k <= 8; ++k)
         loop.push_back({x + r * std::cos(b + k * M_PI / 8), y + r * std::sin(b + k * M_PI / 8)});
     for (int k = 0; k <= 8; ++k)
-        loop.push_back({x - dx + r * std::cos(b + M_PI + k * M_PI / 8), y - dy + r * std::sin(b + M_PI + k * M_PI / 8)});
+        loop.push_back(
+            {x - dx + r * std::cos(b + M_PI + k * M_PI / 8), y - dy + r * std::sin(b + M_PI + k * M_PI / 8)});
     return loop;
 }
 
@@ -50,7 +51,7 @@ void BM_SweepUnion(benchmark::State& state)
 {
     Bag bag;
     bag.AddPolygon(Outline(static_cast<int>(state.range(0))));
-    const std::vector<Bag::Loop> stamp{Capsule(1000.0, 0.0, 6.0, 3.0, 25.0)};
+    const std::vector<Bag::Loop> stamp {Capsule(1000.0, 0.0, 6.0, 3.0, 25.0)};
     Bag result;
     for (auto _ : state) {
         if (!bag.SimplifyAndApplyOperation(stamp, Bag::SetOp::Union, result))

@@ -17,15 +17,15 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-constexpr sf_count_t kFrames = sf_count_t{10} * kRate;
+constexpr sf_count_t kFrames = sf_count_t {10} * kRate;
 
 const std::string& TestFile()
 {
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p =
-            std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-preview-bench-" + std::to_string(::getpid()) + ".wav";
-        SF_INFO info{};
+        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-preview-bench-" + std::to_string(::getpid()) +
+                        ".wav";
+        SF_INFO info {};
         info.samplerate = kRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -61,7 +61,7 @@ void PeerRead(benchmark::State& state)
 {
     std::vector<float> out(static_cast<std::size_t>(kFrames) * kChannels);
     for (auto _ : state) {
-        SF_INFO info{};
+        SF_INFO info {};
         SNDFILE* file = sf_open(TestFile().c_str(), SFM_READ, &info);
         sf_readf_float(file, out.data(), kFrames);
         sf_close(file);

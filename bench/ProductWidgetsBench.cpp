@@ -51,10 +51,9 @@ struct Editor {
             knob->SetBounds(10 + (i % 15) * 70, 10 + (i / 15) * 70, 62, 60);
         }
         for (int i = 0; i < 40; ++i) {
-            auto* combo = new UI::VeskProperComboBox(&frame, root, "Combo", "Wave", static_cast<Controller::EnumParam*>(nullptr),
-                                                     i % 2 == 0 ? UI::VeskProperComboBox::Normal
-                                                                : UI::VeskProperComboBox::Freestanding,
-                                                     5, kWaves);
+            auto* combo = new UI::VeskProperComboBox(
+                &frame, root, "Combo", "Wave", static_cast<Controller::EnumParam*>(nullptr),
+                i % 2 == 0 ? UI::VeskProperComboBox::Normal : UI::VeskProperComboBox::Freestanding, 5, kWaves);
             combo->SetBounds(60 + (i % 8) * 125, 300 + (i / 8) * 30, 100, combo->Height());
             combo->SetSelection(unsigned(i % 5));
         }

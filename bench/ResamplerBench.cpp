@@ -151,7 +151,7 @@ void PeerSamplerateBest(benchmark::State& state)
     std::vector<float> output(kBlock * kChannels);
     std::size_t produced = 0;
     for (auto _ : state) {
-        SRC_DATA data{};
+        SRC_DATA data {};
         data.data_in = input.data();
         data.input_frames = inFrames;
         data.data_out = output.data();

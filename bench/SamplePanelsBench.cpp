@@ -70,7 +70,7 @@ struct Editor {
     Util::ConfigFile store {String("SOFTWARE/Tolvane/SamplePanelsBench")};
     DSP::ReferenceElementHost host;
     std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
-            UI::MakeEditorObjects);
+                                                               UI::MakeEditorObjects);
     UI::Canvas canvas {"SamplePanelsBench", 0, 0, String(), "UI/Layout"};
     UI::MemoryDrawContext context {"SamplePanelsBench"};
     UI::Native::NativeWindow window = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);
@@ -91,7 +91,10 @@ void BM_SynthPagePanelsRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_SynthPagePanelsRepaint);
 
-void BM_AggPanelsFill(benchmark::State& state) { Bench::RunAggFill(state, kWidth, kHeight); }
+void BM_AggPanelsFill(benchmark::State& state)
+{
+    Bench::RunAggFill(state, kWidth, kHeight);
+}
 BENCHMARK(BM_AggPanelsFill);
 
 } // namespace

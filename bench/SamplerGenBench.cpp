@@ -6,10 +6,10 @@
 // depend on the ratio). The cost per frame per voice is (time with n - time with none) /
 // (n x frames). Players alone: the voice around them (envelopes, filter, sends) is not here.
 
-#include "vesk/synth/voices/PanTable.h"
-#include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/PanTable.h"
+#include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/timestretch/TarshResampler.h"
 
@@ -47,7 +47,7 @@ const char* const kModeNames[ModeCount] = {"Resample 1.06", "Resample 2", "Venni
 struct BenchPool {
     DSP::Vesk::SynthData::PoolRecord record;
     DSP::Vesk::PanTable pan;
-    KvTarsh::Resampler resampler{1024, 16};
+    KvTarsh::Resampler resampler {1024, 16};
 
     explicit BenchPool(Mode mode)
     {
@@ -56,7 +56,8 @@ struct BenchPool {
         Util::OperationStatus status(String("Creating Velmar clip"));
         Velmar::Clip::Options options;
         options.status = &status;
-        options.path = String(Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-player-bench.wav").c_str());
+        options.path = String(
+            Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-player-bench.wav").c_str());
         options.fileType = Velmar::Decode::Wav;
         options.makeTempFile = false;
         auto clip = std::make_shared<Velmar::Clip>(options);
@@ -80,7 +81,10 @@ struct BenchPool {
     }
 };
 
-uint8_t Note(Mode mode) { return mode == Resample2 ? 72 : 60; }
+uint8_t Note(Mode mode)
+{
+    return mode == Resample2 ? 72 : 60;
+}
 
 // range(0) players, range(1) the mode.
 void Ours(benchmark::State& state)
@@ -124,8 +128,9 @@ void FluidSynth(benchmark::State& state)
 {
     static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop), "vesk-player-bench.sf2");
     const int key = int(state.range(1));
-    Bench::RunFluidSynth(state, soundFont, kRate, int(state.range(0)), [key](int v) { return key + 12 * (v / 16); },
-                         int(kFrames), int(kChunk));
+    Bench::RunFluidSynth(
+        state, soundFont, kRate, int(state.range(0)), [key](int v) { return key + 12 * (v / 16); }, int(kFrames),
+        int(kChunk));
 }
 
 // Medians come in microseconds; the answer is in nanoseconds.
@@ -134,7 +139,10 @@ double PerFrameVoice(double with, double without, int voices)
     return voices > 0 ? (with - without) * 1000.0 / (double(voices) * kFrames) : 0.0;
 }
 
-std::string Args(int a, int b) { return std::to_string(a) + "/" + std::to_string(b); }
+std::string Args(int a, int b)
+{
+    return std::to_string(a) + "/" + std::to_string(b);
+}
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
@@ -143,9 +151,10 @@ void PrintSummary(const Bench::MedianReporter& r)
     for (int mode = 0; mode < ModeCount; ++mode) {
         const int key = Note(Mode(mode));
         for (int voices : {1, 8, 32}) {
-            const double ours = PerFrameVoice(r.Median("Ours", Args(voices, mode)), r.Median("Ours", Args(0, mode)), voices);
-            const double fluid =
-                PerFrameVoice(r.Median("FluidSynth", Args(voices, key)), r.Median("FluidSynth", Args(0, key)), voices);
+            const double ours = PerFrameVoice(r.Median("Ours", Args(voices, mode)), r.Median("Ours", Args(0, mode)),
+                                              voices);
+            const double fluid = PerFrameVoice(r.Median("FluidSynth", Args(voices, key)),
+                                               r.Median("FluidSynth", Args(0, key)), voices);
             if (r.Median("Ours", Args(voices, mode)) == 0.0)
                 continue; // not run
             std::printf("  %-14s %7d %10.2f %10.2f %7.2f\n", kModeNames[mode], voices, ours, fluid,

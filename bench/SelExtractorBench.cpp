@@ -7,8 +7,8 @@
 // summed, in dBFS (counters of NullTests; goal below -90).
 
 #include "dsp/element/ReferenceElementHost.h"
-#include "dsp/selection/Region.h"
 #include "dsp/element/SelExtractor.h"
+#include "dsp/selection/Region.h"
 
 #include "support/BareFftwStft.h"
 #include "support/FourSpanLasso.h"
@@ -112,7 +112,7 @@ void PrintSummary(const Bench::MedianReporter& r)
 
 int main(int argc, char** argv)
 {
-    for (auto [name, function] : {std::pair{"Extractor", &Extractor}, std::pair{"BareFftwStft", &BareFftwStft}})
+    for (auto [name, function] : {std::pair {"Extractor", &Extractor}, std::pair {"BareFftwStft", &BareFftwStft}})
         benchmark::RegisterBenchmark(name, function)
             ->Iterations(1)
             ->Repetitions(5)

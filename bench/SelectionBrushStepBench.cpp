@@ -154,8 +154,7 @@ void BM_DashedStroke(benchmark::State& state)
     UI::MemoryDrawContext& context = Surface();
     for (auto _ : state) {
         UI::AGGRenderer renderer("Bare", context);
-        renderer.StrokeDashedPaths(ring.xs, ring.ys, {}, 1.0f, ring.bounds, 0xFFF1F1F1u, 5.0f, 5.0f, 0.0f, 0.7f,
-                                   false);
+        renderer.StrokeDashedPaths(ring.xs, ring.ys, {}, 1.0f, ring.bounds, 0xFFF1F1F1u, 5.0f, 5.0f, 0.0f, 0.7f, false);
     }
 }
 BENCHMARK(BM_DashedStroke)->Unit(benchmark::kMicrosecond);

@@ -39,7 +39,7 @@ std::map<std::pair<int, int>, Figures> gFigures;
 
 double ThreadMs()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
@@ -94,7 +94,8 @@ void Ours(benchmark::State& state)
                 worst = std::max(worst, ms);
         }
         benchmark::DoNotOptimize(l.data());
-        Record(kOurs, p, total, worst, pitcher.GetStretcher().GetDelay() + pitcher.GetResampler().GetLargestLookAhead());
+        Record(kOurs, p, total, worst,
+               pitcher.GetStretcher().GetDelay() + pitcher.GetResampler().GetLargestLookAhead());
     }
 }
 

@@ -84,8 +84,7 @@ void PlainDoubleLoop(benchmark::State& state)
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
-    std::printf("\nSmoothIIRFilter, %d sections, median CPU ns per sample (goal: ours/plain at most 1)\n",
-                kSections);
+    std::printf("\nSmoothIIRFilter, %d sections, median CPU ns per sample (goal: ours/plain at most 1)\n", kSections);
     std::printf("%6s %10s %12s %12s %12s %12s\n", "block", "changing", "ours", "plain", "ours/plain", "goal met");
     for (int block : kBlocks) {
         const double plain = r.Median("PlainDoubleLoop", std::to_string(block)) / block;

@@ -62,7 +62,8 @@ struct Stereo {
 UI::SpectrogramSettings Settings()
 {
     UI::SpectrogramSettings s;
-    if (std::getenv("NEAREST")) s.interpolate = 0;
+    if (std::getenv("NEAREST"))
+        s.interpolate = 0;
     s.autoResolution = 0;
     s.fftSizeIndex = 6; // 2048
     s.overlapIndex = 2; // hop 512
@@ -188,8 +189,9 @@ void BM_LongestUICallWhileComputing(benchmark::State& state)
         auto timed = [&](int which, auto call) {
             const auto start = std::chrono::steady_clock::now();
             call();
-            longest[which] = std::max(longest[which], std::chrono::duration<double, std::milli>(
-                                                          std::chrono::steady_clock::now() - start).count());
+            longest[which] = std::max(
+                longest[which],
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         };
         UI::AudioScaleInfo zoomed = audio.snapshot;
         for (int i = 0; i < 20; ++i) {

@@ -124,7 +124,7 @@ void Peer(benchmark::State& state)
                 done += made;
             }
         } else if (engine == kSamplerate) {
-            SRC_DATA data{};
+            SRC_DATA data {};
             data.data_in = x.data();
             data.input_frames = long(inputFrames);
             data.data_out = y.data();

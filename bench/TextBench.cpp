@@ -4,10 +4,10 @@
 // served by a text-caching window, and eliding 200 characters with and without the canvas's
 // string-width cache (reported).
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>

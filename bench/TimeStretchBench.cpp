@@ -9,10 +9,10 @@
 // table: worst_call_ms of every run (Ours and Peer: the first call apart; NoteStarts:
 // the first included) and first_call_ms of NoteStarts.
 
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/SamplerGen.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/timestretch/SimpleTimer.h"
 #include "vesk/timestretch/TarshResampler.h"
@@ -82,7 +82,7 @@ const std::vector<std::vector<float>>& TestSignal()
 
 double ThreadSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
@@ -104,8 +104,7 @@ struct CallTimes {
     double first = 0.0;
 };
 
-template <typename Call>
-CallTimes TimeCalls(size_t calls, Call&& call)
+template <typename Call> CallTimes TimeCalls(size_t calls, Call&& call)
 {
     CallTimes times;
     const double cpu0 = ThreadSeconds();
@@ -179,8 +178,8 @@ void Peer(benchmark::State& state)
     const auto& input = TestSignal();
     const size_t calls = size_t(double(kLength) * ratio / kBlock) - 200;
     using RB = RubberBand::RubberBandStretcher;
-    const RB::Options options =
-        RB::OptionProcessRealTime | (engine == kR2 ? RB::OptionEngineFaster : RB::OptionEngineFiner);
+    const RB::Options options = RB::OptionProcessRealTime |
+                                (engine == kR2 ? RB::OptionEngineFaster : RB::OptionEngineFiner);
     std::vector<float> left(kBlock), right(kBlock);
     for (auto _ : state) {
         state.PauseTiming();
@@ -208,7 +207,7 @@ void Peer(benchmark::State& state)
 struct NotePool {
     DSP::Vesk::SynthData::PoolRecord record;
     DSP::Vesk::PanTable pan;
-    KvTarsh::Resampler resampler{1024, 16};
+    KvTarsh::Resampler resampler {1024, 16};
 
     NotePool()
     {
@@ -257,7 +256,7 @@ void NoteStarts(benchmark::State& state)
         std::vector<std::unique_ptr<DSP::Vesk::SamplerGen>> players;
         for (int i = 0; i < kStartingNotes; ++i) {
             auto player = std::make_unique<DSP::Vesk::SamplerGen>(float(kRate), 2, kBlock, &pool.record, &pool.pan,
-                                                                   &pool.resampler);
+                                                                  &pool.resampler);
             auto instance = std::make_shared<DSP::Vesk::TarshPlusData>(1, float(kRate), kBlock, true);
             instance->Configure(0.25, 4.0);
             player->SetTimeStretchInstance(instance);
@@ -286,17 +285,13 @@ void NoteStarts(benchmark::State& state)
 }
 
 BENCHMARK(Ours)->DenseRange(0, 3)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Peer)
-    ->ArgsProduct({{kR2, kR3}, {0, 1, 2, 3}})
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Peer)->ArgsProduct({{kR2, kR3}, {0, 1, 2, 3}})->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(NoteStarts)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void PrintSummary()
 {
-    std::printf("\n%-5s %-6s %12s %12s %12s %12s %9s\n", "ratio", "engine", "ns/sample/ch", "worst call",
-                "worst wall", "first call", "latency");
+    std::printf("\n%-5s %-6s %12s %12s %12s %12s %9s\n", "ratio", "engine", "ns/sample/ch", "worst call", "worst wall",
+                "first call", "latency");
     for (int r = 0; r < 4; ++r)
         for (int e = 0; e < 3; ++e) {
             const Figures& f = gFigures[{e, r}];

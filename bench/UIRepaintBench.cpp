@@ -3,11 +3,11 @@
 // p50/p99 against the 8 ms frame goal; translucent fills and image blends against pixman's
 // OVER (goal: at most twice its time); a storm of 10,000 invalidations with the list it leaves.
 
+#include "ui/core/DIBSection.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -38,7 +38,9 @@ const std::vector<Shape>& Shapes()
         for (int i = 0; i < 300; ++i) {
             const int w = 8 + static_cast<int>(random() % 120), h = 8 + static_cast<int>(random() % 60);
             const int x = static_cast<int>(random() % (kWidth - w)), y = static_cast<int>(random() % (kHeight - h));
-            list.push_back({i % 4, {x, x + w - 1, y, y + h - 1}, static_cast<uint32_t>(random()) & 0xFFFFFFu,
+            list.push_back({i % 4,
+                            {x, x + w - 1, y, y + h - 1},
+                            static_cast<uint32_t>(random()) & 0xFFFFFFu,
                             i % 3 == 0 ? 255u : 60u + static_cast<unsigned>(random() % 150)});
         }
         return list;
@@ -129,8 +131,7 @@ pixman_color_t PixmanColor(uint32_t rgb, unsigned alpha)
 void BM_PixmanRepaint(benchmark::State& state)
 {
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
-    pixman_image_t* target =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);
     auto sprite = Sprite();
     std::vector<uint32_t> premultiplied(sprite->Pixels(), sprite->Pixels() + 128 * 68);
     for (uint32_t& p : premultiplied) {
@@ -153,11 +154,11 @@ void BM_PixmanRepaint(benchmark::State& state)
                 pixman_rectangle16_t r {x, y, w, h};
                 pixman_image_fill_rectangles(PIXMAN_OP_OVER, target, &color, 1, &r);
             } else if (s.kind == 1) {
-                pixman_rectangle16_t edges[4] = {{x, y, w, 1},
-                                                 {x, static_cast<int16_t>(y + h - 1), w, 1},
-                                                 {x, static_cast<int16_t>(y + 1), 1, static_cast<uint16_t>(h - 2)},
-                                                 {static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + 1), 1,
-                                                  static_cast<uint16_t>(h - 2)}};
+                pixman_rectangle16_t edges[4] = {
+                    {x, y, w, 1},
+                    {x, static_cast<int16_t>(y + h - 1), w, 1},
+                    {x, static_cast<int16_t>(y + 1), 1, static_cast<uint16_t>(h - 2)},
+                    {static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + 1), 1, static_cast<uint16_t>(h - 2)}};
                 pixman_image_fill_rectangles(PIXMAN_OP_OVER, target, &color, 4, edges);
             } else {
                 pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, target, 0, 0, 0, 0, x, y,
@@ -224,7 +225,8 @@ void BM_PixmanImageBlend(benchmark::State& state)
     std::vector<uint32_t> source(static_cast<size_t>(kWidth) * kHeight);
     for (int i = 0; i < kWidth * kHeight; ++i) {
         const uint32_t a = static_cast<uint32_t>(i * 7 & 0xFF);
-        source[static_cast<size_t>(i)] = (a << 24) | ((0x33 * a / 255) << 16) | ((0x66 * a / 255) << 8) | (0xCC * a / 255);
+        source[static_cast<size_t>(i)] = (a << 24) | ((0x33 * a / 255) << 16) | ((0x66 * a / 255) << 8) |
+                                         (0xCC * a / 255);
     }
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, pixels.data(), kWidth * 4);
     pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, source.data(), kWidth * 4);

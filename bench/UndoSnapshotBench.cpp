@@ -38,7 +38,10 @@
 
 namespace {
 
-int32_t Host(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t Host(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 void Put(std::string& b, uint32_t v, int bytes)
 {
@@ -90,7 +93,7 @@ public:
         folder_ = std::filesystem::temp_directory_path() / ("undo-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         ::setenv("VESK_REGISTRY", (folder_ / "hive.sqlite3").c_str(), 1);
-        KvCreationRecord record{};
+        KvCreationRecord record {};
         record.hostCallback = &Host;
         std::strcpy(record.hostText, "bench host");
         record.host.formatCode = 2;

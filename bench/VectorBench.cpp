@@ -2,8 +2,8 @@
 // on the same kind of 32-bit surface: filled circles, a stroked polyline and a dashed one
 // (goal: at most 1.5x cairo's time for each).
 #include "ui/core/AGGRenderer.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -103,8 +103,8 @@ void BM_DashesOurs(benchmark::State& state)
     Curve curve;
     UI::AGGRenderer renderer("Bench", s.context);
     for (auto _ : state)
-        renderer.StrokeDashedPolyline(curve.xs.data(), curve.ys.data(), kPoints, 0xCCFF8040u, 2.0f, 6.0f, 4.0f, 0,
-                                      1.0f, false);
+        renderer.StrokeDashedPolyline(curve.xs.data(), curve.ys.data(), kPoints, 0xCCFF8040u, 2.0f, 6.0f, 4.0f, 0, 1.0f,
+                                      false);
 }
 BENCHMARK(BM_DashesOurs);
 

@@ -6,12 +6,12 @@
 // and whose effect tails have died away, beside an idle FluidSynth with its effects on; its
 // counters carry both costs and their ratio, measured in alternating turns.
 
-#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "zoriduz/audio/Clip.h"
@@ -31,8 +31,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,7 +51,8 @@ std::shared_ptr<Velmar::Clip> OpenLoopClip()
     Util::OperationStatus status(String("Creating Velmar clip"));
     Velmar::Clip::Options options;
     options.status = &status;
-    options.path = String(Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-transform-bench.wav").c_str());
+    options.path = String(
+        Bench::WriteLoopWav(Bench::LoopSamples(kLoop), uint32_t(kRate), "vesk-transform-bench.wav").c_str());
     options.fileType = Velmar::Decode::Wav;
     options.makeTempFile = false;
     auto clip = std::make_shared<Velmar::Clip>(options);
@@ -61,7 +62,7 @@ std::shared_ptr<Velmar::Clip> OpenLoopClip()
 // The transform on the plain element host, the loop in pool 0 (root 60), every effect wet.
 struct Synth {
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
+    DSP::VeskTransform transform {nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
 
     bool SetUp()
     {
@@ -128,9 +129,11 @@ void Ours(benchmark::State& state)
 // range(0) voices, on distinct keys from kFirstKey (a key is held once per channel).
 void FluidSynth(benchmark::State& state)
 {
-    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop), "vesk-transform-bench.sf2");
-    Bench::RunFluidSynth(state, soundFont, kRate, int(state.range(0)), [](int v) { return kFirstKey + v; },
-                         int(kFrames), int(kBlock), true);
+    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop),
+                                                                   "vesk-transform-bench.sf2");
+    Bench::RunFluidSynth(
+        state, soundFont, kRate, int(state.range(0)), [](int v) { return kFirstKey + v; }, int(kFrames), int(kBlock),
+        true);
 }
 
 struct IdleRun {
@@ -140,7 +143,7 @@ std::vector<IdleRun> idleRuns;
 
 double ThreadSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
@@ -150,7 +153,8 @@ double ThreadSeconds()
 // kFrames of ours and of an idle FluidSynth, each timed on its own.
 void Idle(benchmark::State& state)
 {
-    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop), "vesk-transform-bench.sf2");
+    static const std::string soundFont = Bench::WriteLoopSoundFont(Bench::LoopSamples(kLoop),
+                                                                   "vesk-transform-bench.sf2");
     Synth synth;
     Bench::FluidSynthPeer peer(soundFont, kRate, true);
     if (!synth.SetUp() || !peer.IsLoaded()) {
@@ -223,7 +227,8 @@ void PrintSummary(const Bench::MedianReporter& r)
         std::vector<IdleRun> runs(idleRuns.end() - std::min<ptrdiff_t>(5, ptrdiff_t(idleRuns.size())), idleRuns.end());
         std::sort(runs.begin(), runs.end(), [](const IdleRun& a, const IdleRun& b) { return a.ratio < b.ratio; });
         const IdleRun& m = runs[runs.size() / 2];
-        std::printf("\nIdle instance (notes ended, tails died away), real-time factor, median of %zu runs\n", runs.size());
+        std::printf("\nIdle instance (notes ended, tails died away), real-time factor, median of %zu runs\n",
+                    runs.size());
         std::printf("  %10s %10s %7s   (ratio: our CPU over FluidSynth's)\n", "ours", "FluidSynth", "ratio");
         std::printf("  %10.1f %10.1f %7.2f\n", m.ours, m.peer, m.ratio);
     }

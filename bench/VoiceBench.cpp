@@ -34,7 +34,10 @@ constexpr uint32_t kFrames = 4096;
 constexpr int kVoices = 32;
 constexpr uint32_t kLoop = 4410; // 10 Hz fundamental at 44.1 kHz: a loop with rich partials
 
-std::vector<float> LoopSamples() { return Bench::LoopSamples(kLoop); }
+std::vector<float> LoopSamples()
+{
+    return Bench::LoopSamples(kLoop);
+}
 
 // Loops one sample with 4-point (Hermite) interpolation at a pitch ratio; the position is
 // fixed point (32-bit fraction), so stepping it costs no conversions.
@@ -83,7 +86,8 @@ private:
 class BenchVoice : public Instrument::Voice {
 public:
     BenchVoice(const std::vector<float>* loop, double ratio, uint32_t type, bool full,
-               const std::shared_ptr<Instrument::Wavetable>& table, const std::shared_ptr<Instrument::PatchableBuffer<double>>& clock)
+               const std::shared_ptr<Instrument::Wavetable>& table,
+               const std::shared_ptr<Instrument::PatchableBuffer<double>>& clock)
         : Voice(kRate, 2, kBlock, 20.0f), filter_(kRate, 1), gate_(kBlock, 1.0f),
           cutoff_(std::make_shared<Instrument::PatchableBuffer<float>>(kBlock)), full_(full)
     {
@@ -155,8 +159,8 @@ public:
     {
         voices.resize(count);
         for (uint32_t i = 0; i < count; ++i)
-            voices[i] = std::make_shared<BenchVoice>(loop_, std::pow(2.0, (double(i) - 12.0) / 12.0), type_, full_, table_,
-                                                     clock_.GetOutput());
+            voices[i] = std::make_shared<BenchVoice>(loop_, std::pow(2.0, (double(i) - 12.0) / 12.0), type_, full_,
+                                                     table_, clock_.GetOutput());
     }
 
 private:
@@ -188,22 +192,30 @@ void Ours(benchmark::State& state)
 void FluidSynth(benchmark::State& state)
 {
     static const std::string soundFont = Bench::WriteLoopSoundFont(LoopSamples(), "vesk-voice-bench.sf2");
-    Bench::RunFluidSynth(state, soundFont, 44100.0, int(state.range(0)), [](int v) { return 48 + v; }, int(kFrames),
-                         int(kFrames));
+    Bench::RunFluidSynth(
+        state, soundFont, 44100.0, int(state.range(0)), [](int v) { return 48 + v; }, int(kFrames), int(kFrames));
 }
 
 // Medians come in microseconds; the answer is in nanoseconds.
-double PerFrameVoice(double with, double without) { return (with - without) * 1000.0 / (double(kVoices) * kFrames); }
+double PerFrameVoice(double with, double without)
+{
+    return (with - without) * 1000.0 / (double(kVoices) * kFrames);
+}
 
-std::string Args(int voices, int type, int full) { return std::to_string(voices) + "/" + std::to_string(type) + "/" + std::to_string(full); }
+std::string Args(int voices, int type, int full)
+{
+    return std::to_string(voices) + "/" + std::to_string(type) + "/" + std::to_string(full);
+}
 
 void PrintSummary(const Bench::MedianReporter& r)
 {
     const double fluid = PerFrameVoice(r.Median("FluidSynth", "32"), r.Median("FluidSynth", "0"));
     const int basicType = DSP::Filter::VeskFilter::WarmSynthLP;
-    const double ours = PerFrameVoice(r.Median("Ours", Args(32, basicType, 0)), r.Median("Ours", Args(0, basicType, 0)));
+    const double ours = PerFrameVoice(r.Median("Ours", Args(32, basicType, 0)),
+                                      r.Median("Ours", Args(0, basicType, 0)));
     std::printf("\nVoice cost, median CPU ns per frame per voice (32 held voices, 44.1 kHz)\n");
-    std::printf("  ours (4-point sample, \"%s\", envelope): %8.2f\n", DSP::Filter::VeskFilter::kTypeNames[basicType], ours);
+    std::printf("  ours (4-point sample, \"%s\", envelope): %8.2f\n", DSP::Filter::VeskFilter::kTypeNames[basicType],
+                ours);
     std::printf("  FluidSynth (4th order, no reverb/chorus): %8.2f\n", fluid);
     std::printf("  ratio ours / FluidSynth: %.2f (goal at most 2.0); goal at most 25 ns per voice-layer\n",
                 fluid > 0 ? ours / fluid : 0.0);
@@ -212,7 +224,8 @@ void PrintSummary(const Bench::MedianReporter& r)
         const double with = r.Median("Ours", Args(32, type, 1)), without = r.Median("Ours", Args(0, type, 1));
         if (with == 0)
             continue; // filtered out
-        std::printf("  %2d %-16s %8.2f\n", type, DSP::Filter::VeskFilter::kTypeNames[type], PerFrameVoice(with, without));
+        std::printf("  %2d %-16s %8.2f\n", type, DSP::Filter::VeskFilter::kTypeNames[type],
+                    PerFrameVoice(with, without));
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-constexpr sf_count_t kFrames = sf_count_t{60} * kRate;
+constexpr sf_count_t kFrames = sf_count_t {60} * kRate;
 constexpr int64_t kSampleBytes = kFrames * kChannels * 3;
 
 // The test file, written once per run by the peer itself.
@@ -25,15 +25,16 @@ const std::string& TestFile()
 {
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-wav-bench-" + std::to_string(::getpid()) + ".wav";
-        SF_INFO info{};
+        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-wav-bench-" + std::to_string(::getpid()) +
+                        ".wav";
+        SF_INFO info {};
         info.samplerate = kRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
         SNDFILE* file = sf_open(p.c_str(), SFM_WRITE, &info);
         std::mt19937 random(1);
         std::uniform_real_distribution<float> noise(-0.9f, 0.9f);
-        std::vector<float> block(std::size_t{65536} * kChannels);
+        std::vector<float> block(std::size_t {65536} * kChannels);
         for (sf_count_t done = 0; done < kFrames; done += 65536) {
             for (float& s : block)
                 s = noise(random);
@@ -55,7 +56,7 @@ void OurDecoder(benchmark::State& state)
         state.SkipWithError(result.message.CStr());
         return;
     }
-    std::vector<float> out(std::size_t{block} * kChannels);
+    std::vector<float> out(std::size_t {block} * kChannels);
     for (auto _ : state) {
         for (uint64_t frame = 0; frame < decoder.GetFrameCount(); frame += block) {
             const auto n = static_cast<uint32_t>(std::min<uint64_t>(block, decoder.GetFrameCount() - frame));
@@ -70,7 +71,7 @@ BENCHMARK(OurDecoder)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 void PeerDecoder(benchmark::State& state)
 {
     const auto block = static_cast<sf_count_t>(state.range(0));
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(TestFile().c_str(), SFM_READ, &info);
     std::vector<float> out(static_cast<std::size_t>(block) * kChannels);
     for (auto _ : state) {

@@ -18,7 +18,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlock = 512;
-constexpr int64_t kFrames = int64_t{600} * kRate;
+constexpr int64_t kFrames = int64_t {600} * kRate;
 
 std::string TempPath(const char* name)
 {
@@ -56,7 +56,7 @@ void PeerEncoder(benchmark::State& state)
 {
     const std::string path = TempPath("peer");
     for (auto _ : state) {
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = kRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;

@@ -50,8 +50,8 @@ const Clip& TenMinutes()
 void BM_WaveformOverviewFromNothing(benchmark::State& state)
 {
     const Clip& clip = TenMinutes();
-    auto source = std::make_shared<UI::AudioDisplayMemorySource>("Ten Minutes", 44100.0f, 2, kFrames, clip.channels,
-                                                                 0, kFrames);
+    auto source = std::make_shared<UI::AudioDisplayMemorySource>("Ten Minutes", 44100.0f, 2, kFrames, clip.channels, 0,
+                                                                 kFrames);
     UI::AudioScaleInfo snapshot;
     snapshot.lanes = 2;
     snapshot.length = kFrames;
@@ -123,7 +123,8 @@ int main(int argc, char** argv)
     std::printf("\n1080 x 512 overview of 10 min stereo from nothing, median CPU time\n");
     std::printf("%-36s %9.2f ms  (goal < 20 ms)\n", "waveform calculator", overview / 1e3);
     std::printf("%-36s %9.2f ms\n", "bare min/max pass", bare / 1e3);
-    std::printf("%-36s %9.2f ms\n", "the source's interleaved read alone", reporter.Median("BM_InterleavedRead", "") / 1e3);
+    std::printf("%-36s %9.2f ms\n", "the source's interleaved read alone",
+                reporter.Median("BM_InterleavedRead", "") / 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -41,7 +41,8 @@ void Present(benchmark::State& state, bool shared, bool whole)
     WindowDescription description;
     description.style.popup = true;
     description.rect = {0, kWidth - 1, 0, kHeight - 1};
-    const Handle window = system->CreateWindow(description, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
+    const Handle window = system->CreateWindow(description,
+                                               [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
     system->ShowWindow(window, true, false);
     std::vector<uint32_t> heap;
     std::unique_ptr<SurfaceMemory> segment = shared ? system->AllocateSurface(kWidth, kHeight) : nullptr;
@@ -62,10 +63,22 @@ void Present(benchmark::State& state, bool shared, bool whole)
     }
 }
 
-void BM_SharedWhole(benchmark::State& state) { Present(state, true, true); }
-void BM_PutImageWhole(benchmark::State& state) { Present(state, false, true); }
-void BM_SharedTenth(benchmark::State& state) { Present(state, true, false); }
-void BM_PutImageTenth(benchmark::State& state) { Present(state, false, false); }
+void BM_SharedWhole(benchmark::State& state)
+{
+    Present(state, true, true);
+}
+void BM_PutImageWhole(benchmark::State& state)
+{
+    Present(state, false, true);
+}
+void BM_SharedTenth(benchmark::State& state)
+{
+    Present(state, true, false);
+}
+void BM_PutImageTenth(benchmark::State& state)
+{
+    Present(state, false, false);
+}
 
 } // namespace
 

@@ -22,10 +22,16 @@ constexpr uint32_t kMagic = 0xFFF7AB1Eu;
 constexpr uint32_t kFrameSize = 2048;
 
 // Phase 0 .. 1 (exclusive) of sample i of a wave.
-double Phase(uint32_t i) { return double(i) / kFrameSize; }
+double Phase(uint32_t i)
+{
+    return double(i) / kFrameSize;
+}
 
 // -1 .. 1 from the generator's raw output: the same on every standard library.
-float Uniform(std::mt19937& random) { return float(double(random()) / 4294967295.0 * 2.0 - 1.0); }
+float Uniform(std::mt19937& random)
+{
+    return float(double(random()) / 4294967295.0 * 2.0 - 1.0);
+}
 
 std::vector<float> Sine()
 {

@@ -17,7 +17,8 @@
 
 struct DesignScene {
     explicit DesignScene(const char* name)
-        : hive((std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".sqlite3"))
+        : hive((std::filesystem::temp_directory_path() /
+                (std::string(name) + "-" + std::to_string(::getpid()) + ".sqlite3"))
                    .string())
     {
         ::setenv("VESK_REGISTRY", hive.c_str(), 1);

@@ -48,14 +48,17 @@ inline std::string WriteLoopSoundFont(const std::vector<float>& loop, const char
         u32(c, uint32_t(body.size()));
         return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
     };
-    const auto list = [&](const char* type, const std::string& body) { return chunk("LIST", std::string(type, 4) + body); };
+    const auto list = [&](const char* type, const std::string& body) {
+        return chunk("LIST", std::string(type, 4) + body);
+    };
     for (int pass = 0; pass < 3; ++pass) // three periods, so the loop sits well inside the data
         for (float v : loop)
             u16(smpl, uint32_t(uint16_t(int16_t(std::lround(v * 32767.0f)))));
     smpl.append(46 * 2, '\0');
     std::string ifil;
     u16(ifil, 2), u16(ifil, 1);
-    const std::string info = list("INFO", chunk("ifil", ifil) + chunk("isng", std::string("EMU8000\0", 8)) + chunk("INAM", std::string("Bench\0", 6)));
+    const std::string info = list("INFO", chunk("ifil", ifil) + chunk("isng", std::string("EMU8000\0", 8)) +
+                                              chunk("INAM", std::string("Bench\0", 6)));
     const std::string sdta = list("sdta", chunk("smpl", smpl));
     std::string phdr, pbag, pmod(10, '\0'), pgen, inst, ibag, imod(10, '\0'), igen, shdr;
     name(phdr, "Loop"), u16(phdr, 0), u16(phdr, 0), u16(phdr, 0), u32(phdr, 0), u32(phdr, 0), u32(phdr, 0);
@@ -68,9 +71,9 @@ inline std::string WriteLoopSoundFont(const std::vector<float>& loop, const char
     name(shdr, "Loop"), u32(shdr, 0), u32(shdr, 3 * length), u32(shdr, length), u32(shdr, 2 * length), u32(shdr, 44100);
     shdr += char(60), shdr += char(0), u16(shdr, 0), u16(shdr, 1);
     name(shdr, "EOS"), shdr.append(26, '\0');
-    const std::string pdta = list("pdta", chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", pmod) + chunk("pgen", pgen) +
-                                              chunk("inst", inst) + chunk("ibag", ibag) + chunk("imod", imod) + chunk("igen", igen) +
-                                              chunk("shdr", shdr));
+    const std::string pdta = list("pdta", chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", pmod) +
+                                              chunk("pgen", pgen) + chunk("inst", inst) + chunk("ibag", ibag) +
+                                              chunk("imod", imod) + chunk("igen", igen) + chunk("shdr", shdr));
     const std::string file = chunk("RIFF", "sfbk" + info + sdta + pdta);
     const std::string path = (std::filesystem::temp_directory_path() / fileName).string();
     std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
@@ -105,8 +108,7 @@ public:
 
     bool IsLoaded() const { return font_ != FLUID_FAILED; }
     // key(v) is voice v's key; a key is held once per channel.
-    template <typename Key>
-    void NoteOn(int voices, Key key)
+    template <typename Key> void NoteOn(int voices, Key key)
     {
         for (int v = 0; v < voices; ++v)
             fluid_synth_noteon(synth_, v % 16, key(v), 100);

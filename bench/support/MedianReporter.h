@@ -22,7 +22,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const Key key{run.run_name.function_name, run.run_name.args};
+            const Key key {run.run_name.function_name, run.run_name.args};
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians_[key] = run.GetAdjustedCPUTime();
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
@@ -61,7 +61,8 @@ private:
 };
 
 // One function for one set of arguments, five repetitions whose median the reporter keeps.
-inline void RegisterMedianOfFive(const char* name, void (*function)(benchmark::State&), const std::vector<int64_t>& args)
+inline void RegisterMedianOfFive(const char* name, void (*function)(benchmark::State&),
+                                 const std::vector<int64_t>& args)
 {
     benchmark::RegisterBenchmark(name, function)
         ->Args(args)
@@ -101,8 +102,7 @@ inline std::pair<double, double> PairedRatio(const MedianReporter& r, const std:
 }
 
 // Runs the registered benchmarks and then the summary.
-template <typename Summary>
-int RunWithSummary(int argc, char** argv, Summary summary)
+template <typename Summary> int RunWithSummary(int argc, char** argv, Summary summary)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -8,8 +8,7 @@
 
 namespace Bench {
 
-template <typename Sample>
-std::vector<Sample> TwoTones(int n)
+template <typename Sample> std::vector<Sample> TwoTones(int n)
 {
     std::vector<Sample> x(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryFile file(data, size);
     Velmar::Decode::Result result;
     Velmar::Decode::AIFF::Decoder decoder(file.Path(), &result, {Velmar::Decode::FourCC("vess")});
-    CheckDecoder(decoder, result, size, 6, [](uint64_t, size_t fileSize) { return uint64_t{fileSize}; });
+    CheckDecoder(decoder, result, size, 6, [](uint64_t, size_t fileSize) { return uint64_t {fileSize}; });
     return 0;
 }

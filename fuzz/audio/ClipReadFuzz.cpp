@@ -25,13 +25,13 @@ std::vector<float> ReadAll(Velmar::Clip& clip, uint32_t step, uint64_t frames)
     auto reader = clip.CreateReader(0);
     FUZZ_CHECK(reader != nullptr);
     std::vector<float> all;
-    std::vector<float> piece(std::size_t{step} * clip.GetChannelCount());
+    std::vector<float> piece(std::size_t {step} * clip.GetChannelCount());
     for (;;) {
         uint32_t got = 0;
         int error = 0;
         FUZZ_CHECK(clip.ReadInterleaved(reader.get(), step, piece.data(), &got, &error));
         FUZZ_CHECK(got <= step);
-        all.insert(all.end(), piece.begin(), piece.begin() + std::size_t{got} * clip.GetChannelCount());
+        all.insert(all.end(), piece.begin(), piece.begin() + std::size_t {got} * clip.GetChannelCount());
         if (got < step)
             break;
     }

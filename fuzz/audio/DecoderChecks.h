@@ -39,7 +39,7 @@ void CheckDecoder(Velmar::Decode::Decoder& decoder, const Velmar::Decode::Result
     FUZZ_CHECK(frames * static_cast<uint64_t>(channels * bytes) <= fileSize);
 
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(frames, 1 << 16));
-    doubles.assign(std::size_t{count} * channels, 7.0);
+    doubles.assign(std::size_t {count} * channels, 7.0);
     std::vector<float> floats(doubles.size(), 7.0f);
     FUZZ_CHECK(decoder.ReadDouble(0, count, doubles.data(), &error));
     FUZZ_CHECK(decoder.ReadFloat(0, count, floats.data(), &error));

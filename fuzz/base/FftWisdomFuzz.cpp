@@ -32,13 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::ofstream(gPath, std::ios::binary | std::ios::trunc) << input;
     // Nothing to measure: what the planner holds after the import counts as complete.
-    Platform::FFT::Detail::LoadOrMeasureWisdom(gPath, [] { return true; }, [] {});
+    Platform::FFT::Detail::LoadOrMeasureWisdom(
+        gPath, [] { return true; }, [] {});
     std::ifstream in(gPath, std::ios::binary);
-    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string kept {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // Kept as it was only when it was intact; otherwise replaced by wisdom the next process
     // imports.
     FUZZ_CHECK(kept == input || kept.rfind("vesk-fftw-wisdom ", 0) == 0);
-    FUZZ_CHECK(Platform::FFT::Detail::LoadOrMeasureWisdom(gPath, [] { return true; }, [] {}));
+    FUZZ_CHECK(Platform::FFT::Detail::LoadOrMeasureWisdom(
+        gPath, [] { return true; }, [] {}));
 
     float* time = fftwf_alloc_real(64);
     fftwf_complex* spectrum = fftwf_alloc_complex(33);

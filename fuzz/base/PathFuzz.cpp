@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string Std(const String& text) { return std::string(text.CStr(), text.Length()); }
+std::string Std(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 } // namespace
 

@@ -69,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const String key(name.c_str());
     const std::vector<uint8_t> bytes(value.begin(), value.end());
     if (store.SetBinary(key, bytes)) {
-        std::vector<uint8_t> back{1, 2, 3};
+        std::vector<uint8_t> back {1, 2, 3};
         store.GetBinary(key, back);
         FUZZ_CHECK(back == bytes);
-        FUZZ_CHECK(store.GetInt(key, -5) == -5);  // another type answers the default
+        FUZZ_CHECK(store.GetInt(key, -5) == -5); // another type answers the default
     }
-    const int32_t number = int32_t(std::hash<std::string>{}(value));
+    const int32_t number = int32_t(std::hash<std::string> {}(value));
     if (store.SetInt(key, number)) {
         FUZZ_CHECK(store.GetInt(key, 0) == number);
         FUZZ_CHECK(store.GetString(key, String("default")) == String("default"));

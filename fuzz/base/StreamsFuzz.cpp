@@ -30,20 +30,54 @@ std::string Step(Util::DataStream& stream, uint8_t op, uint8_t argument)
     std::string seen;
     try {
         switch (op % 10) {
-        case 0: { uint32_t v; stream >> v; seen = std::to_string(v); break; }
-        case 1: { uint16_t v; stream >> v; seen = std::to_string(v); break; }
-        case 2: { uint64_t v; stream >> v; seen = std::to_string(v); break; }
-        case 3: { double v; stream >> v; seen = std::to_string(v); break; }
+        case 0: {
+            uint32_t v;
+            stream >> v;
+            seen = std::to_string(v);
+            break;
+        }
+        case 1: {
+            uint16_t v;
+            stream >> v;
+            seen = std::to_string(v);
+            break;
+        }
+        case 2: {
+            uint64_t v;
+            stream >> v;
+            seen = std::to_string(v);
+            break;
+        }
+        case 3: {
+            double v;
+            stream >> v;
+            seen = std::to_string(v);
+            break;
+        }
         case 4: {
             bool v;
             stream >> v;
             seen.assign(1, v ? 't' : 'f');
             break;
         }
-        case 5: { String v; stream.ReadString(v); seen = std::string(v.CStr(), v.Length()); break; }
-        case 6: { std::vector<uint8_t> v; stream.ReadBytes(v); seen.assign(v.begin(), v.end()); break; }
-        case 7: stream.SetPosition(argument); break;
-        case 8: stream.Skip(argument); break;
+        case 5: {
+            String v;
+            stream.ReadString(v);
+            seen = std::string(v.CStr(), v.Length());
+            break;
+        }
+        case 6: {
+            std::vector<uint8_t> v;
+            stream.ReadBytes(v);
+            seen.assign(v.begin(), v.end());
+            break;
+        }
+        case 7:
+            stream.SetPosition(argument);
+            break;
+        case 8:
+            stream.Skip(argument);
+            break;
         case 9:
             stream.SetByteOrder(argument & 1 ? Util::DataStream::BigEndian : Util::DataStream::Native);
             stream.SetStringLengthPrefix(argument & 2);

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     UI::TextAdventure game;
-    game.Process(String("look"));  // before any game: no table, no room
+    game.Process(String("look")); // before any game: no table, no room
     game.Start();
     std::string line;
     for (size_t i = 0; i <= size; ++i) {

@@ -70,14 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<const float*> pointers;
     for (const auto& channel : *samples)
         pointers.push_back(channel.data());
-    auto source = std::make_shared<UI::AudioDisplayMemorySource>("Fuzzed", 44100.0f, channels,
-                                                                 static_cast<uint32_t>(frames), pointers.data(), 0,
-                                                                 frames, samples);
+    auto source = std::make_shared<UI::AudioDisplayMemorySource>(
+        "Fuzzed", 44100.0f, channels, static_cast<uint32_t>(frames), pointers.data(), 0, frames, samples);
 
     // Views from a handful of samples (curve and markers) to the whole source.
     const uint64_t first = frames ? p[5] % frames : 0;
     const uint64_t length = std::min<uint64_t>(1 + (p[6] | p[7] << 8), frames - first);
-    const SampleRange visible = frames ? SampleRange{first, first + length - 1} : SampleRange{1, 0};
+    const SampleRange visible = frames ? SampleRange {first, first + length - 1} : SampleRange {1, 0};
     const int lanes = singleLane ? 1 : static_cast<int>(channels);
 
     UI::WaveformSettings defaults;
@@ -92,9 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A scroll by a few samples either way, drawn into the moved picture.
     const int64_t shift = static_cast<int8_t>(p[8]);
-    if (!visible.IsEmpty() && static_cast<int64_t>(visible.first) + shift >= 0 &&
-        visible.last + shift < frames) {
-        const SampleRange moved{visible.first + shift, visible.last + shift};
+    if (!visible.IsEmpty() && static_cast<int64_t>(visible.first) + shift >= 0 && visible.last + shift < frames) {
+        const SampleRange moved {visible.first + shift, visible.last + shift};
         calculator.UpdateScales(Snapshot(lanes, frames, moved, amp), &dataRange, &drawRange, picture);
         calculator.SetRanges(dataRange, drawRange);
         Check(calculator, calculator.Calculate(picture));

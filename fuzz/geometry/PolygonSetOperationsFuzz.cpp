@@ -2,8 +2,8 @@
 // become a bag, the second one's (or the first one's again) the drawing. Every set
 // operation must end without a crash, and a successful one gives closed loops,
 // outer loops counter-clockwise and holes clockwise, with a union no smaller and an
-// intersection no larger than either operand (for coordinates on a grid, see Moderate). The column scan of each result must
-// pair its crossings into ordered spans.
+// intersection no larger than either operand (for coordinates on a grid, see Moderate). The column scan of each result
+// must pair its crossings into ordered spans.
 #include "dsp/selection/PolygonBagColumnScanner.h"
 #include "dsp/selection/Region.h"
 #include "kvbase/util/io/ByteStream.h"
@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Bag a;
     Bag b;
-    if (!Bag().SimplifyAndApplyOperation(bagLoops, Bag::SetOp::Union, a)
-        || !Bag().SimplifyAndApplyOperation(drawn, Bag::SetOp::Union, b))
+    if (!Bag().SimplifyAndApplyOperation(bagLoops, Bag::SetOp::Union, a) ||
+        !Bag().SimplifyAndApplyOperation(drawn, Bag::SetOp::Union, b))
         return 0;
     const double areaA = CheckForm(a);
     const double areaB = CheckForm(b);

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint32_t> words, offsets;
     uint32_t latest = 0;
     for (size_t i = 1; i + 6 <= size; i += 6) {
-        words.push_back(uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 | data[i + 3]);
-        offsets.push_back((uint32_t(data[i + 4]) | uint32_t(data[i + 5]) << 8) & 0xFFF);  // up to 4095 frames ahead
+        words.push_back(uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 |
+                        data[i + 3]);
+        offsets.push_back((uint32_t(data[i + 4]) | uint32_t(data[i + 5]) << 8) & 0xFFF); // up to 4095 frames ahead
         latest = std::max(latest, offsets.back());
     }
 
@@ -32,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               (void)chunkStart;
                           }));
     dispatcher.AddHandler([](const MIDI::MIDIMessage&) { return true; },
-                          std::any(Instrument::MIDIDispatcher::FrequencyHandler([](float hz, uint32_t) {
-                              FUZZ_CHECK(std::isfinite(hz) && hz > 0.0f);
-                          })),
+                          std::any(Instrument::MIDIDispatcher::FrequencyHandler(
+                              [](float hz, uint32_t) { FUZZ_CHECK(std::isfinite(hz) && hz > 0.0f); })),
                           Instrument::MIDIDispatcher::FrequencyKind);
     dispatcher.PushEvents(uint32_t(words.size()), words.data(), offsets.data());
     for (; chunkStart <= latest; chunkStart += chunk)

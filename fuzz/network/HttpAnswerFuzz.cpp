@@ -49,14 +49,14 @@ bool EnterOwnNetwork()
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
             return false;
         WriteFile("/proc/self/setgroups", "deny");
-        if (!WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
-            || !WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+        if (!WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
             return false;
     }
     const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe < 0)
         return false;
-    ifreq request{};
+    ifreq request {};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
     bool up = ::ioctl(probe, SIOCGIFFLAGS, &request) == 0;
     request.ifr_flags |= IFF_UP;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
-        return 0;  // an empty answer would hold the connection open
+        return 0; // an empty answer would hold the connection open
     const std::string answer(reinterpret_cast<const char*>(data), size);
     {
         std::lock_guard<std::mutex> guard(gMutex);
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr size_t kCap = 4096;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::vector<uint8_t> body;
-    const auto outcome = gSession->Get(gServer->Url("/"), kCap,
-                                       [&] { return std::chrono::steady_clock::now() > giveUp; }, body);
+    const auto outcome = gSession->Get(
+        gServer->Url("/"), kCap, [&] { return std::chrono::steady_clock::now() > giveUp; }, body);
     FUZZ_CHECK(body.size() <= kCap);
     // A body comes after a status line in the answer; chunked, it may lie in pieces there.
     if (outcome == Platform::Http::Outcome::Done)

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(PluginHost::JoinChunk(parts) == chunk);
         PluginHost::Scene scene;
         scene.samplePath = "/fuzz.wav";
-        scene.selection = PluginHost::Selection{0.0, 1.0, 80.0, 4000.0};
+        scene.selection = PluginHost::Selection {0.0, 1.0, 80.0, 4000.0};
         const std::vector<uint8_t> pool = PluginHost::WritePoolState(scene);
         const std::vector<std::vector<uint8_t>> before = parts;
         std::string error;

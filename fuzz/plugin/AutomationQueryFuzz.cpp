@@ -7,9 +7,9 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
+#include "ui/core/AutomationServer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/AutomationServer.h"
 
 #include "support/FuzzCheck.h"
 

@@ -18,7 +18,10 @@
 
 namespace {
 
-int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 void* gInstance = nullptr;
 std::vector<uint8_t> gBaseline;
@@ -31,7 +34,7 @@ int32_t Call(uint32_t opcode, uint32_t index, void* args)
 
 KvStateRecord StateCall(uint32_t subOperation, const uint8_t* data, uint32_t size, float tolerance = 0.0f)
 {
-    KvStateRecord record{};
+    KvStateRecord record {};
     record.subOperation = subOperation;
     record.size = size;
     record.data = const_cast<uint8_t*>(data);
@@ -58,7 +61,7 @@ void ChangeParameters()
     uint32_t count = 0;
     FUZZ_CHECK(Call(12, 1, &count) == kPluginOk);
     std::vector<uint8_t> records(size_t(kElementParameterInfoBytes) * (count + 1));
-    KvParameterInfoRequest request{count, 0, records.data()};
+    KvParameterInfoRequest request {count, 0, records.data()};
     FUZZ_CHECK(Call(13, 1, &request) == kPluginOk);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = records.data() + size_t(i) * kElementParameterInfoBytes;
@@ -67,7 +70,7 @@ void ChangeParameters()
         std::memcpy(&kind, r + kParameterInfoKindOffset, 4);
         std::memcpy(&minimum, r + kElementParameterInfoRangeOffset, 4);
         std::memcpy(&maximum, r + kElementParameterInfoRangeOffset + 4, 4);
-        KvParameterValue value{i, 0.0f};
+        KvParameterValue value {i, 0.0f};
         Call(14, 1, &value);
         value.value = kind == 1 ? 1.0f - value.value : value.value == minimum ? maximum : minimum;
         Call(15, 1, &value);
@@ -85,10 +88,18 @@ std::vector<uint8_t> MutatedRealChunk(const uint8_t* data, size_t size)
         const size_t at = (size_t(data[i]) | size_t(data[i + 1]) << 8) % chunk.size();
         const uint8_t value = data[i + 3];
         switch (data[i + 2] % 4) {
-        case 0: chunk[at] = value; break;
-        case 1: chunk[at] ^= value; break;
-        case 2: chunk.resize(at); break;
-        default: chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at), value); break;
+        case 0:
+            chunk[at] = value;
+            break;
+        case 1:
+            chunk[at] ^= value;
+            break;
+        case 2:
+            chunk.resize(at);
+            break;
+        default:
+            chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at), value);
+            break;
         }
     }
     return chunk;
@@ -127,7 +138,7 @@ void Settle()
 {
     std::vector<float> left(32, 0.0f), right(32, 0.0f);
     float* channels[2] = {left.data(), right.data()};
-    KvBlockRecord block{};
+    KvBlockRecord block {};
     block.frames = 32;
     block.channels = channels;
     FUZZ_CHECK(Call(22, 0, &block) == kPluginOk);
@@ -139,9 +150,10 @@ void Settle()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const char* tmp = std::getenv("VESK_TEST_TMP");
-    const std::string store = std::string(tmp ? tmp : "/tmp") + "/fuzz-chunk-" + std::to_string(::getpid()) + ".sqlite3";
+    const std::string store = std::string(tmp ? tmp : "/tmp") + "/fuzz-chunk-" + std::to_string(::getpid()) +
+                              ".sqlite3";
     ::setenv("VESK_REGISTRY", store.c_str(), 1);
-    KvCreationRecord record{};
+    KvCreationRecord record {};
     record.hostCallback = &QuietHost;
     record.instanceSlot = &gInstance;
     record.sampleRate = 44100.0f;
@@ -151,7 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gRealChunks.push_back(gBaseline);
     ChangeParameters();
     gRealChunks.push_back(Save());
-    KvFormatRecord format{48000.0f, 1};
+    KvFormatRecord format {48000.0f, 1};
     FUZZ_CHECK(Call(17, 1, &format) == kPluginOk);
     gRealChunks.push_back(Save());
     format.sampleRate = 44100.0f;
@@ -174,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // An accepted raw chunk splits exactly into one part per element.
         const KvStateRecord restore = StateCall(kStateRestore, raw.data(), static_cast<uint32_t>(raw.size()));
         if (restore.failed == 0) {
-            KvInstanceInfoRecord info{};
+            KvInstanceInfoRecord info {};
             FUZZ_CHECK(DispatchPluginCoreCall(kPluginMagic, 37, 0, gInstance, &info) == kPluginOk);
             std::vector<StateChunk::Part> parts;
             FUZZ_CHECK(StateChunk::Split(raw.data(), raw.size(), info.count, nullptr, parts));

@@ -43,9 +43,8 @@ protected:
     void ProcessAudio(uint32_t, float**) override {}
 
 private:
-    bool switches_[8]{};
+    bool switches_[8] {};
 };
-
 
 bool KnownSource(const String& name)
 {

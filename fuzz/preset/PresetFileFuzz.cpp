@@ -16,8 +16,7 @@ using PresetFuzz::FuzzPresetFile;
 using PresetFuzz::FuzzSet;
 using PresetFuzz::TryLoad;
 
-template <typename T>
-bool InRange(const DSP::ElementParam<T>& param)
+template <typename T> bool InRange(const DSP::ElementParam<T>& param)
 {
     const T value = param.GetValue(1);
     const value_range<T> range = param.GetRange();

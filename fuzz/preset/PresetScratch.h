@@ -45,8 +45,7 @@ inline std::string ReadBytes(const std::string& path)
 
 // A preset file either loads or refuses with one of the preset errors (an old
 // synthesizer state that ends early fails as a stream error); anything else escapes.
-template <typename File>
-bool TryLoad(File& file, const std::string& path)
+template <typename File> bool TryLoad(File& file, const std::string& path)
 {
     try {
         file.Load(String(path.c_str()));

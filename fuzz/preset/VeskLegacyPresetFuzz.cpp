@@ -1,8 +1,8 @@
 // Old presets through the product's preset file: a file either fails with one
 // of the preset errors or loads; a legacy load leaves every converted value in
 // the shape the conversions promise.
-#include "preset/ProductFuzzSet.h"
 #include "preset/PresetScratch.h"
+#include "preset/ProductFuzzSet.h"
 
 #include "vesk/preset/PresetFile.h"
 #include "vesk/preset/PresetMetadata.h"
@@ -68,9 +68,7 @@ protected:
     void ProcessAudio(uint32_t, float**) override {}
 };
 
-
-template <typename Entry>
-auto ValueOf(const Preset::PresetFileBase& file, const char* element, const char* id)
+template <typename Entry> auto ValueOf(const Preset::PresetFileBase& file, const char* element, const char* id)
 {
     const auto& entry = file.GetContents().Params().at(Preset::ParamKey(String(element), String(id)));
     return *std::get<Entry>(entry).value;

@@ -44,7 +44,7 @@ private:
     float gain_ = 0.0f;
     bool on_ = false;
     uint32_t mode_ = 0;
-    std::vector<uint8_t> extra_{1, 2, 3, 4};
+    std::vector<uint8_t> extra_ {1, 2, 3, 4};
 };
 
 } // namespace

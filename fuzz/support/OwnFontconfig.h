@@ -17,8 +17,8 @@ inline constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/"
 
 inline std::filesystem::path UseOwnFontconfig(const std::string& name)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vesk-" + name + "-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("vesk-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "cache");
     const std::filesystem::path file = folder / "fonts.conf";
     std::ofstream(file) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-const uint8_t kNothing = 0;  // libFuzzer never passes a null pointer, not even for no bytes
+const uint8_t kNothing = 0; // libFuzzer never passes a null pointer, not even for no bytes
 }
 
 int main(int argc, char** argv)
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     }
     for (const auto& path : inputs) {
         std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::vector<uint8_t> bytes {std::istreambuf_iterator<char>(in), {}};
         std::fprintf(stderr, "replay %s (%zu bytes)\n", path.c_str(), bytes.size());
         // A copy of exactly the input's size, so reading past its end is caught.
         std::vector<uint8_t> exact(bytes);

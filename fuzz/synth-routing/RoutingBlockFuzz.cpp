@@ -34,7 +34,7 @@ uint32_t UsedSlots(const Rig& rig)
 // ever read whole.
 struct Rigs {
     Rig rig;
-    Rig copy{false};
+    Rig copy {false};
     std::vector<uint8_t> pristine;
     std::vector<std::string> records;
     std::vector<std::pair<uint32_t, uint32_t>> slots;
@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(UsedSlots(rig) == records.size());
     for (const auto& [key, slots] : rig.routing.GetTargets())
         for (const auto& slot : slots)
-            FUZZ_CHECK(slot.source->GetValue() < DSP::Vesk::ModRoutingController::kSourceCount && slot.type->GetValue() <= 7);
+            FUZZ_CHECK(slot.source->GetValue() < DSP::Vesk::ModRoutingController::kSourceCount &&
+                       slot.type->GetValue() <= 7);
 
     Util::ByteStream written;
     written.SetByteOrder(Util::DataStream::LittleEndian);

@@ -36,12 +36,13 @@ public:
 
 struct World {
     DSP::ReferenceElementHost host;
-    Set set{&host};
+    Set set {&host};
 
     std::unique_ptr<ParamRemapper> MakeRemapper()
     {
-        return std::make_unique<ParamRemapper>(&set, [](const String& key) { return key; }, nullptr,
-                                               String("MIDI Param Remapper"), host.GetProcessingLock());
+        return std::make_unique<ParamRemapper>(
+            &set, [](const String& key) { return key; }, nullptr, String("MIDI Param Remapper"),
+            host.GetProcessingLock());
     }
 };
 

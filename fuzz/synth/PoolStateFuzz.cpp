@@ -2,16 +2,16 @@
 // with sample files looked up only inside a scratch folder of the target's own.
 // Whatever the bytes: the reader returns; a file it opened lies inside the scratch
 // folder; on success a pool with a path has a clip or waits for one, and the
-// engine's record equals the mirror (loop frames always, the rest after a clear); a load that must not apply changes nothing,
-// one that writes the mirrors only posts nothing.
+// engine's record equals the mirror (loop frames always, the rest after a clear); a load that must not apply changes
+// nothing, one that writes the mirrors only posts nothing.
 //
 // Input: one flags byte (bits 0-1 pool, bit 2 sample-only, bits 3-4 load mode:
 // none, 1000, 1001, 1; bit 5 clear the pool first; bit 6 the same state is read once
 // before, as a plain load, so the checked read meets a pool that already holds it), then
 // the stored state. Every input starts from empty pools and leaves them empty.
-#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
@@ -56,7 +56,10 @@ void WriteWav(const std::filesystem::path& path, uint32_t frames)
     std::ofstream(path, std::ios::binary) << b;
 }
 
-std::string Std(const String& text) { return std::string(text.CStr(), text.Length()); }
+std::string Std(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 // lib/kick.wav, lib/Set1/snare.wav, a file that is not audio and a folder named like
 // a sample; the library folder is lib/ and the sub-path Set1/.
@@ -114,8 +117,8 @@ struct Mirror {
 
     static Mirror Of(const DSP::Vesk::VeskElement& e, uint32_t n)
     {
-        return {e.GetPoolFilePath(n), e.GetPoolClip(n), e.GetPoolSample(n), e.GetPoolSelection(n),
-                e.GetPoolLoopStartFrame(n), e.GetPoolLoopEndFrame(n)};
+        return {e.GetPoolFilePath(n),  e.GetPoolClip(n),           e.GetPoolSample(n),
+                e.GetPoolSelection(n), e.GetPoolLoopStartFrame(n), e.GetPoolLoopEndFrame(n)};
     }
 };
 

@@ -96,7 +96,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    Reader in {data, size};
     auto sample = Samples()[in.Take(1) % kLengths];
     const uint64_t N = sample->GetFrameCount();
     const uint8_t flags = uint8_t(in.Take(1));

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the load the caller announces.
     const uint32_t modes[] = {DSP::Vesk::VeskElement::kLoadPreset, DSP::Vesk::VeskElement::kLoadOwnState,
                               DSP::Vesk::VeskElement::kLoadKeepReference};
-    const std::pair<uint32_t, bool> mode{size ? modes[data[0] % 3] : 0, size && (data[0] & 4) != 0};
+    const std::pair<uint32_t, bool> mode {size ? modes[data[0] % 3] : 0, size && (data[0] & 4) != 0};
     element.SetLoadMode(mode.first, mode.second);
     const uint8_t* blob = size ? data + 1 : data;
     const uint32_t length = size ? uint32_t(size - 1) : 0;

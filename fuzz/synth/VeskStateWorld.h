@@ -27,8 +27,8 @@ namespace VeskStateFuzz {
 inline std::string ScratchFolder()
 {
     const char* root = std::getenv("VESK_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(root && *root ? root : "/tmp") / ("vesk-state-fuzz-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::path(root && *root ? root : "/tmp") /
+                                         ("vesk-state-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder.string() + "/";
 }
@@ -38,8 +38,8 @@ struct Synth {
     std::unique_ptr<DSP::DSPSet> set;
     DSP::Vesk::VeskElement* element = nullptr;
 
-    explicit Synth(const std::string& folder) : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7,
-            UI::MakeEditorObjects))
+    explicit Synth(const std::string& folder)
+        : set(DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 7, UI::MakeEditorObjects))
     {
         set->Configure(48000.0f, 1);
         for (const auto& entry : set->GetElements())
@@ -87,8 +87,8 @@ struct Synth {
 // exactly that, so nothing of one input carries into the next.
 struct World {
     std::string folder = ScratchFolder();
-    Synth reader{folder};
-    Synth echo{folder};
+    Synth reader {folder};
+    Synth echo {folder};
     std::vector<uint8_t> fresh = reader.State();
 
     void Reset()

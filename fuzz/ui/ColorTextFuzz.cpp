@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const void* newline = std::memchr(bytes, '\n', size);
     const size_t split = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - bytes) : size;
     const String colorText(bytes, static_cast<unsigned>(split));
-    const String alphaText = split < size ? String(bytes + split + 1, static_cast<unsigned>(size - split - 1)) : String();
+    const String alphaText = split < size ? String(bytes + split + 1, static_cast<unsigned>(size - split - 1))
+                                          : String();
     const checked_value<unsigned> color = UI::ColorPicker::ReadEditedColor(colorText, alphaText);
     const checked_value<unsigned> plain = UI::ColorFromString(colorText);
     FUZZ_CHECK(color.IsValid() == plain.IsValid());

@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (std::getline(lines, line)) {
         const size_t equals = line.find('=');
         // Names as the store can hold them: no NUL, no key separators.
-        if (equals == std::string::npos || equals < 2 || line.find('\0') < equals
-            || line.find_first_of("/\\") < equals)
+        if (equals == std::string::npos || equals < 2 || line.find('\0') < equals || line.find_first_of("/\\") < equals)
             continue;
         const std::string name = line.substr(1, equals - 1);
         const std::string value = line.substr(equals + 1);
@@ -107,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (starts("Color.")) {
             const String entry(name.substr(6).c_str());
             const std::string* text = std::get_if<std::string>(&value);
-            const checked_value<unsigned> parsed = text ? UI::ColorFromString(String(text->c_str())) : checked_value<unsigned>();
-            FUZZ_CHECK(canvas.GetPaletteColor(entry) == (parsed ? std::optional<uint32_t>(*parsed) : fresh.GetColor(entry)));
+            const checked_value<unsigned> parsed = text ? UI::ColorFromString(String(text->c_str()))
+                                                        : checked_value<unsigned>();
+            FUZZ_CHECK(canvas.GetPaletteColor(entry) ==
+                       (parsed ? std::optional<uint32_t>(*parsed) : fresh.GetColor(entry)));
         }
     }
     FUZZ_CHECK(found == prefixed);

@@ -1,8 +1,8 @@
 // Font files are outside bytes: any file opens or falls back without harm, and measuring,
 // eliding and drawing a short text write nothing outside the clip.
 #include "ui/core/Canvas.h"
-#include "ui/core/Font.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/Font.h"
 
 #include "support/FuzzCheck.h"
 

@@ -14,7 +14,8 @@ namespace {
 using UI::FileExplorer;
 using Entry = UI::FileExplorerNode::FileEntry;
 
-void CheckStrictOrder(bool (*less)(const void*, const void*), const void* const* items, bool (*same)(const void*, const void*))
+void CheckStrictOrder(bool (*less)(const void*, const void*), const void* const* items,
+                      bool (*same)(const void*, const void*))
 {
     for (int i = 0; i < 3; ++i) {
         FUZZ_CHECK(!less(items[i], items[i]));
@@ -33,7 +34,10 @@ void CheckStrictOrder(bool (*less)(const void*, const void*), const void* const*
 }
 
 // The order as written down, chunk by chunk from the start, with no shortcut.
-bool IsDigit(unsigned char c) { return (c >= '0' && c <= '9') || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE); }
+bool IsDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE);
+}
 
 bool ReferenceLess(const String& x, const String& y)
 {
@@ -116,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         files,
         [](const void* a, const void* b) {
-            return FileExplorer::FileNameKey(*static_cast<const Entry*>(a))
-                == FileExplorer::FileNameKey(*static_cast<const Entry*>(b));
+            return FileExplorer::FileNameKey(*static_cast<const Entry*>(a)) ==
+                   FileExplorer::FileNameKey(*static_cast<const Entry*>(b));
         });
     return 0;
 }

@@ -24,7 +24,10 @@ namespace {
 
 using Value = std::variant<std::string, int32_t>;
 
-std::string Std(const String& text) { return std::string(text.CStr(), text.Length()); }
+std::string Std(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 // Values by full path ("key/name"), split at the last "/".
 struct MemoryStore : Util::ConfigFile {
@@ -52,8 +55,9 @@ struct MemoryStore : Util::ConfigFile {
     int32_t GetInt(const String& name, int32_t fallback) const override
     {
         const auto found = values.find(Std(name));
-        return found != values.end() && std::holds_alternative<int32_t>(found->second) ? std::get<int32_t>(found->second)
-                                                                                       : fallback;
+        return found != values.end() && std::holds_alternative<int32_t>(found->second)
+                   ? std::get<int32_t>(found->second)
+                   : fallback;
     }
     bool SetInt(const String& name, int32_t value) override
     {
@@ -67,7 +71,10 @@ struct MemoryStore : Util::ConfigFile {
     std::map<std::string, Value> values;
 };
 
-bool Storable(const std::string& name) { return name.find_first_of("/\\") == std::string::npos; }
+bool Storable(const std::string& name)
+{
+    return name.find_first_of("/\\") == std::string::npos;
+}
 
 } // namespace
 
@@ -88,11 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string value = line.substr(equals + 1);
         const unsigned long number = std::strtoul(value.c_str(), nullptr, line[0] == 'c' ? 16 : 10);
         switch (line[0]) {
-        case 'c': palette->SetColor(name, static_cast<uint32_t>(number)); break;
-        case 'a': palette->SetAlpha(name, static_cast<uint8_t>(number)); break;
-        case 'b': palette->SetBool(name, number != 0); break;
-        case 'i': palette->SetInt(name, static_cast<int>(std::strtol(value.c_str(), nullptr, 10))); break;
-        default: break;
+        case 'c':
+            palette->SetColor(name, static_cast<uint32_t>(number));
+            break;
+        case 'a':
+            palette->SetAlpha(name, static_cast<uint8_t>(number));
+            break;
+        case 'b':
+            palette->SetBool(name, number != 0);
+            break;
+        case 'i':
+            palette->SetInt(name, static_cast<int>(std::strtol(value.c_str(), nullptr, 10)));
+            break;
+        default:
+            break;
         }
     }
     saved.SetPalette(std::move(palette));

@@ -1,7 +1,7 @@
 // PNG skin images from an override folder: any bytes decode without harm, and a decoded image
 // has the size its header claims, within the pixel bound.
-#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 
 #include "support/FuzzCheck.h"
 
@@ -9,7 +9,10 @@
 
 namespace {
 
-uint32_t BigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 } // namespace
 

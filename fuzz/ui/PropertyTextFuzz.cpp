@@ -16,8 +16,8 @@ namespace {
 
 using namespace UI::PropertyType;
 
-const char* const kTypes[] = {kInt,   kUInt, kPoint,      kSize,  kRect,     kString, kKeyPath,
-                              kImage, kFloat, kBool, kFloatRange, kColor, kCommandID};
+const char* const kTypes[] = {kInt,   kUInt,  kPoint, kSize,       kRect,  kString,   kKeyPath,
+                              kImage, kFloat, kBool,  kFloatRange, kColor, kCommandID};
 
 // A value of the type's held kind, so the holder accepts what the reader gives.
 std::any Initial(const char* type)

@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         double quantum;
     };
     static const Rules kRules[] = {
-        {0, 0.0f, 1.0f, false, false, 0.0},      {0, -60.0f, 0.0f, true, false, 0.0},
-        {2, 0.0625f, 16.0f, false, false, 0.0},  {3, 0.01f, 100.0f, false, false, 0.0},
-        {0, -1e30f, 1e30f, false, true, 0.0},    {0, 0.0f, 1.0f, false, false, 0.25},
-        {7, -100.0f, 100.0f, true, true, 0.5},   {0, 5.0f, 1.0f, false, false, 0.0},
+        {0, 0.0f, 1.0f, false, false, 0.0},     {0, -60.0f, 0.0f, true, false, 0.0},
+        {2, 0.0625f, 16.0f, false, false, 0.0}, {3, 0.01f, 100.0f, false, false, 0.0},
+        {0, -1e30f, 1e30f, false, true, 0.0},   {0, 0.0f, 1.0f, false, false, 0.25},
+        {7, -100.0f, 100.0f, true, true, 0.5},  {0, 5.0f, 1.0f, false, false, 0.0},
     };
     const Rules& r = kRules[data[0] % (sizeof kRules / sizeof kRules[0])];
     UI::TypedValueRules rules;

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool IsSpace(unsigned char c) { return (c >= 9 && c <= 13) || c == 32 || c == 160; }
+bool IsSpace(unsigned char c)
+{
+    return (c >= 9 && c <= 13) || c == 32 || c == 160;
+}
 
 std::string WithoutSpaces(const std::string& text)
 {
@@ -26,7 +29,10 @@ std::string WithoutSpaces(const std::string& text)
     return out;
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0u) == 0x80u;
+}
 
 // Well-formed UTF-8 in the sense the toolkit needs: lead bytes followed by their continuations.
 bool IsWholeUtf8(const std::string& text)
@@ -60,8 +66,8 @@ struct Scene {
     UI::Canvas canvas {"TextLayoutFuzz"};
     UI::Frame frame {&canvas};
     UI::Text label {&frame, nullptr, "Label", "", std::nullopt, 3, std::nullopt, 0xFFFFFFFFu, std::nullopt, false};
-    UI::MultiText wrapped {&frame, nullptr, "Wrapped", "", std::nullopt, false, UI::Justification::kLeft, 3,
-                           std::nullopt, false};
+    UI::MultiText wrapped {&frame, nullptr,      "Wrapped", "", std::nullopt, false, UI::Justification::kLeft,
+                           3,      std::nullopt, false};
 };
 
 } // namespace

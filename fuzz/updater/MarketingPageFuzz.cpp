@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!scanned.link.IsEmpty()) {
         const char* link = scanned.link.CStr();
-        if (!Updater::IsOpenableLink(scanned.link) || scanned.link.Length() > 2048
-            || (strncasecmp(link, "http://", 7) != 0 && strncasecmp(link, "https://", 8) != 0))
+        if (!Updater::IsOpenableLink(scanned.link) || scanned.link.Length() > 2048 ||
+            (strncasecmp(link, "http://", 7) != 0 && strncasecmp(link, "https://", 8) != 0))
             std::abort();
         for (const char* c = link; *c != 0; ++c)
             if (static_cast<unsigned char>(*c) <= 0x20 || *c == 0x7F)

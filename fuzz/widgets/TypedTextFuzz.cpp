@@ -45,10 +45,8 @@ struct World {
         note = new UI::VeskMIDIScrubText(&frame, panel, "Note", String());
     }
     // Numeric, Midi, Beat Sync, Pan.
-    Controller::FloatParamMemory params[4] = {{1.0f, -50.0f, 20000.0f, ""},
-                                              {60.0f, 0.0f, 127.0f, ""},
-                                              {0.5f, 0.0f, 1.0f, ""},
-                                              {0.0f, -100.0f, 100.0f, ""}};
+    Controller::FloatParamMemory params[4] = {
+        {1.0f, -50.0f, 20000.0f, ""}, {60.0f, 0.0f, 127.0f, ""}, {0.5f, 0.0f, 1.0f, ""}, {0.0f, -100.0f, 100.0f, ""}};
     UI::Canvas canvas {"Fuzz"};
     UI::Frame frame {&canvas};
     UI::Window* panel;

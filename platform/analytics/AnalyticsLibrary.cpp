@@ -2,14 +2,30 @@
 
 namespace Platform::Analytics {
 
-void Library::SetFilePath(const char16_t*) {}
-void Library::CreateConfig(const char16_t*, const char16_t*, const char16_t*, const char16_t*, int) {}
-void Library::Start(int) {}
-void Library::Stop(int) {}
-void Library::Sync(int) {}
-void Library::EventTrack(const char16_t*, const char16_t*, int) {}
-void Library::EventTrackNum(const char16_t*, const char16_t*, double, int) {}
-void Library::EventTrackTxt(const char16_t*, const char16_t*, const char16_t*, int) {}
+void Library::SetFilePath(const char16_t*)
+{
+}
+void Library::CreateConfig(const char16_t*, const char16_t*, const char16_t*, const char16_t*, int)
+{
+}
+void Library::Start(int)
+{
+}
+void Library::Stop(int)
+{
+}
+void Library::Sync(int)
+{
+}
+void Library::EventTrack(const char16_t*, const char16_t*, int)
+{
+}
+void Library::EventTrackNum(const char16_t*, const char16_t*, double, int)
+{
+}
+void Library::EventTrackTxt(const char16_t*, const char16_t*, const char16_t*, int)
+{
+}
 
 Library& LocalLibrary()
 {

@@ -16,9 +16,12 @@ namespace {
 snd_pcm_format_t FormatOf(PcmWidth width)
 {
     switch (width) {
-    case PcmWidth::S32: return SND_PCM_FORMAT_S32_LE;
-    case PcmWidth::S24Packed: return SND_PCM_FORMAT_S24_3LE;
-    default: return SND_PCM_FORMAT_S16_LE;
+    case PcmWidth::S32:
+        return SND_PCM_FORMAT_S32_LE;
+    case PcmWidth::S24Packed:
+        return SND_PCM_FORMAT_S24_3LE;
+    default:
+        return SND_PCM_FORMAT_S16_LE;
     }
 }
 

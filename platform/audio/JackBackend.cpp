@@ -39,7 +39,7 @@ public:
         const unsigned long flags = JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput);
         const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
         for (const char** name = names; name && *name; ++name) {
-            PhysicalPort port{*name, {}};
+            PhysicalPort port {*name, {}};
             jack_port_t* handle = jack_port_by_name(client_, *name);
             if (handle) {
                 std::vector<char> a(jack_port_name_size() + 1), b(jack_port_name_size() + 1);
@@ -187,7 +187,7 @@ private:
     jack_nframes_t size_;
     std::string name_;
     JackEvents* events_ = nullptr;
-    std::atomic<bool> lost_{false};
+    std::atomic<bool> lost_ {false};
     std::vector<jack_port_t*> inputs_;
     std::vector<jack_port_t*> outputs_;
 };
@@ -202,10 +202,9 @@ std::string DefaultJackServer()
 
 std::unique_ptr<JackClient> OpenJackClient(const std::string& server, const std::string& clientName)
 {
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(clientName.c_str(),
-                                             static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                                             server.c_str());
+    jack_status_t status {};
+    jack_client_t* client = jack_client_open(
+        clientName.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status, server.c_str());
     if (!client)
         return nullptr;
     return std::make_unique<LibJackClient>(client);

@@ -8,14 +8,20 @@ namespace {
 
 std::atomic<SystemClipboard*>& Slot()
 {
-    static std::atomic<SystemClipboard*> installed{nullptr};
+    static std::atomic<SystemClipboard*> installed {nullptr};
     return installed;
 }
 
 } // namespace
 
-void Install(SystemClipboard* clipboard) { Slot().store(clipboard); }
+void Install(SystemClipboard* clipboard)
+{
+    Slot().store(clipboard);
+}
 
-SystemClipboard* Installed() { return Slot().load(); }
+SystemClipboard* Installed()
+{
+    return Slot().load();
+}
 
 } // namespace Platform::Clipboard

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <mutex>
+#include <new>
 
 namespace Platform::FFT {
 
@@ -23,8 +23,7 @@ struct Buffer {
     void* data;
 };
 
-template <typename MakePlan>
-void RunOnce(MakePlan make)
+template <typename MakePlan> void RunOnce(MakePlan make)
 {
     fftw_plan plan;
     {

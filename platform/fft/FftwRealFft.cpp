@@ -213,8 +213,8 @@ RealPlan* BuildLocked(const Planner& planner, int order)
             plan->inverse = PlanInverse(n, a, FFTW_ESTIMATE);
         }
         plan->forwardUnaligned = fftwf_plan_dft_r2c_1d(n, a.time, a.spectrum, FFTW_ESTIMATE | FFTW_UNALIGNED);
-        plan->inversePreserving =
-            fftwf_plan_dft_c2r_1d(n, a.spectrum, a.time, FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_PRESERVE_INPUT);
+        plan->inversePreserving = fftwf_plan_dft_c2r_1d(n, a.spectrum, a.time,
+                                                        FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_PRESERVE_INPUT);
         ok = plan->forward && plan->inverse && plan->forwardUnaligned && plan->inversePreserving;
         if (!ok)
             DestroyPlansLocked(plan);
@@ -324,8 +324,8 @@ void RealInverse(const RealPlan* plan, const float* spectrum, float* time, void*
     if (!plan || !spectrum || !time)
         return;
     if (!work) {
-        fftwf_execute_dft_c2r(plan->inversePreserving,
-                              reinterpret_cast<fftwf_complex*>(const_cast<float*>(spectrum)), time);
+        fftwf_execute_dft_c2r(plan->inversePreserving, reinterpret_cast<fftwf_complex*>(const_cast<float*>(spectrum)),
+                              time);
         ScaleInPlace(plan->points, time, plan->scale);
         return;
     }

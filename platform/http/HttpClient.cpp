@@ -29,8 +29,8 @@ struct Transfer {
     std::vector<uint8_t>* body = nullptr;
     bool bodyStarted = false;
     bool lengthOptional = false;
-    Outcome failure = Outcome::Done;  // set by a callback that ends the transfer
-    std::string why;                  // and its reason
+    Outcome failure = Outcome::Done; // set by a callback that ends the transfer
+    std::string why;                 // and its reason
 };
 
 void EndTransfer(Transfer& transfer, Outcome outcome, std::string why)
@@ -49,9 +49,15 @@ std::string TooLarge(size_t limit)
     return "the answer exceeds the limit of " + std::to_string(limit) + " bytes";
 }
 
-bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
+bool IsSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}
 
-bool StopRequested(const Transfer& transfer) { return *transfer.shouldStop && (*transfer.shouldStop)(); }
+bool StopRequested(const Transfer& transfer)
+{
+    return *transfer.shouldStop && (*transfer.shouldStop)();
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* context)
 {
@@ -111,15 +117,18 @@ std::pair<std::string, std::string> SchemeAndHost(const std::string& url)
     char* scheme = nullptr;
     char* host = nullptr;
     std::pair<std::string, std::string> parts;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-        && curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK)
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK)
         parts = {scheme, host};
     curl_free(scheme);
     curl_free(host);
     return parts;
 }
 
-bool IsHttps(const std::string& url) { return SchemeAndHost(url).first == "https"; }
+bool IsHttps(const std::string& url)
+{
+    return SchemeAndHost(url).first == "https";
+}
 
 bool IsSchemeCharacter(char c)
 {
@@ -170,8 +179,8 @@ bool Session::IsLoopbackHttp(const std::string& url)
     // 127.0.0.0/8 in dotted form only: four numbers, the first 127.
     unsigned parts[4];
     char end = 0;
-    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end) == 4
-        && parts[0] == 127 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end) == 4 &&
+           parts[0] == 127 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256;
 }
 
 Session::Session(const std::string& userAgent, Options options)
@@ -199,19 +208,19 @@ Outcome Session::PostForm(const std::string& url, const std::vector<FormField>& 
             return false;
         for (const FormField& field : fields) {
             curl_mimepart* part = curl_mime_addpart(form.get());
-            if (part == nullptr || curl_mime_name(part, field.name.c_str()) != CURLE_OK
-                || curl_mime_data(part, field.value.data(), field.value.size()) != CURLE_OK
-                || curl_mime_type(part, "text/plain; charset=utf-8") != CURLE_OK)
+            if (part == nullptr || curl_mime_name(part, field.name.c_str()) != CURLE_OK ||
+                curl_mime_data(part, field.value.data(), field.value.size()) != CURLE_OK ||
+                curl_mime_type(part, "text/plain; charset=utf-8") != CURLE_OK)
                 return false;
         }
         curl_mimepart* part = curl_mime_addpart(form.get());
-        return part != nullptr && curl_mime_name(part, file.field.c_str()) == CURLE_OK
-            && curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK
-            && curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()) == CURLE_OK
-            && curl_mime_type(part, "application/octet-stream") == CURLE_OK
-            && curl_easy_setopt(handle, CURLOPT_MIMEPOST, form.get()) == CURLE_OK
-            && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectSeconds) == CURLE_OK
-            && curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferSeconds) == CURLE_OK;
+        return part != nullptr && curl_mime_name(part, file.field.c_str()) == CURLE_OK &&
+               curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK &&
+               curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()) == CURLE_OK &&
+               curl_mime_type(part, "application/octet-stream") == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_MIMEPOST, form.get()) == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectSeconds) == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_TIMEOUT, transferSeconds) == CURLE_OK;
     });
 }
 
@@ -255,24 +264,23 @@ Outcome Session::Perform(const std::string& url, size_t maxBodyBytes, bool lengt
     // A form goes at once, without first asking the server whether it wants it.
     headers = curl_slist_append(headers, "Expect:");
 
-    bool configured = headers != nullptr
-        && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK
-        && prepare(curl)
-        && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK
-        && (options_.caFile.empty() || curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str()) == CURLE_OK);
+    bool configured = headers != nullptr && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK && prepare(curl) &&
+                      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
+                      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                      (options_.caFile.empty() ||
+                       curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str()) == CURLE_OK);
     char curlError[CURL_ERROR_SIZE] = {};
     configured = configured && curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError) == CURLE_OK;
     if (!configured) {

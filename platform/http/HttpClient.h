@@ -10,12 +10,12 @@ namespace Platform::Http {
 
 // How a GET ended.
 enum class Outcome {
-    Done,        // a 2xx response whose whole announced body was read
-    NoSession,   // the client could not be set up
-    NoResponse,  // no usable response: address, connection, certificate, redirect or non-2xx status
-    NoLength,    // the response announced no content length
-    ReadFailed,  // the body broke off, came shorter than announced, or exceeds the cap
-    Stopped,     // the stop test answered true
+    Done,       // a 2xx response whose whole announced body was read
+    NoSession,  // the client could not be set up
+    NoResponse, // no usable response: address, connection, certificate, redirect or non-2xx status
+    NoLength,   // the response announced no content length
+    ReadFailed, // the body broke off, came shorter than announced, or exceeds the cap
+    Stopped,    // the stop test answered true
 };
 
 struct SessionOptions {

@@ -50,7 +50,8 @@ public:
     // Our mask uses the library's own bits.
     bool SetFilter(Stream* stream, uint32_t mask) override
     {
-        return stream && Pm_SetFilter(reinterpret_cast<PortMidiStream*>(stream), static_cast<int32_t>(mask)) == pmNoError;
+        return stream &&
+               Pm_SetFilter(reinterpret_cast<PortMidiStream*>(stream), static_cast<int32_t>(mask)) == pmNoError;
     }
 
     int Read(Stream* stream, Event* events, int max) override

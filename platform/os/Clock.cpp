@@ -6,7 +6,7 @@ namespace Platform::Os {
 
 uint32_t TickCountMs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
@@ -14,7 +14,7 @@ uint32_t TickCountMs()
 
 uint64_t CalendarSeconds()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec > 0 ? static_cast<uint64_t>(now.tv_sec) : 0u;
 }

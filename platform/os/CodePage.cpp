@@ -15,7 +15,10 @@ namespace {
 // char16_t units in memory order, without a byte-order mark.
 const char* const kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // Converts through iconv; fails on any byte or character the target cannot hold.
 std::optional<std::string> Iconv(const char* to, const char* from, const char* data, size_t size)
@@ -186,7 +189,10 @@ std::optional<std::string> Utf16ToUtf8(const std::u16string& text)
     return out;
 }
 
-std::string AnsiCharset() { return AnsiCharsetName(); }
+std::string AnsiCharset()
+{
+    return AnsiCharsetName();
+}
 
 std::optional<std::u16string> AnsiToUtf16(const std::string& text)
 {
@@ -202,8 +208,14 @@ std::optional<std::string> Utf16ToAnsi(const std::u16string& text)
     return FromUtf16(AnsiCharsetName().c_str(), text);
 }
 
-std::optional<std::u16string> Cp932ToUtf16(const std::string& text) { return ToUtf16("CP932", text); }
+std::optional<std::u16string> Cp932ToUtf16(const std::string& text)
+{
+    return ToUtf16("CP932", text);
+}
 
-std::optional<std::string> Utf16ToCp932(const std::u16string& text) { return FromUtf16("CP932", text); }
+std::optional<std::string> Utf16ToCp932(const std::u16string& text)
+{
+    return FromUtf16("CP932", text);
+}
 
 } // namespace Platform::Os

@@ -10,9 +10,15 @@ namespace Platform::Os {
 
 #if PLATFORM_OS_X86
 
-uint32_t ReadFloatingPointControl() { return _mm_getcsr(); }
+uint32_t ReadFloatingPointControl()
+{
+    return _mm_getcsr();
+}
 
-void WriteFloatingPointControl(uint32_t value) { _mm_setcsr(value); }
+void WriteFloatingPointControl(uint32_t value)
+{
+    _mm_setcsr(value);
+}
 
 bool ProbeDenormalsAreZero()
 {
@@ -26,17 +32,31 @@ bool ProbeDenormalsAreZero()
     return (mask & kDenormalsAreZero) != 0;
 }
 
-bool HasSse2() { return __builtin_cpu_supports("sse2"); }
+bool HasSse2()
+{
+    return __builtin_cpu_supports("sse2");
+}
 
 #else
 
-uint32_t ReadFloatingPointControl() { return 0; }
+uint32_t ReadFloatingPointControl()
+{
+    return 0;
+}
 
-void WriteFloatingPointControl(uint32_t) {}
+void WriteFloatingPointControl(uint32_t)
+{
+}
 
-bool ProbeDenormalsAreZero() { return false; }
+bool ProbeDenormalsAreZero()
+{
+    return false;
+}
 
-bool HasSse2() { return false; }
+bool HasSse2()
+{
+    return false;
+}
 
 #endif
 

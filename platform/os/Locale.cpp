@@ -28,6 +28,9 @@ char UserDecimalSeparator()
     return separator;
 }
 
-char CurrentDecimalPoint() { return FirstSingleByte(nl_langinfo(RADIXCHAR)); }
+char CurrentDecimalPoint()
+{
+    return FirstSingleByte(nl_langinfo(RADIXCHAR));
+}
 
 } // namespace Platform::Os

@@ -62,9 +62,18 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    bool IsValid() const { return valid_; }
-    const posix_spawnattr_t* Attributes() const { return &attributes_; }
-    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    bool IsValid() const
+    {
+        return valid_;
+    }
+    const posix_spawnattr_t* Attributes() const
+    {
+        return &attributes_;
+    }
+    const posix_spawn_file_actions_t* Actions() const
+    {
+        return &actions_;
+    }
 
 private:
     posix_spawnattr_t attributes_;
@@ -122,8 +131,7 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
 void WaitFor(pid_t child)
 {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -168,9 +176,8 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
         SpawnSetup setup(pipeEnds[1]);
         std::vector<char*> argv = ArgumentVector(program, arguments);
         Unwaited().Reap();
-        started = setup.IsValid()
-                  && posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ)
-                         == 0;
+        started = setup.IsValid() &&
+                  posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(), argv.data(), environ) == 0;
     }
     close(pipeEnds[1]);
     if (started) {
@@ -208,7 +215,8 @@ std::string FindProgram(const std::string& name)
         if (!folder.empty() && folder.front() == '/') {
             std::string candidate = folder + "/" + name;
             struct stat status {};
-            if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
         start = end + 1;

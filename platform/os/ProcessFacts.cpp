@@ -4,7 +4,10 @@
 
 namespace Platform::Os {
 
-uint32_t CurrentProcessId() { return uint32_t(::getpid()); }
+uint32_t CurrentProcessId()
+{
+    return uint32_t(::getpid());
+}
 
 unsigned OnlineProcessorCount()
 {
@@ -12,6 +15,9 @@ unsigned OnlineProcessorCount()
     return count > 0 ? unsigned(count) : 0;
 }
 
-std::optional<VersionRecord> ReadProgramVersionRecord() { return std::nullopt; }
+std::optional<VersionRecord> ReadProgramVersionRecord()
+{
+    return std::nullopt;
+}
 
 } // namespace Platform::Os

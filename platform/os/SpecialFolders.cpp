@@ -14,7 +14,10 @@ namespace Platform::Os {
 
 namespace {
 
-bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
 
 // The file mapped at the address, from /proc/self/maps ("start-end perms offset device inode
 // path"); nothing for an anonymous mapping or an address outside every mapping.
@@ -241,9 +244,15 @@ std::optional<std::string> TempFolder()
     return std::string("/tmp");
 }
 
-std::string ProgramFilesFolder() { return "/opt"; }
+std::string ProgramFilesFolder()
+{
+    return "/opt";
+}
 
-std::optional<std::string> ExecutablePath(std::size_t maxLength) { return LimitedLink("/proc/self/exe", maxLength); }
+std::optional<std::string> ExecutablePath(std::size_t maxLength)
+{
+    return LimitedLink("/proc/self/exe", maxLength);
+}
 
 std::optional<std::string> ModulePath(const void* addressInModule, std::size_t maxLength)
 {

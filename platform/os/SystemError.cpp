@@ -4,6 +4,9 @@
 
 namespace Platform::Os {
 
-int LastSystemError() { return errno; }
+int LastSystemError()
+{
+    return errno;
+}
 
 } // namespace Platform::Os

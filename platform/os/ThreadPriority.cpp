@@ -21,7 +21,7 @@ constexpr int kRealTimePriority = 70;
 
 bool SetPolicy(int policy, int priority)
 {
-    sched_param param{};
+    sched_param param {};
     param.sched_priority = priority;
     return pthread_setschedparam(pthread_self(), policy, &param) == 0;
 }
@@ -37,7 +37,7 @@ bool SetNice(int nice)
 bool SetRealTime()
 {
     int priority = std::min(kRealTimePriority, sched_get_priority_max(SCHED_FIFO));
-    rlimit limit{};
+    rlimit limit {};
     if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 0)
         priority = std::min<int>(priority, static_cast<int>(limit.rlim_cur));
     // With a limit of 0 only a privileged thread succeeds; the call tells.

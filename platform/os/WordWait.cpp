@@ -11,7 +11,7 @@
 namespace Platform::Os {
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-    "the kernel waits on the atomic's own storage");
+              "the kernel waits on the atomic's own storage");
 
 namespace {
 
@@ -28,7 +28,7 @@ bool WaitWhileWordEquals(std::atomic<uint32_t>& word, uint32_t expected, int64_t
         syscall(SYS_futex, Address(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
         return true;
     }
-    timespec relative{};
+    timespec relative {};
     relative.tv_sec = static_cast<time_t>(timeoutMs / 1000);
     relative.tv_nsec = static_cast<long>((timeoutMs % 1000) * 1000000);
     long result = syscall(SYS_futex, Address(word), FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);

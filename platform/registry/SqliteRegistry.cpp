@@ -22,24 +22,23 @@ namespace {
 constexpr int BusyTimeoutMs = 10000;
 constexpr int SchemaVersion = 1;
 
-const char* const SchemaSql =
-    "CREATE TABLE IF NOT EXISTS keys("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " hive INTEGER NOT NULL,"
-    " parent INTEGER NOT NULL,"
-    " name BLOB NOT NULL,"
-    " folded BLOB NOT NULL,"
-    " UNIQUE(hive, parent, folded));"
-    "CREATE TABLE IF NOT EXISTS vals("
-    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " hive INTEGER NOT NULL,"
-    " key INTEGER NOT NULL,"
-    " name BLOB NOT NULL,"
-    " folded BLOB NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " data BLOB NOT NULL,"
-    " UNIQUE(hive, key, folded));"
-    "PRAGMA user_version = 1;";
+const char* const SchemaSql = "CREATE TABLE IF NOT EXISTS keys("
+                              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              " hive INTEGER NOT NULL,"
+                              " parent INTEGER NOT NULL,"
+                              " name BLOB NOT NULL,"
+                              " folded BLOB NOT NULL,"
+                              " UNIQUE(hive, parent, folded));"
+                              "CREATE TABLE IF NOT EXISTS vals("
+                              " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              " hive INTEGER NOT NULL,"
+                              " key INTEGER NOT NULL,"
+                              " name BLOB NOT NULL,"
+                              " folded BLOB NOT NULL,"
+                              " type INTEGER NOT NULL,"
+                              " data BLOB NOT NULL,"
+                              " UNIQUE(hive, key, folded));"
+                              "PRAGMA user_version = 1;";
 
 // The id of every hive's root key; real keys count from 1.
 constexpr int64_t RootId = 0;
@@ -125,7 +124,8 @@ std::optional<std::vector<std::u16string_view>> SplitKeyPath(std::u16string_view
     size_t start = 0;
     for (;;) {
         const size_t end = path.find(u'\\', start);
-        const std::u16string_view level = path.substr(start, end == std::u16string_view::npos ? path.size() - start : end - start);
+        const std::u16string_view level = path.substr(start, end == std::u16string_view::npos ? path.size() - start
+                                                                                              : end - start);
         if (level.empty() || !IsValidName(level, MaxKeyNameLength))
             return std::nullopt;
         levels.push_back(level);
@@ -195,8 +195,7 @@ bool Execute(sqlite3* db, const char* sql)
 // Runs body inside one transaction: committed when body answers true, rolled back otherwise.
 // Writers take the write lock at the start, so that waiting for another writer
 // happens in the busy handler and never fails on a stale snapshot.
-template <typename Body>
-bool InTransaction(sqlite3* db, bool write, Body&& body)
+template <typename Body> bool InTransaction(sqlite3* db, bool write, Body&& body)
 {
     if (!Execute(db, write ? "BEGIN IMMEDIATE" : "BEGIN"))
         return false;
@@ -487,21 +486,26 @@ std::optional<Value> Key::QueryValue(std::u16string_view name) const
 
 bool Key::SetValue(std::u16string_view name, ValueType type, const void* data, size_t size)
 {
-    if (access_ != Access::Write || !store_->db || !IsValidName(name, MaxValueNameLength) || !IsKnownType(type)
-        || (size != 0 && !data))
+    if (access_ != Access::Write || !store_->db || !IsValidName(name, MaxValueNameLength) || !IsKnownType(type) ||
+        (size != 0 && !data))
         return false;
     return InTransaction(store_->db, true, [&] {
         if (!store_->KeyExists(id_))
             return false;
         const std::vector<uint8_t> folded = AsFolded(name);
-        Statement update(store_->db, "UPDATE vals SET type = ?1, data = ?2 WHERE hive = ?3 AND key = ?4 AND folded = ?5");
-        update.Bind(1, static_cast<int64_t>(type)).Bind(2, data, size).Bind(3, HiveCode(hive_)).Bind(4, id_).Bind(5, folded);
+        Statement update(store_->db,
+                         "UPDATE vals SET type = ?1, data = ?2 WHERE hive = ?3 AND key = ?4 AND folded = ?5");
+        update.Bind(1, static_cast<int64_t>(type))
+            .Bind(2, data, size)
+            .Bind(3, HiveCode(hive_))
+            .Bind(4, id_)
+            .Bind(5, folded);
         if (!update.Run())
             return false;
         if (sqlite3_changes(store_->db) != 0)
             return true;
         Statement insert(store_->db,
-            "INSERT INTO vals(hive, key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+                         "INSERT INTO vals(hive, key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         insert.Bind(1, HiveCode(hive_)).Bind(2, id_).Bind(3, AsStored(name)).Bind(4, folded);
         insert.Bind(5, static_cast<int64_t>(type)).Bind(6, data, size);
         return insert.Run();

@@ -9,22 +9,40 @@ namespace Platform::ReWire {
 namespace {
 
 AbsentBackend absent;
-std::atomic<Backend*> current{&absent};
+std::atomic<Backend*> current {&absent};
 
-Backend& Current() { return *current.load(std::memory_order_acquire); }
+Backend& Current()
+{
+    return *current.load(std::memory_order_acquire);
+}
 
 } // namespace
 
-void SetBackend(Backend* backend) { current.store(backend != nullptr ? backend : &absent, std::memory_order_release); }
+void SetBackend(Backend* backend)
+{
+    current.store(backend != nullptr ? backend : &absent, std::memory_order_release);
+}
 
-int32_t RWDOpen(int32_t version) { return Current().Open(version); }
-int32_t RWDClose() { return Current().Close(); }
+int32_t RWDOpen(int32_t version)
+{
+    return Current().Open(version);
+}
+int32_t RWDClose()
+{
+    return Current().Close();
+}
 int32_t RWDComCreate(const char* signature, int32_t portCount, const int32_t* ports, Handle* handle)
 {
     return Current().ComCreate(signature, portCount, ports, handle);
 }
-int32_t RWDComDestroy(Handle handle) { return Current().ComDestroy(handle); }
-int32_t RWDComCheckConnection(Handle handle) { return Current().ComCheckConnection(handle); }
+int32_t RWDComDestroy(Handle handle)
+{
+    return Current().ComDestroy(handle);
+}
+int32_t RWDComCheckConnection(Handle handle)
+{
+    return Current().ComCheckConnection(handle);
+}
 int32_t RWDComDoesMessageFit(Handle handle, int32_t port, int32_t size)
 {
     return Current().ComDoesMessageFit(handle, port, size);

@@ -13,7 +13,9 @@ struct Scheduler::Impl {
     tbb::task_group group;
 };
 
-Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>())
+{
+}
 
 Scheduler::~Scheduler()
 {
@@ -31,9 +33,7 @@ void Scheduler::ParallelFor(int count, const std::function<void(int)>& body)
     if (count <= 0)
         return;
     // execute() attaches the calling thread unless it already works in this arena.
-    impl_->arena.execute([&] {
-        tbb::parallel_for(0, count, [&](int i) { body(i); });
-    });
+    impl_->arena.execute([&] { tbb::parallel_for(0, count, [&](int i) { body(i); }); });
 }
 
 void Scheduler::Post(std::function<void()> item)

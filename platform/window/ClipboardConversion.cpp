@@ -88,8 +88,7 @@ void PutUtf8(std::vector<std::uint8_t>& out, uint32_t c)
 }
 
 // The code points of UTF-8 up to its first 0 byte, malformed sequences as U+FFFD.
-template <class Sink>
-void DecodeUtf8(std::span<const std::uint8_t> in, Sink sink)
+template <class Sink> void DecodeUtf8(std::span<const std::uint8_t> in, Sink sink)
 {
     std::size_t i = 0;
     while (i < in.size() && in[i] != 0) {
@@ -123,8 +122,7 @@ std::span<const std::uint8_t> Bounded(std::span<const std::uint8_t> bytes)
 
 std::optional<std::vector<std::uint8_t>> DibFromBmp(std::span<const std::uint8_t> file)
 {
-    if (file.size() < kFileHeader + 40 || file.size() > kMaximumBytes + kFileHeader || file[0] != 'B' ||
-        file[1] != 'M')
+    if (file.size() < kFileHeader + 40 || file.size() > kMaximumBytes + kFileHeader || file[0] != 'B' || file[1] != 'M')
         return std::nullopt;
     const std::span<const std::uint8_t> dib = file.subspan(kFileHeader);
     const auto layout = ReadLayout(dib);

@@ -14,8 +14,8 @@ namespace Platform::Window::ClipboardConversion {
 // The most any one format may hold, whichever way it travels.
 inline constexpr std::size_t kMaximumBytes = std::size_t {16} << 20;
 
-inline constexpr unsigned kText = 1;        // 8-bit text with its terminator
-inline constexpr unsigned kDib = 8;         // a packed device-independent bitmap
+inline constexpr unsigned kText = 1;         // 8-bit text with its terminator
+inline constexpr unsigned kDib = 8;          // a packed device-independent bitmap
 inline constexpr unsigned kUnicodeText = 13; // UTF-16 (little endian) with its terminator
 
 // A packed bitmap from a bitmap file; none when it is not one this side reads (1 to 32 bits,

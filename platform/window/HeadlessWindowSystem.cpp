@@ -23,13 +23,15 @@ bool Contains(const Rect& rect, const Point& point)
 namespace {
 uint32_t RealMilliseconds()
 {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 } // namespace
 
-HeadlessWindowSystem::HeadlessWindowSystem() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+HeadlessWindowSystem::HeadlessWindowSystem() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 HeadlessWindowSystem::~HeadlessWindowSystem()
 {
@@ -397,8 +399,8 @@ bool HeadlessWindowSystem::TakeInput(Message& message, bool remove)
 uint64_t HeadlessWindowSystem::MouseFlags() const
 {
     const auto down = [this](uint32_t key) { return (GetKeyState(key) & 0x8000) != 0; };
-    return (down(VK_LBUTTON) ? MK_LBUTTON : 0) | (down(VK_RBUTTON) ? MK_RBUTTON : 0) |
-           (down(VK_SHIFT) ? MK_SHIFT : 0) | (down(VK_CONTROL) ? MK_CONTROL : 0);
+    return (down(VK_LBUTTON) ? MK_LBUTTON : 0) | (down(VK_RBUTTON) ? MK_RBUTTON : 0) | (down(VK_SHIFT) ? MK_SHIFT : 0) |
+           (down(VK_CONTROL) ? MK_CONTROL : 0);
 }
 
 void HeadlessWindowSystem::Translate(const DeviceEvent& event)
@@ -578,7 +580,10 @@ Handle HeadlessWindowSystem::WindowFromPoint(const Point& screen) const
     return WindowFromPointLocked(screen);
 }
 
-Rect HeadlessWindowSystem::ScreenRectLocked(Handle window) const { return Tree::ScreenRectOf(windows_, window); }
+Rect HeadlessWindowSystem::ScreenRectLocked(Handle window) const
+{
+    return Tree::ScreenRectOf(windows_, window);
+}
 
 Handle HeadlessWindowSystem::WindowFromPointLocked(const Point& screen) const
 {

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <deque>
 #include <initializer_list>
-#include <string>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace Platform::Window {
 
@@ -17,14 +17,14 @@ namespace Platform::Window {
 struct DeviceEvent {
     enum class Kind { Move, Button, Wheel, Key, Sleep };
     Kind kind = Kind::Move;
-    Point point;              // Move: the screen point
-    int button = 1;           // Button: 1 left, 3 right
-    bool down = true;         // Button, Key
-    int wheel = 0;            // Wheel: +120 a notch away from the user
-    uint32_t key = 0;         // Key: the virtual key
-    std::u16string text;      // Key down: the characters it types
-    bool extended = false;    // Key: keypad Enter, the navigation block
-    uint32_t ms = 0;          // Sleep: advances the clock, firing due timers
+    Point point;           // Move: the screen point
+    int button = 1;        // Button: 1 left, 3 right
+    bool down = true;      // Button, Key
+    int wheel = 0;         // Wheel: +120 a notch away from the user
+    uint32_t key = 0;      // Key: the virtual key
+    std::u16string text;   // Key down: the characters it types
+    bool extended = false; // Key: keypad Enter, the navigation block
+    uint32_t ms = 0;       // Sleep: advances the clock, firing due timers
 
     static DeviceEvent MoveTo(Point screen)
     {

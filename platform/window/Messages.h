@@ -170,7 +170,13 @@ inline constexpr int64_t MakePointLParam(int x, int y)
 {
     return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
 }
-inline constexpr int PointX(int64_t lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
-inline constexpr int PointY(int64_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+inline constexpr int PointX(int64_t lParam)
+{
+    return static_cast<int16_t>(lParam & 0xFFFF);
+}
+inline constexpr int PointY(int64_t lParam)
+{
+    return static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+}
 
 } // namespace Platform::Window

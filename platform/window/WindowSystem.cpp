@@ -46,7 +46,7 @@ WindowSystem& WindowSystem::Current()
 
 static std::atomic<bool>& InstalledFlag()
 {
-    static std::atomic<bool> installed{false};
+    static std::atomic<bool> installed {false};
     return installed;
 }
 
@@ -70,7 +70,10 @@ bool WindowSystem::InstallDefault(std::unique_ptr<WindowSystem> system)
     return true;
 }
 
-bool WindowSystem::IsInstalled() { return InstalledFlag().load(); }
+bool WindowSystem::IsInstalled()
+{
+    return InstalledFlag().load();
+}
 
 uint32_t WindowSystem::RegisterMessage(std::string_view name)
 {

@@ -50,13 +50,13 @@ struct Point {
 };
 
 struct Style {
-    bool popup = false;     // no frame, placed as asked (menus, tool tips)
-    bool tool = false;      // kept out of the task list
+    bool popup = false; // no frame, placed as asked (menus, tool tips)
+    bool tool = false;  // kept out of the task list
     bool resizable = false;
     bool minBox = false;
     bool maxBox = false;
     bool topmost = false;
-    bool child = false;     // lives inside its parent's client area
+    bool child = false;       // lives inside its parent's client area
     bool messageOnly = false; // never shown nor listed: a target for posted and timer messages
 };
 
@@ -72,8 +72,8 @@ using Procedure = std::function<int64_t(Handle, uint32_t message, uint64_t wPara
 struct WindowDescription {
     Style style;
     Handle owner = 0;
-    Handle parent = 0;      // for child windows
-    Rect rect;              // client area, screen coordinates (child: parent's client coordinates)
+    Handle parent = 0; // for child windows
+    Rect rect;         // client area, screen coordinates (child: parent's client coordinates)
     std::u16string title;
 };
 
@@ -82,7 +82,7 @@ struct Surface {
     const uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    int stride = 0;         // in words
+    int stride = 0; // in words
 };
 
 // Pixel memory a backend presents without copying (shared with the display server). Freeing it

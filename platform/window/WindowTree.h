@@ -71,8 +71,7 @@ std::vector<Handle> DependantsOf(const std::vector<Handle>& order, const Windows
     return result;
 }
 
-template <class Windows>
-std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& windows)
+template <class Windows> std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& windows)
 {
     std::vector<Handle> result;
     for (const Handle window : order) {
@@ -85,8 +84,7 @@ std::vector<Handle> TopLevelOf(const std::vector<Handle>& order, const Windows& 
 
 // The window's client rectangle in screen coordinates: a child's is kept in its parent's client
 // coordinates, so its parents' origins add up. Windows maps handles to records with a description.
-template <class Windows>
-Rect ScreenRectOf(const Windows& windows, Handle window)
+template <class Windows> Rect ScreenRectOf(const Windows& windows, Handle window)
 {
     const auto found = windows.find(window);
     if (found == windows.end())

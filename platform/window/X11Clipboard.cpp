@@ -18,7 +18,10 @@ namespace {
 // How long another client gets to answer each step of a transfer.
 constexpr auto kStepBound = std::chrono::seconds(3);
 
-bool IsTextFormat(unsigned format) { return format == Convert::kText || format == Convert::kUnicodeText; }
+bool IsTextFormat(unsigned format)
+{
+    return format == Convert::kText || format == Convert::kUnicodeText;
+}
 
 } // namespace
 
@@ -66,7 +69,10 @@ Atom X11Clipboard::TargetOf(unsigned format) const
     return found == privateAtoms_.end() ? None : found->second;
 }
 
-bool X11Clipboard::OwnsSelection() const { return XGetSelectionOwner(display_, clipboard_) == window_; }
+bool X11Clipboard::OwnsSelection() const
+{
+    return XGetSelectionOwner(display_, clipboard_) == window_;
+}
 
 bool X11Clipboard::IsFormatAvailable(unsigned format)
 {
@@ -158,8 +164,8 @@ bool X11Clipboard::WaitFor(int eventType, Atom property, XEvent& event)
     const auto deadline = std::chrono::steady_clock::now() + kStepBound;
     while (true) {
         while (XCheckTypedWindowEvent(display_, window_, eventType, &event)) {
-            if (eventType == SelectionNotify || (event.xproperty.atom == property &&
-                                                 event.xproperty.state == PropertyNewValue))
+            if (eventType == SelectionNotify ||
+                (event.xproperty.atom == property && event.xproperty.state == PropertyNewValue))
                 return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
@@ -180,8 +186,8 @@ bool X11Clipboard::ReadProperty(Atom property, Bytes& data, Atom& type, bool& in
     unsigned char* value = nullptr;
     // One byte past the bound tells a value that is too large.
     const long words = static_cast<long>(Convert::kMaximumBytes / 4 + 1);
-    if (XGetWindowProperty(display_, window_, property, 0, words, True, AnyPropertyType, &type, &format, &count,
-                           &after, &value) != Success)
+    if (XGetWindowProperty(display_, window_, property, 0, words, True, AnyPropertyType, &type, &format, &count, &after,
+                           &value) != Success)
         return false;
     incremental = type == incr_;
     const std::size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
@@ -328,8 +334,8 @@ Bool IsHandOverEvent(Display*, XEvent* event, XPointer argument)
     const auto* wait = reinterpret_cast<const HandOverWait*>(argument);
     if (event->type == SelectionRequest)
         return event->xselectionrequest.owner == wait->window ? True : False;
-    return event->type == SelectionNotify && event->xselection.requestor == wait->window
-                   && event->xselection.selection == wait->manager
+    return event->type == SelectionNotify && event->xselection.requestor == wait->window &&
+                   event->xselection.selection == wait->manager
                ? True
                : False;
 }

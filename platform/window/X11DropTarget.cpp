@@ -64,8 +64,8 @@ bool X11DropTarget::Fetch(unsigned long xid, Atom target, unsigned long time, st
     for (;;) {
         if (XCheckTypedWindowEvent(display_, xid, SelectionNotify, &event))
             break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         XFlush(display_);

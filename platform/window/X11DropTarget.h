@@ -39,7 +39,7 @@ private:
 
     // The drag in progress.
     unsigned long source_ = 0;
-    unsigned long over_ = 0;     // our window it is over
+    unsigned long over_ = 0; // our window it is over
     bool offersPaths_ = false, offersText_ = false;
     bool entered_ = false;
     bool accepted_ = false;

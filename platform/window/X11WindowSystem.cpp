@@ -12,10 +12,10 @@
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kWheelDelta = 120;
 
-
 uint32_t VirtualKey(KeySym sym, bool& extended)
 {
     extended = false;
@@ -49,58 +48,125 @@ uint32_t VirtualKey(KeySym sym, bool& extended)
     case XK_KP_Enter:
         extended = true;
         return VK_RETURN;
-    case XK_Return: return VK_RETURN;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_BackSpace: return VK_BACK;
-    case XK_space: return VK_SPACE;
-    case XK_Delete: extended = true; return VK_DELETE;
-    case XK_Insert: extended = true; return VK_INSERT;
-    case XK_Home: extended = true; return VK_HOME;
-    case XK_End: extended = true; return VK_END;
-    case XK_Prior: extended = true; return VK_PRIOR;
-    case XK_Next: extended = true; return VK_NEXT;
-    case XK_Left: extended = true; return VK_LEFT;
-    case XK_Right: extended = true; return VK_RIGHT;
-    case XK_Up: extended = true; return VK_UP;
-    case XK_Down: extended = true; return VK_DOWN;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
-    case XK_Caps_Lock: return VK_CAPITAL;
-    case XK_Num_Lock: return VK_NUMLOCK;
-    case XK_Scroll_Lock: return VK_SCROLL;
-    case XK_Pause: return VK_PAUSE;
-    case XK_Menu: extended = true; return VK_APPS;
-    case XK_equal: return VK_OEM_PLUS;
-    case XK_minus: return VK_OEM_MINUS;
-    case XK_bracketleft: return VK_OEM_4;
-    case XK_backslash: return VK_OEM_5;
-    case XK_bracketright: return VK_OEM_6;
-    case XK_semicolon: return VK_OEM_1;
-    case XK_apostrophe: return VK_OEM_7;
-    case XK_comma: return VK_OEM_COMMA;
-    case XK_period: return VK_OEM_PERIOD;
-    case XK_slash: return VK_OEM_2;
-    case XK_grave: return VK_OEM_3;
+    case XK_Return:
+        return VK_RETURN;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return VK_TAB;
+    case XK_Escape:
+        return VK_ESCAPE;
+    case XK_BackSpace:
+        return VK_BACK;
+    case XK_space:
+        return VK_SPACE;
+    case XK_Delete:
+        extended = true;
+        return VK_DELETE;
+    case XK_Insert:
+        extended = true;
+        return VK_INSERT;
+    case XK_Home:
+        extended = true;
+        return VK_HOME;
+    case XK_End:
+        extended = true;
+        return VK_END;
+    case XK_Prior:
+        extended = true;
+        return VK_PRIOR;
+    case XK_Next:
+        extended = true;
+        return VK_NEXT;
+    case XK_Left:
+        extended = true;
+        return VK_LEFT;
+    case XK_Right:
+        extended = true;
+        return VK_RIGHT;
+    case XK_Up:
+        extended = true;
+        return VK_UP;
+    case XK_Down:
+        extended = true;
+        return VK_DOWN;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R:
+        return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+        return VK_MENU;
+    case XK_Caps_Lock:
+        return VK_CAPITAL;
+    case XK_Num_Lock:
+        return VK_NUMLOCK;
+    case XK_Scroll_Lock:
+        return VK_SCROLL;
+    case XK_Pause:
+        return VK_PAUSE;
+    case XK_Menu:
+        extended = true;
+        return VK_APPS;
+    case XK_equal:
+        return VK_OEM_PLUS;
+    case XK_minus:
+        return VK_OEM_MINUS;
+    case XK_bracketleft:
+        return VK_OEM_4;
+    case XK_backslash:
+        return VK_OEM_5;
+    case XK_bracketright:
+        return VK_OEM_6;
+    case XK_semicolon:
+        return VK_OEM_1;
+    case XK_apostrophe:
+        return VK_OEM_7;
+    case XK_comma:
+        return VK_OEM_COMMA;
+    case XK_period:
+        return VK_OEM_PERIOD;
+    case XK_slash:
+        return VK_OEM_2;
+    case XK_grave:
+        return VK_OEM_3;
     // The keypad: digits with Num Lock, else the navigation keys it doubles (not extended).
-    case XK_KP_Multiply: return VK_MULTIPLY;
-    case XK_KP_Add: return VK_ADD;
-    case XK_KP_Separator: return VK_SEPARATOR;
-    case XK_KP_Subtract: return VK_SUBTRACT;
-    case XK_KP_Decimal: return VK_DECIMAL;
-    case XK_KP_Divide: extended = true; return VK_DIVIDE;
-    case XK_KP_Home: return VK_HOME;
-    case XK_KP_End: return VK_END;
-    case XK_KP_Prior: return VK_PRIOR;
-    case XK_KP_Next: return VK_NEXT;
-    case XK_KP_Left: return VK_LEFT;
-    case XK_KP_Right: return VK_RIGHT;
-    case XK_KP_Up: return VK_UP;
-    case XK_KP_Down: return VK_DOWN;
-    case XK_KP_Insert: return VK_INSERT;
-    case XK_KP_Delete: return VK_DELETE;
-    case XK_KP_Begin: return VK_CLEAR;
+    case XK_KP_Multiply:
+        return VK_MULTIPLY;
+    case XK_KP_Add:
+        return VK_ADD;
+    case XK_KP_Separator:
+        return VK_SEPARATOR;
+    case XK_KP_Subtract:
+        return VK_SUBTRACT;
+    case XK_KP_Decimal:
+        return VK_DECIMAL;
+    case XK_KP_Divide:
+        extended = true;
+        return VK_DIVIDE;
+    case XK_KP_Home:
+        return VK_HOME;
+    case XK_KP_End:
+        return VK_END;
+    case XK_KP_Prior:
+        return VK_PRIOR;
+    case XK_KP_Next:
+        return VK_NEXT;
+    case XK_KP_Left:
+        return VK_LEFT;
+    case XK_KP_Right:
+        return VK_RIGHT;
+    case XK_KP_Up:
+        return VK_UP;
+    case XK_KP_Down:
+        return VK_DOWN;
+    case XK_KP_Insert:
+        return VK_INSERT;
+    case XK_KP_Delete:
+        return VK_DELETE;
+    case XK_KP_Begin:
+        return VK_CLEAR;
     default:
         if (sym >= XK_KP_0 && sym <= XK_KP_9)
             return VK_NUMPAD0 + static_cast<uint32_t>(sym - XK_KP_0);
@@ -136,14 +202,16 @@ int CatchAttachError(Display*, XErrorEvent*)
 }
 
 // Another client's window may be gone by the time we ask about it.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 // A surface-sized image in a shared-memory segment the server reads directly.
 class SharedImage {
 public:
     // alive: false once the connection is closed (then only the segment is let go).
-    SharedImage(Display* display, Visual* visual, int width, int height,
-                std::shared_ptr<const bool> alive = nullptr)
+    SharedImage(Display* display, Visual* visual, int width, int height, std::shared_ptr<const bool> alive = nullptr)
         : display_(display), alive_(std::move(alive))
     {
         image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info_, static_cast<unsigned>(width),
@@ -306,9 +374,8 @@ public:
             const Rect& r = description.rect;
             const ::Window parent = description.parent != 0 ? windows_.at(description.parent).xid : root_;
             state.xid = XCreateWindow(display_, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
-                                      static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixel,
-                                      &attributes);
+                                      static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixel, &attributes);
             XSetWMProtocols(display_, state.xid, &deleteWindow_, 1);
             if (FramedByManager(state)) {
                 XSizeHints hints {};
@@ -386,10 +453,7 @@ public:
     Handle GetParent(Handle window) const override { return Find(window) ? Find(window)->description.parent : 0; }
     Handle GetOwner(Handle window) const override { return Find(window) ? Find(window)->description.owner : 0; }
 
-    std::vector<Handle> GetTopLevelWindows() const override
-    {
-        return Tree::TopLevelOf(order_, windows_);
-    }
+    std::vector<Handle> GetTopLevelWindows() const override { return Tree::TopLevelOf(order_, windows_); }
 
     bool EnableWindow(Handle window, bool enabled) override
     {
@@ -434,7 +498,8 @@ public:
         if (!state)
             return false;
         if (state->xid != 0) {
-            XMoveResizeWindow(display_, state->xid, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+            XMoveResizeWindow(display_, state->xid, rect.left, rect.top,
+                              static_cast<unsigned>(std::max(1, rect.Width())),
                               static_cast<unsigned>(std::max(1, rect.Height())));
             XFlush(display_);
         }
@@ -610,10 +675,7 @@ public:
         return true;
     }
 
-    int64_t Dispatch(const Message& message) override
-    {
-        return Tree::DispatchUnlessDisabled(*this, message);
-    }
+    int64_t Dispatch(const Message& message) override { return Tree::DispatchUnlessDisabled(*this, message); }
 
     void PostQuit(int exitCode) override { Post(0, WM_QUIT, static_cast<uint64_t>(exitCode), 0); }
 
@@ -757,12 +819,18 @@ public:
         }
         const unsigned mask = inputState_ ? *inputState_ : present();
         switch (virtualKey) {
-        case VK_SHIFT: return (mask & ShiftMask) ? 0x8000 : 0;
-        case VK_CONTROL: return (mask & ControlMask) ? 0x8000 : 0;
-        case VK_MENU: return (mask & Mod1Mask) ? 0x8000 : 0;
-        case VK_LBUTTON: return (mask & Button1Mask) ? 0x8000 : 0;
-        case VK_RBUTTON: return (mask & Button3Mask) ? 0x8000 : 0;
-        default: return 0;
+        case VK_SHIFT:
+            return (mask & ShiftMask) ? 0x8000 : 0;
+        case VK_CONTROL:
+            return (mask & ControlMask) ? 0x8000 : 0;
+        case VK_MENU:
+            return (mask & Mod1Mask) ? 0x8000 : 0;
+        case VK_LBUTTON:
+            return (mask & Button1Mask) ? 0x8000 : 0;
+        case VK_RBUTTON:
+            return (mask & Button3Mask) ? 0x8000 : 0;
+        default:
+            return 0;
         }
     }
 
@@ -800,21 +868,19 @@ public:
     uint64_t CreateCursor(const CursorImage& image) override
     {
         const CursorMasks masks = ToCursorMasks(image);
-        const auto bits = [](const auto& plane) {
-            return reinterpret_cast<char*>(const_cast<uint8_t*>(plane.data()));
-        };
+        const auto bits = [](const auto& plane) { return reinterpret_cast<char*>(const_cast<uint8_t*>(plane.data())); };
         const Pixmap source = XCreateBitmapFromData(display_, root_, bits(masks.source), CursorImage::kSide,
                                                     CursorImage::kSide);
         const Pixmap mask = XCreateBitmapFromData(display_, root_, bits(masks.mask), CursorImage::kSide,
                                                   CursorImage::kSide);
         XColor white {}, black {};
         white.red = white.green = white.blue = 0xFFFF;
-        const ::Cursor cursor =
-            source != 0 && mask != 0
-                ? XCreatePixmapCursor(display_, source, mask, &white, &black,
-                                      static_cast<unsigned>(std::clamp(image.hotspotX, 0, CursorImage::kSide - 1)),
-                                      static_cast<unsigned>(std::clamp(image.hotspotY, 0, CursorImage::kSide - 1)))
-                : 0;
+        const ::Cursor cursor = source != 0 && mask != 0
+                                    ? XCreatePixmapCursor(
+                                          display_, source, mask, &white, &black,
+                                          static_cast<unsigned>(std::clamp(image.hotspotX, 0, CursorImage::kSide - 1)),
+                                          static_cast<unsigned>(std::clamp(image.hotspotY, 0, CursorImage::kSide - 1)))
+                                    : 0;
         if (source != 0)
             XFreePixmap(display_, source);
         if (mask != 0)
@@ -1039,8 +1105,8 @@ public:
         unsigned long count = 0, after;
         unsigned char* data = nullptr;
         Rect area {0, DisplayWidth(display_, screen_) - 1, 0, DisplayHeight(display_, screen_) - 1};
-        if (XGetWindowProperty(display_, root_, XInternAtom(display_, "_NET_WORKAREA", False), 0, 4, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, root_, XInternAtom(display_, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
             data != nullptr && format == 32 && count >= 4) {
             const long* values = reinterpret_cast<const long*>(data);
             area = {static_cast<int>(values[0]), static_cast<int>(values[0] + values[2] - 1),
@@ -1082,9 +1148,10 @@ private:
         XImage* image = shared_->Image();
         for (const auto& [left, right, top, bottom] : CutToSurface(rects, surface)) {
             for (int y = top; y <= bottom; ++y)
-                std::copy_n(surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + left, right - left + 1,
-                            reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line) +
-                                left);
+                std::copy_n(
+                    surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + left, right - left + 1,
+                    reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line) +
+                        left);
             XShmPutImage(display_, xid, gc_, image, left, top, left + offset.x, top + offset.y,
                          static_cast<unsigned>(right - left + 1), static_cast<unsigned>(bottom - top + 1), False);
         }
@@ -1344,8 +1411,7 @@ private:
                 FocusWhenViewable();
             break;
         case ClientMessage:
-            if (event.xclient.message_type == protocols_ &&
-                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
+            if (event.xclient.message_type == protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
                 Queue({window, WM_CLOSE, 0, 0});
             break;
         case FocusIn:
@@ -1432,10 +1498,10 @@ private:
                                       static_cast<uint32_t>(button == 4 ? kWheelDelta : -kWheelDelta)),
                            MakePointLParam(event.xbutton.x_root, event.xbutton.y_root)});
             } else if (button == 1 || button == 3) {
-                const uint32_t message =
-                    down ? clicks_.Press(window, static_cast<int>(button), {event.xbutton.x_root, event.xbutton.y_root},
-                                         static_cast<uint32_t>(event.xbutton.time))
-                         : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
+                const uint32_t message = down ? clicks_.Press(window, static_cast<int>(button),
+                                                              {event.xbutton.x_root, event.xbutton.y_root},
+                                                              static_cast<uint32_t>(event.xbutton.time))
+                                              : (button == 1 ? WM_LBUTTONUP : WM_RBUTTONUP);
                 Queue({window, message, MouseFlags(state), MakePointLParam(event.xbutton.x, event.xbutton.y)});
             }
             break;
@@ -1539,8 +1605,8 @@ private:
         bool extended = false;
         const uint32_t key = VirtualKey(sym, extended);
         const bool alt = (event.xkey.state & Mod1Mask) != 0 && key != VK_MENU;
-        const int64_t lParam =
-            Tree::KeyLParam(down, keysDown_.count(event.xkey.keycode) != 0, extended, event.xkey.keycode);
+        const int64_t lParam = Tree::KeyLParam(down, keysDown_.count(event.xkey.keycode) != 0, extended,
+                                               event.xkey.keycode);
         if (down)
             keysDown_.insert({event.xkey.keycode, true});
         else

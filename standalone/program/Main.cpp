@@ -24,7 +24,8 @@ int main()
         auto system = Platform::Window::CreateX11WindowSystem();
         if (!system) {
             const char* display = std::getenv("DISPLAY");
-            std::fprintf(stderr, "tolvane-vesk2: cannot open the display \"%s\" (set VESK_HEADLESS=1 to run without one)\n",
+            std::fprintf(stderr,
+                         "tolvane-vesk2: cannot open the display \"%s\" (set VESK_HEADLESS=1 to run without one)\n",
                          display != nullptr ? display : "");
             return 1;
         }

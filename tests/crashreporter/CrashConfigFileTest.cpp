@@ -29,8 +29,8 @@ struct Case {
     const char* name;
     std::string bytes;
     bool loads;
-    const char* key;                   // a plain key looked up afterwards
-    std::optional<std::string> value;  // its value; nullopt = null
+    const char* key;                  // a plain key looked up afterwards
+    std::optional<std::string> value; // its value; nullopt = null
 };
 
 // What each shape of file leaves in the plain table, and whether the load reached the end.
@@ -78,9 +78,8 @@ TEST(CrashConfigFileTest, ServerParametersLoseThePrefixAndStayOutOfThePlainTable
     // The prefix is case-sensitive; a null value is dropped.
     EXPECT_EQ(Text(file.Get(String("breakpadserverparameterprefix_Y"))), "y");
     std::vector<std::pair<std::string, std::optional<std::string>>> walked;
-    file.ForEachServerParameter([&](const String& name, const String& value) {
-        walked.emplace_back(*Text(name), Text(value));
-    });
+    file.ForEachServerParameter(
+        [&](const String& name, const String& value) { walked.emplace_back(*Text(name), Text(value)); });
     EXPECT_EQ(walked, (decltype(walked) {{"GitHead", "abc"}}));
 }
 

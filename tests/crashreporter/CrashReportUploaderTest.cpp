@@ -1,7 +1,7 @@
 // Test labels: threaded
+#include "crashreporter/CrashReportUploader.h"
 #include "crashreporter/CrashConfigFile.h"
 #include "crashreporter/CrashReply.h"
-#include "crashreporter/CrashReportUploader.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/Eventually.h"
@@ -57,12 +57,17 @@ std::vector<Part> FormParts(const std::string& contentType, const std::string& b
         p.bytes = part.substr(split + 4);
         const auto quoted = [&](const std::string& key) {
             const size_t k = head.find(key + "=\"");
-            return k == std::string::npos ? std::string() : head.substr(k + key.size() + 2, head.find('"', k + key.size() + 2) - k - key.size() - 2);
+            return k == std::string::npos
+                       ? std::string()
+                       : head.substr(k + key.size() + 2, head.find('"', k + key.size() + 2) - k - key.size() - 2);
         };
         p.name = quoted("name");
         p.fileName = quoted("filename");
         const size_t t = head.find("Content-Type: ");
-        p.type = t == std::string::npos ? "" : head.substr(t + 14, head.find("\r\n", t) == std::string::npos ? std::string::npos : head.find("\r\n", t) - t - 14);
+        p.type = t == std::string::npos
+                     ? ""
+                     : head.substr(t + 14, head.find("\r\n", t) == std::string::npos ? std::string::npos
+                                                                                     : head.find("\r\n", t) - t - 14);
         parts.push_back(p);
         at = next;
     }
@@ -141,7 +146,10 @@ protected:
 TEST_F(CrashReportUploaderTest, OneReportWithTheFieldsInOrderAndTheDump)
 {
     server.Put("submit", "x\nCrashID=bp-42\n");
-    const Outcome outcome = Send(Config(server.Url("/submit"), dumps.string() + "/", "dump-1"), "Gr\xc3\xbc\xc3\x9f" "e", "a@b.c");
+    const Outcome outcome = Send(Config(server.Url("/submit"), dumps.string() + "/", "dump-1"),
+                                 "Gr\xc3\xbc\xc3\x9f"
+                                 "e",
+                                 "a@b.c");
     EXPECT_EQ(outcome.kind, CrashReportUploader::kAccepted);
     EXPECT_EQ(outcome.text, "");
     EXPECT_EQ(outcome.id, "bp-42");
@@ -149,9 +157,16 @@ TEST_F(CrashReportUploaderTest, OneReportWithTheFieldsInOrderAndTheDump)
     root = fs::path(server.CaFile()).parent_path() / "root";
     const auto parts = FormParts(ReadAll(Posted(1, "type")), ReadAll(Posted(1, "body")));
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"CrashTime", "1767000000"}, {"StartupTime", "1766990000"}, {"Version", "2.01b363"},
-        {"ProductName", "Vesk2"}, {"GitHead", "0123456789abcdef0123456789abcdef01234567"}, {"REFCON_ID", ""},
-        {"Comments", "Gr\xc3\xbc\xc3\x9f" "e"}, {"Email", "a@b.c"}, {"upload_file_minidump", dump}};
+        {"CrashTime", "1767000000"},
+        {"StartupTime", "1766990000"},
+        {"Version", "2.01b363"},
+        {"ProductName", "Vesk2"},
+        {"GitHead", "0123456789abcdef0123456789abcdef01234567"},
+        {"REFCON_ID", ""},
+        {"Comments", "Gr\xc3\xbc\xc3\x9f"
+                     "e"},
+        {"Email", "a@b.c"},
+        {"upload_file_minidump", dump}};
     ASSERT_EQ(parts.size(), expected.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i].name, expected[i].first);

@@ -64,7 +64,10 @@ std::string ReadAll(const fs::path& path)
     return out.str();
 }
 
-std::string Str(const String& text) { return text.IsNull() ? std::string("<null>") : std::string(text.CStr()); }
+std::string Str(const String& text)
+{
+    return text.IsNull() ? std::string("<null>") : std::string(text.CStr());
+}
 
 void Click(UI::Window& widget)
 {
@@ -120,11 +123,11 @@ struct CrashReporter : testing::Test {
     }
     std::string Config(const std::string& extra = "") const
     {
-        return Record("BreakpadProduct", "Vesk2") + Record("BreakpadVersion", "2.01b363")
-               + Record("BreakpadProcessCrashTime", "1767000000") + Record("BreakpadProcStartTime", "1766990000")
-               + Record("BreakpadURL", server.Url("/submit")) + Record("MinidumpDir", dumps.string())
-               + Record("MinidumpID", "dump-1") + Record("BreakpadProductDisplay", "Vesk 2")
-               + Record("BreakpadServerParameterPrefix_GitHead", "0123456789abcdef") + extra;
+        return Record("BreakpadProduct", "Vesk2") + Record("BreakpadVersion", "2.01b363") +
+               Record("BreakpadProcessCrashTime", "1767000000") + Record("BreakpadProcStartTime", "1766990000") +
+               Record("BreakpadURL", server.Url("/submit")) + Record("MinidumpDir", dumps.string()) +
+               Record("MinidumpID", "dump-1") + Record("BreakpadProductDisplay", "Vesk 2") +
+               Record("BreakpadServerParameterPrefix_GitHead", "0123456789abcdef") + extra;
     }
     fs::path WriteConfig(const std::string& bytes, const std::string& name = "Config-a1B2c3") const
     {
@@ -196,7 +199,7 @@ struct CrashWindows : CrashReporter {
     {
         ASSERT_TRUE(file.LoadBytes(reinterpret_cast<const uint8_t*>(config.data()), config.size()));
         host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "CrashReporter Host Window",
-                                                                              nullptr, nullptr);
+                                                                               nullptr, nullptr);
         application->OpenMainHostWindow(*host, canvas, {0, 445, 0, 534}, false, "Tolvane Crash Reporter", false, {},
                                         true, true);
         window = new UI::CrashWindow(&canvas, host.get(), application, &file, WindowSettings());
@@ -207,13 +210,10 @@ struct CrashWindows : CrashReporter {
         EXPECT_TRUE(window->GetUpdateCheck()->Wait(60000u));
         window->OnTimer();
     }
-    ~CrashWindows() override
-    {
-        host.reset();
-    }
+    ~CrashWindows() override { host.reset(); }
 
-    std::shared_ptr<Application> application
-        = std::make_shared<Application>(std::make_shared<Util::ConfigFile>(String(kSettings)), String("CrashReporter"));
+    std::shared_ptr<Application> application = std::make_shared<Application>(
+        std::make_shared<Util::ConfigFile>(String(kSettings)), String("CrashReporter"));
     UI::Canvas canvas {"CrashReporter", 1000, 5, String("CrashReporter/app/resources"), "UI/Layout"};
     Crash::CrashConfigFile file;
     std::unique_ptr<UI::Native::HostWindow> host;
@@ -296,7 +296,8 @@ TEST_F(CrashWindows, TheExplanationNamesTheProductAndTheHost)
         String product, host;
         std::string text;
     } table[] = {
-        {"a plug-in in a host", String("Vesk 2"), String("Studio"), "The plugin Vesk 2 running in Studio has detected an error." + tail},
+        {"a plug-in in a host", String("Vesk 2"), String("Studio"),
+         "The plugin Vesk 2 running in Studio has detected an error." + tail},
         {"no host", String("Vesk 2"), String(), "Vesk 2 has detected an error." + tail},
         {"an empty host", String("Vesk 2"), String(""), "Vesk 2 has detected an error." + tail},
     };
@@ -305,8 +306,7 @@ TEST_F(CrashWindows, TheExplanationNamesTheProductAndTheHost)
     EXPECT_EQ(Str(UI::CrashWindow::Explanation(String(), String())).substr(0, 26), " has detected an error.  T");
     // The window shows the configuration's names.
     Open(Config(Record("HostProgramDisplayName", "Studio")));
-    EXPECT_EQ(Str(static_cast<UI::MultiText&>(Child(*window, "Program Crashed Explanation")).GetText()),
-              table[0].text);
+    EXPECT_EQ(Str(static_cast<UI::MultiText&>(Child(*window, "Program Crashed Explanation")).GetText()), table[0].text);
     // Names as long as a configuration value may be are cut to 256 bytes, whole characters kept.
     const std::string wide = "\xc3\xa9" + std::string(64 * 1024, 'W');
     const std::string product = std::string(255, 'a') + wide; // the cut falls inside the "\xc3\xa9"
@@ -335,18 +335,22 @@ TEST_F(CrashWindows, TheNoteOffersTheEntryOfTheLicenceWithTheShortestList)
         std::string licence, list;
         const char* offered; // the version in the link, empty: no note
     } table[] = {
-        {"both of the licence: the shorter list", "Pro", "Vesk2|2.10|https://e.x/a|1,7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Pro\n", "2.20"},
-        {"only the first of the licence", "Pro", "Vesk2|2.10|https://e.x/a|1,7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Lite\n", "2.10"},
-        {"none of the licence: the last", "Pro", "Vesk2|2.10|https://e.x/a|1,7,9|Lite\nVesk2|2.20|https://e.x/b|7,8|Lite\n", "2.20"},
-        {"a tie keeps the first", "Pro", "Vesk2|2.10|https://e.x/a|7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Pro\n", "2.10"},
+        {"both of the licence: the shorter list", "Pro",
+         "Vesk2|2.10|https://e.x/a|1,7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Pro\n", "2.20"},
+        {"only the first of the licence", "Pro",
+         "Vesk2|2.10|https://e.x/a|1,7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Lite\n", "2.10"},
+        {"none of the licence: the last", "Pro",
+         "Vesk2|2.10|https://e.x/a|1,7,9|Lite\nVesk2|2.20|https://e.x/b|7,8|Lite\n", "2.20"},
+        {"a tie keeps the first", "Pro", "Vesk2|2.10|https://e.x/a|7,9|Pro\nVesk2|2.20|https://e.x/b|7,8|Pro\n",
+         "2.10"},
         {"another reference number", "Pro", "Vesk2|2.10|https://e.x/a|1,9|Pro\n", ""},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
         server.Put("versions", c.list);
         file = Crash::CrashConfigFile();
-        Open(Config(Record("BreakpadServerParameterPrefix_REFCON_ID", "7")
-                    + Record("BreakpadServerParameterPrefix_LICENSE_TYPE", c.licence)));
+        Open(Config(Record("BreakpadServerParameterPrefix_REFCON_ID", "7") +
+                    Record("BreakpadServerParameterPrefix_LICENSE_TYPE", c.licence)));
         WaitForTheCheck();
         auto& link = static_cast<UI::Hyperlink&>(Child(*window, "Update Link"));
         EXPECT_EQ(link.IsVisible(), *c.offered != '\0');
@@ -380,8 +384,8 @@ TEST_F(CrashWindows, TheResultsNameTheIdOrTheError)
     } table[] = {
         {"an id", String("bp-42"), String(""),
          "The crash report was posted successfully.\n\nThe server ID for this crash is bp-42.", true, "bp-42"},
-        {"no id", String(), String(""), "The crash report was posted successfully.\n\nThe server ID for this crash is .",
-         true, "<null>"},
+        {"no id", String(), String(""),
+         "The crash report was posted successfully.\n\nThe server ID for this crash is .", true, "<null>"},
         {"a failure", String(), String("A network failure occurred."),
          "There was an error posting the crash report.  A network failure occurred.\n\nThe crash dump file is in your "
          "crash reports folder.",
@@ -405,9 +409,8 @@ TEST_F(CrashWindows, TheResultsNameTheIdOrTheError)
         results->CloseRequested.connect([&] { ++closes; });
         results->GetQuitButton()->Clicked();
         EXPECT_EQ(closes, 1);
-        Painted(*results).Save((std::string("crash-results-") + (c.copy ? (c.id.IsNull() ? "no-id" : "id") : "failure")
-                                + ".png")
-                                   .c_str());
+        Painted(*results).Save(
+            (std::string("crash-results-") + (c.copy ? (c.id.IsNull() ? "no-id" : "id") : "failure") + ".png").c_str());
         frame.SetRootWindow(nullptr);
         delete results;
     }
@@ -490,9 +493,9 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
     EXPECT_EQ(dialog.Height(), 271);
     EXPECT_TRUE(quitClosed);
     std::string sent;
-    EXPECT_EQ(PostedNames(1, &sent), (std::vector<std::string> {"CrashTime", "StartupTime", "Version", "ProductName",
-                                                                  "GitHead", "REFCON_ID", "Comments", "Email",
-                                                                  "upload_file_minidump"}));
+    EXPECT_EQ(PostedNames(1, &sent),
+              (std::vector<std::string> {"CrashTime", "StartupTime", "Version", "ProductName", "GitHead", "REFCON_ID",
+                                         "Comments", "Email", "upload_file_minidump"}));
     EXPECT_EQ(sent, dump);
     EXPECT_FALSE(fs::exists(config));
     EXPECT_TRUE(fs::exists(dumps / "dump-1.dmp"));

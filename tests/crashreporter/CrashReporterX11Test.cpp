@@ -137,8 +137,8 @@ struct CrashEndToEnd : testing::Test, private TestHive::Private {
                 std::string state;
                 pid_t parent = 0;
                 fields >> state >> parent;
-                if (parent == ::getpid()
-                    && ReadAll(entry.path() / "cmdline").find("tolvane-crash-reporter") != std::string::npos)
+                if (parent == ::getpid() &&
+                    ReadAll(entry.path() / "cmdline").find("tolvane-crash-reporter") != std::string::npos)
                     found = std::stoi(pid);
             }
             return found != 0;
@@ -187,7 +187,8 @@ TEST_F(CrashEndToEnd, ACrashedProgramsReportIsSentByClickingSend)
     children.push_back(reporter);
     const std::vector<fs::path> configs = Files("Config-"), written = Files("");
     ASSERT_EQ(configs.size(), 1u);
-    const auto dump = std::find_if(written.begin(), written.end(), [](const fs::path& p) { return p.extension() == ".dmp"; });
+    const auto dump = std::find_if(written.begin(), written.end(),
+                                   [](const fs::path& p) { return p.extension() == ".dmp"; });
     ASSERT_NE(dump, written.end());
 
     const Window window = NextMappedWindow(user, "Tolvane Crash Reporter");
@@ -209,7 +210,9 @@ TEST_F(CrashEndToEnd, ACrashedProgramsReportIsSentByClickingSend)
 
     // The same argument again, or a configuration outside the folder: nothing is shown or deleted.
     const fs::path elsewhere = scratch.path / configs[0].filename();
-    std::ofstream(elsewhere) << "BreakpadURL\n" << server.Url("/submit").size() << "\n" << server.Url("/submit") << "\n";
+    std::ofstream(elsewhere) << "BreakpadURL\n"
+                             << server.Url("/submit").size() << "\n"
+                             << server.Url("/submit") << "\n";
     for (const fs::path& config : {configs[0], elsewhere}) {
         SCOPED_TRACE(config.string());
         EXPECT_EQ(Ended(StartReporter(config)), 1);

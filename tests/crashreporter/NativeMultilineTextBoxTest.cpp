@@ -79,7 +79,8 @@ TEST_F(NativeMultilineTextBoxTest, TypedTextComesBackAsUtf8)
     EXPECT_FALSE(box->GetText().IsNull());
     for (const char16_t c : std::u16string(u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600"))
         windows->Send(box->GetControl(), W::WM_CHAR, c, 0);
-    EXPECT_EQ(std::string(box->GetText().CStr()), "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80");
+    EXPECT_EQ(std::string(box->GetText().CStr()), "Gr\xc3\xbc\xc3\x9f"
+                                                  "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80");
 }
 
 } // namespace

@@ -28,8 +28,14 @@
 
 namespace {
 
-std::string Str(const String& text) { return std::string(text.CStr(), text.Length()); }
-std::string TextOf(const UI::MultiText* text) { return Str(text->GetProperty<String>("Text").ValueOr(String())); }
+std::string Str(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
+std::string TextOf(const UI::MultiText* text)
+{
+    return Str(text->GetProperty<String>("Text").ValueOr(String()));
+}
 
 struct SaveChooser : UI::Native::FileDialogPresenter {
     UI::Native::FileDialogAnswer Present(const UI::Native::FileDialogSetup& setup) override
@@ -170,7 +176,8 @@ TEST_F(ParamPanelTest, ChangesAreCountedColouredAndReset)
     panel->ResetAll();
     EXPECT_EQ(Difference(), "");
     EXPECT_EQ(Str(rows[gain].serialization->GetCaptionText()), "Session");
-    EXPECT_EQ(rows[gain].serialization->GetProperty<unsigned>("Fill Color").ValueOr(0), UI::ParamPanel::kUnchangedButton);
+    EXPECT_EQ(rows[gain].serialization->GetProperty<unsigned>("Fill Color").ValueOr(0),
+              UI::ParamPanel::kUnchangedButton);
     EXPECT_TRUE(rows[gain].name->IsVisible());
 }
 
@@ -229,7 +236,9 @@ TEST_F(ParamPanelTest, TheExportWritesEveryRowAsItStands)
     chooser.path = (scratch.path / "KEEP.PARAMSETTINGS").string();
     panel->ExportToFile();
     EXPECT_TRUE(std::filesystem::exists(scratch.path / "KEEP.PARAMSETTINGS"));
-    { std::ofstream(scratch.path / "KEEP.PARAMSETTINGS") << "old"; }
+    {
+        std::ofstream(scratch.path / "KEEP.PARAMSETTINGS") << "old";
+    }
     panel->ExportToFile();
     EXPECT_EQ(asked, (std::vector<std::string> {"KEEP.PARAMSETTINGS"}));
     EXPECT_EQ(ReadFile(scratch.path / "KEEP.PARAMSETTINGS"), "old");

@@ -11,8 +11,7 @@ inline constexpr auto kPatience = std::chrono::seconds(60);
 
 // Waits for a condition that nothing announces (a flag another thread sets); false when the
 // patience ran out first.
-template <typename Predicate>
-bool Eventually(Predicate predicate)
+template <typename Predicate> bool Eventually(Predicate predicate)
 {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     std::chrono::milliseconds pause(1);

@@ -30,7 +30,9 @@ inline void Append(png_structp png, png_bytep data, png_size_t size)
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + size);
 }
-inline void Flush(png_structp) {}
+inline void Flush(png_structp)
+{
+}
 inline bool Write(png_structp png, png_infop info, const ImageDesc* desc, png_bytepp rows, std::vector<uint8_t>* out)
 {
     if (setjmp(png_jmpbuf(png)))

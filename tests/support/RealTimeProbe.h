@@ -21,8 +21,8 @@
 namespace RealTimeProbe {
 
 inline thread_local bool tCounting = false;
-inline std::atomic<int> gAllocations{0};
-inline std::atomic<int> gBlockingLocks{0};
+inline std::atomic<int> gAllocations {0};
+inline std::atomic<int> gBlockingLocks {0};
 constexpr int kMaxRecorded = 256;
 // Filled by the counting thread only; read after it stopped counting.
 inline const void* gLocked[kMaxRecorded];
@@ -70,7 +70,10 @@ struct Scope {
 };
 
 // The mutexes entered with a blocking lock during the last scope.
-inline std::vector<const void*> LockedMutexes() { return std::vector<const void*>(gLocked, gLocked + gLockedCount); }
+inline std::vector<const void*> LockedMutexes()
+{
+    return std::vector<const void*>(gLocked, gLocked + gLockedCount);
+}
 
 // What one call did on the audio side: its allocations, the mutexes it entered
 // (waiting when held elsewhere) and how many of its tries found one held elsewhere.
@@ -80,8 +83,7 @@ struct Counts {
     int busyTries = 0;
 };
 
-template <typename F>
-Counts CountDuring(F fn)
+template <typename F> Counts CountDuring(F fn)
 {
     Counts counts;
     {
@@ -95,7 +97,10 @@ Counts CountDuring(F fn)
     return counts;
 }
 // The mutexes tried without waiting during the last scope.
-inline std::vector<const void*> TriedMutexes() { return std::vector<const void*>(gTried, gTried + gTriedCount); }
+inline std::vector<const void*> TriedMutexes()
+{
+    return std::vector<const void*>(gTried, gTried + gTriedCount);
+}
 
 // A lock the audio side may enter, and why it may.
 struct AllowedLock {
@@ -196,8 +201,14 @@ inline void LeftElsewhere(const void* mutex)
 
 namespace ReplacedAllocator {
 
-void* Allocate(std::size_t size, std::size_t alignment) { return RealTimeProbe::CountedAlloc(size, alignment); }
-void Free(void* block) noexcept { RealTimeProbe::CountedFree(block); }
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    return RealTimeProbe::CountedAlloc(size, alignment);
+}
+void Free(void* block) noexcept
+{
+    RealTimeProbe::CountedFree(block);
+}
 
 } // namespace ReplacedAllocator
 

@@ -33,8 +33,14 @@ inline void* SystemBlock(std::size_t size, std::size_t alignment)
 
 } // namespace ReplacedAllocator
 
-void* operator new(std::size_t size) { return ReplacedAllocator::Allocate(size, 0); }
-void* operator new[](std::size_t size) { return ReplacedAllocator::Allocate(size, 0); }
+void* operator new(std::size_t size)
+{
+    return ReplacedAllocator::Allocate(size, 0);
+}
+void* operator new[](std::size_t size)
+{
+    return ReplacedAllocator::Allocate(size, 0);
+}
 void* operator new(std::size_t size, std::align_val_t a)
 {
     return ReplacedAllocator::Allocate(size, static_cast<std::size_t>(a));
@@ -51,7 +57,10 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
     try {
@@ -64,17 +73,50 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
 {
     return operator new(size, a, tag);
 }
-void operator delete(void* block) noexcept { ReplacedAllocator::Free(block); }
-void operator delete[](void* block) noexcept { ReplacedAllocator::Free(block); }
-void operator delete(void* block, std::size_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { ReplacedAllocator::Free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { ReplacedAllocator::Free(block); }
+void operator delete(void* block) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    ReplacedAllocator::Free(block);
+}
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
     ReplacedAllocator::Free(block);

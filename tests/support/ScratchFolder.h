@@ -33,8 +33,8 @@ struct ScratchFolder {
 
     void Put(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
-        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           std::streamsize(bytes.size()));
+        std::ofstream(path / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     std::filesystem::path path;

@@ -6,8 +6,7 @@
 
 #include <ostream>
 
-template <typename T>
-std::ostream& operator<<(std::ostream& out, const value_range<T>& r)
+template <typename T> std::ostream& operator<<(std::ostream& out, const value_range<T>& r)
 {
     return out << "(" << r.first << ", " << r.last << ")";
 }

@@ -27,8 +27,8 @@ public:
     {
         namespace fs = std::filesystem;
         const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder_.path = fs::path(scratch != nullptr ? scratch : "/tmp")
-            / ("web-" + std::to_string(::getpid()) + "-" + std::to_string(++Count()));
+        folder_.path = fs::path(scratch != nullptr ? scratch : "/tmp") /
+                       ("web-" + std::to_string(::getpid()) + "-" + std::to_string(++Count()));
         fs::remove_all(folder_.path);
         const fs::path root = folder_.path / "root";
         fs::create_directories(root);
@@ -36,8 +36,8 @@ public:
                                        (folder_.path / "port").string()};
         if (tls) {
             const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                                     " -addext subjectAltName=IP:127.0.0.1 -keyout '"
-                + (folder_.path / "key.pem").string() + "' -out '" + CaFile() + "' >/dev/null 2>&1";
+                                     " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                     (folder_.path / "key.pem").string() + "' -out '" + CaFile() + "' >/dev/null 2>&1";
             if (std::system(make.c_str()) != 0)
                 return;
             args.push_back(CaFile());

@@ -27,17 +27,18 @@ TEST(MarketingPage, TheFirstAnchorAndThePictureAfterItMakeTheBanner)
         int width, height;
         const char* alt;
     } cases[] = {
-        {"whole", R"(<a href="https://x.example/buy"><img src="https://x.example/b.png" width="446" height="80" alt="Buy"></a>)",
+        {"whole",
+         R"(<a href="https://x.example/buy"><img src="https://x.example/b.png" width="446" height="80" alt="Buy"></a>)",
          "", "https://x.example/buy", "https://x.example/b.png", 446, 80, "Buy"},
         {"no anchor", R"(<img src="https://x/b.png">)", "Cannot locate anchor tag", "", "", 0, 0, ""},
         {"empty link", R"(<a href=""><img src="p.png"></a>)", "Cannot locate marketing url", "", "", 0, 0, ""},
         {"unclosed link", R"(<a href="https://x)", "Cannot locate marketing url", "", "", 0, 0, ""},
-        {"picture before the anchor only", R"(<img src="a.png"><a href="https://x/">)", "Cannot locate img tag", "", "", 0,
-         0, ""},
+        {"picture before the anchor only", R"(<img src="a.png"><a href="https://x/">)", "Cannot locate img tag", "", "",
+         0, 0, ""},
         {"the picture after the anchor", R"(<img src="a.png"><a href="https://x/"><img src="b.png">)", "", "https://x/",
          "b.png", 0, 0, ""},
-        {"sizes anywhere, first wins", R"(<p width="9x" height="12"><a href="https://x/"><img src="b.png" width="5">)", "",
-         "https://x/", "b.png", 0, 12, ""},
+        {"sizes anywhere, first wins", R"(<p width="9x" height="12"><a href="https://x/"><img src="b.png" width="5">)",
+         "", "https://x/", "b.png", 0, 12, ""},
         {"the page ends at a zero byte", std::string(R"(<a href="https://x/">)") + '\0' + R"(<img src="b.png">)",
          "Cannot locate img tag", "", "", 0, 0, ""},
         // A link that is no plain web address leaves a banner that opens nothing.
@@ -61,8 +62,8 @@ TEST(MarketingPage, TheFirstAnchorAndThePictureAfterItMakeTheBanner)
 
 std::string Png(int width, int height)
 {
-    const std::vector<uint8_t> bytes
-        = PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFF336699u)));
+    const std::vector<uint8_t> bytes = PngFixture::Write(
+        PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width) * height, 0xFF336699u)));
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -75,17 +76,16 @@ struct Banner : testing::Test {
     }
     std::unique_ptr<MarketingMessageThread> Run(const std::string& path)
     {
-        auto thread = std::make_unique<MarketingMessageThread>(String("Marketing message Thread"),
-                                                               String(server.Url(path).c_str()), 2, 0,
-                                                               UpdateCheckTiming {}, Http());
+        auto thread = std::make_unique<MarketingMessageThread>(
+            String("Marketing message Thread"), String(server.Url(path).c_str()), 2, 0, UpdateCheckTiming {}, Http());
         thread->Start();
         EXPECT_TRUE(thread->Wait(60000u));
         return thread;
     }
     std::string Page(const std::string& picture) const
     {
-        return "<html><a href=\"https://example.com/offer\"><img src=\"" + server.Url(picture)
-            + "\" alt=\"An offer\" width=\"446\" height=\"40\"></a></html>";
+        return "<html><a href=\"https://example.com/offer\"><img src=\"" + server.Url(picture) +
+               "\" alt=\"An offer\" width=\"446\" height=\"40\"></a></html>";
     }
     Testing::WebServer server {true};
 };

@@ -1,20 +1,20 @@
+#include "updater/widgets/SimpleWidgets.h"
 #include "updater/widgets/SimpleScrollBar.h"
 #include "updater/widgets/SimpleWidgetTable.h"
-#include "updater/widgets/SimpleWidgets.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/controls/ScrollView.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
-#include "ui/core/DIBits.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
@@ -36,7 +36,8 @@ struct SimpleWidgets : testing::Test {
     void PutImage(const std::string& name, int width, int height, uint32_t color)
     {
         std::filesystem::create_directories((scratch.path / name).parent_path());
-        scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
+        scratch.Put(name, PngFixture::Write(
+                              PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
     }
 
     HeadlessWindows windows;
@@ -58,7 +59,7 @@ TEST_F(SimpleWidgets, PlainBarsDrawTheirTrackAndThumbInsideAThreePixelMargin)
     const struct {
         int x, y;
         uint32_t color;
-    } probes[] = {{2, 50, kBlack}, {3, 50, kTrack}, {8, 50, kTrack}, {9, 50, kBlack}, {5, 1, kBlack},
+    } probes[] = {{2, 50, kBlack}, {3, 50, kTrack}, {8, 50, kTrack}, {9, 50, kBlack},  {5, 1, kBlack},
                   {5, 2, kThumb},  {5, 21, kThumb}, {5, 22, kTrack}, {5, 101, kTrack}, {5, 102, kBlack}};
     for (const auto& p : probes)
         EXPECT_EQ(v.At(p.x, p.y), p.color) << p.x << "," << p.y;
@@ -100,7 +101,8 @@ TEST_F(SimpleWidgets, SkinnedBarsTakeTheirGeometryFromTheirPictures)
     bar.SetSize(10, 124);
     EXPECT_EQ(bar.GetMinimumThumbLength(), 8);
     const UI::Rect track = bar.GetTrackRect();
-    EXPECT_EQ((std::vector<int> {track.left, track.right, track.top, track.bottom}), (std::vector<int> {0, 9, 12, 111}));
+    EXPECT_EQ((std::vector<int> {track.left, track.right, track.top, track.bottom}),
+              (std::vector<int> {0, 9, 12, 111}));
     const UI::Rect down = bar.GetIncrementButtonRect();
     EXPECT_EQ((std::vector<int> {down.left, down.right, down.top, down.bottom}), (std::vector<int> {0, 9, 116, 123}));
     bar.SetRange(0, 99, 0, 25); // a thumb of 20 at the track's start
@@ -110,11 +112,11 @@ TEST_F(SimpleWidgets, SkinnedBarsTakeTheirGeometryFromTheirPictures)
     const struct {
         int x, y;
         uint32_t color;
-    } probes[] = {{0, 0, kArrow}, {0, 7, kArrow}, {0, 8, kBlack}, {0, 9, kCap}, {0, 11, kCap}, {0, 12, kFill},
-                  {0, 111, kFill}, {0, 112, kCap}, {0, 114, kCap}, {0, 115, kBlack}, {0, 116, kArrow},
-                  {1, 20, kFill}, // the thumb lies across 2..7
-                  {2, 12, kThumbCap}, {2, 15, kThumbCap}, {2, 16, kThumbFill}, {2, 27, kThumbFill},
-                  {2, 28, kThumbCap}, {7, 31, kThumbCap}, {2, 32, kFill}};
+    } probes[] = {{0, 0, kArrow},     {0, 7, kArrow},     {0, 8, kBlack},      {0, 9, kCap},        {0, 11, kCap},
+                  {0, 12, kFill},     {0, 111, kFill},    {0, 112, kCap},      {0, 114, kCap},      {0, 115, kBlack},
+                  {0, 116, kArrow},   {1, 20, kFill}, // the thumb lies across 2..7
+                  {2, 12, kThumbCap}, {2, 15, kThumbCap}, {2, 16, kThumbFill}, {2, 27, kThumbFill}, {2, 28, kThumbCap},
+                  {7, 31, kThumbCap}, {2, 32, kFill}};
     for (const auto& probe : probes) {
         const uint32_t got = p.At(probe.x, probe.y);
         if (probe.color == kThumbCap || probe.color == kThumbFill) {

@@ -1,5 +1,5 @@
-#include "updater/UpdaterSettings.h"
 #include "updater/UpdaterStart.h"
+#include "updater/UpdaterSettings.h"
 
 #include "support/Eventually.h"
 #include "support/ScratchFolder.h"
@@ -20,16 +20,17 @@ namespace fs = std::filesystem;
 struct Starter : testing::Test, TestHive::Private {
     Starter()
     {
-        for (const char* name : {"UpdaterPath", "UpdateInterval", "LastUpdateCheckTime", "InstalledProducts/Vesk2/CurrentVersion"})
+        for (const char* name :
+             {"UpdaterPath", "UpdateInterval", "LastUpdateCheckTime", "InstalledProducts/Vesk2/CurrentVersion"})
             settings->DeleteValue(String(name));
     }
     // An executable script that writes its arguments, one a line, to a file beside it.
     std::string Script(const std::string& name, bool executable = true) const
     {
         const fs::path path = scratch.path / name;
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << (scratch.path / "args.tmp").string()
-                            << "'\nmv '" << (scratch.path / "args.tmp").string() << "' '"
-                            << (scratch.path / "args").string() << "'\n";
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '"
+                            << (scratch.path / "args.tmp").string() << "'\nmv '" << (scratch.path / "args.tmp").string()
+                            << "' '" << (scratch.path / "args").string() << "'\n";
         fs::permissions(path, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
         return path.string();
     }
@@ -53,9 +54,9 @@ TEST_F(Starter, TheIntervalDecidesWhenASilentCheckIsDue)
         long long last; // -1: missing
         bool due;
     } cases[] = {
-        {0, -1, false},      {1, -1, true},           {1, now - 86400, false}, {1, now - 86401, true},
+        {0, -1, false},          {1, -1, true},           {1, now - 86400, false},  {1, now - 86401, true},
         {2, now - 86401, false}, {2, now - 604801, true}, {3, now - 2678401, true}, {4, -1, false},
-        {-1, -1, false},     {1, now + 5, false}, // a check time ahead of the clock
+        {-1, -1, false},         {1, now + 5, false}, // a check time ahead of the clock
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.interval) + " " + std::to_string(c.last));

@@ -1,6 +1,6 @@
 // Test labels: threaded
-#include "updater/UpdaterSettings.h"
 #include "updater/UpdaterThread.h"
+#include "updater/UpdaterSettings.h"
 #include "updater/VersionsList.h"
 
 #include "support/Eventually.h"
@@ -45,7 +45,9 @@ TEST(VersionsList, EachNewerLineOfAnInstalledProductGivesAnEntry)
         {"other products", "1.0", "Other|9|u\nVesk|9|u\nVesk2x|9|u", {}, {}},
         {"installed missing", "", "Vesk2|2|u", {}, {"Incorrectly formatted version for Vesk2  2"}},
         {"three-part version", "1.0", "Vesk2|1.0.5|u", {}, {"Incorrectly formatted version for Vesk2 1.0 1.0.5"}},
-        {"short lines", "1.0", "Vesk2|2\n\nVesk2|3|u\n",
+        {"short lines",
+         "1.0",
+         "Vesk2|2\n\nVesk2|3|u\n",
          {"3"},
          {"Incorrectly formatted version line", "Incorrectly formatted version line",
           "Incorrectly formatted version line"}},
@@ -63,9 +65,9 @@ TEST(VersionsList, EachNewerLineOfAnInstalledProductGivesAnEntry)
 
 TEST(VersionsList, FieldsOfAnEntry)
 {
-    const VersionsComparison result = CompareVersions("A|2|https://x/a\r\nB|2|https://x/b|one,,two\r\nC|2|u|l|text|more\r\n",
-                                                      {{String("C"), String("1")}, {String("A"), String("1")},
-                                                       {String("B"), String("1")}});
+    const VersionsComparison result = CompareVersions(
+        "A|2|https://x/a\r\nB|2|https://x/b|one,,two\r\nC|2|u|l|text|more\r\n",
+        {{String("C"), String("1")}, {String("A"), String("1")}, {String("B"), String("1")}});
     ASSERT_EQ(result.updates.size(), 3u);
     const UpdateEntry& a = *result.updates[0];
     EXPECT_STREQ(a.productName.CStr(), "A");
@@ -79,7 +81,8 @@ TEST(VersionsList, FieldsOfAnEntry)
     EXPECT_EQ(Texts(c.list), (std::vector<std::string> {"l"}));
     EXPECT_STREQ(c.text.CStr(), "text");
     EXPECT_TRUE(result.anyVersionLine);
-    EXPECT_EQ(Texts(result.errors), (std::vector<std::string> {"Incorrectly formatted version line"})); // the last, empty line
+    EXPECT_EQ(Texts(result.errors),
+              (std::vector<std::string> {"Incorrectly formatted version line"})); // the last, empty line
 }
 
 TEST(VersionsList, OnlyAbsoluteWebAddressesWithoutBlanksOpen)
@@ -105,7 +108,8 @@ TEST(VersionsList, OnlyAbsoluteWebAddressesWithoutBlanksOpen)
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsOpenableLink(String(c.address.c_str())), c.opens) << c.address.size() << " " << c.address.substr(0, 40);
+        EXPECT_EQ(IsOpenableLink(String(c.address.c_str())), c.opens)
+            << c.address.size() << " " << c.address.substr(0, 40);
 }
 
 // A scratch hive with the installed products a test names, a local https server with the

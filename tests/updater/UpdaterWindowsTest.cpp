@@ -155,26 +155,27 @@ struct MainWindows : UpdaterWindows {
     {
         server.Put("versions.txt", list);
         check = std::make_unique<Updater::UpdaterThread>(String("Updater Thread"),
-                                                          String(server.Url("/versions.txt").c_str()), true, 2, 0,
-                                                          Updater::UpdateCheckTiming {}, Http());
-        banner = std::make_unique<Updater::MarketingMessageThread>(
-            String("Marketing message Thread"), String(server.Url("/updater").c_str()), 2, 0,
-            Updater::UpdateCheckTiming {}, Http());
+                                                         String(server.Url("/versions.txt").c_str()), true, 2, 0,
+                                                         Updater::UpdateCheckTiming {}, Http());
+        banner = std::make_unique<Updater::MarketingMessageThread>(String("Marketing message Thread"),
+                                                                   String(server.Url("/updater").c_str()), 2, 0,
+                                                                   Updater::UpdateCheckTiming {}, Http());
         check->Start();
         banner->Start();
         EXPECT_TRUE(check->Wait(60000u));
         EXPECT_TRUE(banner->Wait(60000u));
         auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Updater Host Window",
-                                                                                   nullptr, nullptr);
-        application->OpenMainHostWindow(*host, canvas, {0, 445, 0, 357}, false, "Tolvane Updater", false, {}, true, true);
+                                                                                    nullptr, nullptr);
+        application->OpenMainHostWindow(*host, canvas, {0, 445, 0, 357}, false, "Tolvane Updater", false, {}, true,
+                                        true);
         main = new UI::MainWindow(&canvas, host.get(), check.get(), banner.get(), application, silent,
                                   String("https://example.com"));
         return host;
     }
 
     Testing::WebServer server {true};
-    std::shared_ptr<Application> application
-        = std::make_shared<Application>(std::make_shared<Util::ConfigFile>(String("SOFTWARE\\Tolvane\\Updater")));
+    std::shared_ptr<Application> application = std::make_shared<Application>(
+        std::make_shared<Util::ConfigFile>(String("SOFTWARE\\Tolvane\\Updater")));
     std::unique_ptr<Updater::UpdaterThread> check;
     std::unique_ptr<Updater::MarketingMessageThread> banner;
     UI::MainWindow* main = nullptr;
@@ -186,7 +187,8 @@ TEST_F(MainWindows, TheLayoutPlacesTheChildrenAndABannerAddsItsHeight)
     const std::vector<uint32_t> pixels(446 * 40, 0xFF336699u);
     const std::vector<uint8_t> png = PngFixture::Write(PngFixture::Rgba(446, 40, pixels));
     server.Put("offer.png", std::string(png.begin(), png.end()));
-    server.Put("updater", "<a href=\"https://example.com/offer\"><img src=\"" + server.Url("/offer.png") + "\" alt=\"\">");
+    server.Put("updater",
+               "<a href=\"https://example.com/offer\"><img src=\"" + server.Url("/offer.png") + "\" alt=\"\">");
     auto host = Open("Vesk2|2.02|https://example.com/dl\n", false);
     ExpectLayoutRows(*main, {
                                 {"Information for user", "UI::MultiText", 21, 104, 404, 40, {}},

@@ -3,10 +3,10 @@
 // a headless synthesizer of its own whose library is the output, so that their pools name the
 // samples through the library placeholder. Everything comes from fixed seeds: two runs write the same
 // sample bytes.
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "vesk/synth/EffectsCanopy.h"

@@ -99,7 +99,7 @@ bool ReadElementParameters(PluginCoreCallbackFn entry, void* instance, std::vect
     if (entry(kPluginMagic, kOpcodeElementParameterCount, 1, instance, &count) != kPluginOk)
         return false;
     std::vector<uint8_t> records(size_t(kElementParameterInfoBytes) * std::max<uint32_t>(count, 1));
-    KvParameterInfoRequest request{count, 0, records.data()};
+    KvParameterInfoRequest request {count, 0, records.data()};
     if (entry(kPluginMagic, kOpcodeElementParameterInfo, 1, instance, &request) != kPluginOk)
         return false;
     parameters.assign(count, {});

@@ -10,8 +10,8 @@ namespace PluginHost {
 
 // One element parameter as its opcode 13 record describes it.
 struct ParameterInfo {
-    std::string name;                 // "<element> <parameter id>"
-    uint32_t kind = 0;                // 0 float, 1 bool, 2 enumerated
+    std::string name;  // "<element> <parameter id>"
+    uint32_t kind = 0; // 0 float, 1 bool, 2 enumerated
     float minimum = 0.0f;
     float maximum = 0.0f;
     std::vector<std::string> choices; // enumerated values' names, first to last

@@ -6,7 +6,7 @@ namespace PluginHost {
 
 bool WriteWav(const std::string& path, const std::vector<float>& frames, int channels, int rate, std::string& error)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
@@ -25,7 +25,7 @@ bool WriteWav(const std::string& path, const std::vector<float>& frames, int cha
 
 bool ReadSampleRate(const std::string& path, double& rate)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         return false;

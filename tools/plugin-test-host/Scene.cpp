@@ -18,8 +18,7 @@ void Put(std::vector<uint8_t>& out, uint64_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-template <typename T>
-void PutBits(std::vector<uint8_t>& out, T value)
+template <typename T> void PutBits(std::vector<uint8_t>& out, T value)
 {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8);
     uint64_t bits = 0;
@@ -194,7 +193,8 @@ std::vector<uint8_t> WritePoolState(const Scene& scene)
         const double first = std::round(s.firstSecond * scene.sampleRate);
         const double last = std::round(s.lastSecond * scene.sampleRate);
         // One rectangle, its loop counter-clockwise from the top-left corner and closed.
-        const double loop[5][2] = {{first, s.highHz}, {first, s.lowHz}, {last, s.lowHz}, {last, s.highHz}, {first, s.highHz}};
+        const double loop[5][2] = {
+            {first, s.highHz}, {first, s.lowHz}, {last, s.lowHz}, {last, s.highHz}, {first, s.highHz}};
         Put(out, kRegionMagic, 4);
         out.push_back(0);
         PutBits(out, 0.0f);

@@ -48,8 +48,9 @@ std::optional<uint32_t> ParseByte(const std::string& token, const char* what, st
 std::optional<uint32_t> ParseBend(const std::string& token, std::string& reason)
 {
     const size_t digits = token.size() - (token.empty() || token[0] != '-' ? 0 : 1);
-    if (digits == 0 || digits > 5 || token.find_first_not_of("0123456789", token.size() - digits) != std::string::npos ||
-        std::stol(token) < -8192 || std::stol(token) > 8191) {
+    if (digits == 0 || digits > 5 ||
+        token.find_first_not_of("0123456789", token.size() - digits) != std::string::npos || std::stol(token) < -8192 ||
+        std::stol(token) > 8191) {
         reason = "bend must be -8192 to 8191, not \"" + token + "\"";
         return std::nullopt;
     }
@@ -77,7 +78,7 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
             tokens.push_back(word);
         if (tokens.empty())
             continue;
-        auto fail = [&](const std::string& reason) { return ScoreError{number, reason}; };
+        auto fail = [&](const std::string& reason) { return ScoreError {number, reason}; };
         if (ended)
             return fail("nothing may follow \"end\"");
         std::string reason;
@@ -115,14 +116,16 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
             last = *frame;
             continue;
         }
-        const size_t wanted = kind == "on" || kind == "cc" ? 4 : kind == "off" || kind == "bend" || kind == "at" ? 3 : 0;
+        const size_t wanted = kind == "on" || kind == "cc"                      ? 4
+                              : kind == "off" || kind == "bend" || kind == "at" ? 3
+                                                                                : 0;
         if (wanted == 0)
             return fail("unknown event \"" + kind + "\"");
         if (tokens.size() != wanted)
             return fail("\"" + kind + "\" takes " + (wanted == 3 ? std::string("one number") : "2 numbers"));
         if (kind == "bend" || kind == "at") {
-            const std::optional<uint32_t> data =
-                kind == "bend" ? ParseBend(tokens[2], reason) : ParseByte(tokens[2], "pressure", reason);
+            const std::optional<uint32_t> data = kind == "bend" ? ParseBend(tokens[2], reason)
+                                                                : ParseByte(tokens[2], "pressure", reason);
             if (!data)
                 return fail(reason);
             score.events.push_back({*frame, kind == "bend" ? 0xE0u << 24 | *data : 0xD0u << 24 | *data << 16});
@@ -144,7 +147,7 @@ std::variant<Score, ScoreError> ParseScore(const std::string& text, double sampl
         last = *frame;
     }
     if (!ended)
-        return ScoreError{number + 1, "no \"end\" line"};
+        return ScoreError {number + 1, "no \"end\" line"};
     return score;
 }
 

@@ -11,7 +11,7 @@ namespace PluginHost {
 KvCreationRecord MakeCreationRecord(PluginCoreCallbackFn host, const void* reference, const char* hostText,
                                     int32_t hostFormat, void** slot, float sampleRate)
 {
-    KvCreationRecord record{};
+    KvCreationRecord record {};
     record.hostCallback = host;
     record.hostReference = reinterpret_cast<uintptr_t>(reference);
     std::strncpy(record.hostText, hostText, sizeof record.hostText - 1);
@@ -61,13 +61,14 @@ int32_t Session::HostCallback(int32_t /*magic*/, uint32_t opcode, uint32_t index
 
 bool Session::DescribeInfo(std::string& out) const
 {
-    KvInfoRequest request{};
+    KvInfoRequest request {};
     std::vector<uint8_t> info(kPluginInfoBytes, 0);
     request.info = info.data();
     if (Call(kOpcodePluginInfo, 0, nullptr, &request) != kPluginOk)
         return false;
     auto text = [&](size_t offset, size_t size) {
-        return std::string(reinterpret_cast<const char*>(&info[offset]), strnlen(reinterpret_cast<const char*>(&info[offset]), size));
+        return std::string(reinterpret_cast<const char*>(&info[offset]),
+                           strnlen(reinterpret_cast<const char*>(&info[offset]), size));
     };
     auto word = [&](size_t offset) {
         int32_t value;
@@ -113,7 +114,7 @@ namespace {
 bool StateCall(PluginCoreCallbackFn entry, void* instance, uint32_t subOperation, std::vector<uint8_t>& data,
                uint32_t& match)
 {
-    KvStateRecord record{};
+    KvStateRecord record {};
     record.subOperation = subOperation;
     record.size = static_cast<uint32_t>(data.size());
     record.data = data.empty() ? nullptr : data.data();
@@ -132,7 +133,8 @@ bool SaveState(PluginCoreCallbackFn entry, void* instance, std::vector<uint8_t>&
 {
     uint32_t match = 0;
     chunk.clear();
-    return StateCall(entry, instance, kStateSize, chunk, match) && StateCall(entry, instance, kStateWriteFull, chunk, match);
+    return StateCall(entry, instance, kStateSize, chunk, match) &&
+           StateCall(entry, instance, kStateWriteFull, chunk, match);
 }
 
 bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene, std::vector<uint8_t>& chunk,
@@ -206,7 +208,7 @@ bool Session::BringIn(void* instance, const RenderSetup& setup, std::string& err
                 parameterRefused_ = true;
                 return false;
             }
-            KvParameterValue record{value.index, value.value};
+            KvParameterValue record {value.index, value.value};
             if (const int32_t status = Call(kOpcodeSetElementParameter, 1, instance, &record); status != kPluginOk) {
                 error = "param: the instance refused " + setting + " (status " + std::to_string(status) + ")";
                 return false;
@@ -289,7 +291,7 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
     size_t nextSetting = 0;
     std::vector<float> left(blockFrames), right(blockFrames);
     float* channels[2] = {left.data(), right.data()};
-    KvTransport transport{};
+    KvTransport transport {};
     transport.playState = 2;
     transport.positionValid = 1;
     std::vector<uint32_t> words, offsets;
@@ -316,13 +318,13 @@ bool Session::Render(const Score& score, float sampleRate, uint32_t blockFrames,
             offsets.push_back(static_cast<uint32_t>(score.events[next].frame - start));
         }
         if (!words.empty()) {
-            KvMIDIRecord midi{static_cast<uint32_t>(words.size()), 0, words.data(), offsets.data()};
+            KvMIDIRecord midi {static_cast<uint32_t>(words.size()), 0, words.data(), offsets.data()};
             Call(kOpcodeQueueMIDI, 0, instance, &midi);
         }
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
         transport.position = static_cast<double>(start);
-        KvBlockRecord block{};
+        KvBlockRecord block {};
         block.frames = n;
         block.channels = channels;
         block.transport = &transport;
@@ -360,7 +362,7 @@ bool Session::Screenshot(const Scene* scene, const EditorState& state, const std
     bool done = BringIn(instance, setup, error);
     if (done) {
         Call(kOpcodeStart, 0, instance, nullptr);
-        KvEditorRecord editor{};
+        KvEditorRecord editor {};
         editor.subOperation = 0;
         editor.frameWidth = 1080;
         editor.frameHeight = 630;

@@ -31,9 +31,9 @@ bool BringInScene(PluginCoreCallbackFn entry, void* instance, const Scene& scene
 struct RenderSetup {
     const std::vector<uint8_t>* state = nullptr; // a saved chunk, restored
     const Patch* patch = nullptr;                // loaded as the preset list loads it: bytes, then values
-    std::vector<std::string> parameters;          // "NAME=VALUE" (ResolveParameter), set on the UI side
+    std::vector<std::string> parameters;         // "NAME=VALUE" (ResolveParameter), set on the UI side
     const Scene* scene = nullptr;
-    bool keepState = false;                       // the chunk after all of it, for GetStateChunk
+    bool keepState = false; // the chunk after all of it, for GetStateChunk
 };
 
 // The plug-in library as a host sees it: loaded with dlopen and reached through

@@ -190,7 +190,7 @@ int main(int argc, char** argv)
             if (!folder.empty())
                 std::filesystem::remove_all(folder, ignored);
         }
-    } removeHive{scratchHive};
+    } removeHive {scratchHive};
     PluginHost::Session session;
     session.SetLog(log);
     std::string error;

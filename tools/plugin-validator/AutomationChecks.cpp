@@ -1,7 +1,7 @@
 #include "Checks.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,7 +25,7 @@ std::vector<ParameterInfo> Describe(Instance& instance, bool elementList)
         return {};
     const size_t size = elementList ? kElementParameterInfoBytes : kParameterInfoBytes;
     std::vector<uint8_t> records(size * std::max<uint32_t>(count, 1));
-    KvParameterInfoRequest request{count, 0, records.data()};
+    KvParameterInfoRequest request {count, 0, records.data()};
     if (instance.Call(elementList ? kOpcodeElementParameterInfo : kOpcodeParameterInfo, 1, &request) != kPluginOk)
         return {};
     std::vector<ParameterInfo> infos(count);
@@ -59,25 +59,32 @@ float Expected(const ParameterInfo& p, float value)
 float ValueFor(const ParameterInfo& p, int mode, std::mt19937& random)
 {
     switch (mode % 7) {
-    case 0: return std::uniform_real_distribution<float>(p.minimum - 1.0f, p.maximum + 1.0f)(random);
-    case 1: return p.minimum;
-    case 2: return p.maximum;
-    case 3: return p.defaultValue;
-    case 4: return std::numeric_limits<float>::quiet_NaN();
-    case 5: return std::numeric_limits<float>::infinity();
-    default: return -std::numeric_limits<float>::infinity();
+    case 0:
+        return std::uniform_real_distribution<float>(p.minimum - 1.0f, p.maximum + 1.0f)(random);
+    case 1:
+        return p.minimum;
+    case 2:
+        return p.maximum;
+    case 3:
+        return p.defaultValue;
+    case 4:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 5:
+        return std::numeric_limits<float>::infinity();
+    default:
+        return -std::numeric_limits<float>::infinity();
     }
 }
 
 // One write and its read-back; empty when the instance answered as it should.
-std::string WriteAndRead(Instance& instance, uint32_t side, bool elementList, uint32_t index,
-                         const ParameterInfo& p, float value)
+std::string WriteAndRead(Instance& instance, uint32_t side, bool elementList, uint32_t index, const ParameterInfo& p,
+                         float value)
 {
-    KvParameterValue before{index, 0.0f};
+    KvParameterValue before {index, 0.0f};
     instance.Call(elementList ? kOpcodeGetElementParameter : kOpcodeGetParameter, side, &before);
-    KvParameterValue write{index, value};
+    KvParameterValue write {index, value};
     const int32_t status = instance.Call(elementList ? kOpcodeSetElementParameter : kOpcodeSetParameter, side, &write);
-    KvParameterValue after{index, 0.0f};
+    KvParameterValue after {index, 0.0f};
     instance.Call(elementList ? kOpcodeGetElementParameter : kOpcodeGetParameter, side, &after);
     const bool finite = std::isfinite(value);
     const std::string where = "opcode " + std::to_string(elementList ? 15 : 11) + " side " + std::to_string(side) +
@@ -101,8 +108,8 @@ Outcome ValuesEvery32Frames(const Context& c)
         const std::vector<ParameterInfo> infos = Describe(instance, elementList);
         for (size_t step = 0; step < std::min<size_t>(infos.size() * 7, 3000); ++step) {
             const auto index = static_cast<uint32_t>(step % infos.size());
-            const std::string error =
-                WriteAndRead(instance, 0, elementList, index, infos[index], ValueFor(infos[index], int(step / infos.size()), random));
+            const std::string error = WriteAndRead(instance, 0, elementList, index, infos[index],
+                                                   ValueFor(infos[index], int(step / infos.size()), random));
             if (!error.empty())
                 return Outcome::Fail(error);
             ++writes;
@@ -121,7 +128,7 @@ Outcome UISideWhileBlocksRun(const Context& c)
     const std::vector<ParameterInfo> infos = Describe(instance, true);
     if (infos.empty())
         return Outcome::Pass("no element parameters");
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::string error;
     std::thread ui([&] {
         std::mt19937 random(5);
@@ -154,7 +161,7 @@ Outcome GestureRecords(const Context& c)
     Buffers buffers(64);
     for (size_t step = 0; step < std::min<size_t>(infos.size() * 2, 1000); ++step) {
         const auto index = static_cast<uint32_t>(step % infos.size());
-        KvParameterValue write{index, ValueFor(infos[index], int(step), random)};
+        KvParameterValue write {index, ValueFor(infos[index], int(step), random)};
         instance.Call(kOpcodeSetElementParameter, 1, &write);
         buffers.Run(instance, 64);
     }
@@ -175,7 +182,7 @@ Outcome GestureRecords(const Context& c)
 
 std::vector<Check> AutomationChecks()
 {
-    std::vector<Check> checks{
+    std::vector<Check> checks {
         {"automation: opcodes 11 and 15 every 32 frames, read back through 10 and 14", ValuesEvery32Frames},
         {"automation: side 1 from another thread while blocks run", UISideWhileBlocksRun},
         {"automation: host opcode 1 records", GestureRecords}};

@@ -72,7 +72,10 @@ int RunChecks(const Context& context, std::FILE* out)
             outcome = Outcome::Fail(std::string("exception: ") + e.what());
         }
         ++(outcome.leftOut ? leftOut : outcome.passed ? passed : failed);
-        std::fprintf(out, "%s %s%s%s\n", outcome.leftOut ? "LEFT OUT" : outcome.passed ? "PASS" : "FAIL",
+        std::fprintf(out, "%s %s%s%s\n",
+                     outcome.leftOut  ? "LEFT OUT"
+                     : outcome.passed ? "PASS"
+                                      : "FAIL",
                      check.name, outcome.detail.empty() ? "" : ": ", outcome.detail.c_str());
         std::fflush(out);
     }

@@ -77,7 +77,10 @@ inline uint32_t NoteOn(uint32_t key, uint32_t velocity, uint32_t channel = 0)
 {
     return (0x90u | channel) << 24 | key << 16 | velocity << 8;
 }
-inline uint32_t NoteOff(uint32_t key, uint32_t channel = 0) { return (0x80u | channel) << 24 | key << 16; }
+inline uint32_t NoteOff(uint32_t key, uint32_t channel = 0)
+{
+    return (0x80u | channel) << 24 | key << 16;
+}
 inline uint32_t Controller(uint32_t number, uint32_t value, uint32_t channel = 0)
 {
     return (0xB0u | channel) << 24 | number << 16 | value << 8;

@@ -25,7 +25,7 @@ int EditorRounds()
 
 int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* out = nullptr)
 {
-    KvEditorRecord record{};
+    KvEditorRecord record {};
     record.subOperation = subOperation;
     record.frameWidth = 1080;
     record.frameHeight = 630;
@@ -42,7 +42,7 @@ Outcome OpenWhileOpen(const Context& c)
         return Outcome::Fail("sub-operation 0 answered " + std::to_string(status));
     if (const int32_t status = EditorCall(instance, 0); status != kPluginNoEditor)
         return Outcome::Fail("sub-operation 0 while open answered " + std::to_string(status));
-    KvEditorRecord record{};
+    KvEditorRecord record {};
     if (EditorCall(instance, 6, &record) != kPluginOk || record.nativeWindow == 0)
         return Outcome::Fail("the open editor has no native window");
     if (EditorCall(instance, 1) != kPluginOk || EditorCall(instance, 6, &record) != kPluginOk ||
@@ -61,8 +61,8 @@ Outcome OpenAndCloseWhileProcessing(const Context& c)
     if (const std::string error = StartSounding(instance, c); !error.empty())
         return Outcome::Fail(error);
     instance.Midi({NoteOn(60, 100)}, {0});
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0}, failedBlocks{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0}, failedBlocks {0};
     std::thread audio([&] {
         Buffers buffers(256);
         while (!stop.load()) {
@@ -98,26 +98,31 @@ Outcome RandomEventsAndMessages(const Context& c)
         if (opened == 1 && EditorCall(instance, 0) != kPluginOk)
             return Outcome::Fail("sub-operation 0 failed");
         for (int i = 0; i < 300; ++i) {
-            KvKeyRecord key{uint32_t(any(0, 1)), uint32_t(any(0, 0x1FF)), uint32_t(any(0, 255)),
-                            uint32_t(any(0, 7)), uint32_t(any(0, 1)), 9};
+            KvKeyRecord key {uint32_t(any(0, 1)), uint32_t(any(0, 0x1FF)), uint32_t(any(0, 255)),
+                             uint32_t(any(0, 7)), uint32_t(any(0, 1)),     9};
             if (const int32_t status = instance.Call(kOpcodeKeyEvent, 1, &key); status != kPluginOk || key.handled > 1)
                 return Outcome::Fail("opcode 29 answered " + std::to_string(status) + ", handled " +
                                      std::to_string(key.handled));
-            KvMouseRecord mouse{any(-2000, 3000), any(-2000, 3000), any(-480, 480),
-                                mouseTypes[any(0, 3)], uint32_t(any(0, 15)), uint32_t(any(0, 1)), 9};
+            KvMouseRecord mouse {any(-2000, 3000),
+                                 any(-2000, 3000),
+                                 any(-480, 480),
+                                 mouseTypes[any(0, 3)],
+                                 uint32_t(any(0, 15)),
+                                 uint32_t(any(0, 1)),
+                                 9};
             if (const int32_t status = instance.Call(kOpcodeMouseEvent, 1, &mouse);
                 status != kPluginOk || mouse.handled > 1)
                 return Outcome::Fail("opcode 30 answered " + std::to_string(status) + ", handled " +
                                      std::to_string(mouse.handled));
             // Any code with words that point nowhere; the screenshot's too, with no path.
             const uint32_t code = i % 10 == 0 ? KV_EDITOR_SCREENSHOT_MESSAGE : uint32_t(random());
-            KvHostMessageRecord message{code, 0, 0, uint64_t(any(0, 8000))};
+            KvHostMessageRecord message {code, 0, 0, uint64_t(any(0, 8000))};
             const int32_t status = instance.Call(kOpcodeHostMessage, 1, &message);
             if (status != kPluginOk && status != kPluginUnsupported)
                 return Outcome::Fail("opcode 38 code " + std::to_string(code) + " answered " + std::to_string(status));
         }
         // Whatever it was sent, the editor still closes; no mouse button is left down.
-        KvMouseRecord release{0, 0, 0, 1, 0, 0, 0};
+        KvMouseRecord release {0, 0, 0, 1, 0, 0, 0};
         instance.Call(kOpcodeMouseEvent, 1, &release);
     }
     if (EditorCall(instance, 1) != kPluginOk)

@@ -16,11 +16,11 @@ Outcome NullChannelPointers(const Context& c)
         return Outcome::Fail("no instance");
     instance.Start();
     Buffers buffers(256);
-    KvTransport transport{};
+    KvTransport transport {};
     for (int missing = 0; missing < 2; ++missing) {
         float* channels[2] = {buffers.left.data(), buffers.right.data()};
         channels[missing] = nullptr;
-        KvBlockRecord block{};
+        KvBlockRecord block {};
         block.frames = 256;
         block.channels = channels;
         block.transport = &transport;
@@ -47,7 +47,7 @@ Outcome TimerTicks(const Context& c)
     constexpr int kTicks = 11;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
     int enters = 0, leaves = 0;
-    Clock::time_point first{}, last{};
+    Clock::time_point first {}, last {};
     while (enters < kTicks && Clock::now() < deadline) {
         for (const HostEvent& e : instance.TakeEvents()) {
             if (e.opcode == kHostEnterUI) {

@@ -26,17 +26,17 @@ size_t ThreadCount()
 Outcome InformationFromEightThreads(const Context& c)
 {
     std::vector<uint8_t> reference(kPluginInfoBytes, 0);
-    KvInfoRequest request{};
+    KvInfoRequest request {};
     request.info = reference.data();
     if (c.entry(kPluginMagic, kOpcodePluginInfo, 0, nullptr, &request) != kPluginOk)
         return Outcome::Fail("opcode 0 refused");
-    std::atomic<int> mismatches{0};
+    std::atomic<int> mismatches {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 25; ++i) {
                 std::vector<uint8_t> info(kPluginInfoBytes, 0);
-                KvInfoRequest r{};
+                KvInfoRequest r {};
                 r.info = info.data();
                 if (c.entry(kPluginMagic, kOpcodePluginInfo, 0, nullptr, &r) != kPluginOk || info != reference)
                     ++mismatches;
@@ -70,7 +70,7 @@ Outcome EightInstancesInParallel(const Context& c)
         if (const std::string error = StartSounding(*instances.back(), c); !error.empty())
             return Outcome::Fail(error);
     }
-    std::atomic<int> failures{0};
+    std::atomic<int> failures {0};
     std::vector<std::thread> threads;
     for (auto& instance : instances)
         threads.emplace_back([&failures, &instance] {

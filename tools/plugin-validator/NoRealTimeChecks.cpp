@@ -3,6 +3,9 @@
 
 namespace Validator {
 
-std::vector<Check> RealTimeChecks() { return {}; }
+std::vector<Check> RealTimeChecks()
+{
+    return {};
+}
 
 } // namespace Validator

@@ -14,7 +14,7 @@ Outcome LatencyReports(const Context& c)
     instance.Start();
     Buffers buffers(512);
     for (const float rate : {48000.0f, 96000.0f, 44100.0f}) {
-        KvFormatRecord format{rate, 1};
+        KvFormatRecord format {rate, 1};
         instance.Call(kOpcodeSetFormat, 1, &format);
         buffers.Run(instance, 512);
     }
@@ -61,21 +61,21 @@ Outcome DefaultAnswers(const Context& c)
 {
     Instance instance(c.entry);
     uint32_t position = 0, capacity = 0, count = 0;
-    KvDiagnosticRecord diagnostic{&position, &capacity, &count, nullptr, 0, 0};
+    KvDiagnosticRecord diagnostic {&position, &capacity, &count, nullptr, 0, 0};
     uint8_t words[64] = {};
     uint32_t word = 0;
-    KvExtension27Record e27{};
-    KvExtension32Record e32{};
-    KvDefinitionQuery query{};
-    KvHostMessageRecord message{0x8070A002u, 0, 0, 0};
+    KvExtension27Record e27 {};
+    KvExtension32Record e32 {};
+    KvDefinitionQuery query {};
+    KvHostMessageRecord message {0x8070A002u, 0, 0, 0};
     const struct {
         uint32_t opcode, index;
         void* args;
         int32_t expected;
-    } cases[] = {{2, 1, &diagnostic, kPluginOk}, {3, 0, nullptr, kPluginOk},   {4, 1, nullptr, kPluginOk},
-                 {16, 1, words, kPluginOk},      {24, 0, &word, kPluginOk},    {25, 0, &word, kPluginOk},
-                 {26, 0, nullptr, kPluginOk},    {27, 0, &e27, kPluginOk},     {32, 1, &e32, kPluginOk},
-                 {33, 1, &query, kPluginOk},     {34, 1, &word, kPluginOk},    {35, 1, words, kPluginUnsupported},
+    } cases[] = {{2, 1, &diagnostic, kPluginOk},     {3, 0, nullptr, kPluginOk},  {4, 1, nullptr, kPluginOk},
+                 {16, 1, words, kPluginOk},          {24, 0, &word, kPluginOk},   {25, 0, &word, kPluginOk},
+                 {26, 0, nullptr, kPluginOk},        {27, 0, &e27, kPluginOk},    {32, 1, &e32, kPluginOk},
+                 {33, 1, &query, kPluginOk},         {34, 1, &word, kPluginOk},   {35, 1, words, kPluginUnsupported},
                  {36, 1, words, kPluginUnsupported}, {38, 1, &message, kPluginOk}};
     for (const auto& e : cases)
         if (const int32_t status = instance.Call(e.opcode, e.index, e.args); status != e.expected)
@@ -87,8 +87,8 @@ Outcome RefusedCalls(const Context& c)
 {
     Instance instance(c.entry);
     uint32_t word = 0;
-    for (const uint32_t opcode : {8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 28u, 29u, 30u,
-                                  31u, 32u, 33u, 34u, 35u, 36u, 38u})
+    for (const uint32_t opcode : {8u,  9u,  10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
+                                  20u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u, 36u, 38u})
         if (const int32_t status = instance.Call(opcode, opcode >= 28 && opcode <= 32 ? 1 : 0, nullptr);
             status != kPluginNoRecord)
             return Outcome::Fail("opcode " + std::to_string(opcode) + " without a record answered " +

@@ -17,7 +17,7 @@ Outcome SampleRates(const Context& c)
         return Outcome::Fail(error);
     Buffers buffers(512);
     for (const float rate : {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
-        KvFormatRecord format{rate, 1};
+        KvFormatRecord format {rate, 1};
         if (const int32_t status = instance.Call(kOpcodeSetFormat, 1, &format); status != kPluginOk)
             return Outcome::Fail("rate " + std::to_string(int(rate)) + " answered " + std::to_string(status));
         instance.Midi({NoteOn(60, 100)}, {0});
@@ -33,7 +33,7 @@ Outcome SampleRates(const Context& c)
                                  std::to_string(peak) + " dBFS");
     }
     for (const int32_t channels : {0, 2, 28}) {
-        KvFormatRecord format{44100.0f, channels};
+        KvFormatRecord format {44100.0f, channels};
         if (const int32_t status = instance.Call(kOpcodeSetFormat, 1, &format); status != kPluginUnsupported)
             return Outcome::Fail("format " + std::to_string(channels) + " answered " + std::to_string(status));
     }

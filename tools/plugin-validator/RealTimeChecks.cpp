@@ -23,8 +23,8 @@ Outcome AudioOpcodesAllocateAndWaitForNothingElse(const Context& c)
         buffers.Run(instance, 4096);
     }
     // Opcode 3 takes the processing lock and does nothing else.
-    const RealTimeProbe::Counts lockOnly =
-        RealTimeProbe::CountDuring([&] { instance.Call(kOpcodeLockOnlyA, 0, nullptr); });
+    const RealTimeProbe::Counts lockOnly = RealTimeProbe::CountDuring(
+        [&] { instance.Call(kOpcodeLockOnlyA, 0, nullptr); });
     if (lockOnly.locked.size() != 1)
         return Outcome::Fail("opcode 3 entered " + std::to_string(lockOnly.locked.size()) + " locks");
     const void* processingLock = lockOnly.locked[0];

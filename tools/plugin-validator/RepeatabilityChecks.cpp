@@ -31,7 +31,7 @@ constexpr const char* kRenderMode = "--repeat-render";
 constexpr double kRate = 44100.0;
 // Two notes over the selected part of the sample, on the 32-frame grid.
 constexpr const char* kScore = "0f on 48 100\n11008f on 55 90\n33024f off 48\n44032f off 55\nend 55040f\n";
-const PluginHost::Selection kSelection{0.0, 1.2, 80.0, 4000.0};
+const PluginHost::Selection kSelection {0.0, 1.2, 80.0, 4000.0};
 
 // A 1.5 s stereo 16-bit sample of decaying partials, the same every time.
 bool WriteSample(const std::string& path)
@@ -62,7 +62,7 @@ bool RenderInChild(const Context& c, const std::string& sample, const std::strin
         error = "no pipe";
         return false;
     }
-    std::vector<std::string> env{"VESK_FFT_WISDOM=" + wisdom};
+    std::vector<std::string> env {"VESK_FFT_WISDOM=" + wisdom};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "VESK_FFT_WISDOM=", 16) != 0)
             env.emplace_back(*e);
@@ -96,8 +96,7 @@ bool RenderInChild(const Context& c, const std::string& sample, const std::strin
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = "the render process failed (status " + std::to_string(status) + ")";
         return false;
@@ -118,7 +117,7 @@ Outcome TwoProcessesRenderAlike(const Context& c)
             std::error_code ignored;
             fs::remove_all(path, ignored);
         }
-    } remove{folder};
+    } remove {folder};
     const std::string sample = folder + "/sample.wav";
     if (!WriteSample(sample))
         return Outcome::Fail("cannot write the scene's sample");

@@ -15,7 +15,7 @@ bool ChangeAParameter(Instance& instance)
     uint32_t count = 0;
     instance.Call(kOpcodeElementParameterCount, 1, &count);
     std::vector<uint8_t> records(size_t(kElementParameterInfoBytes) * std::max<uint32_t>(count, 1));
-    KvParameterInfoRequest request{count, 0, records.data()};
+    KvParameterInfoRequest request {count, 0, records.data()};
     if (instance.Call(kOpcodeElementParameterInfo, 1, &request) != kPluginOk)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -27,7 +27,7 @@ bool ChangeAParameter(Instance& instance)
         std::memcpy(&maximum, r + kElementParameterInfoRangeOffset + 4, 4);
         if (kind != 0 || minimum == maximum)
             continue;
-        KvParameterValue value{i, 0.0f};
+        KvParameterValue value {i, 0.0f};
         instance.Call(kOpcodeGetElementParameter, 1, &value);
         value.value = value.value == minimum ? maximum : minimum;
         if (instance.Call(kOpcodeSetElementParameter, 1, &value) == kPluginOk)
@@ -47,14 +47,14 @@ Outcome RoundTrips(const Context& c)
     std::vector<uint8_t> first = a.Save(status);
     if (status != kPluginOk)
         return Outcome::Fail("sub-ops 0 and 2 answered " + std::to_string(status));
-    KvStateRecord record{};
+    KvStateRecord record {};
     if (a.State(kStateRestore, first, record) != kPluginOk || record.failed)
         return Outcome::Fail("sub-op 3 refused the instance's own chunk");
     if (a.Save(status) != first)
         return Outcome::Fail("sub-ops 0, 2, 3, 2 differ");
     if (b.State(kStateRestore, first, record) != kPluginOk || record.failed || b.Save(status) != first)
         return Outcome::Fail("another instance saves the chunk differently");
-    KvFormatRecord format{48000.0f, 1};
+    KvFormatRecord format {48000.0f, 1};
     a.Call(kOpcodeSetFormat, 1, &format);
     if (a.Save(status) != first)
         return Outcome::Fail("opcode 17 changed the chunk");
@@ -72,13 +72,13 @@ Outcome StateWhileBlocksRun(const Context& c)
     Instance instance(c.entry);
     if (const std::string error = StartSounding(instance, c); !error.empty())
         return Outcome::Fail(error);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::string error;
     std::thread ui([&] {
         int32_t status = 0;
         for (int i = 0; i < 100 && error.empty(); ++i) {
             std::vector<uint8_t> chunk = instance.Save(status);
-            KvStateRecord record{};
+            KvStateRecord record {};
             if (status != kPluginOk || instance.State(kStateRestore, chunk, record) != kPluginOk || record.failed)
                 error = "round " + std::to_string(i) + " failed";
         }

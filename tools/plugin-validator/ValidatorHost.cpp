@@ -9,7 +9,8 @@ namespace Validator {
 
 Instance::Instance(PluginCoreCallbackFn entry, float sampleRate, bool quiet) : entry_(entry), quiet_(quiet)
 {
-    KvCreationRecord record = PluginHost::MakeCreationRecord(&HostCallback, this, "vesk-validate", 2, &slot_, sampleRate);
+    KvCreationRecord record = PluginHost::MakeCreationRecord(&HostCallback, this, "vesk-validate", 2, &slot_,
+                                                             sampleRate);
     creationStatus_ = entry_(kPluginMagic, kOpcodeCreate, 0, nullptr, &record);
 }
 
@@ -53,10 +54,10 @@ void Instance::Start()
 int32_t Instance::Block(float* left, float* right, uint32_t frames)
 {
     float* channels[2] = {left, right};
-    KvTransport transport{};
+    KvTransport transport {};
     transport.tempo = 120.0;
     transport.playState = 1;
-    KvBlockRecord block{};
+    KvBlockRecord block {};
     block.frames = frames;
     block.channels = channels;
     block.transport = &transport;
@@ -65,13 +66,13 @@ int32_t Instance::Block(float* left, float* right, uint32_t frames)
 
 int32_t Instance::Midi(const std::vector<uint32_t>& events, const std::vector<uint32_t>& offsets)
 {
-    KvMIDIRecord midi{static_cast<uint32_t>(events.size()), 0, events.data(), offsets.data()};
+    KvMIDIRecord midi {static_cast<uint32_t>(events.size()), 0, events.data(), offsets.data()};
     return Call(kOpcodeQueueMIDI, 0, &midi);
 }
 
 int32_t Instance::State(uint32_t subOperation, std::vector<uint8_t>& bytes, KvStateRecord& out, float tolerance)
 {
-    out = KvStateRecord{};
+    out = KvStateRecord {};
     out.subOperation = subOperation;
     out.size = static_cast<uint32_t>(bytes.size());
     out.data = bytes.empty() ? nullptr : bytes.data();
@@ -82,7 +83,7 @@ int32_t Instance::State(uint32_t subOperation, std::vector<uint8_t>& bytes, KvSt
 std::vector<uint8_t> Instance::Save(int32_t& status)
 {
     std::vector<uint8_t> none;
-    KvStateRecord record{};
+    KvStateRecord record {};
     status = State(kStateSize, none, record);
     std::vector<uint8_t> bytes(record.size);
     if (status == kPluginOk)

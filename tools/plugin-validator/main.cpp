@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     context.library = argv[1];
     context.entry = session.GetEntry();
     const char* temporary = std::getenv("TMPDIR");
-    const std::filesystem::path folder = std::filesystem::path(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") /
+    const std::filesystem::path folder = std::filesystem::path(temporary != nullptr && *temporary != '\0' ? temporary
+                                                                                                          : "/tmp") /
                                          ("vesk-validate-" + std::to_string(::getpid()));
     if (!WriteSceneSample(folder, context, error)) {
         std::fprintf(stderr, "vesk-validate: the scene's sample: %s\n", error.c_str());

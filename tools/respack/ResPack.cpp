@@ -32,7 +32,10 @@ struct Entry {
     uint64_t offset = 0;
 };
 
-uint64_t AlignUp(uint64_t value) { return (value + kAlignment - 1) / kAlignment * kAlignment; }
+uint64_t AlignUp(uint64_t value)
+{
+    return (value + kAlignment - 1) / kAlignment * kAlignment;
+}
 
 void PutUInt32(std::vector<char>& out, uint64_t value)
 {
@@ -79,7 +82,7 @@ bool Pack(const std::vector<fs::path>& folders, const fs::path& archive)
             return false;
         }
 
-    uint64_t position = 1;  // the empty name that ends the directory
+    uint64_t position = 1; // the empty name that ends the directory
     for (const auto& entry : entries)
         position += entry.name.size() + 1 + 8;
     for (auto& entry : entries) {

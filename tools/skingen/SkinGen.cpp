@@ -33,9 +33,9 @@
 #include "Caption.h"
 #include "ToolGlyphs.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/ColorText.h"
+#include "ui/core/DIBits.h"
 #include "vesk/ui/VeskPalette.h"
 
 #include <png.h>
@@ -117,13 +117,13 @@ bool ParseRow(const UI::VeskPalette& palette, const std::string& text, int line,
     }
     row.line = line;
     row.path = cells[0];
-    if (row.path.empty() || row.path.front() == '/' || row.path.find("..") != std::string::npos
-        || fs::path(row.path).extension() != ".png") {
+    if (row.path.empty() || row.path.front() == '/' || row.path.find("..") != std::string::npos ||
+        fs::path(row.path).extension() != ".png") {
         error = "the path must be a relative .png path without \"..\"";
         return false;
     }
-    if (!ReadInt(cells[1], row.width) || !ReadInt(cells[2], row.height) || row.width <= 0 || row.height <= 0
-        || row.width > 8192 || row.height > 8192) {
+    if (!ReadInt(cells[1], row.width) || !ReadInt(cells[2], row.height) || row.width <= 0 || row.height <= 0 ||
+        row.width > 8192 || row.height > 8192) {
         error = "width and height must be 1 to 8192";
         return false;
     }
@@ -390,8 +390,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         if (const std::string rect = TextParam(row, "rect"); !rect.empty()) {
             const std::vector<std::string> parts = Split(rect, ',');
             int v[4] = {};
-            if (parts.size() != 4 || !ReadInt(parts[0], v[0]) || !ReadInt(parts[1], v[1]) || !ReadInt(parts[2], v[2])
-                || !ReadInt(parts[3], v[3])) {
+            if (parts.size() != 4 || !ReadInt(parts[0], v[0]) || !ReadInt(parts[1], v[1]) || !ReadInt(parts[2], v[2]) ||
+                !ReadInt(parts[3], v[3])) {
                 error = "rect must be x,y,w,h";
                 return false;
             }
@@ -453,7 +453,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
     if (row.kind == "glyph") {
         const Box whole {0, 0, float(row.width), float(row.height)};
         if (IntParam(row, "plate", 0) != 0)
-            DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au), ColorAt(row, 2, 0xFF4F4F4Fu));
+            DrawPlate(renderer, whole, radius, line, hollow, ColorAt(row, 1, 0xFF1A1A1Au),
+                      ColorAt(row, 2, 0xFF4F4F4Fu));
         const int inset = IntParam(row, "inset", 0);
         if (inset < 0 || 2 * inset >= row.width || 2 * inset >= row.height) {
             error = "inset must leave room for the glyph";
@@ -485,8 +486,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         const std::vector<std::string> band = Split(TextParam(row, "band"), ',');
         const std::vector<std::string> mark = Split(TextParam(row, "mark"), ',');
         int b[2] = {}, m[3] = {};
-        if (band.size() != 2 || mark.size() != 3 || !ReadInt(band[0], b[0]) || !ReadInt(band[1], b[1])
-            || !ReadInt(mark[0], m[0]) || !ReadInt(mark[1], m[1]) || !ReadInt(mark[2], m[2])) {
+        if (band.size() != 2 || mark.size() != 3 || !ReadInt(band[0], b[0]) || !ReadInt(band[1], b[1]) ||
+            !ReadInt(mark[0], m[0]) || !ReadInt(mark[1], m[1]) || !ReadInt(mark[2], m[2])) {
             error = "a banner needs band=top,height and mark=x,y,radius";
             return false;
         }
@@ -506,8 +507,8 @@ bool Draw(const Row& row, UI::DIBits& image, std::string& error)
         // top light (the over light) in its own colour.
         const int bars = IntParam(row, "bars", 2), bar = IntParam(row, "bar", 7), gap = IntParam(row, "gap", 1);
         const int lights = IntParam(row, "lights", 16), light = IntParam(row, "light", 3);
-        if (bars <= 0 || bar <= 0 || gap < 0 || lights <= 0 || light <= 1 || bars * bar + (bars - 1) * gap > row.width
-            || lights * light > row.height) {
+        if (bars <= 0 || bar <= 0 || gap < 0 || lights <= 0 || light <= 1 ||
+            bars * bar + (bars - 1) * gap > row.width || lights * light > row.height) {
             error = "meter lights do not fit the image";
             return false;
         }
@@ -579,7 +580,9 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void NoFlush(png_structp) {}
+void NoFlush(png_structp)
+{
+}
 
 // 8-bit RGBA, fixed filter and compression, no chunks beyond the image's own.
 bool Encode(const UI::DIBits& image, std::vector<uint8_t>& out)

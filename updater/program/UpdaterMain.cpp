@@ -3,9 +3,9 @@
 // unless something newer is found.
 
 #include "updater/MarketingMessageThread.h"
+#include "updater/ProgramWindow.h"
 #include "updater/UpdaterSettings.h"
 #include "updater/UpdaterThread.h"
-#include "updater/ProgramWindow.h"
 #include "updater/widgets/SimpleWidgetTable.h"
 #include "updater/windows/UpdaterWindows.h"
 

@@ -103,11 +103,20 @@ bool CrashConfigFile::LoadBytes(const uint8_t* data, size_t size)
     }
 }
 
-String CrashConfigFile::Get(const String& key) { return values_[key]; }
+String CrashConfigFile::Get(const String& key)
+{
+    return values_[key];
+}
 
-String CrashConfigFile::GetServerParameter(const String& name) { return serverParameters_[name]; }
+String CrashConfigFile::GetServerParameter(const String& name)
+{
+    return serverParameters_[name];
+}
 
-String CrashConfigFile::GetHostProgramDisplayName() { return Get(String("HostProgramDisplayName")); }
+String CrashConfigFile::GetHostProgramDisplayName()
+{
+    return Get(String("HostProgramDisplayName"));
+}
 
 String CrashConfigFile::GetProductDisplayName()
 {

@@ -52,8 +52,7 @@ void UploadForm::Enter(const String& name, const String& value)
 }
 
 CrashReportSenderThread::CrashReportSenderThread(CrashReportUploader* uploader, const String& url, UploadForm form,
-                                                 const String& dumpFolder, const String& dumpId,
-                                                 SendSettings settings)
+                                                 const String& dumpFolder, const String& dumpId, SendSettings settings)
     : Util::Thread(String("CrashReporter HTTP Thread"), Util::Thread::Normal, false), uploader_(uploader),
       url_(url.CStr()), form_(std::move(form)), dumpFolder_(dumpFolder.CStr()), dumpId_(dumpId.CStr()),
       settings_(std::move(settings))
@@ -111,8 +110,8 @@ void CrashReportSenderThread::Run()
         for (const auto& [name, value] : form_.Fields())
             fields.push_back({name.CStr(), value.CStr()});
         Platform::Http::Session session("Tolvane", settings_.http);
-        const auto outcome = session.PostForm(url_, fields, file, kMaxReplyBytes, [this] { return cancelled_.load(); },
-                                              reply_);
+        const auto outcome = session.PostForm(
+            url_, fields, file, kMaxReplyBytes, [this] { return cancelled_.load(); }, reply_);
         succeeded_ = outcome == Platform::Http::Outcome::Done;
         failure_ = session.LastFailure();
     }

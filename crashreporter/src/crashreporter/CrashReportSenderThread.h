@@ -41,9 +41,8 @@ struct SendSettings {
 // uploader, once. The worker holds copies of everything it sends.
 class CrashReportSenderThread : public Util::Thread {
 public:
-    CrashReportSenderThread(CrashReportUploader* uploader, const String& url,
-                            UploadForm form, const String& dumpFolder, const String& dumpId,
-                            SendSettings settings);
+    CrashReportSenderThread(CrashReportUploader* uploader, const String& url, UploadForm form, const String& dumpFolder,
+                            const String& dumpId, SendSettings settings);
     // Cancels a post under way and waits for the worker: no result is delivered afterwards.
     ~CrashReportSenderThread() override;
 

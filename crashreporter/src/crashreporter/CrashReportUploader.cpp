@@ -13,7 +13,10 @@ CrashReportUploader::CrashReportUploader() : Object(String("CrashReportUploader"
     settings_.http.secureOnly = true;
 }
 
-CrashReportUploader::~CrashReportUploader() { sender_.reset(); }
+CrashReportUploader::~CrashReportUploader()
+{
+    sender_.reset();
+}
 
 bool CrashReportUploader::Start()
 {
@@ -55,6 +58,9 @@ void CrashReportUploader::OnSent(const std::vector<uint8_t>& reply)
     Result(kAccepted, String(""));
 }
 
-void CrashReportUploader::ReportFailure(const String& text) { Result(kFailed, text); }
+void CrashReportUploader::ReportFailure(const String& text)
+{
+    Result(kFailed, text);
+}
 
 } // namespace Crash

@@ -1,9 +1,9 @@
 #include "crashreporter/CrashReporterStart.h"
 
 #include "crashreporter/CrashConfigFile.h"
+#include "updater/ProgramWindow.h"
 #include "updater/UpdaterSettings.h"
 #include "updater/UpdaterThread.h"
-#include "updater/ProgramWindow.h"
 #include "updater/widgets/SimpleWidgetTable.h"
 
 #include "kvbase/util/Uuid.h"
@@ -28,9 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ToPath(const String& text) { return fs::path(std::string(text.CStr(), text.Length())); }
+fs::path ToPath(const String& text)
+{
+    return fs::path(std::string(text.CStr(), text.Length()));
+}
 
-void RemoveFile(const String& path) { Util::File(path).Remove(false); }
+void RemoveFile(const String& path)
+{
+    Util::File(path).Remove(false);
+}
 
 UI::CrashWindowSettings DefaultWindowSettings()
 {

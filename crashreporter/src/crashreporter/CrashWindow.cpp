@@ -4,8 +4,8 @@
 #include "crashreporter/CrashReportUploader.h"
 #include "crashreporter/NativeMultilineTextBox.h"
 #include "crashreporter/ResultsWindow.h"
-#include "updater/UpdaterThread.h"
 #include "updater/ProgramWindow.h"
+#include "updater/UpdaterThread.h"
 #include "updater/widgets/SimpleWidgets.h"
 #include "updater/windows/UpdaterWindows.h"
 
@@ -33,7 +33,10 @@ constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kNoteColour = 0xFFC80000u;
 constexpr const char* kOptional = "(optional)";
 
-void Timer(void* context) { static_cast<CrashWindow*>(context)->OnTimer(); }
+void Timer(void* context)
+{
+    static_cast<CrashWindow*>(context)->OnTimer();
+}
 
 // A label of fixed wording takes the width of its text, which the layout then only moves: its
 // recorded width is older than the wording and would cut it.
@@ -86,11 +89,11 @@ String CrashWindow::Explanation(const String& product, const String& host)
         !host.IsEmpty()
             ? String("The plugin %1 running in %2 has detected an error.").Arg(OrEmpty(product)).Arg(OrEmpty(host))
             : String("%1 has detected an error.").Arg(OrEmpty(product));
-    return first
-           + String("  This could be caused by %1 or other software currently in use.  Please submit this report to "
-                    "help Tolvane understand your environment and improve our products.  This is extremely "
-                    "important to us.")
-                 .Arg(OrEmpty(product));
+    return first +
+           String("  This could be caused by %1 or other software currently in use.  Please submit this report to "
+                  "help Tolvane understand your environment and improve our products.  This is extremely "
+                  "important to us.")
+               .Arg(OrEmpty(product));
 }
 
 CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr<Application> application,
@@ -106,8 +109,8 @@ CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_p
                                      String("UI/png/crashreporter.png"));
     Crash::CrashConfigFile empty;
     Crash::CrashConfigFile& configuration = config_ != nullptr ? *config_ : empty;
-    const String explanation
-        = Explanation(configuration.GetProductDisplayName(), configuration.GetHostProgramDisplayName());
+    const String explanation = Explanation(configuration.GetProductDisplayName(),
+                                           configuration.GetHostProgramDisplayName());
     alert_ = new Bitmap(frame, this, String("Alert bitmap"), String("UI/png/alert.png"), Point(), kLayoutNameOnly);
     const String reference = configuration.GetServerParameter(String("REFCON_ID"));
     if (!reference.IsEmpty()) {
@@ -211,8 +214,7 @@ void CrashWindow::CheckForUpdate()
             licence = config_->GetServerParameter(String("LICENSE_TYPE"));
             licenceRead = true;
         }
-        if (!(candidate->text == licence)
-            || (entry->text == licence && entry->list.size() < candidate->list.size()))
+        if (!(candidate->text == licence) || (entry->text == licence && entry->list.size() < candidate->list.size()))
             candidate = entry;
     }
     if (candidate)

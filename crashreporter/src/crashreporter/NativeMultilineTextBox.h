@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <memory>
 

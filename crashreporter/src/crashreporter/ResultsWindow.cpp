@@ -22,13 +22,13 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
     SetLayoutMode(1);
     background_ = new SimpleBannerBG(frame, this, String("background"), MainWindow::kBackground,
                                      String("UI/png/crashreporter.png"));
-    const String message
-        = !errorText.IsEmpty()
-              ? String("There was an error posting the crash report.  %1\n\nThe crash dump file is in your crash "
-                       "reports folder.")
-                    .Arg(errorText)
-              : String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.")
-                    .Arg(crashId.IsNull() ? String("") : crashId);
+    const String message =
+        !errorText.IsEmpty()
+            ? String("There was an error posting the crash report.  %1\n\nThe crash dump file is in your crash "
+                     "reports folder.")
+                  .Arg(errorText)
+            : String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.")
+                  .Arg(crashId.IsNull() ? String("") : crashId);
     // The id is the server's: however long, only the lines that show are laid out.
     message_ = new MultiText(frame, this, String("Program Crashed Explanation"), String(""), 0u, false,
                              Justification::kLeft, kLayoutNameOnly, kBlack, false);

@@ -42,7 +42,10 @@ void Place(Window* window, int x, int y, int width, int height)
     window->SetSize(width, height);
 }
 
-String TextOf(const MultiText* text) { return text->GetProperty<String>("Text").ValueOr(String()); }
+String TextOf(const MultiText* text)
+{
+    return text->GetProperty<String>("Text").ValueOr(String());
+}
 
 // A whole decimal number and nothing else.
 std::optional<unsigned> NumberOf(const String& text)
@@ -72,7 +75,10 @@ std::optional<String> Opt(const checked_value<String>& value)
     return value ? std::optional<String>(*value) : std::nullopt;
 }
 
-String OrderText(std::optional<unsigned> order) { return order ? String::Number(static_cast<int>(*order)) : String(); }
+String OrderText(std::optional<unsigned> order)
+{
+    return order ? String::Number(static_cast<int>(*order)) : String();
+}
 
 } // namespace
 
@@ -180,14 +186,17 @@ void ParamPanel::AddParamRow(const String& element, const String& id, const char
                                              kSerializations[row.initialSerialization], 0, "", false);
     Place(row.serialization, 290, 0, 60, 20);
     row.serialization->rightClickEnabled = true;
-    row.order = NewText(frame, row.window, String("Param %1 Automation Order Text").ArgInt(n), OrderText(order), 390, 30);
+    row.order = NewText(frame, row.window, String("Param %1 Automation Order Text").ArgInt(n), OrderText(order), 390,
+                        30);
     row.name = NewText(frame, row.window, String("Param %1 Automation Name Text").ArgInt(n), name, 430, 130);
     row.noAutomation = NewText(frame, row.window, String("Param %1 No Automation Text").ArgInt(n),
                                "< not automatable >", 430, 130, kNoCategory);
-    connections_.emplace_back(row.serialization->Clicked.connect([this, index] { OnSerializationClicked(index, true); }));
+    connections_.emplace_back(
+        row.serialization->Clicked.connect([this, index] { OnSerializationClicked(index, true); }));
     connections_.emplace_back(
         row.serialization->RightClicked.connect([this, index] { OnSerializationClicked(index, false); }));
-    connections_.emplace_back(row.serialization->AltClicked.connect([this, index] { OnSerializationClicked(index, false); }));
+    connections_.emplace_back(
+        row.serialization->AltClicked.connect([this, index] { OnSerializationClicked(index, false); }));
     connections_.emplace_back(row.order->clicked.connect([this, index] { OnOrderClicked(index); }));
     connections_.emplace_back(row.name->clicked.connect([this, index] { OnNameClicked(index); }));
     scroll_->AddChild(rows_.size(), row.window);
@@ -222,10 +231,16 @@ void ParamPanel::Draw(DrawContext& context)
 {
     context.DrawRect(LocalBounds(), 1, kBackground, GetEffectiveAlpha());
     Canvas* canvas = GetCanvas();
-    if (const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetDefaultFont(DefaultFont::kUnicode) : nullptr) {
-        const std::pair<int, const char*> headers[] = {{5, "Element ID"},   {115, "Param ID"},     {225, "Type"},
-                                                       {295, "Serialization"}, {395, "Order"},  {435, "Automation Name"},
-                                                       {575, "Preset Category"}, {700, "Automatable Params"}};
+    if (const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetDefaultFont(DefaultFont::kUnicode)
+                                                             : nullptr) {
+        const std::pair<int, const char*> headers[] = {{5, "Element ID"},
+                                                       {115, "Param ID"},
+                                                       {225, "Type"},
+                                                       {295, "Serialization"},
+                                                       {395, "Order"},
+                                                       {435, "Automation Name"},
+                                                       {575, "Preset Category"},
+                                                       {700, "Automatable Params"}};
         for (const auto& [x, text] : headers)
             context.DrawText(font.get(), {x, 5}, String(text), kInk, 255);
     }

@@ -19,7 +19,7 @@ protected:
     ConsoleHelpTest() { DevTools::InstallConsoleCommands(manager, output, *registry); }
 
     ConsoleTest::RecordingDelegate delegate;
-    ConsoleCommand::Manager manager{&delegate};
+    ConsoleCommand::Manager manager {&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
     std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
     ProfilerTest::ManualClock clock;
@@ -94,7 +94,7 @@ TEST_F(ConsoleHelpTest, CapitalisedCommandGoesToTheDelegate)
 {
     manager.Execute("Help");
     EXPECT_TRUE(output->boxes.empty());
-    EXPECT_EQ(delegate.unmatched, std::vector<std::string>{"Help"});
+    EXPECT_EQ(delegate.unmatched, std::vector<std::string> {"Help"});
 }
 
 // Only the first piece of the split line names the command: a leading blank makes it empty.

@@ -38,7 +38,7 @@ public:
 
     const Box& Last() const
     {
-        static const Box none{"<no box>", "", DevTools::BoxIcon::None};
+        static const Box none {"<no box>", "", DevTools::BoxIcon::None};
         return boxes.empty() ? none : boxes.back();
     }
 

@@ -32,8 +32,8 @@ void PrintTo(const Rect& r, std::ostream* out)
 
 namespace {
 
-using UI::Native::HostWindow;
 using UI::Rect;
+using UI::Native::HostWindow;
 
 constexpr uint32_t kTimerStep = Platform::Window::Tree::Timers::kMinimumInterval;
 

@@ -22,9 +22,9 @@ protected:
     }
 
     std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
-    Util::ConfigFile settings{String("SOFTWARE/Tolvane/DiagnosticCommandsTest")};
+    Util::ConfigFile settings {String("SOFTWARE/Tolvane/DiagnosticCommandsTest")};
     ConsoleTest::RecordingDelegate delegate;
-    ConsoleCommand::Manager manager{&delegate};
+    ConsoleCommand::Manager manager {&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
 };
 
@@ -53,7 +53,7 @@ TEST_F(DiagnosticCommandsTest, BugWithoutAPageAddressOpensNothing)
 TEST_F(DiagnosticCommandsTest, CopyVersionPutsTheLinesWithLineFeedsOnTheClipboard)
 {
     manager.Execute("cv");
-    EXPECT_EQ(output->clipboard, std::vector<std::string>{"Vesk 2 2.0.1\nHost Program 1.0\nLinux 6.1\n"});
+    EXPECT_EQ(output->clipboard, std::vector<std::string> {"Vesk 2 2.0.1\nHost Program 1.0\nLinux 6.1\n"});
 }
 
 TEST_F(DiagnosticCommandsTest, HotDrawSwitchesOnlyOnWellFormedLines)
@@ -66,9 +66,11 @@ TEST_F(DiagnosticCommandsTest, HotDrawSwitchesOnlyOnWellFormedLines)
     UI::RedrawFlash::SetMode(0);
     UI::RedrawFlash::SetTextOnly(false);
     const Case cases[] = {
-        {"hotdraw CURSOR", 2, false}, {"hotdraw", 2, false},          {"hotdraw sometimes", 2, false},
-        {"hotdraw textonly 1", 2, true}, {"hotdraw textonly yes", 2, true}, {"hotdraw on extra", 2, true},
-        {"hotdraw TextOnly 0", 2, false}, {"hotdraw on", 3, false},     {"hotdraw off", 0, false},
+        {"hotdraw CURSOR", 2, false},      {"hotdraw", 2, false},
+        {"hotdraw sometimes", 2, false},   {"hotdraw textonly 1", 2, true},
+        {"hotdraw textonly yes", 2, true}, {"hotdraw on extra", 2, true},
+        {"hotdraw TextOnly 0", 2, false},  {"hotdraw on", 3, false},
+        {"hotdraw off", 0, false},
     };
     for (const Case& c : cases) {
         manager.Execute(c.line);

@@ -18,8 +18,8 @@ using DSPTest::ParamElement;
 
 class Set : public DSP::DSPSetImpl {
 public:
-    using DSPSetImpl::DSPSetImpl;
     using DSPSetImpl::AddElement;
+    using DSPSetImpl::DSPSetImpl;
     void Configure(float, uint32_t) override {}
 };
 
@@ -59,9 +59,9 @@ protected:
 
     std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
     DSP::ReferenceElementHost host;
-    Set set{&host};
+    Set set {&host};
     ConsoleTest::RecordingDelegate delegate;
-    ConsoleCommand::Manager manager{&delegate};
+    ConsoleCommand::Manager manager {&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
 };
 
@@ -84,8 +84,7 @@ TEST_F(ParamCommandTest, ScrambleWithASeedIsMatchedByTheSameSeed)
               "5 of 5 params match random values for the given seed (1 have a range that only allows a single value, "
               "so they'll always match). Paste into Excel for details.");
     manager.Execute("comptodefault");
-    EXPECT_EQ(output->posted.back().text.substr(0, 60),
-              "1 of 5 params match their default values (1 have a range tha");
+    EXPECT_EQ(output->posted.back().text.substr(0, 60), "1 of 5 params match their default values (1 have a range tha");
     EXPECT_NE(output->posted.back().text.find("First mismatch: Element Effects float param Mix value "),
               std::string::npos);
 }
@@ -108,12 +107,14 @@ TEST_F(ParamCommandTest, FilterChoosesWhatIsSavedAndNeverWhatIsNot)
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"snapshot", {"Effects\tEnum\tFixed", "Effects\tFloat\tMix", "Synth\tBool\tEnabled", "Synth\tFloat\tGain",
-                      "Synth\tEnum\tMode"}},
+        {"snapshot",
+         {"Effects\tEnum\tFixed", "Effects\tFloat\tMix", "Synth\tBool\tEnabled", "Synth\tFloat\tGain",
+          "Synth\tEnum\tMode"}},
         {"snapshot config", {"Synth\tFloat\tZoom"}},
         {"snapshot all config", {"Synth\tFloat\tZoom"}},
-        {"snapshot config ALL", {"Effects\tEnum\tFixed", "Effects\tFloat\tMix", "Synth\tBool\tEnabled",
-                                 "Synth\tFloat\tGain", "Synth\tEnum\tMode", "Synth\tFloat\tZoom"}},
+        {"snapshot config ALL",
+         {"Effects\tEnum\tFixed", "Effects\tFloat\tMix", "Synth\tBool\tEnabled", "Synth\tFloat\tGain",
+          "Synth\tEnum\tMode", "Synth\tFloat\tZoom"}},
     };
     for (const Case& c : cases) {
         manager.Execute(c.line);
@@ -126,10 +127,10 @@ TEST_F(ParamCommandTest, SnapshotRowsCarryRangeDefaultAndBothValuesInTheirFormat
 {
     manager.Execute("snapshot all 4");
     const std::string& report = output->clipboard.back();
-    for (const char* row : {"\nSynth\tFloat\tGain\tparam\t-100.000000\t6.000000\t-8.000000\t-8.000000\t-8.000000\t0\t1\t",
-                            "\nSynth\tBool\tEnabled\tparam\t0\t1\t1\t1\t1\t0\t1\t",
-                            "\nSynth\tEnum\tMode\tparam\t0\t4\t1\t1\t1\t0\t1\t",
-                            "\nSynth\tFloat\tZoom\tconfig\t1.000000\t8.000000\t2.000000\t"})
+    for (const char* row :
+         {"\nSynth\tFloat\tGain\tparam\t-100.000000\t6.000000\t-8.000000\t-8.000000\t-8.000000\t0\t1\t",
+          "\nSynth\tBool\tEnabled\tparam\t0\t1\t1\t1\t1\t0\t1\t", "\nSynth\tEnum\tMode\tparam\t0\t4\t1\t1\t1\t0\t1\t",
+          "\nSynth\tFloat\tZoom\tconfig\t1.000000\t8.000000\t2.000000\t"})
         EXPECT_NE(report.find(row), std::string::npos) << row;
     EXPECT_EQ(delegate.refreshes, 0);
 }
@@ -138,7 +139,7 @@ TEST_F(ParamCommandTest, BadOptionsStopBeforeAnythingChanges)
 {
     struct Case {
         const char* line;
-        const char* error;  // null: nothing at all
+        const char* error; // null: nothing at all
     };
     const Case cases[] = {
         {"comptoseed", "When comparing to a seed, a random seed must be given. We have a seed need that you need to "

@@ -35,7 +35,7 @@ protected:
     }
 
     ConsoleTest::RecordingDelegate delegate;
-    ConsoleCommand::Manager manager{&delegate};
+    ConsoleCommand::Manager manager {&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
     std::unique_ptr<DSP::BufferProfilerRegistry> registry;
     ManualClock clock;
@@ -66,7 +66,8 @@ TEST_F(PerfCommandTest, OptionsShowAndChangeTheSettings)
         {"perf THRESHOLD 50", "Perf Usage", "Performance logging: off\nDropout threshold: 50%\nDropout alerts: off"},
         {"perf showalerts 1", "Perf Usage", "Performance logging: off\nDropout threshold: 50%\nDropout alerts: on"},
         {"perf pause 1", "Perf Usage", "Performance logging: off\nDropout threshold: 50%\nDropout alerts: on"},
-        {"perf log yes", "Reinstantiation Required", "You must reinstantiate for logging enable/disable to take effect."},
+        {"perf log yes", "Reinstantiation Required",
+         "You must reinstantiate for logging enable/disable to take effect."},
         {"perf clearlog", "Logs Cleared", "Logged data has been cleared."},
         {"perf copylog", "No Profiler Given", "You must give a profiler name or index to copy results"},
         {"perf copylog 7", "Profiler Not Found", "'7' is not a valid profiler name or group index."},

@@ -32,7 +32,7 @@ protected:
 
     std::unique_ptr<DSP::BufferProfilerRegistry> registry = ProfilerTest::MakeRegistry(false);
     ConsoleTest::RecordingDelegate delegate;
-    ConsoleCommand::Manager manager{&delegate};
+    ConsoleCommand::Manager manager {&delegate};
     std::shared_ptr<ConsoleTest::RecordingOutput> output = std::make_shared<ConsoleTest::RecordingOutput>();
     fs::path folder;
 };

@@ -43,8 +43,8 @@ protected:
     void Run(const std::string& line) { console.ExecuteCommand(String(line.c_str())); }
 
     RoutingTest::Rig rig;
-    std::shared_ptr<DSP::Vesk::ModRoutingController> routing{std::shared_ptr<void>(), &rig.routing};
-    Controller::ModConsoleController console{Controller::ModConsoleController::HistorySize, routing};
+    std::shared_ptr<DSP::Vesk::ModRoutingController> routing {std::shared_ptr<void>(), &rig.routing};
+    Controller::ModConsoleController console {Controller::ModConsoleController::HistorySize, routing};
     fs::path folder;
     int changes = 0;
 };
@@ -63,7 +63,7 @@ TEST_F(ModConsoleControllerTest, LinesEchoAndAnswerByTheirWordCount)
 {
     struct Case {
         const char* line;
-        const char* reply;  // null: only the echo
+        const char* reply; // null: only the echo
     };
     const Case cases[] = {
         {"Connect LFO0 Output Filter Cutoff 3", "Invalid Connect Index"},
@@ -118,15 +118,14 @@ TEST_F(ModConsoleControllerTest, HistoryKeepsTheSevenNewestLines)
 
 TEST_F(ModConsoleControllerTest, VerifyingATableJustConnectedPasses)
 {
-    const std::string table = Write("table.txt",
-                                    "Routing table\r\n"
-                                    "Sources\tOutputs\tTargets\r\n"
-                                    "LFO0\tOutput\tFilter\tCutoff\t12\tnote\tLFO 1\r\n"
-                                    "LFO1\tOutput\tFilter\tCutoff\t3\tnote\tLFO 2\r\n"
-                                    "LFO1\tOutput\tFilter\tCutoff\ta\tnote\tLFO 2\r\n"
-                                    "LFO2\tOutput\tPool0\tPan\t0\tnote\tLFO 3\t\r\n"
-                                    "\r\n"
-                                    "ENV0\tOutput\tPool1\tGain\t2\t\tEnvelope 1\n");
+    const std::string table = Write("table.txt", "Routing table\r\n"
+                                                 "Sources\tOutputs\tTargets\r\n"
+                                                 "LFO0\tOutput\tFilter\tCutoff\t12\tnote\tLFO 1\r\n"
+                                                 "LFO1\tOutput\tFilter\tCutoff\t3\tnote\tLFO 2\r\n"
+                                                 "LFO1\tOutput\tFilter\tCutoff\ta\tnote\tLFO 2\r\n"
+                                                 "LFO2\tOutput\tPool0\tPan\t0\tnote\tLFO 3\t\r\n"
+                                                 "\r\n"
+                                                 "ENV0\tOutput\tPool1\tGain\t2\t\tEnvelope 1\n");
     Run("ConnectFile " + table);
     EXPECT_EQ(Line(1), "Connect LFO0 Output Filter Cutoff 1");
     EXPECT_EQ(Line(0), "Connect ENV0 Output Pool1 Gain 2");

@@ -40,10 +40,10 @@ struct ModConsoleViewTest : TestHive::Private, WidgetFixture {
         view.GetCommandField()->TextEdited();
     }
 
-    Util::ConfigFile store{String("SOFTWARE/Tolvane/ModConsoleViewTest")};
+    Util::ConfigFile store {String("SOFTWARE/Tolvane/ModConsoleViewTest")};
     DSP::ReferenceElementHost host;
     std::unique_ptr<DSP::DSPSet> set;
-    UI::Window root{&frame, nullptr, "Root"};
+    UI::Window root {&frame, nullptr, "Root"};
 };
 
 TEST_F(ModConsoleViewTest, NewViewShowsTheHelpAndCommittedLinesMoveUp)

@@ -22,12 +22,12 @@ protected:
     std::string start;
 };
 
-const std::vector<const char*> kToTheBoringRoom = {"go east", "take badger", "use badger with badgers", "take key",
-                                                   "go west", "use key with fence", "go south"};
-const std::vector<const char*> kToTheNotesRoom = {"go east", "take badger", "use badger with badgers", "take key",
-                                                  "go west", "use key with fence", "go south", "take dragon",
-                                                  "use dragon with door", "go east", "go east", "go east",
-                                                  "remove impediment"};
+const std::vector<const char*> kToTheBoringRoom = {
+    "go east", "take badger", "use badger with badgers", "take key", "go west", "use key with fence", "go south"};
+const std::vector<const char*> kToTheNotesRoom = {
+    "go east",          "take badger", "use badger with badgers", "take key", "go west", "use key with fence",
+    "go south",         "take dragon", "use dragon with door",    "go east",  "go east", "go east",
+    "remove impediment"};
 
 TEST_F(TextAdventureTest, StartRoomListsItsExitsTheBlockAndWhatIsSeen)
 {
@@ -174,8 +174,8 @@ TEST_F(TextAdventureTest, GotoFeedsTheRaptorsForEveryLaterGame)
     Say("go east");
     EXPECT_EQ(Say("take pancake"), "What pancake?");
     Say("go west");
-    Play({"go east", "take badger", "use badger with badgers", "take key", "go west", "use key with fence",
-          "go south", "take dragon", "go south", "use well with dragon", "go east", "take pancake"});
+    Play({"go east", "take badger", "use badger with badgers", "take key", "go west", "use key with fence", "go south",
+          "take dragon", "go south", "use well with dragon", "go east", "take pancake"});
     Say("eat pancake");
     EXPECT_EQ(Say("yes"), "Too bad. Should have thought of that before you got eaten by raptors.");
 }

@@ -37,8 +37,8 @@ TEST(AllpassLatticeTest, GainZeroIsAPureDelayAndBadDelaysAreIgnored)
 {
     AllpassLattice line(1000.0f, 0.0f, 10.0f);
     line.SetDelayMs(3.0f);
-    line.SetDelayMs(11.0f);  // above the maximum
-    line.SetDelayMs(10.6f);  // above the maximum as well
+    line.SetDelayMs(11.0f); // above the maximum
+    line.SetDelayMs(10.6f); // above the maximum as well
     EXPECT_EQ(line.GetDelay(), 3u);
     const std::vector<float> h = Impulse(line, 8);
     for (std::size_t i = 0; i < h.size(); ++i)

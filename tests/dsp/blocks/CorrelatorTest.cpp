@@ -31,8 +31,8 @@ TEST_P(CorrelatorSize, TransformHoldsBothLengths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorrelatorSize,
-                         ::testing::Values(SizeCase{1024, -1, 2048}, SizeCase{3, -1, 8}, SizeCase{512, 100, 1024},
-                                           SizeCase{300, 0, 512}));
+                         ::testing::Values(SizeCase {1024, -1, 2048}, SizeCase {3, -1, 8}, SizeCase {512, 100, 1024},
+                                           SizeCase {300, 0, 512}));
 
 // (M / 2) x sum of a[i + t] b[i] over the frame, windowed as the correlator does.
 double DirectLag(const std::vector<float>& a, const std::vector<float>& b, int t, const Correlator& k, bool window)

@@ -11,7 +11,10 @@ namespace {
 using Line = DSP::CrossfadeDelayLine<float>;
 
 // 1, 2, 3, ... so every output names the input it came from.
-float Ramp(int i) { return float(i + 1); }
+float Ramp(int i)
+{
+    return float(i + 1);
+}
 
 TEST(CrossfadeDelayLineTest, FreshLineTakesTheDelayAtOnce)
 {
@@ -170,17 +173,16 @@ TEST_P(CrossfadeDelayLineBlocks, BlockPathMatchesPerSamplePath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrossfadeDelayLineBlocks,
-    ::testing::Values(
-        // A first block as long as the ring, then a change that must fade.
-        BlockCase{7, {8, 4, 20}, {3, 5, -1}},
-        // Blocks longer than the ring, more than twice.
-        BlockCase{7, {17, 25, 40, 3}, {-1, 2, 6, 1}},
-        // Ordinary blocks through fades and steady stretches.
-        BlockCase{31, {32, 32, 5, 64, 1, 1, 30}, {0, 9, 9, 30, -1, 4, -1}},
-        // A one-sample ring.
-        BlockCase{0, {1, 3, 2}, {0, -1, 0}}));
+INSTANTIATE_TEST_SUITE_P(Cases, CrossfadeDelayLineBlocks,
+                         ::testing::Values(
+                             // A first block as long as the ring, then a change that must fade.
+                             BlockCase {7, {8, 4, 20}, {3, 5, -1}},
+                             // Blocks longer than the ring, more than twice.
+                             BlockCase {7, {17, 25, 40, 3}, {-1, 2, 6, 1}},
+                             // Ordinary blocks through fades and steady stretches.
+                             BlockCase {31, {32, 32, 5, 64, 1, 1, 30}, {0, 9, 9, 30, -1, 4, -1}},
+                             // A one-sample ring.
+                             BlockCase {0, {1, 3, 2}, {0, -1, 0}}));
 
 // Reading ahead and writing behind in runs of what the line allows gives the samples of
 // ProcessSample one at a time: from fresh, steady across the ring's end, through a fade,

@@ -102,10 +102,10 @@ TEST_P(CrossoverSum, BandsAddUpToTheDelayedInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrossoverSum,
-                         ::testing::Values(SumCase{0, 256, {1000.0f}}, SumCase{0, 100, {200.0f, 2000.0f}},
-                                           SumCase{1, 64, {200.0f, 2000.0f}},
-                                           SumCase{1, 512, {150.0f, 900.0f, 6000.0f}},
-                                           SumCase{0, 64, {0.0f, 3000.0f}}));
+                         ::testing::Values(SumCase {0, 256, {1000.0f}}, SumCase {0, 100, {200.0f, 2000.0f}},
+                                           SumCase {1, 64, {200.0f, 2000.0f}},
+                                           SumCase {1, 512, {150.0f, 900.0f, 6000.0f}},
+                                           SumCase {0, 64, {0.0f, 3000.0f}}));
 
 // Every channel is split on its own: with two channels each band of each channel is
 // its kernel's convolution of that channel (engine 1 shares band 0's input transforms

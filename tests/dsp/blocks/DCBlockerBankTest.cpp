@@ -95,8 +95,8 @@ TEST_P(DCBlockerSmoothers, StartAtOneAndZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DCBlockerSmoothers,
-                         ::testing::Values(SmootherCase{44100.0f, 5.0f, float(1.0 - std::exp(-1.0 / 220.5))},
-                                           SmootherCase{48000.0f, 0.0f, 1.0f}, SmootherCase{0.0f, 5.0f, 1.0f}));
+                         ::testing::Values(SmootherCase {44100.0f, 5.0f, float(1.0 - std::exp(-1.0 / 220.5))},
+                                           SmootherCase {48000.0f, 0.0f, 1.0f}, SmootherCase {0.0f, 5.0f, 1.0f}));
 
 TEST(DCBlockerBankTest, BuffersAreOwnOrTheOwners)
 {

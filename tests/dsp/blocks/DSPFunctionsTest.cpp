@@ -12,7 +12,7 @@ TEST(DSPFunctionsTest, ChannelFormatForCountFollowsTheTable)
         int32_t count;
         uint32_t code;
     } cases[] = {
-        {1, 0},  {2, 1},  {3, 2},  {4, 3},  {5, 4},   {6, 5},   {8, 6},   {7, 11},
+        {1, 0},  {2, 1},   {3, 2},   {4, 3},   {5, 4},  {6, 5},   {8, 6},   {7, 11},
         {9, 13}, {10, 14}, {23, 27}, {24, 28}, {0, 29}, {25, 29}, {-1, 29}, {1000, 29},
     };
     for (const auto& c : cases)
@@ -37,7 +37,7 @@ TEST(DSPFunctionsTest, MsToSamplesRoundsHalvesAwayFromZero)
         float ms, rate;
         int32_t frames;
     } cases[] = {
-        {10.0f, 44100.0f, 441}, {-1.5f, 1000.0f, -2}, {1.5f, 1000.0f, 2},  {2.4f, 1000.0f, 2},
+        {10.0f, 44100.0f, 441}, {-1.5f, 1000.0f, -2}, {1.5f, 1000.0f, 2},         {2.4f, 1000.0f, 2},
         {-2.4f, 1000.0f, -2},   {0.0f, 48000.0f, 0},  {1000.0f, 48000.0f, 48000},
     };
     for (const auto& c : cases)

@@ -89,8 +89,8 @@ TEST_P(DataTail1DBlockSize, KeepsTheTailAndZeroesTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataTail1DBlockSize,
-                         ::testing::Values(BlockSizeCase{4, 12, 16}, BlockSizeCase{4, 2, 6}, BlockSizeCase{4, 0, 4},
-                                           BlockSizeCase{0, 10, 10}, BlockSizeCase{0, 0, 1}));
+                         ::testing::Values(BlockSizeCase {4, 12, 16}, BlockSizeCase {4, 2, 6}, BlockSizeCase {4, 0, 4},
+                                           BlockSizeCase {0, 10, 10}, BlockSizeCase {0, 0, 1}));
 
 // A slip past the storage loses samples instead of writing past it (ASan watches).
 TEST(DataTail1DTest, AppendPastTheStorageIsClipped)

@@ -9,8 +9,8 @@ namespace {
 
 using DSP::DataTailT;
 
-template <typename T>
-class DataTailTTyped : public ::testing::Test {};
+template <typename T> class DataTailTTyped : public ::testing::Test {
+};
 using Types = ::testing::Types<float, double, unsigned int>;
 TYPED_TEST_SUITE(DataTailTTyped, Types);
 
@@ -155,9 +155,9 @@ TEST_P(DataTailTCircular, WrapsAtTheRingEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataTailTCircular,
-                         ::testing::Values(RingCase{6, 5, 3, {3, 4, 5, 0, 0, 0, 1, 2}},
-                                           RingCase{5, 3, 8, {0, 0, 0, 0, 0, 1, 2, 3}},
-                                           RingCase{8, 2, 2, {1, 2, 0, 0, 0, 0, 0, 0}},
-                                           RingCase{0, 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
+                         ::testing::Values(RingCase {6, 5, 3, {3, 4, 5, 0, 0, 0, 1, 2}},
+                                           RingCase {5, 3, 8, {0, 0, 0, 0, 0, 1, 2, 3}},
+                                           RingCase {8, 2, 2, {1, 2, 0, 0, 0, 0, 0, 0}},
+                                           RingCase {0, 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
 
 } // namespace

@@ -87,14 +87,14 @@ TEST(DataTailTest, PopCopiesOutAndDropsAtMostTheFill)
     Frames out(2, 6, -100);
     tail.Pop(out.Destinations(), 5, 1);
     EXPECT_EQ(tail.GetFill(), 0u);
-    EXPECT_EQ(out.data[0], (std::vector<float>{-100, 1, 2, 3, 0, 0}));
-    EXPECT_EQ(out.data[1], (std::vector<float>{900, 1001, 1002, 1003, 0, 0}));
+    EXPECT_EQ(out.data[0], (std::vector<float> {-100, 1, 2, 3, 0, 0}));
+    EXPECT_EQ(out.data[1], (std::vector<float> {900, 1001, 1002, 1003, 0, 0}));
 
     Frames more(2, 6, 10);
     tail.Append(more.Sources(), 6);
     Frames two(2, 2);
     tail.Pop(two.Destinations(), 2);
-    EXPECT_EQ(two.data[0], (std::vector<float>{10, 11}));
+    EXPECT_EQ(two.data[0], (std::vector<float> {10, 11}));
     EXPECT_EQ(tail.GetFill(), 4u);
     EXPECT_EQ(ChannelFrames(tail, 0, 0, 4), Ramp(12, 4));
 
@@ -116,8 +116,8 @@ TEST(DataTailTest, SetBlockKeepsTheHistoryAndClearsTheRest)
     tail.SetBlock(10);
     EXPECT_EQ(tail.GetBlock(), 10u);
     EXPECT_EQ(tail.GetFill(), 3u);
-    EXPECT_EQ(ChannelFrames(tail, 0, 0, 13), (std::vector<float>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(ChannelFrames(tail, 1, 0, 3), (std::vector<float>{1001, 1002, 1003}));
+    EXPECT_EQ(ChannelFrames(tail, 0, 0, 13), (std::vector<float> {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ChannelFrames(tail, 1, 0, 3), (std::vector<float> {1001, 1002, 1003}));
 
     DSP::DataTail plain(1, 5);
     plain.SetBlock(0);
@@ -135,7 +135,7 @@ TEST(DataTailTest, ConfigureWithoutClearKeepsFramesAndGrowsWithZeros)
     tail.Configure(1, 0, 2, 0, false);
     tail.Configure(2, 0, 8, 0, false);
     EXPECT_EQ(tail.GetFill(), 4u);
-    EXPECT_EQ(ChannelFrames(tail, 0, 0, 8), (std::vector<float>{1, 2, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ChannelFrames(tail, 0, 0, 8), (std::vector<float> {1, 2, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ChannelFrames(tail, 1, 0, 8), std::vector<float>(8, 0.0f));
 
     tail.Configure(1, 0, 0, 0, true);
@@ -153,21 +153,21 @@ TEST(DataTailTest, CopiesTakeTheValidFramesOrEverything)
     const DSP::DataTail copy(source);
     EXPECT_EQ(copy.GetFill(), 3u);
     EXPECT_EQ(copy.GetRate(), 96000);
-    EXPECT_EQ(ChannelFrames(copy, 1, 0, 6), (std::vector<float>{1001, 1002, 1003, 0, 0, 0}));
+    EXPECT_EQ(ChannelFrames(copy, 1, 0, 6), (std::vector<float> {1001, 1002, 1003, 0, 0, 0}));
 
     DSP::DataTail assigned(3, 40);
     assigned = source;
     EXPECT_EQ(assigned.GetChannelCount(), 2);
     EXPECT_EQ(assigned.GetLength(), 6u);
-    EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float>{1, 2, 3}));
-    const DSP::DataTail& itself = assigned;  // through a reference, so clang does not warn
+    EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float> {1, 2, 3}));
+    const DSP::DataTail& itself = assigned; // through a reference, so clang does not warn
     assigned = itself;
-    EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(ChannelFrames(assigned, 0, 0, 3), (std::vector<float> {1, 2, 3}));
 
     DSP::DataTail whole;
     whole.CopyFrom(source);
     EXPECT_EQ(whole.GetFill(), 3u);
-    EXPECT_EQ(ChannelFrames(whole, 0, 0, 6), (std::vector<float>{1, 2, 3, 5, 5, 5}));
+    EXPECT_EQ(ChannelFrames(whole, 0, 0, 6), (std::vector<float> {1, 2, 3, 5, 5, 5}));
     EXPECT_NE(whole.GetChannel(0), source.GetChannel(0));
 }
 
@@ -220,7 +220,7 @@ TEST(DataTailTest, RingKeepsTheNewestFramesAndWraps)
     Frames wrap(1, 4, 40);
     ring.Write(wrap.Sources(), 4);
     EXPECT_EQ(ring.GetFill(), 3u);
-    EXPECT_EQ(ChannelFrames(ring, 0, 0, 8), (std::vector<float>{41, 42, 43, 31, 32, 33, 34, 40}));
+    EXPECT_EQ(ChannelFrames(ring, 0, 0, 8), (std::vector<float> {41, 42, 43, 31, 32, 33, 34, 40}));
 }
 
 TEST(DataTailTest, RingReadsBehindTheWritePosition)
@@ -238,15 +238,15 @@ TEST(DataTailTest, RingReadsBehindTheWritePosition)
     ring.Write(next.Sources(), 5);
     Frames last(2, 9, -1);
     ring.Read(last.Destinations(), 8, -8, 1, 1);
-    EXPECT_EQ(last.data[1], (std::vector<float>{1000 - 1, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
+    EXPECT_EQ(last.data[1], (std::vector<float> {1000 - 1, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
     EXPECT_EQ(last.data[0], Ramp(-1, 9)) << "other channels stay untouched";
 
     // Offsets beyond a whole ring wrap as often as needed.
     Frames far(2, 2, -1);
     ring.Read(far.Destinations(), 2, -3 - 16);
-    EXPECT_EQ(far.data[0], (std::vector<float>{8, 9}));
+    EXPECT_EQ(far.data[0], (std::vector<float> {8, 9}));
     ring.Read(far.Destinations(), 2, 8 + 1);
-    EXPECT_EQ(far.data[0], (std::vector<float>{4, 5}));
+    EXPECT_EQ(far.data[0], (std::vector<float> {4, 5}));
 }
 
 } // namespace

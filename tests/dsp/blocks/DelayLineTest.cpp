@@ -41,11 +41,11 @@ TEST(DelayLine, TheDelayIsLimitedAndANewOneStartsFromSilence)
     line.SetDelay(3);
     std::vector<float> y = Ramp(5, 1000.0f);
     line.Process(5, y.data());
-    EXPECT_EQ(y, (std::vector<float>{0.0f, 0.0f, 0.0f, 1000.0f, 1001.0f}));
+    EXPECT_EQ(y, (std::vector<float> {0.0f, 0.0f, 0.0f, 1000.0f, 1001.0f}));
     line.Reset();
     std::vector<float> z = Ramp(4, 7.0f);
     line.Process(4, z.data());
-    EXPECT_EQ(z, (std::vector<float>{0.0f, 0.0f, 0.0f, 7.0f}));
+    EXPECT_EQ(z, (std::vector<float> {0.0f, 0.0f, 0.0f, 7.0f}));
 }
 
 TEST(DelayLine, ChangingTheDelayAllocatesNothing)

@@ -109,7 +109,7 @@ TEST(DynProgTest, EmptyStepsAreMarkedAndNeverRead)
     std::vector<int32_t> path;
     const Steps lastEmpty = {{{1, 0, 0}, {5, 1, 0}}, {{4, 0, 0}}, {}};
     EXPECT_EQ(Search(search, lastEmpty, path), DP::DynProg::kNoPath);
-    EXPECT_EQ(path, (std::vector<int32_t>{1, 0, DP::DynProg::kEmptyStep}));
+    EXPECT_EQ(path, (std::vector<int32_t> {1, 0, DP::DynProg::kEmptyStep}));
 
     const Steps gap = {{{1, 0, 0}, {5, 0, 0}}, {{5, 0, 0}}, {}, {{2, 3, 0}, {7, 1, 0}}};
     EXPECT_EQ(Search(search, gap, path), DP::DynProg::kNoPath) << "the cut leaves no path of finite cost";
@@ -117,10 +117,10 @@ TEST(DynProgTest, EmptyStepsAreMarkedAndNeverRead)
         EXPECT_EQ(node.cumulativeCost, DP::DynProg::kNoPath) << "local cost not added";
         EXPECT_EQ(node.backIndex, 0);
     }
-    EXPECT_EQ(path, (std::vector<int32_t>{1, 0, DP::DynProg::kEmptyStep, 0}));
+    EXPECT_EQ(path, (std::vector<int32_t> {1, 0, DP::DynProg::kEmptyStep, 0}));
 
     EXPECT_EQ(Search(search, {{}}, path), DP::DynProg::kNoPath);
-    EXPECT_EQ(path, (std::vector<int32_t>{DP::DynProg::kEmptyStep}));
+    EXPECT_EQ(path, (std::vector<int32_t> {DP::DynProg::kEmptyStep}));
 }
 
 } // namespace

@@ -32,9 +32,8 @@ TEST_P(FFTImplSize, RoundsUpToAPowerOfTwoOfAtLeastTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FFTImplSize,
-                         ::testing::Values(SizeCase{1, 2, 1}, SizeCase{2, 2, 1}, SizeCase{3, 4, 2},
-                                           SizeCase{1024, 1024, 10},
-                                           SizeCase{1025, 2048, 11}));
+                         ::testing::Values(SizeCase {1, 2, 1}, SizeCase {2, 2, 1}, SizeCase {3, 4, 2},
+                                           SizeCase {1024, 1024, 10}, SizeCase {1025, 2048, 11}));
 
 TEST(FFTImplTest, OrderAndSizeConstructor)
 {

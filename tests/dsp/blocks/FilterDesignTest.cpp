@@ -43,10 +43,10 @@ constexpr BiquadCase kBiquads[] = {
 std::array<double, 6> Cookbook(bool lowpass, const BiquadCase& c)
 {
     const double w = 2 * kPi * c.f / c.fs, cs = std::cos(w), alpha = std::sin(w) / (2 * c.q);
-    std::array<double, 6> raw = lowpass ? std::array<double, 6>{(1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + alpha,
-                                                                -2 * cs, 1 - alpha}
-                                        : std::array<double, 6>{(1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + alpha,
-                                                                -2 * cs, 1 - alpha};
+    std::array<double, 6> raw = lowpass ? std::array<double, 6> {(1 - cs) / 2, 1 - cs,  (1 - cs) / 2,
+                                                                 1 + alpha,    -2 * cs, 1 - alpha}
+                                        : std::array<double, 6> {(1 + cs) / 2, -(1 + cs), (1 + cs) / 2,
+                                                                 1 + alpha,    -2 * cs,   1 - alpha};
     const double a0 = raw[3];
     for (double& x : raw)
         x /= a0;
@@ -95,8 +95,8 @@ TEST(FilterDesignTest, BiquadsAtOrAboveHalfTheRateFallBack)
         double lp[6], hp[6];
         DSP::DesignLowpassBiquad(lp, 44100, f, 0.7071);
         DSP::DesignHighpassBiquad(hp, 44100, f, 0.7071);
-        EXPECT_EQ(std::vector<double>(lp, lp + 6), (std::vector<double>{1, 0, 0, 1, 0, 0})) << f;
-        EXPECT_EQ(std::vector<double>(hp, hp + 6), (std::vector<double>{0, 0, 0, 1, 0, 0})) << f;
+        EXPECT_EQ(std::vector<double>(lp, lp + 6), (std::vector<double> {1, 0, 0, 1, 0, 0})) << f;
+        EXPECT_EQ(std::vector<double>(hp, hp + 6), (std::vector<double> {0, 0, 0, 1, 0, 0})) << f;
     }
     // Just below, the design stays a real filter with its poles inside the circle.
     for (double f : {22000.0, 22049.0}) {
@@ -116,7 +116,8 @@ TEST(FilterDesignTest, OnePolesFollowThePrototype)
     const struct {
         double fs, f;
         bool prewarp;
-    } cases[] = {{44100, 1000, false}, {44100, 1000, true}, {48000, 20, true}, {48000, 15000, false}, {48000, 20000, true}};
+    } cases[] = {
+        {44100, 1000, false}, {44100, 1000, true}, {48000, 20, true}, {48000, 15000, false}, {48000, 20000, true}};
     for (const auto& c : cases) {
         double lp[4], hp[4];
         DSP::DesignLowpassOnePole(lp, c.fs, c.f, c.prewarp);
@@ -185,7 +186,7 @@ TEST(FilterDesignTest, IdentityCoefficients)
     DSP::SetIdentityCoefficients(c.data(), 0);
     EXPECT_EQ(c, std::vector<double>(8, 7.0));
     DSP::SetIdentityCoefficients(c.data(), 3);
-    EXPECT_EQ(c, (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(c, (std::vector<double> {1, 0, 0, 0, 1, 0, 0, 0}));
 }
 
 } // namespace

@@ -74,8 +74,9 @@ TEST(FirTest, KernelFoldsAgainstTheInverseDft)
             const int m = (l - 1) / 2;
             expected[size_t(m)] = time[0];
             for (int i = 0; i < m; ++i)
-                expected[size_t(m + i + 1)] = expected[size_t(m - i - 1)] =
-                    (time[size_t(n - i - 1)] + time[size_t(i + 1)]) / 2;
+                expected[size_t(m + i + 1)] = expected[size_t(m - i - 1)] = (time[size_t(n - i - 1)] +
+                                                                             time[size_t(i + 1)]) /
+                                                                            2;
         } else {
             const int m = l / 2;
             for (int i = 0; i < m; ++i) {

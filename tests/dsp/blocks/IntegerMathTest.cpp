@@ -13,9 +13,16 @@ TEST(IntegerMathTest, ClampTestsTheMinimumFirst)
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
     const struct {
         int64_t value, minimum, maximum, expected;
-    } cases[] = {{5, 0, 10, 5},    {-1, 0, 10, 0},   {11, 0, 10, 10},      {kMax, 0, 10, 10},
-                 {kMin, 0, 10, 0}, {3, 10, 0, 10},   {20, 10, 0, 0},       {10, 10, 0, 0},
-                 {kMin, kMin, kMax, kMin}, {1LL << 40, 0, 1LL << 41, 1LL << 40}};
+    } cases[] = {{5, 0, 10, 5},
+                 {-1, 0, 10, 0},
+                 {11, 0, 10, 10},
+                 {kMax, 0, 10, 10},
+                 {kMin, 0, 10, 0},
+                 {3, 10, 0, 10},
+                 {20, 10, 0, 0},
+                 {10, 10, 0, 0},
+                 {kMin, kMin, kMax, kMin},
+                 {1LL << 40, 0, 1LL << 41, 1LL << 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(Math::ClampInt64(c.value, c.minimum, c.maximum), c.expected);

@@ -34,7 +34,10 @@ std::vector<double> ReferenceWindow(int n, double beta)
     return w;
 }
 
-double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
+double Mean(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+}
 
 double Rms(const std::vector<double>& v)
 {
@@ -101,7 +104,7 @@ TEST(KaiserWindowTest, ShapeZeroLeavesValuesUnchangedInEveryMode)
     for (KaiserNormalization mode : {KaiserNormalization::Rms, KaiserNormalization::Mean, KaiserNormalization::None}) {
         std::vector<float> values = {1.0f, -2.0f, 3.0f, 4.5f, 5.0f};
         DSP::ApplyKaiserWindow(values.data(), 5, 0.0f, mode);
-        EXPECT_EQ(values, (std::vector<float>{1.0f, -2.0f, 3.0f, 4.5f, 5.0f})) << int(mode);
+        EXPECT_EQ(values, (std::vector<float> {1.0f, -2.0f, 3.0f, 4.5f, 5.0f})) << int(mode);
     }
 }
 

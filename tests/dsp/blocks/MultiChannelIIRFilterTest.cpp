@@ -122,7 +122,7 @@ TEST(MultiChannelIIRFilterTest, WithoutCoefficientsTheFilterIsTheIdentity)
 {
     DSP::MultiChannelIIRFilter filter(2, nullptr, 3, 1);
     ASSERT_TRUE(filter.HasStates());
-    EXPECT_EQ(filter.GetCoefficients(), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(filter.GetCoefficients(), (std::vector<double> {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
     const std::vector<float> input = Noise(300);
     std::vector<float> output(input.size());
     filter.Process(int(input.size()), input.data(), output.data());
@@ -136,7 +136,7 @@ TEST(MultiChannelIIRFilterTest, SetCoefficientsNormalisesEachSectionByItsOwnA0)
     const std::vector<double> given = {1, 2, 3, 0, 5, 6, 2, 4, 6, 2, 1, 0.5, 3, 0, 0, 3, 0, 0};
     filter.SetCoefficients(given.data(), false);
     EXPECT_EQ(filter.GetCoefficients(),
-              (std::vector<double>{1, 2, 3, 0, 5, 6, 1, 2, 3, 1, 0.5, 0.25, 1, 0, 0, 1, 0, 0}));
+              (std::vector<double> {1, 2, 3, 0, 5, 6, 1, 2, 3, 1, 0.5, 0.25, 1, 0, 0, 1, 0, 0}));
     // A coefficient change drops the state unless asked to keep it.
     double lp[6];
     DSP::DesignLowpassBiquad(lp, 48000, 500, 0.7071);
@@ -183,7 +183,9 @@ TEST(MultiChannelIIRFilterTest, RejectedShapesPassTheirInputThrough)
         const char* name;
         uint32_t order, sections;
         int32_t channels;
-    } cases[] = {{"order 0", 0, 1, 1}, {"no channels", 2, 1, 0}, {"two first-order sections", 1, 2, 1},
+    } cases[] = {{"order 0", 0, 1, 1},
+                 {"no channels", 2, 1, 0},
+                 {"two first-order sections", 1, 2, 1},
                  {"no sections", 2, 0, 1}};
     const std::vector<float> input = Noise(50);
     for (const auto& shape : cases) {

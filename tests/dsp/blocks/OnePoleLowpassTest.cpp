@@ -11,11 +11,11 @@ TEST(OnePoleLowpassTest, SeedsFromTheFirstSampleThenFollowsTheInput)
 {
     DSP::Vesk::OnePoleLowpass smoother;
     smoother.coefficient = 0.5f;
-    std::vector<float> run{4.0f, 0.0f, 0.0f};
+    std::vector<float> run {4.0f, 0.0f, 0.0f};
     smoother.ProcessInPlace(run.data(), run.data());
     EXPECT_TRUE(smoother.firstUse) << "an empty run does not count";
     smoother.ProcessInPlace(run.data(), run.data() + run.size());
-    EXPECT_EQ(run, (std::vector<float>{4.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(run, (std::vector<float> {4.0f, 2.0f, 1.0f}));
     EXPECT_FALSE(smoother.firstUse);
 
     // At the target it stays exactly there.
@@ -45,7 +45,8 @@ TEST(OnePoleLowpassTest, ARunMatchesTheSampleAtATimeRecurrence)
         {"arrived", 0.25f, std::vector<float>(32, 0.25f)},
         {"stuck just off the target", stuck, std::vector<float>(32, 1.0f)},
         {"moving", 0.0f, std::vector<float>(32, 1.0f)},
-        {"arrived, then a change late in the run", 0.5f, [] {
+        {"arrived, then a change late in the run", 0.5f,
+         [] {
              std::vector<float> r(32, 0.5f);
              r[31] = 0.75f;
              return r;

@@ -89,14 +89,14 @@ TEST_P(FilterbankReconstruction, UnchangedSpectraReturnTheDelayedInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterbankReconstruction,
-                         ::testing::Values(ReconstructionCase{-1.0f, 256, 64, -1, 64, 1e-5},  // Hann, overlap 4
-                                           ReconstructionCase{-1.0f, 256, 64, -1, 256, 1e-5}, // several frames a block
-                                           ReconstructionCase{-1.0f, 512, 64, -1, 64, 1e-5},  // block below L - H
-                                           ReconstructionCase{-2.0f, 256, 32, -1, 96, 1e-5},  // Blackman, overlap 8
-                                           ReconstructionCase{4.0f, 256, 128, -1, 128, 1e-5}, // KBD, overlap 2
-                                           ReconstructionCase{4.0f, 256, 64, -1, 192, 1e-5},  // KBD, overlap 4
-                                           ReconstructionCase{-1.0f, 256, 32, 128, 64, 1e-5}, // frame shorter than N
-                                           ReconstructionCase{-3.0f, 256, 32, -1, 32, 2e-2})); // sinc / Kaiser pair
+                         ::testing::Values(ReconstructionCase {-1.0f, 256, 64, -1, 64, 1e-5},  // Hann, overlap 4
+                                           ReconstructionCase {-1.0f, 256, 64, -1, 256, 1e-5}, // several frames a block
+                                           ReconstructionCase {-1.0f, 512, 64, -1, 64, 1e-5},  // block below L - H
+                                           ReconstructionCase {-2.0f, 256, 32, -1, 96, 1e-5},  // Blackman, overlap 8
+                                           ReconstructionCase {4.0f, 256, 128, -1, 128, 1e-5}, // KBD, overlap 2
+                                           ReconstructionCase {4.0f, 256, 64, -1, 192, 1e-5},  // KBD, overlap 4
+                                           ReconstructionCase {-1.0f, 256, 32, 128, 64, 1e-5}, // frame shorter than N
+                                           ReconstructionCase {-3.0f, 256, 32, -1, 32, 2e-2})); // sinc / Kaiser pair
 
 // Each spectrum is the DFT of the windowed frame ending at the hop it belongs to.
 TEST(OversampledFilterbankTest, SpectraAreTheDftOfTheWindowedFrames)
@@ -235,9 +235,9 @@ TEST_P(FilterbankWindows, ShapesAndScales)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterbankWindows,
-                         ::testing::Values(WindowCase{-1.0f, 256, 64}, WindowCase{-2.0f, 512, 64},
-                                           WindowCase{4.0f, 256, 128}, WindowCase{0.0f, 64, 32},
-                                           WindowCase{-3.0f, 256, 32}));
+                         ::testing::Values(WindowCase {-1.0f, 256, 64}, WindowCase {-2.0f, 512, 64},
+                                           WindowCase {4.0f, 256, 128}, WindowCase {0.0f, 64, 32},
+                                           WindowCase {-3.0f, 256, 32}));
 
 TEST(OversampledFilterbankTest, ResetStartsFromSilence)
 {

@@ -1,7 +1,7 @@
 #include "dsp/blocks/PartConvNoLock.h"
 
-#include "dsp/element/ReferenceElementHost.h"
 #include "dsp/blocks/SignalTestSupport.h"
+#include "dsp/element/ReferenceElementHost.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +60,13 @@ TEST_P(PartConvNoLockAgainstDirect, MatchesADirectFir)
     EXPECT_LT(MaxDifference(Convolve(conv, x, c.chunks), DirectFir(x, kernel)), kTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PartConvNoLockAgainstDirect,
-    ::testing::Values(ConvCase{64, 6, {64}, 1},            // K = B: the head alone
-                      ConvCase{65, 6, {64}, 2},            // K = B + 1: one tail partition
-                      ConvCase{1000, 6, {64}, 16},         // whole blocks
-                      ConvCase{1000, 6, {1}, 16},          // a frame at a time
-                      ConvCase{1000, 6, {37, 5, 200}, 16}, // chunks across partition boundaries
-                      ConvCase{2048, 9, {512}, 4}, ConvCase{3, 0, {1, 2}, 3}));
+INSTANTIATE_TEST_SUITE_P(Cases, PartConvNoLockAgainstDirect,
+                         ::testing::Values(ConvCase {64, 6, {64}, 1},            // K = B: the head alone
+                                           ConvCase {65, 6, {64}, 2},            // K = B + 1: one tail partition
+                                           ConvCase {1000, 6, {64}, 16},         // whole blocks
+                                           ConvCase {1000, 6, {1}, 16},          // a frame at a time
+                                           ConvCase {1000, 6, {37, 5, 200}, 16}, // chunks across partition boundaries
+                                           ConvCase {2048, 9, {512}, 4}, ConvCase {3, 0, {1, 2}, 3}));
 
 TEST(PartConvNoLockTest, ImpulseGivesTheKernelFromTheFirstFrame)
 {

@@ -77,11 +77,11 @@ TEST_P(PartConvLayout, StagesAsDesigned)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PartConvLayout,
-                         ::testing::Values(LayoutCase{512, 2048, 2, 2048, true, 4, 1024, 512, 0, 0},
-                                           LayoutCase{256, 2048, 2, 512, true, 2, 512, 256, 512, 1536},
-                                           LayoutCase{64, 2048, 1, 64, false, 1, 128, 128, 128, 1984},
-                                           LayoutCase{64, 100, 2, 100, true, 2, 128, 64, 0, 0},
-                                           LayoutCase{64, 40, 2, 40, false, 1, 128, 104, 0, 0}));
+                         ::testing::Values(LayoutCase {512, 2048, 2, 2048, true, 4, 1024, 512, 0, 0},
+                                           LayoutCase {256, 2048, 2, 512, true, 2, 512, 256, 512, 1536},
+                                           LayoutCase {64, 2048, 1, 64, false, 1, 128, 128, 128, 1984},
+                                           LayoutCase {64, 100, 2, 100, true, 2, 128, 64, 0, 0},
+                                           LayoutCase {64, 40, 2, 40, false, 1, 128, 104, 0, 0}));
 
 TEST(PartConvTest, DeepestStageOfALongKernel)
 {
@@ -113,11 +113,11 @@ TEST_P(PartConvAgainstDirect, MatchesADirectFir)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PartConvAgainstDirect,
-                         ::testing::Values(DirectCase{512, 2048, 6000}, DirectCase{256, 2048, 6000},
-                                           DirectCase{64, 2048, 6000}, DirectCase{64, 40, 1000},
-                                           DirectCase{64, 100, 1000}, DirectCase{100, 1500, 5000},
+                         ::testing::Values(DirectCase {512, 2048, 6000}, DirectCase {256, 2048, 6000},
+                                           DirectCase {64, 2048, 6000}, DirectCase {64, 40, 1000},
+                                           DirectCase {64, 100, 1000}, DirectCase {100, 1500, 5000},
                                            // six nested levels, the deepest spread over a period of 64 blocks
-                                           DirectCase{16, 4096, 14000}));
+                                           DirectCase {16, 4096, 14000}));
 
 // An impulse train across a kernel of 65536 taps: every stage boundary (h x B of each
 // level) and several periods of the deepest stage.

@@ -60,7 +60,7 @@ TEST(RaisedCosineSmoothTest, MatchesTheDirectSumForDoublesAndFloats)
 
 TEST(RaisedCosineSmoothTest, HalfWidthOneWeighsASixthTwoThirdsASixth)
 {
-    const std::vector<double> x{1.0, 4.0, 2.0, 8.0, 3.0};
+    const std::vector<double> x {1.0, 4.0, 2.0, 8.0, 3.0};
     std::vector<double> y(5);
     Math::RaisedCosineSmooth(x.data(), y.data(), 5, 1);
     EXPECT_NEAR(y[0], (4 * x[0] + 2 * x[1]) / 6, 1e-12);
@@ -73,7 +73,7 @@ TEST(RaisedCosineSmoothTest, HalfWidthOneWeighsASixthTwoThirdsASixth)
     for (double v : out)
         EXPECT_NEAR(v, 2.5, 1e-12);
 
-    const std::vector<double> three{1.0, 7.0, -2.0};
+    const std::vector<double> three {1.0, 7.0, -2.0};
     std::vector<double> same(3);
     for (int a : {0, 1, 2, 10}) {
         Math::RaisedCosineSmooth(three.data(), same.data(), 3, a);

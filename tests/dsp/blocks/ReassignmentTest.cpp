@@ -151,7 +151,7 @@ TEST_P(ReassignmentWindows, NonFiniteSamplesSpoilOnlyTheirOwnFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ReassignmentWindows,
-                         ::testing::Values(WindowCase{"Hann", false}, WindowCase{"Gaussian", true}),
+                         ::testing::Values(WindowCase {"Hann", false}, WindowCase {"Gaussian", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReassignmentTest, AUserWindowOfAnotherLengthFallsBackToTheGaussian)

@@ -90,8 +90,8 @@ TEST_P(ResampleIntRatio, EqualsTheDirectConvolutionOfTheRaisedInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResampleIntRatio,
-                         ::testing::Values(RatioCase{4, 1, 32, 16}, RatioCase{8, 1, 512, 64}, RatioCase{2, 1, 33, 7},
-                                           RatioCase{1, 2, 32, 64}, RatioCase{3, 2, 24, 32}));
+                         ::testing::Values(RatioCase {4, 1, 32, 16}, RatioCase {8, 1, 512, 64}, RatioCase {2, 1, 33, 7},
+                                           RatioCase {1, 2, 32, 64}, RatioCase {3, 2, 24, 32}));
 
 // The scalar kernel the raising path had before it summed in vector lanes: phase q of
 // the taps over the newest inputs, in double, newest first.
@@ -113,9 +113,8 @@ std::vector<float> ScalarRaise(const std::vector<float>& x, const std::vector<fl
 // for every phase count (odd ones pad a lane) and for call lengths that leave runs over.
 TEST(ResampleInt, RaisingGivesTheScalarKernelsSumsToTheBit)
 {
-    const RatioCase cases[] = {{2, 1, 32, 16}, {2, 1, 33, 7}, {3, 1, 24, 5}, {4, 1, 256, 4},
-                               {4, 1, 256, 64}, {4, 1, 31, 3}, {5, 1, 40, 9}, {8, 1, 512, 64},
-                               {16, 1, 256, 8}};
+    const RatioCase cases[] = {{2, 1, 32, 16}, {2, 1, 33, 7}, {3, 1, 24, 5},   {4, 1, 256, 4}, {4, 1, 256, 64},
+                               {4, 1, 31, 3},  {5, 1, 40, 9}, {8, 1, 512, 64}, {16, 1, 256, 8}};
     for (const RatioCase& c : cases) {
         ResampleInt r;
         r.SetRatio(c.up, c.down, c.taps, 9.0f);

@@ -55,7 +55,7 @@ TEST(ResamplerTest, KernelOfEightZeroCrossingsAtUnitRatio)
 
 TEST(ResamplerTest, InterpolatesABandLimitedRingAnywhereOnIt)
 {
-    const PeriodicSignal signal{1024};
+    const PeriodicSignal signal {1024};
     const std::vector<float> x = signal.Samples();
     for (bool direct : {false, true}) {
         Resampler r(256);
@@ -169,7 +169,7 @@ TEST(ResamplerTest, RatioAboveOneLowersTheCutOffToTheOutputRate)
         Resampler r(256);
         r.Design(8.0, 2.0, 1.0, direct);
         EXPECT_EQ(r.GetKernelLength(), 8193);
-        for (const Case& c : {Case{0.05, 1.0, 1e-3}, Case{0.4, 0.0, 1e-3}}) {
+        for (const Case& c : {Case {0.05, 1.0, 1e-3}, Case {0.4, 0.0, 1e-3}}) {
             const int n = 1000;
             std::vector<float> x(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)

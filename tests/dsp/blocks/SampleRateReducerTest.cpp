@@ -9,10 +9,10 @@ namespace {
 TEST(SampleRateReducerTest, PeriodOneLeavesTheInputAlone)
 {
     DSP::SampleRateReducer reducer(1);
-    std::vector<float> x{1.0f, 2.0f, 3.0f};
+    std::vector<float> x {1.0f, 2.0f, 3.0f};
     float* channels[] = {x.data()};
     reducer.Process(3, channels);
-    EXPECT_EQ(x, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(x, (std::vector<float> {1.0f, 2.0f, 3.0f}));
 }
 
 // Period 4: each group's mean from its fourth sample to the third of the next group.
@@ -29,7 +29,7 @@ TEST(SampleRateReducerTest, HoldsTheMeanOfEachPeriod)
     reducer.Process(5, channels);
     float* rest[] = {a.data() + 5, b.data() + 5};
     reducer.Process(7, rest);
-    const std::vector<float> expected{0, 0, 0, 1.5f, 1.5f, 1.5f, 1.5f, 5.5f, 5.5f, 5.5f, 5.5f, 9.5f};
+    const std::vector<float> expected {0, 0, 0, 1.5f, 1.5f, 1.5f, 1.5f, 5.5f, 5.5f, 5.5f, 5.5f, 9.5f};
     EXPECT_EQ(a, expected);
     for (std::size_t i = 0; i < 12; ++i)
         EXPECT_EQ(b[i], -2.0f * expected[i]);
@@ -43,7 +43,7 @@ TEST(SampleRateReducerTest, PeriodChangesLandAtThePeriodEndAndOutOfRangeIsIgnore
     reducer.Reset();
     EXPECT_EQ(reducer.GetPeriod(), 1u);
     reducer.SetPeriod(2);
-    std::vector<float> x{1, 3, 5, 7, 9, 11, 13, 15};
+    std::vector<float> x {1, 3, 5, 7, 9, 11, 13, 15};
     float* channels[] = {x.data()};
     reducer.Process(1, channels); // from period 1 it lands at once
     EXPECT_EQ(reducer.GetPeriod(), 2u);

@@ -36,9 +36,9 @@ TEST_P(SampleWindowCapacity, IsTheLongestWindowRoundedUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleWindowCapacity,
-                         ::testing::Values(CapacityCase{44100.0f, 10.0f, 441}, CapacityCase{48000.0f, 300.0f, 14400},
-                                           CapacityCase{44100.0f, 0.01f, 1}, CapacityCase{96000.0f, 0.0f, 0},
-                                           CapacityCase{44100.0f, -5.0f, 0}));
+                         ::testing::Values(CapacityCase {44100.0f, 10.0f, 441}, CapacityCase {48000.0f, 300.0f, 14400},
+                                           CapacityCase {44100.0f, 0.01f, 1}, CapacityCase {96000.0f, 0.0f, 0},
+                                           CapacityCase {44100.0f, -5.0f, 0}));
 
 TEST(SampleWindowTest, LengthIsClampedToTheCapacityAndReportedInMilliseconds)
 {

@@ -26,11 +26,11 @@ constexpr int kSteps = 882; // 20 ms at 44100 Hz
 
 // Two sections given unnormalised (a0 = 2 and 0.5), a resonant low-pass and a
 // gentle high-pass around 1 kHz.
-const std::vector<double> kSetA = {0.02, 0.04, 0.02, 2.0, -3.2, 1.32,   //
+const std::vector<double> kSetA = {0.02, 0.04, 0.02, 2.0, -3.2, 1.32, //
                                    0.45, -0.9, 0.45, 0.5, -0.7, 0.2};
 const std::vector<double> kSetB = {0.3, 0.1, -0.1, 1.0, -0.5, 0.3, //
-                                   1.0, 0.0, -0.5, 1.0, 0.2, 0.1};
-const std::vector<double> kSetC = {0.5, 0.5, 0.0, 1.0, 0.0, 0.0, //
+                                   1.0, 0.0, -0.5, 1.0, 0.2,  0.1};
+const std::vector<double> kSetC = {0.5, 0.5,  0.0, 1.0, 0.0,  0.0, //
                                    2.0, -1.0, 0.0, 1.0, -0.3, 0.0};
 
 // A plain cascade in transposed direct form II over its own normalised copy.
@@ -194,8 +194,11 @@ TEST(SmoothIIRFilterTest, TwoFiltersInOnePassMatchEachAlone)
         const std::vector<double>* b;
         const std::vector<double>* laterB; // handed to b half-way, or null
     };
-    const Case cases[] = {{&kSetA, &kSetA, nullptr}, {nullptr, nullptr, nullptr}, {&kSetA, &kSetB, nullptr},
-                          {&kSetA, &kSetA, &kSetC}, {nullptr, nullptr, &kSetB}};
+    const Case cases[] = {{&kSetA, &kSetA, nullptr},
+                          {nullptr, nullptr, nullptr},
+                          {&kSetA, &kSetB, nullptr},
+                          {&kSetA, &kSetA, &kSetC},
+                          {nullptr, nullptr, &kSetB}};
     for (const Case& c : cases) {
         const auto data = [](const std::vector<double>* set) { return set ? set->data() : nullptr; };
         SmoothIIRFilter a(kRate, 2, data(c.a), 2), b(kRate, 2, data(c.b), 2);
@@ -327,9 +330,9 @@ TEST(SmoothIIRFilterTest, RefusesOtherOrders)
 // gain g and 1 / g, so any mix of whole sets passes a constant 1, a torn one does not.
 TEST(SmoothIIRFilterTest, SetsFromAnotherThreadArriveWhole)
 {
-    auto set = [](double g) { return std::vector<double>{g, 0, 0, 1, 0, 0, 1.0 / g, 0, 0, 1, 0, 0}; };
+    auto set = [](double g) { return std::vector<double> {g, 0, 0, 1, 0, 0, 1.0 / g, 0, 0, 1, 0, 0}; };
     SmoothIIRFilter filter(kRate, 2, set(1.0).data(), 2);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread writer([&] {
         for (int i = 0; i < 20000; ++i) {
             const std::vector<double> c = set(i % 2 == 0 ? 8.0 : 0.125);

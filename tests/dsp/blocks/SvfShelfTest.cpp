@@ -51,13 +51,14 @@ TEST(SvfShelfTest, ResponseMatchesTheBilinearShelf)
     };
     const double rate = 44100.0;
     const int n = 16384;
-    for (const Case& c : {Case{false, 200.0, 0.7, 1.3}, Case{false, 1000.0, 1.4, 0.6},
-                          Case{true, 4000.0, 0.7, 1.2}, Case{true, 8000.0, 1.0, 0.8}}) {
+    for (const Case& c : {Case {false, 200.0, 0.7, 1.3}, Case {false, 1000.0, 1.4, 0.6}, Case {true, 4000.0, 0.7, 1.2},
+                          Case {true, 8000.0, 1.0, 0.8}}) {
         SvfShelf shelf(rate);
         std::vector<float> h(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const float x = i == 0 ? 1.0f : 0.0f;
-            h[size_t(i)] = c.high ? shelf.HighShelfStep(x, c.corner, c.k, c.d) : shelf.LowShelfStep(x, c.corner, c.k, c.d);
+            h[size_t(i)] = c.high ? shelf.HighShelfStep(x, c.corner, c.k, c.d)
+                                  : shelf.LowShelfStep(x, c.corner, c.k, c.d);
         }
         const double g = SvfShelf::TanApprox(std::numbers::pi * c.corner / rate);
         for (int bin : {0, 20, 74, 300, 1500, 5000, 8191}) {

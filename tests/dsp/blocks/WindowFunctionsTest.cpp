@@ -39,7 +39,8 @@ TEST_P(KBDWindow, SymmetricAndPowerComplementary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KBDWindow,
-                         ::testing::Values(KbdCase{8, 0.0}, KbdCase{64, 4.0}, KbdCase{1000, 9.0}, KbdCase{2048, 2.5}));
+                         ::testing::Values(KbdCase {8, 0.0}, KbdCase {64, 4.0}, KbdCase {1000, 9.0},
+                                           KbdCase {2048, 2.5}));
 
 // Sampled at cell centres, both windows overlap-add to a constant at hops that
 // cancel their cosine terms: Hann at n / 2, Blackman at n / 3 (3 x 0.42).

@@ -34,13 +34,13 @@ TEST_P(AudioActivityWindow, RunsForTheWindowAfterACallBegan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioActivityWindow,
-                         ::testing::Values(WindowCase{1000, 1000, true}, WindowCase{1000, 3499, true},
-                                           WindowCase{1000, 3500, false},
+                         ::testing::Values(WindowCase {1000, 1000, true}, WindowCase {1000, 3499, true},
+                                           WindowCase {1000, 3500, false},
                                            // Tick 0 is a time like any other, not "never".
-                                           WindowCase{0, 10, true}, WindowCase{0, 2500, false},
+                                           WindowCase {0, 10, true}, WindowCase {0, 2500, false},
                                            // Across the 32-bit millisecond wrap (49.7 days).
-                                           WindowCase{0xFFFFFF00ull, 0x100000010ull, true},
-                                           WindowCase{0xFFFFFF00ull, 0xFFFFFF00ull + 2500, false}));
+                                           WindowCase {0xFFFFFF00ull, 0x100000010ull, true},
+                                           WindowCase {0xFFFFFF00ull, 0xFFFFFF00ull + 2500, false}));
 
 TEST(AudioActivityTest, RunningDuringACallAndWhileForced)
 {

@@ -9,8 +9,8 @@
 namespace {
 
 using DSP::BufferProfiler;
-using ProfilerTest::ManualClock;
 using ProfilerTest::MakeRegistry;
+using ProfilerTest::ManualClock;
 using ProfilerTest::Measure;
 
 TEST(BufferProfilerTest, LogHoldsTheFirstTenThousandBuffersAndThenReportsItselfFull)
@@ -31,7 +31,7 @@ TEST(BufferProfilerTest, LogHoldsTheFirstTenThousandBuffersAndThenReportsItselfF
     EXPECT_FLOAT_EQ(log[0].elapsed, 0.25f);
 
     Measure(p, clock, 7, 0.5);
-    Measure(p, clock, 8, 0.5);  // dropped: the log is full
+    Measure(p, clock, 8, 0.5); // dropped: the log is full
     EXPECT_FALSE(p.CopyLog(log));
     ASSERT_EQ(log.size(), BufferProfiler::kLogCapacity);
     EXPECT_EQ(log.back().samples, 7u);
@@ -79,7 +79,7 @@ TEST(BufferProfilerTest, BracketsOutOfOrderChangeNothing)
 
     p.StartBuffer(10, true);
     clock.now += 1.0;
-    p.StartBuffer(99, true);  // ignored: the first bracket runs on
+    p.StartBuffer(99, true); // ignored: the first bracket runs on
     clock.now += 1.0;
     p.EndBuffer();
     p.EndBuffer();
@@ -88,7 +88,7 @@ TEST(BufferProfilerTest, BracketsOutOfOrderChangeNothing)
     EXPECT_EQ(log[0].samples, 10u);
     EXPECT_FLOAT_EQ(log[0].elapsed, 2.0f);
 
-    p.StartBuffer(5, false);  // no clock: the buffer counts with no time
+    p.StartBuffer(5, false); // no clock: the buffer counts with no time
     clock.now += 1.0;
     p.EndBuffer();
     p.CopyLog(log);
@@ -106,7 +106,7 @@ TEST(BufferProfilerTest, WithoutLoggingTheLogHasNoRoomEvenWhileAlertsKeepItActiv
     p.StartBuffer(128, true);
     EXPECT_FALSE(p.IsMeasuring());
 
-    registry->SetLoggingEnabled(true);  // the setting only: this registry keeps logging off
+    registry->SetLoggingEnabled(true); // the setting only: this registry keeps logging off
     EXPECT_FALSE(registry->IsLoggingEnabled());
     EXPECT_EQ(Util::ConfigFile(String(ProfilerTest::kRoot)).GetInt(String("EnablePerfLogging"), 0), 1);
 
@@ -217,7 +217,7 @@ TEST(BufferProfilerTest, RegistryListsFindsAndSwitchesOnlyUngroupedProfilers)
         EXPECT_FALSE(g.GetRecordedAlert()) << "a grouped profiler keeps 85 %";
     }
     EXPECT_EQ(registry->GetProfilerCount(), 0u);
-    Util::ConfigFile store{String(ProfilerTest::kRoot)};
+    Util::ConfigFile store {String(ProfilerTest::kRoot)};
     EXPECT_EQ(store.GetFloat(String("DropoutThreshold"), -1.0f), 0.0f);
     EXPECT_EQ(store.GetInt(String("DropoutAlerts"), -1), 1);
 }

@@ -18,7 +18,7 @@ TEST(BufferProfilerThreadTest, CopiesSeeOnlyWholeEntriesWhileBlocksAppendAndClea
 {
     auto registry = ProfilerTest::MakeRegistry(true);
     DSP::BufferProfiler p(String("Plugin"), std::nullopt, 48000.0f, std::nullopt, registry.get());
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread audio([&] {
         uint32_t frames = 1;
         while (!stop.load()) {

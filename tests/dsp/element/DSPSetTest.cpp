@@ -100,7 +100,7 @@ protected:
 
 TEST_F(DSPSetTest, ConfiguresOnlyForStereoAndANewRate)
 {
-    EXPECT_EQ(log, Log{"created"});
+    EXPECT_EQ(log, Log {"created"});
     set->Configure(48000.0f, 2);
     EXPECT_EQ(contents->configures, 0);
     EXPECT_TRUE(set->GetElements().empty());
@@ -109,7 +109,7 @@ TEST_F(DSPSetTest, ConfiguresOnlyForStereoAndANewRate)
     set->Configure(48000.0f, 1);
     set->Configure(48000.0f, 2);
     EXPECT_EQ(contents->configures, 1);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha", "ZZZ_REF_HOLDER", "Zeta"}));
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Alpha", "ZZZ_REF_HOLDER", "Zeta"}));
     EXPECT_EQ(set->GetElement(String("ZZZ_REF_HOLDER"))->GetName(), String("RefHolderElement"));
     EXPECT_FALSE(set->GetElement(String("Nothing")));
     EXPECT_EQ(set->GetElements().size(), 3u);
@@ -121,13 +121,13 @@ TEST_F(DSPSetTest, WalksGoInNameOrder)
     log.clear();
     set->ServiceUI();
     set->PollParameterChanges();
-    EXPECT_EQ(log, (Log{"service Alpha", "service Zeta", "after", "poll Alpha", "poll Zeta"}));
+    EXPECT_EQ(log, (Log {"service Alpha", "service Zeta", "after", "poll Alpha", "poll Zeta"}));
 }
 
 TEST_F(DSPSetTest, KeyPathsReachTheControllersOfTheCurrentElements)
 {
     set->Configure(44100.0f, 1);
-    EXPECT_EQ(set->AllKeys(), (std::set<String>{String("Alpha"), String("ZZZ_REF_HOLDER"), String("Zeta")}));
+    EXPECT_EQ(set->AllKeys(), (std::set<String> {String("Alpha"), String("ZZZ_REF_HOLDER"), String("Zeta")}));
     EXPECT_FALSE(set->ValueForKey(String("Beta")).has_value());
     EXPECT_EQ(set->AllKeys().count(String("Beta")), 0u);
 
@@ -162,7 +162,7 @@ TEST_F(DSPSetTest, AGestureOnAKeyPathParameterMovesToTheRebuiltElement)
     set->Configure(48000.0f, 1);
     // The old element's gesture ended while it still lived; the new one's began.
     EXPECT_TRUE(oldAlpha.expired());
-    EXPECT_EQ(host.edits, (Log{"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain"}));
+    EXPECT_EQ(host.edits, (Log {"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain"}));
     Controller::FloatParam* current = contents->alpha->GetFloatController(String("gain"));
     ASSERT_TRUE(current);
     EXPECT_TRUE(current->IsGrabbed());
@@ -170,8 +170,8 @@ TEST_F(DSPSetTest, AGestureOnAKeyPathParameterMovesToTheRebuiltElement)
     EXPECT_EQ(contents->alpha->GetFloatParamValue(1, 0), 0.75f);
 
     gesture.reset();
-    EXPECT_EQ(host.edits, (Log{"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain", "Perform Alpha.gain",
-                               "End Alpha.gain"}));
+    EXPECT_EQ(host.edits,
+              (Log {"Begin Alpha.gain", "End Alpha.gain", "Begin Alpha.gain", "Perform Alpha.gain", "End Alpha.gain"}));
     EXPECT_FALSE(current->IsGrabbed());
 }
 
@@ -194,9 +194,9 @@ TEST_F(DSPSetTest, ARateChangeRebuildsEveryElementAndTellsObservers)
         EXPECT_NE(element, before.at(name)) << name;
         EXPECT_EQ(element->GetSampleRate(), 48000.0f);
     }
-    EXPECT_EQ(events, (Log{"removing Zeta Zeta", "adding Zeta Zeta", "added Zeta Zeta", "removing Alpha Alpha",
-                           "adding Alpha Alpha", "added Alpha Alpha", "removing ZZZ_REF_HOLDER RefHolderElement",
-                           "adding ZZZ_REF_HOLDER RefHolderElement", "added ZZZ_REF_HOLDER RefHolderElement"}));
+    EXPECT_EQ(events, (Log {"removing Zeta Zeta", "adding Zeta Zeta", "added Zeta Zeta", "removing Alpha Alpha",
+                            "adding Alpha Alpha", "added Alpha Alpha", "removing ZZZ_REF_HOLDER RefHolderElement",
+                            "adding ZZZ_REF_HOLDER RefHolderElement", "added ZZZ_REF_HOLDER RefHolderElement"}));
     // The old elements went with their last reference.
     for (const auto& [name, element] : before)
         EXPECT_EQ(element.use_count(), 1) << name;
@@ -224,7 +224,7 @@ TEST_F(DSPSetTest, MeterSetAnswersByTheElementsOwnName)
     set->Configure(44100.0f, 1);
     const auto meters = set->GetMeterSet();
     ASSERT_TRUE(meters);
-    EXPECT_EQ(meters->AllKeys(), (std::set<String>{String("Alpha"), String("RefHolderElement"), String("Zeta")}));
+    EXPECT_EQ(meters->AllKeys(), (std::set<String> {String("Alpha"), String("RefHolderElement"), String("Zeta")}));
     std::any value = meters->ValueForKey(String("Alpha"));
     auto* const* collection = std::any_cast<Controller::KeyValueCoding*>(&value);
     ASSERT_TRUE(collection && *collection);

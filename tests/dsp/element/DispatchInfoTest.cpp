@@ -33,14 +33,13 @@ struct HoldingMailbox : DSP::DSPCommandMailbox {
     }
     void RunAll()
     {
-        while (RunNext()) {
-        }
+        while (RunNext()) {}
     }
 };
 
 // One float parameter, range -10..10, held in `storage`, with every outlet recorded.
 struct FloatRecord : ::testing::Test {
-    using Call = std::tuple<float, int32_t, int32_t>;            // value, tag, side
+    using Call = std::tuple<float, int32_t, int32_t>;                  // value, tag, side
     using ListenerCall = std::tuple<int32_t, float, int32_t, int32_t>; // side, value, tag, origin side
 
     HoldingMailbox mailbox;
@@ -56,7 +55,7 @@ struct FloatRecord : ::testing::Test {
     void Make(DSP::DispatchInfo<float>::Notifier uiNotifier)
     {
         record = std::make_unique<DSP::DispatchInfo<float>>(
-            &storage, value_range<float>{-10.0f, 10.0f},
+            &storage, value_range<float> {-10.0f, 10.0f},
             [this](float v, int32_t tag, int32_t side) { processingCalls.emplace_back(v, tag, side); },
             std::move(uiNotifier), &mailbox);
         record->AddListener([this](int32_t side, float v, int32_t tag, int32_t originSide) {
@@ -82,21 +81,21 @@ TEST_F(FloatRecord, UIChangeTravelsByCommandAndTheUICopyLeadsUntilItRuns)
     EXPECT_EQ(storage, 1.0f);
     ASSERT_EQ(mailbox.queued.size(), 1u);
     EXPECT_EQ(record->GetPendingCount(), 1);
-    EXPECT_EQ(announced, std::vector<float>{3.0f});
-    EXPECT_EQ(hostCalls, std::vector<float>{3.0f});
+    EXPECT_EQ(announced, std::vector<float> {3.0f});
+    EXPECT_EQ(hostCalls, std::vector<float> {3.0f});
     EXPECT_TRUE(processingCalls.empty());
 
     auto* command = dynamic_cast<DSP::DispatcherCommand<float>*>(mailbox.queued.front().get());
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->GetValue(), 3.0f);
-    EXPECT_EQ(command->GetOrigin(), (ChangeOrigin{ChangeOrigin::kTagUser, kUI}));
+    EXPECT_EQ(command->GetOrigin(), (ChangeOrigin {ChangeOrigin::kTagUser, kUI}));
 
     EXPECT_FALSE(PollCycle());
     mailbox.RunAll();
     EXPECT_EQ(storage, 3.0f);
     EXPECT_EQ(record->GetPendingCount(), 0);
-    EXPECT_EQ(processingCalls, (std::vector<Call>{{3.0f, ChangeOrigin::kTagUser, kUI}}));
-    EXPECT_EQ(record->GetLastOrigin(), (ChangeOrigin{ChangeOrigin::kTagUser, kUI}));
+    EXPECT_EQ(processingCalls, (std::vector<Call> {{3.0f, ChangeOrigin::kTagUser, kUI}}));
+    EXPECT_EQ(record->GetLastOrigin(), (ChangeOrigin {ChangeOrigin::kTagUser, kUI}));
     EXPECT_FALSE(PollCycle()); // in step: no echo
     EXPECT_EQ(announced.size(), 1u);
     EXPECT_EQ(hostCalls.size(), 1u);
@@ -110,7 +109,7 @@ TEST_F(FloatRecord, SettingTheHeldValueChangesNothingButStillReachesTheListeners
     EXPECT_TRUE(announced.empty());
     EXPECT_TRUE(hostCalls.empty());
     EXPECT_TRUE(processingCalls.empty());
-    EXPECT_EQ(listenerCalls, (std::vector<ListenerCall>{{kUI, 1.0f, 0, kUI}, {kProcessing, 1.0f, 0, kProcessing}}));
+    EXPECT_EQ(listenerCalls, (std::vector<ListenerCall> {{kUI, 1.0f, 0, kUI}, {kProcessing, 1.0f, 0, kProcessing}}));
 }
 
 TEST_F(FloatRecord, ValuesOutsideTheRangeAreClampedOnEitherSide)
@@ -120,8 +119,8 @@ TEST_F(FloatRecord, ValuesOutsideTheRangeAreClampedOnEitherSide)
         float value;
         float stored;
     };
-    for (const Case& c : {Case{kUI, 11.0f, 10.0f}, Case{kUI, -11.0f, -10.0f}, Case{kProcessing, 1e9f, 10.0f},
-                          Case{kProcessing, -INFINITY, -10.0f}}) {
+    for (const Case& c : {Case {kUI, 11.0f, 10.0f}, Case {kUI, -11.0f, -10.0f}, Case {kProcessing, 1e9f, 10.0f},
+                          Case {kProcessing, -INFINITY, -10.0f}}) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " value " << c.value);
         storage = 0.0f;
         Make({});
@@ -174,8 +173,8 @@ TEST_F(FloatRecord, ProcessingChangeReachesTheUIAtThePollAndIsAnnouncedOnce)
     EXPECT_EQ(record->GetValue(kUI), 4.0f);
     EXPECT_TRUE(announced.empty()); // the poll only marks it
     record->Notify();
-    EXPECT_EQ(announced, std::vector<float>{4.0f});
-    EXPECT_EQ(hostCalls, std::vector<float>{4.0f});
+    EXPECT_EQ(announced, std::vector<float> {4.0f});
+    EXPECT_EQ(hostCalls, std::vector<float> {4.0f});
 
     EXPECT_FALSE(PollCycle());
     EXPECT_EQ(announced.size(), 1u);
@@ -198,7 +197,7 @@ TEST_F(FloatRecord, ProcessingChangeWhileAUIChangeIsPending)
 
     record->Set(kProcessing, 7.0f, ChangeOrigin::kTagUser, kProcessing); // after it ran
     EXPECT_TRUE(PollCycle());
-    EXPECT_EQ(announced, std::vector<float>{7.0f});
+    EXPECT_EQ(announced, std::vector<float> {7.0f});
 }
 
 TEST_F(FloatRecord, HostChangesAreAnnouncedButNeverReportedBackToTheHost)
@@ -207,8 +206,8 @@ TEST_F(FloatRecord, HostChangesAreAnnouncedButNeverReportedBackToTheHost)
         int32_t tag;
         bool reported;
     };
-    for (const Case& c : {Case{ChangeOrigin::kTagUser, true}, Case{ChangeOrigin::kTagHost, false},
-                          Case{ChangeOrigin::kTagStateRestore, true}}) {
+    for (const Case& c : {Case {ChangeOrigin::kTagUser, true}, Case {ChangeOrigin::kTagHost, false},
+                          Case {ChangeOrigin::kTagStateRestore, true}}) {
         for (int32_t side : {kUI, kProcessing}) {
             SCOPED_TRACE(testing::Message() << "tag " << c.tag << " side " << side);
             storage = 0.0f;
@@ -218,7 +217,7 @@ TEST_F(FloatRecord, HostChangesAreAnnouncedButNeverReportedBackToTheHost)
             record->Set(side, 6.0f, c.tag, side);
             mailbox.RunAll();
             PollCycle();
-            EXPECT_EQ(announced, std::vector<float>{6.0f});
+            EXPECT_EQ(announced, std::vector<float> {6.0f});
             EXPECT_EQ(hostCalls.size(), c.reported ? 1u : 0u);
         }
     }
@@ -231,17 +230,17 @@ TEST_F(FloatRecord, AUINotifierTakesUIChangesInPlaceOfCommands)
     EXPECT_TRUE(record->Set(kUI, 8.0f, ChangeOrigin::kTagHost, kUI));
     EXPECT_TRUE(mailbox.queued.empty());
     EXPECT_EQ(record->GetPendingCount(), 0);
-    EXPECT_EQ(uiCalls, (std::vector<Call>{{8.0f, ChangeOrigin::kTagHost, kUI}}));
+    EXPECT_EQ(uiCalls, (std::vector<Call> {{8.0f, ChangeOrigin::kTagHost, kUI}}));
     EXPECT_EQ(storage, 1.0f);
-    EXPECT_EQ(announced, std::vector<float>{8.0f});
+    EXPECT_EQ(announced, std::vector<float> {8.0f});
 }
 
 TEST_F(FloatRecord, RepublishHandsTheStoredValueToTheNotifierAndTheListeners)
 {
     storage = 2.5f;
     record->Republish();
-    EXPECT_EQ(processingCalls, (std::vector<Call>{{2.5f, 0, 0}}));
-    EXPECT_EQ(listenerCalls, (std::vector<ListenerCall>{{0, 2.5f, 0, 0}}));
+    EXPECT_EQ(processingCalls, (std::vector<Call> {{2.5f, 0, 0}}));
+    EXPECT_EQ(listenerCalls, (std::vector<ListenerCall> {{0, 2.5f, 0, 0}}));
     EXPECT_TRUE(announced.empty());
 }
 
@@ -250,7 +249,7 @@ TEST_F(FloatRecord, RepublishHandsTheStoredValueToTheNotifierAndTheListeners)
 TEST_F(FloatRecord, CommandCountsAsArrivedWhenTheNotifierThrows)
 {
     record = std::make_unique<DSP::DispatchInfo<float>>(
-        &storage, value_range<float>{-10.0f, 10.0f}, [](float, int32_t, int32_t) { throw 1; }, nullptr, &mailbox);
+        &storage, value_range<float> {-10.0f, 10.0f}, [](float, int32_t, int32_t) { throw 1; }, nullptr, &mailbox);
     record->Set(kUI, 3.0f, ChangeOrigin::kTagUser, kUI);
     EXPECT_THROW(mailbox.RunNext(), int);
     EXPECT_EQ(record->GetPendingCount(), 0);

@@ -26,14 +26,14 @@ constexpr int32_t kProcessing = ChangeOrigin::kSideProcessing;
 
 struct Controllers : ::testing::Test {
     DSPTest::EditRecordingHost host;
-    ParamElement e{&host, "Synth", [](ParamElement& e) {
-                       auto gain = e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, -8.0f, &e.gain);
-                       gain.SetInfoFlag();
-                       gain.GetInfo().infoText = "dB";
-                       e.AddBoolParam(1, "On", true, &e.enabled);
-                       static const char* const modes[] = {"Soft", "Hard", "Clip"};
-                       e.AddEnumParam(2, "Mode", {1, 3}, 2, modes, &e.mode);
-                   }};
+    ParamElement e {&host, "Synth", [](ParamElement& e) {
+                        auto gain = e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, -8.0f, &e.gain);
+                        gain.SetInfoFlag();
+                        gain.GetInfo().infoText = "dB";
+                        e.AddBoolParam(1, "On", true, &e.enabled);
+                        static const char* const modes[] = {"Soft", "Hard", "Clip"};
+                        e.AddEnumParam(2, "Mode", {1, 3}, 2, modes, &e.mode);
+                    }};
 };
 
 TEST_F(Controllers, OneControllerPerNameAndNoneForAnotherType)
@@ -59,7 +59,7 @@ TEST_F(Controllers, ForwardTheParameterAndItsAttributes)
     Controller::FloatParam* gain = e.GetFloatController("Gain");
     EXPECT_EQ(gain->GetValue(), -8.0f);
     EXPECT_EQ(gain->GetDefaultValue(), -8.0f);
-    EXPECT_EQ(gain->GetRange(), (value_range<float>{-100.0f, 6.0f}));
+    EXPECT_EQ(gain->GetRange(), (value_range<float> {-100.0f, 6.0f}));
     EXPECT_EQ(gain->GetInfoText(), "dB");
     EXPECT_TRUE(gain->GetInfoFlag());
     EXPECT_TRUE(gain->IsMinimumMinusInfinity()); // the registered flag: a level down to silence
@@ -68,11 +68,11 @@ TEST_F(Controllers, ForwardTheParameterAndItsAttributes)
     Controller::BoolParam* on = e.GetBoolController("On");
     EXPECT_TRUE(on->GetValue());
     EXPECT_TRUE(on->GetDefaultValue());
-    EXPECT_EQ(on->GetRange(), (value_range<bool>{false, true}));
+    EXPECT_EQ(on->GetRange(), (value_range<bool> {false, true}));
 
     Controller::EnumParam* mode = e.GetEnumController("Mode");
     EXPECT_EQ(mode->GetValue(), 2u);
-    EXPECT_EQ(mode->GetRange(), (value_range<unsigned>{1, 3}));
+    EXPECT_EQ(mode->GetRange(), (value_range<unsigned> {1, 3}));
     EXPECT_EQ(mode->GetValueName(1), "Soft");
     EXPECT_EQ(mode->GetValueName(3), "Clip");
     EXPECT_TRUE(mode->GetValueName(4).IsEmpty());
@@ -85,10 +85,10 @@ TEST_F(Controllers, AnEditIsClampedAnnouncedAtOnceAndReportedToTheHost)
     gain->valueChanged.connect([&](const float& v) { seen.push_back(v); });
 
     gain->SetValue(50.0f);
-    EXPECT_EQ(seen, std::vector<float>{6.0f});
+    EXPECT_EQ(seen, std::vector<float> {6.0f});
     EXPECT_EQ(gain->GetValue(), 6.0f);
     EXPECT_EQ(e.gain, 6.0f); // audio is not running: the command ran at once
-    EXPECT_EQ(host.edits, Strings{"Perform Synth.Gain"});
+    EXPECT_EQ(host.edits, Strings {"Perform Synth.Gain"});
 
     gain->SetValue(6.0f);
     EXPECT_EQ(seen.size(), 1u);
@@ -105,9 +105,9 @@ TEST_F(Controllers, GesturesBecomeTheHostsEditBrackets)
     }
     e.GetEnumController("Mode")->SetValueWithGrab(3);
     e.GetBoolController("On")->Grab();
-    EXPECT_EQ(host.edits, (Strings{"Begin Synth.Gain", "Perform Synth.Gain", "Perform Synth.Gain", "End Synth.Gain",
-                                   "Begin Synth.Mode", "Perform Synth.Mode", "End Synth.Mode", "Begin Synth.On",
-                                   "End Synth.On"}));
+    EXPECT_EQ(host.edits,
+              (Strings {"Begin Synth.Gain", "Perform Synth.Gain", "Perform Synth.Gain", "End Synth.Gain",
+                        "Begin Synth.Mode", "Perform Synth.Mode", "End Synth.Mode", "Begin Synth.On", "End Synth.On"}));
 }
 
 TEST_F(Controllers, ChangesFromElsewhereArriveThroughThePoll)
@@ -121,12 +121,12 @@ TEST_F(Controllers, ChangesFromElsewhereArriveThroughThePoll)
     EXPECT_TRUE(seen.empty());
     e.PollParameterChanges();
     EXPECT_FALSE(on->GetValue());
-    EXPECT_EQ(seen, std::vector<bool>{false});
+    EXPECT_EQ(seen, std::vector<bool> {false});
 
     // A host change on the UI side is announced at once, but not reported back.
     std::get<DSP::ElementParam<bool>>(e.GetParamMap().at("On")).SetValue(kUI, true, ChangeOrigin::kTagHost, kUI);
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
-    EXPECT_EQ(host.edits, Strings{"Perform Synth.On"});
+    EXPECT_EQ(seen, (std::vector<bool> {false, true}));
+    EXPECT_EQ(host.edits, Strings {"Perform Synth.On"});
 }
 
 TEST_F(Controllers, AControllerMadeLaterStartsFromTheUICopyWithoutASignal)

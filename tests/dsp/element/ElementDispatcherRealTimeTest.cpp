@@ -44,8 +44,8 @@ TEST(ElementDispatcherRealTimeTest, ExecutingDispatcherCommandsAllocatesNothingA
     bool on = false;
     unsigned mode = 0;
     float derived = 0.0f;
-    const uint32_t g = table.AddRecord<float>(&gain, {-100.0f, 6.0f},
-                                              [&](float v, int32_t, int32_t) { derived = v * 2.0f; }, nullptr);
+    const uint32_t g = table.AddRecord<float>(
+        &gain, {-100.0f, 6.0f}, [&](float v, int32_t, int32_t) { derived = v * 2.0f; }, nullptr);
     table.AddListener(g, [&](int32_t, float v, int32_t, int32_t) { derived += v; });
     const uint32_t b = table.AddRecord<bool>(&on, {false, true}, nullptr, nullptr);
     const uint32_t m = table.AddRecord<unsigned>(&mode, {0, 7}, nullptr, nullptr);
@@ -74,16 +74,17 @@ TEST(ElementDispatcherRealTimeTest, ExecutingDispatcherCommandsAllocatesNothingA
 // sets another parameter (origin hand-over) and a link to a second element.
 struct Elements : ::testing::Test {
     DSPTest::EditRecordingHost host;
-    ParamElement target{&host, "Target",
-                        [](ParamElement& e) { e.AddFloatParam(0, "Threshold", {-7.5f, 0.0f}, 0.0f, &e.gain); }};
-    ParamElement source{&host, "Source", [this](ParamElement& e) {
-                            e.AddFloatParam(0, "Amount", {0.0f, 10.0f}, 0.0f, &e.amount,
-                                            [&e](float v) { e.SetFloatParamValue(kProcessing, 1, v); })
-                                .LinkTo(&target, 0, 0.0f, -7.5f);
-                            e.AddFloatParam(1, "Pan", {0.0f, 10.0f}, 0.0f, &e.pan);
-                            e.AddBoolParam(2, "On", false, &e.enabled);
-                            e.AddEnumParam(3, "Mode", {0, 3}, 0, nullptr, &e.mode);
-                        }};
+    ParamElement target {&host, "Target", [](ParamElement& e) {
+                             e.AddFloatParam(0, "Threshold", {-7.5f, 0.0f}, 0.0f, &e.gain);
+                         }};
+    ParamElement source {&host, "Source", [this](ParamElement& e) {
+                             e.AddFloatParam(0, "Amount", {0.0f, 10.0f}, 0.0f, &e.amount, [&e](float v) {
+                                  e.SetFloatParamValue(kProcessing, 1, v);
+                              }).LinkTo(&target, 0, 0.0f, -7.5f);
+                             e.AddFloatParam(1, "Pan", {0.0f, 10.0f}, 0.0f, &e.pan);
+                             e.AddBoolParam(2, "On", false, &e.enabled);
+                             e.AddEnumParam(3, "Mode", {0, 3}, 0, nullptr, &e.mode);
+                         }};
 };
 
 TEST_F(Elements, ProcessingSideReadsAndWritesAllocateNothingAndTakeNoLock)
@@ -115,9 +116,9 @@ TEST_F(Elements, AProcessCallRunningParameterCommandsAllocatesNothing)
 {
     host.SetForcedRunning(true);
     const std::vector<const void*> processing = CountDuring([&] {
-        host.GetProcessingLock().Enter();
-        host.GetProcessingLock().Leave();
-    }).locked;
+                                                    host.GetProcessingLock().Enter();
+                                                    host.GetProcessingLock().Leave();
+                                                }).locked;
     ASSERT_EQ(processing.size(), 1u);
     auto allowed = [&](const void* mutex) {
         return std::find(processing.begin(), processing.end(), mutex) != processing.end();

@@ -184,20 +184,20 @@ TEST(ElementDispatcherRegistration, FinishingTwiceChangesNothingAndRepublishesOn
         false);
     EXPECT_TRUE(notified.empty());
     e.FinishParamRegistration();
-    EXPECT_EQ(notified, std::vector<float>{-8.0f});
+    EXPECT_EQ(notified, std::vector<float> {-8.0f});
     e.FinishParamRegistration();
-    EXPECT_EQ(notified, std::vector<float>{-8.0f});
+    EXPECT_EQ(notified, std::vector<float> {-8.0f});
     EXPECT_EQ(e.GetParamCount(), 1u);
 }
 
 TEST(ElementDispatcherRegistration, FinishingRepublishesInOneUpdateBracketThenPollsTheChildren)
 {
     EditRecordingHost host;
-    ParamElement child(&host, "Child",
-                       [](ParamElement& e) { e.AddFloatParam(0, "Gain", {0.0f, 10.0f}, 0.0f, &e.gain); });
+    ParamElement child(&host, "Child", [](ParamElement& e) {
+        e.AddFloatParam(0, "Gain", {0.0f, 10.0f}, 0.0f, &e.gain);
+    });
     std::vector<float> childAnnounced;
-    child.GetDispatchTable().GetChangedSignal<float>(0)->connect(
-        [&](const float& v) { childAnnounced.push_back(v); });
+    child.GetDispatchTable().GetChangedSignal<float>(0)->connect([&](const float& v) { childAnnounced.push_back(v); });
     child.SetFloatParamValue(kProcessing, 0, 3.0f);
 
     std::vector<int32_t> updatesSeen;
@@ -212,10 +212,10 @@ TEST(ElementDispatcherRegistration, FinishingRepublishesInOneUpdateBracketThenPo
     const int32_t before = parent.GetUpdateCount();
     parent.FinishParamRegistration();
 
-    EXPECT_EQ(updatesSeen, std::vector<int32_t>{before + 1}) << "the republish runs inside BeginUpdate/EndUpdate";
+    EXPECT_EQ(updatesSeen, std::vector<int32_t> {before + 1}) << "the republish runs inside BeginUpdate/EndUpdate";
     EXPECT_EQ(parent.GetUpdateCount(), before);
-    EXPECT_EQ(child.polled, std::vector<int32_t>{1});
-    EXPECT_EQ(childAnnounced, std::vector<float>{3.0f});
+    EXPECT_EQ(child.polled, std::vector<int32_t> {1});
+    EXPECT_EQ(childAnnounced, std::vector<float> {3.0f});
     EXPECT_TRUE(parent.polled.empty()) << "only the children are polled";
 }
 
@@ -239,22 +239,22 @@ TEST(ElementDispatcherRegistration, MemberFunctionNotifiersAreBoundToTheElement)
     };
     EditRecordingHost host;
     Element e(&host);
-    EXPECT_EQ(e.gains, std::vector<float>{0.5f}); // republished
+    EXPECT_EQ(e.gains, std::vector<float> {0.5f}); // republished
     e.SetFloatParamValue(kUI, 0, 0.25f);
-    EXPECT_EQ(e.gains, (std::vector<float>{0.5f, 0.25f}));
+    EXPECT_EQ(e.gains, (std::vector<float> {0.5f, 0.25f}));
     e.SetBoolParamValue(kUI, 1, true);
-    EXPECT_EQ(e.switches, std::vector<bool>{true});
+    EXPECT_EQ(e.switches, std::vector<bool> {true});
     EXPECT_FALSE(e.on); // the UI notifier replaces the command
     EXPECT_EQ(e.GetEnumParamValue(kUI, 2), 1u);
 }
 
 struct Misses : ::testing::Test {
     EditRecordingHost host;
-    ParamElement e{&host, "E", [](ParamElement& e) {
-                       e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, -8.0f, &e.gain);
-                       e.AddBoolParam(1, "On", true, &e.enabled);
-                       e.AddEnumParam(2, "Mode", {0, 3}, 2, nullptr, &e.mode);
-                   }};
+    ParamElement e {&host, "E", [](ParamElement& e) {
+                        e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, -8.0f, &e.gain);
+                        e.AddBoolParam(1, "On", true, &e.enabled);
+                        e.AddEnumParam(2, "Mode", {0, 3}, 2, nullptr, &e.mode);
+                    }};
 };
 
 TEST_F(Misses, UnknownNamesAndOtherTypesReadNeutralAndWriteNothing)
@@ -289,8 +289,8 @@ TEST_F(Misses, SettingByNameIsAUserEditOfThatSide)
 {
     e.SetParamValue(kUI, "Gain", 2.0f); // audio is not running: the command runs at once
     EXPECT_EQ(e.gain, 2.0f);
-    EXPECT_EQ(e.GetDispatchTable().GetRecord<float>(0)->GetLastOrigin(), (ChangeOrigin{0, kUI}));
-    EXPECT_EQ(host.edits, Strings{"Perform E.Gain"});
+    EXPECT_EQ(e.GetDispatchTable().GetRecord<float>(0)->GetLastOrigin(), (ChangeOrigin {0, kUI}));
+    EXPECT_EQ(host.edits, Strings {"Perform E.Gain"});
 }
 
 TEST_F(Misses, UnknownNameHasTheDefaultAttributes)
@@ -353,25 +353,25 @@ TEST(ElementDispatcherOrigins, ANotifierPassesItsOriginOnAndHostChangesStayUnrep
 
     FloatHandle(e, "Gain").SetValue(kUI, 4.0f, ChangeOrigin::kTagHost, kUI);
     EXPECT_EQ(e.pan, 2.0f);
-    EXPECT_EQ(pan->GetLastOrigin(), (ChangeOrigin{ChangeOrigin::kTagHost, kUI}));
+    EXPECT_EQ(pan->GetLastOrigin(), (ChangeOrigin {ChangeOrigin::kTagHost, kUI}));
     e.PollParameterChanges();
     EXPECT_EQ(e.GetFloatParamValue(kUI, 1), 2.0f);
     EXPECT_TRUE(host.edits.empty());
 
     e.SetFloatParamValue(kProcessing, 1, 7.0f);
-    EXPECT_EQ(pan->GetLastOrigin(), (ChangeOrigin{0, kProcessing}));
+    EXPECT_EQ(pan->GetLastOrigin(), (ChangeOrigin {0, kProcessing}));
     e.PollParameterChanges();
-    EXPECT_EQ(host.edits, Strings{"Perform E.Pan"});
+    EXPECT_EQ(host.edits, Strings {"Perform E.Pan"});
 }
 
 // Audio runs: UI changes wait in the process FIFO for the next process call.
 struct RunningElement : ::testing::Test {
     DSPTest::ManualClock clock;
-    EditRecordingHost host{clock.Function()};
-    ParamElement e{&host, "E", [](ParamElement& e) {
-                       e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, 0.0f, &e.gain);
-                       e.AddBoolParam(1, "On", false, &e.enabled);
-                   }};
+    EditRecordingHost host {clock.Function()};
+    ParamElement e {&host, "E", [](ParamElement& e) {
+                        e.AddFloatParam(0, "Gain", {-100.0f, 6.0f}, 0.0f, &e.gain);
+                        e.AddBoolParam(1, "On", false, &e.enabled);
+                    }};
     std::vector<float> announced;
 
     void SetUp() override
@@ -393,8 +393,8 @@ TEST_F(RunningElement, UIChangeReachesTheProcessingSideThroughTheMailbox)
     EXPECT_EQ(e.gain, 0.0f);
     EXPECT_EQ(e.GetFloatParamValue(kProcessing, 0), 0.0f);
     EXPECT_EQ(e.GetFloatParamValue(kUI, 0), 3.0f);
-    EXPECT_EQ(announced, std::vector<float>{3.0f});
-    EXPECT_EQ(host.edits, Strings{"Perform E.Gain"});
+    EXPECT_EQ(announced, std::vector<float> {3.0f});
+    EXPECT_EQ(host.edits, Strings {"Perform E.Gain"});
 
     ProcessOnce();
     EXPECT_EQ(e.gain, 3.0f);
@@ -402,7 +402,7 @@ TEST_F(RunningElement, UIChangeReachesTheProcessingSideThroughTheMailbox)
     EXPECT_EQ(host.released.load(), 1); // the dead command went back to the UI side
 
     e.PollParameterChanges();
-    EXPECT_EQ(e.polled, std::vector<int32_t>{0});
+    EXPECT_EQ(e.polled, std::vector<int32_t> {0});
     EXPECT_EQ(announced.size(), 1u);
     EXPECT_EQ(host.edits.size(), 1u);
 }
@@ -412,10 +412,10 @@ TEST_F(RunningElement, ProcessingChangeReachesTheUIByPollAndIsAnnouncedOnce)
     e.SetFloatParamValue(kProcessing, 0, 5.0f); // as the element's processing code would
     e.PollParameterChanges();
     EXPECT_EQ(e.GetFloatParamValue(kUI, 0), 5.0f);
-    EXPECT_EQ(announced, std::vector<float>{5.0f});
-    EXPECT_EQ(host.edits, Strings{"Perform E.Gain"});
+    EXPECT_EQ(announced, std::vector<float> {5.0f});
+    EXPECT_EQ(host.edits, Strings {"Perform E.Gain"});
     e.PollParameterChanges();
-    EXPECT_EQ(e.polled, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(e.polled, (std::vector<int32_t> {1, 0}));
     EXPECT_EQ(announced.size(), 1u);
     EXPECT_EQ(host.edits.size(), 1u);
 }
@@ -426,13 +426,13 @@ TEST_F(RunningElement, ThePollIsSilentWhileAUIChangeIsOnItsWay)
     announced.clear();
     e.SetFloatParamValue(kProcessing, 0, 7.0f); // the processing side moves before the command arrives
     e.PollParameterChanges();
-    EXPECT_EQ(e.polled, std::vector<int32_t>{0});
+    EXPECT_EQ(e.polled, std::vector<int32_t> {0});
     EXPECT_EQ(e.GetFloatParamValue(kUI, 0), 3.0f);
 
     ProcessOnce();
     EXPECT_EQ(e.gain, 3.0f);
     e.PollParameterChanges();
-    EXPECT_EQ(e.polled, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(e.polled, (std::vector<int32_t> {0, 0}));
     EXPECT_TRUE(announced.empty());
 }
 
@@ -443,7 +443,7 @@ TEST_F(RunningElement, HostChangesAreAnnouncedButNotReportedBack)
     e.SetFloatParamValue(kProcessing, 0, 4.0f);
     FloatHandle(e, "Gain").SetValue(kProcessing, 1.0f, ChangeOrigin::kTagHost, kProcessing);
     e.PollParameterChanges();
-    EXPECT_EQ(announced, (std::vector<float>{2.0f, 1.0f}));
+    EXPECT_EQ(announced, (std::vector<float> {2.0f, 1.0f}));
     EXPECT_TRUE(host.edits.empty());
 }
 
@@ -465,9 +465,9 @@ TEST(ElementDispatcherPoll, ChildrenFirstAndAnnouncementsSurviveAThrowingHook)
 
     parent.SetFloatParamValue(kProcessing, 0, 3.0f);
     EXPECT_THROW(parent.PollParameterChanges(), std::runtime_error);
-    EXPECT_EQ(order, (Strings{"child", "parent"}));
-    EXPECT_EQ(announced, std::vector<float>{3.0f});
-    EXPECT_EQ(host.edits, Strings{"Perform Parent.Gain"});
+    EXPECT_EQ(order, (Strings {"child", "parent"}));
+    EXPECT_EQ(announced, std::vector<float> {3.0f});
+    EXPECT_EQ(host.edits, Strings {"Perform Parent.Gain"});
 }
 
 TEST(ElementDispatcherControllerSetCreation, RecursionIsALogicErrorAndTheSetIsMadeOnce)
@@ -529,8 +529,9 @@ TEST(ElementDispatcherInterface, TheElementInterfaceReachesParametersAndControll
 // from the source range onto [0, -7.5].
 struct Link : ::testing::Test {
     EditRecordingHost host;
-    ParamElement target{&host, "Target",
-                        [](ParamElement& e) { e.AddFloatParam(0, "Threshold", {-7.5f, 0.0f}, -7.0f, &e.gain); }};
+    ParamElement target {&host, "Target", [](ParamElement& e) {
+                             e.AddFloatParam(0, "Threshold", {-7.5f, 0.0f}, -7.0f, &e.gain);
+                         }};
 
     std::unique_ptr<ParamElement> MakeSource(const Registration& registration)
     {
@@ -613,7 +614,7 @@ TEST(ElementDispatcherThreads, UIEditsAndProcessingChangesSettleInStep)
     std::vector<float> gainSeen;
     e.GetDispatchTable().GetChangedSignal<float>(0)->connect([&](const float& v) { gainSeen.push_back(v); });
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread audio([&] {
         std::vector<float> left(32), right(32);
         float* channels[] = {left.data(), right.data()};

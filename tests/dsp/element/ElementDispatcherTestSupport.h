@@ -39,8 +39,7 @@ class ParamElement : public DSP::ElementDispatcher {
 public:
     using Registration = std::function<void(ParamElement&)>;
 
-    ParamElement(DSP::ElementHost* host, const String& name, const Registration& registration,
-                 bool finish = true)
+    ParamElement(DSP::ElementHost* host, const String& name, const Registration& registration, bool finish = true)
         : ElementDispatcher(host, name, 44100.0f, 1, 0, 0, 1)
     {
         if (registration)
@@ -56,12 +55,15 @@ public:
     bool enabled = false;
     uint32_t mode = 0;
 
-    std::vector<int32_t> polled; // the OnParametersPolled answers
+    std::vector<int32_t> polled;      // the OnParametersPolled answers
     std::function<void()> processing; // runs inside every process call
     std::function<void(int32_t)> onPolled;
     std::function<std::unique_ptr<Controller::ControllerSet>()> makeControllerSet;
 
-    std::unique_ptr<Controller::ControllerSet> DefaultControllerSet() { return ElementDispatcher::CreateControllerSet(); }
+    std::unique_ptr<Controller::ControllerSet> DefaultControllerSet()
+    {
+        return ElementDispatcher::CreateControllerSet();
+    }
 
 protected:
     void ProcessAudio(uint32_t /*frames*/, float** /*channels*/) override

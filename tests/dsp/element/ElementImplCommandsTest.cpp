@@ -50,8 +50,8 @@ using Steps = std::vector<std::pair<int, char>>;
 // call, which also makes audio count as running for the next 2500 ms.
 struct Mailbox : ::testing::Test {
     DSPTest::ManualClock clock;
-    DSPTest::CountingHost host{clock.Function()};
-    TestElement element{&host, "Vesk Element"};
+    DSPTest::CountingHost host {clock.Function()};
+    TestElement element {&host, "Vesk Element"};
     Journal journal;
 
     void ProcessOnce()
@@ -73,9 +73,9 @@ TEST_F(Mailbox, QueuedWhileAudioRunsUntilTheNextProcessCall)
     EXPECT_TRUE(journal.steps.empty());
 
     ProcessOnce();
-    EXPECT_EQ(journal.steps, (Steps{{1, 'P'}}));
+    EXPECT_EQ(journal.steps, (Steps {{1, 'P'}}));
     element.ServiceUICommands(); // dead after its processing step: deleted without a UI step
-    EXPECT_EQ(journal.steps, (Steps{{1, 'P'}, {1, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{1, 'P'}, {1, 'D'}}));
     EXPECT_EQ(host.released.load(), 1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(Mailbox, QueuedCommandRunsAtTheUIServiceOnceAudioStops)
     EXPECT_TRUE(journal.steps.empty());
     clock.now += 1;
     element.ServiceUICommands();
-    EXPECT_EQ(journal.steps, (Steps{{1, 'P'}, {1, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{1, 'P'}, {1, 'D'}}));
 }
 
 TEST_F(Mailbox, DirectWhileStoppedAfterOlderCommandsOfElementAndChildren)
@@ -101,30 +101,30 @@ TEST_F(Mailbox, DirectWhileStoppedAfterOlderCommandsOfElementAndChildren)
     StopAudio();
     // The circulating kind: alive after both steps once, so it goes back to the FIFO.
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 3, 2, 2));
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(journal.Order('U'), std::vector<int>{3});
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {1, 2, 3}));
+    EXPECT_EQ(journal.Order('U'), std::vector<int> {3});
     EXPECT_TRUE(journal.Order('D').empty()); // the drained ones wait in the UI FIFO
 
     element.ServiceUICommands();
     // 2 and 1 die at their UI step; 3 runs its second round under the try-lock.
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{1, 2, 3, 3}));
-    EXPECT_EQ(journal.Order('D'), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {1, 2, 3, 3}));
+    EXPECT_EQ(journal.Order('D'), (std::vector<int> {2, 3, 1}));
     EXPECT_EQ(host.released.load(), 3);
 }
 
 TEST_F(Mailbox, DirectExecutionFinishesBeforePostCommandReturns)
 {
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 7, 1, 1));
-    EXPECT_EQ(journal.steps, (Steps{{7, 'P'}, {7, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{7, 'P'}, {7, 'D'}}));
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 8, 5, 1)); // alive after P, dies in its UI step
-    EXPECT_EQ(journal.steps, (Steps{{7, 'P'}, {7, 'D'}, {8, 'P'}, {8, 'U'}, {8, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{7, 'P'}, {7, 'D'}, {8, 'P'}, {8, 'U'}, {8, 'D'}}));
     EXPECT_EQ(host.posted.load(), 2);
     EXPECT_EQ(host.released.load(), 2);
 }
 
 TEST_F(Mailbox, WaitsWhileAnotherThreadHoldsTheProcessingLock)
 {
-    std::atomic<bool> held{false}, release{false};
+    std::atomic<bool> held {false}, release {false};
     std::thread other([&] {
         Atomic::ScopedLock lock(host.GetProcessingLock());
         held = true;
@@ -134,12 +134,12 @@ TEST_F(Mailbox, WaitsWhileAnotherThreadHoldsTheProcessingLock)
     while (!held)
         std::this_thread::yield();
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 1)); // the try-lock fails: queued
-    element.ServiceUICommands();                        // fails again: still queued
+    element.ServiceUICommands();                                      // fails again: still queued
     EXPECT_TRUE(journal.steps.empty());
     release = true;
     other.join();
     element.ServiceUICommands();
-    EXPECT_EQ(journal.steps, (Steps{{1, 'P'}, {1, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{1, 'P'}, {1, 'D'}}));
 }
 
 TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
@@ -182,7 +182,7 @@ TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)
     journal.steps.clear();
     StopAudio();
     {
-        std::atomic<bool> held{false}, release{false};
+        std::atomic<bool> held {false}, release {false};
         std::thread other([&] {
             Atomic::ScopedLock lock(host.GetProcessingLock());
             held = true;
@@ -216,7 +216,7 @@ TEST_F(Mailbox, CirculatingCommandLivesUntilCancelled)
     monitor->Cancel();
     element.ServiceUICommands();
     EXPECT_EQ(journal.Order('U').size(), 3u); // no UI step once cancelled
-    EXPECT_EQ(journal.Order('D'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('D'), std::vector<int> {1});
 }
 
 TEST_F(Mailbox, CancelledWhileQueuedStillRunsItsDueProcessingStep)
@@ -228,7 +228,7 @@ TEST_F(Mailbox, CancelledWhileQueuedStillRunsItsDueProcessingStep)
     command->Cancel();
     ProcessOnce();
     element.ServiceUICommands();
-    EXPECT_EQ(journal.steps, (Steps{{1, 'P'}, {1, 'D'}}));
+    EXPECT_EQ(journal.steps, (Steps {{1, 'P'}, {1, 'D'}}));
 }
 
 TEST_F(Mailbox, SuspendStopsTheDrainAndLaterPostsWaitBehind)
@@ -239,15 +239,15 @@ TEST_F(Mailbox, SuspendStopsTheDrainAndLaterPostsWaitBehind)
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 2));
     ProcessOnce();
     EXPECT_TRUE(element.IsSuspended());
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
 
     // Stopped while suspended: a new command must not overtake 2.
     StopAudio();
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 3));
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     element.SetSuspended(false);
     element.ExecutePendingCommands();
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {1, 2, 3}));
     element.ServiceUICommands();
     EXPECT_EQ(host.released.load(), 4);
 }
@@ -266,7 +266,7 @@ TEST_F(Mailbox, CommandsAreDeletedOnTheUIThreadOnly)
 {
     const auto uiThread = std::this_thread::get_id();
     host.SetForcedRunning(true);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread audio([&] {
         while (!stop) {
             DSP::ReferenceElementHost::ProcessCall call(host);
@@ -276,8 +276,8 @@ TEST_F(Mailbox, CommandsAreDeletedOnTheUIThreadOnly)
     });
     int posted = 0;
     for (int round = 0; round < 200; ++round) {
-        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++));            // one processing step
-        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++, 3, 3));      // circulates a while
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++));       // one processing step
+        element.PostCommand(std::make_unique<LoggedCommand>(journal, posted++, 3, 3)); // circulates a while
         element.ServiceUICommands();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
@@ -337,14 +337,14 @@ TEST(ElementImplCommandsTest, ChildrenAreDrainedFirstAndServicedBeforeTheParents
     child.PostCommand(std::make_unique<LoggedCommand>(journal, 11));
 
     parent.ProcessMainBus(0, nullptr);
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{11, 10}));
-    EXPECT_EQ(hooks, (Steps{{1, 'E'}, {0, 'E'}}));
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {11, 10}));
+    EXPECT_EQ(hooks, (Steps {{1, 'E'}, {0, 'E'}}));
 
     hooks.clear();
     parent.ServiceUICommands();
     // The parent's own UI FIFO first, then the child's whole service, then the parent's hook.
-    EXPECT_EQ(journal.Order('D'), (std::vector<int>{10, 11}));
-    EXPECT_EQ(hooks, (Steps{{1, 'S'}, {0, 'S'}}));
+    EXPECT_EQ(journal.Order('D'), (std::vector<int> {10, 11}));
+    EXPECT_EQ(hooks, (Steps {{1, 'S'}, {0, 'S'}}));
     EXPECT_EQ(host.released.load(), 2);
 }
 

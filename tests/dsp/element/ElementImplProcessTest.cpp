@@ -51,7 +51,7 @@ TEST(ElementImplProcessTest, LongCallIsCutIntoSubBlocksOfTheLargestBlock)
 {
     DSPTest::CountingHost host;
     TestElement element(&host, "Vesk Element");
-    element.SetTransportSnapshot(DSP::HostTimeInfo{1, int64_t(100), {}});
+    element.SetTransportSnapshot(DSP::HostTimeInfo {1, int64_t(100), {}});
     Stereo audio(20000);
     element.ProcessMainBus(20000, audio.Channels());
 
@@ -84,7 +84,7 @@ TEST(ElementImplProcessTest, ShortCallIsOneSubBlockAndLeavesTheOffsetAtZero)
     EXPECT_EQ(element.portCalls[0].frames, 32u);
     EXPECT_EQ(element.portCalls[0].hostOffset, 0u);
     EXPECT_EQ(host.GetSubBlockOffset(), 0u);
-    EXPECT_EQ(seen, (std::vector<float*>{audio.left.data(), audio.right.data()}));
+    EXPECT_EQ(seen, (std::vector<float*> {audio.left.data(), audio.right.data()}));
     EXPECT_EQ(element.GetCurrentSubBlockInputs(), nullptr);
 }
 
@@ -97,12 +97,12 @@ TEST(ElementImplProcessTest, EmptyCallRunsCommandsOnly)
     element.Reset();
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     element.ProcessMainBus(0, nullptr);
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 2));
     Stereo audio(4);
     element.ProcessMainBus(0, audio.Channels());
     element.ProcessMainBus(4, nullptr);
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{1, 2}));
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {1, 2}));
     EXPECT_TRUE(element.portCalls.empty());
     EXPECT_TRUE(element.IsClean());
     element.ServiceUICommands();
@@ -120,7 +120,7 @@ TEST(ElementImplProcessTest, PortOutOfRangeDoesNothingAtAll)
     EXPECT_TRUE(journal.steps.empty());
     EXPECT_TRUE(element.portCalls.empty());
     element.Process(0, 8, audio.Channels());
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     element.ServiceUICommands();
 }
 
@@ -178,7 +178,7 @@ TEST(ElementImplProcessTest, HostBlockFlagSetsBothOffsetsToZero)
 // An element whose processing silences its output: whatever comes out is the dry path.
 struct Bypassed : ::testing::Test {
     DSPTest::CountingHost host;
-    TestElement element{&host, "Maximizer Element"};
+    TestElement element {&host, "Maximizer Element"};
     void SetUp() override
     {
         element.audio = [](uint32_t frames, float** channels) {
@@ -235,7 +235,7 @@ TEST_F(Bypassed, TurningInactiveFadesToDryOverTenMilliseconds)
     element.SetBypassCrossfadeEnabled(true);
     element.Reset();
     EXPECT_EQ(Run(32), std::vector<float>(32, 0.0f)); // active: fully processed
-    element.active = false; // noticed at the end of the next block
+    element.active = false;                           // noticed at the end of the next block
     std::vector<float> out;
     for (int block = 0; block < 16; ++block) {
         auto part = Run(32);
@@ -269,7 +269,7 @@ TEST(ElementImplProcessTest, TwoThreadsOnOneHostNeverShareScratch)
     a.SetBypassCrossfadeEnabled(true);
     b.SetBypassCrossfadeEnabled(true);
     const uint32_t need = DSP::DryScratchBytes(64, 2);
-    std::atomic<int> wrong{0};
+    std::atomic<int> wrong {0};
     auto check = [&](uint32_t, float**) {
         if (host.GetScratchBytesInUse() != need)
             ++wrong;
@@ -341,10 +341,10 @@ TEST(ElementImplProcessTest, RegionRenderingRunsCommandsAndInvalidatesTheSnapsho
     TestElement element(&host, "Selection Extractor");
     element.Reset();
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
-    element.SetTransportSnapshot(DSP::HostTimeInfo{});
+    element.SetTransportSnapshot(DSP::HostTimeInfo {});
     EmptyRegionSource source;
     EXPECT_TRUE(element.ProcessRegion(source)); // an empty range is done
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     EXPECT_EQ(source.granularity, 32u);
     EXPECT_TRUE(source.granular);
     EXPECT_FALSE(element.IsClean());
@@ -401,8 +401,7 @@ TEST(ElementImplProcessTest, RegionLoopsFarApartRenderAsSeparateGroups)
     RegionRecorder element(&host, "Selection Extractor", 1000.0f); // 2 s = 2000 frames
     element.latency = 10;
     // Loops: a box with a hole, a box 2010 frames after it (still close), one far away.
-    std::vector<Math::PolygonBag::EdgeLoop> loops = {Box(20000, 21000), Box(0, 1000), Box(200, 300),
-                                                     Box(3010, 3500)};
+    std::vector<Math::PolygonBag::EdgeLoop> loops = {Box(20000, 21000), Box(0, 1000), Box(200, 300), Box(3010, 3500)};
     std::vector<Math::PolygonBag::Polygon> polygons = {{0, {}}, {1, {2}}, {3, {}}};
     RegionSourceWith source;
     source.start = 0;
@@ -447,7 +446,7 @@ TEST(ElementImplProcessTest, RegionLoopsFarApartRenderAsSeparateGroups)
 TEST(ElementImplProcessTest, LoopsJustInsideTheGapStayTogether)
 {
     // Gap = 2 x 1000 + 0: a start 2000 frames after the end joins, 2001 splits.
-    for (const auto& [start, groups] : {std::pair{3000.0, 1u}, std::pair{3001.0, 2u}}) {
+    for (const auto& [start, groups] : {std::pair {3000.0, 1u}, std::pair {3001.0, 2u}}) {
         DSP::Region region(Math::PolygonBag({{0, {}}, {1, {}}}, {Box(0, 1000), Box(start, start + 10)}), 0.0f);
         EXPECT_EQ(DSP::GroupRegionLoops(region, 1000.0f, 0).size(), groups) << start;
     }
@@ -469,7 +468,7 @@ protected:
     {
         inputsSeen.assign(channels, channels + 4);
         float** outputs = GetCurrentSubBlockOutputs();
-        outputsSeen = outputs ? std::vector<float*>(outputs, outputs + 4) : std::vector<float*>{};
+        outputsSeen = outputs ? std::vector<float*>(outputs, outputs + 4) : std::vector<float*> {};
     }
 };
 
@@ -483,15 +482,15 @@ TEST(ElementImplProcessTest, SideChainsAndExtraOutputsFollowTheMainBus)
     element.extraOutputs = extra.Channels();
     element.ProcessMainBus(8, mainChannels);
     EXPECT_EQ(element.inputsSeen,
-              (std::vector<float*>{main.left.data(), main.right.data(), side.left.data(), side.right.data()}));
+              (std::vector<float*> {main.left.data(), main.right.data(), side.left.data(), side.right.data()}));
     EXPECT_EQ(element.outputsSeen,
-              (std::vector<float*>{main.left.data(), main.right.data(), extra.left.data(), extra.right.data()}));
+              (std::vector<float*> {main.left.data(), main.right.data(), extra.left.data(), extra.right.data()}));
 
     // Offered none: the side-chain slots stay empty and there are no separate outputs.
     element.sideChains = nullptr;
     element.extraOutputs = nullptr;
     element.ProcessMainBus(8, mainChannels);
-    EXPECT_EQ(element.inputsSeen, (std::vector<float*>{main.left.data(), main.right.data(), nullptr, nullptr}));
+    EXPECT_EQ(element.inputsSeen, (std::vector<float*> {main.left.data(), main.right.data(), nullptr, nullptr}));
     EXPECT_TRUE(element.outputsSeen.empty());
 }
 
@@ -514,11 +513,11 @@ TEST(ElementImplProcessTest, DisabledProcessingStillRunsCommandsAndKeepsTheCalls
     Switchable element(&host, "Preview Element");
     element.processingEnabled = false;
     element.Reset();
-    element.SetTransportSnapshot(DSP::HostTimeInfo{1, int64_t(0), {}});
+    element.SetTransportSnapshot(DSP::HostTimeInfo {1, int64_t(0), {}});
     element.PostCommand(std::make_unique<LoggedCommand>(journal, 1));
     Stereo audio(20000);
     element.ProcessMainBus(20000, audio.Channels());
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     EXPECT_TRUE(element.portCalls.empty());
     EXPECT_TRUE(element.IsClean());
     EXPECT_EQ(host.GetSubBlockOffset(), 20000u);
@@ -540,7 +539,7 @@ TEST(ElementImplProcessTest, DeferringElementRunsCommandsOnlyWhenRenderingRegion
     EXPECT_EQ(element.portCalls.size(), 1u);
     EmptyRegionSource source;
     element.ProcessRegion(source);
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     element.ServiceUICommands();
 }
 
@@ -581,10 +580,10 @@ TEST(ElementImplProcessTest, BypassPathReportsTheProcessedThenTheDelayedDrySigna
     element.Reset();
     Stereo audio(6);
     element.ProcessMainBus(6, audio.Channels());
-    EXPECT_EQ(element.order, (std::vector<char>{'P', 'D'}));
-    EXPECT_EQ(element.processed, (std::vector<float>{10, 20, 30, 40, 50, 60}));
-    EXPECT_EQ(element.dry, (std::vector<float>{0, 0, 1, 2, 3, 4}));
-    EXPECT_EQ(audio.left, (std::vector<float>{10, 20, 30, 40, 50, 60})); // active: fully processed
+    EXPECT_EQ(element.order, (std::vector<char> {'P', 'D'}));
+    EXPECT_EQ(element.processed, (std::vector<float> {10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(element.dry, (std::vector<float> {0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(audio.left, (std::vector<float> {10, 20, 30, 40, 50, 60})); // active: fully processed
 }
 
 // Frames from a change to inactive until the output is purely the dry signal, after
@@ -648,10 +647,10 @@ TEST_P(BypassRamp, TenMillisecondsOfTheRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BypassRamp,
-                         ::testing::Values(RampCase{44100.0f, false, 0.0f, 0, 441},
-                                           RampCase{44150.0f, false, 0.0f, 0, 442},
-                                           RampCase{100.0f, false, 0.0f, 0, 1},
-                                           RampCase{44100.0f, true, 44170.0f, 1, 441},
-                                           RampCase{44100.0f, true, 44170.0f, 0, 442}));
+                         ::testing::Values(RampCase {44100.0f, false, 0.0f, 0, 441},
+                                           RampCase {44150.0f, false, 0.0f, 0, 442},
+                                           RampCase {100.0f, false, 0.0f, 0, 1},
+                                           RampCase {44100.0f, true, 44170.0f, 1, 441},
+                                           RampCase {44100.0f, true, 44170.0f, 0, 442}));
 
 } // namespace

@@ -25,10 +25,8 @@ namespace {
 using namespace RealTimeProbe;
 using CountingScope = RealTimeProbe::Scope;
 
-
 // The mutexes behind the calls made in fn, as the hook sees them.
-template <typename F>
-std::vector<const void*> MutexesOf(F fn)
+template <typename F> std::vector<const void*> MutexesOf(F fn)
 {
     {
         CountingScope scope;
@@ -69,8 +67,8 @@ TEST(ElementImplRealTimeTest, SteadyStateProcessAllocatesNothingAndWaitsOnlyForT
     });
     ASSERT_EQ(processing.size(), 1u);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> executed{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> executed {0};
     std::thread ui([&] {
         while (!stop) {
             element.PostCommand(std::make_unique<DSP::FunctionObjectCommand>([&] {

@@ -15,9 +15,9 @@ using DSPTest::TestElement;
 // A parent with two children on one never-processing host.
 struct Family : ::testing::Test {
     DSPTest::CountingHost host;
-    TestElement parent{&host, "Parent"};
-    TestElement first{&host, "First"};
-    TestElement second{&host, "Second"};
+    TestElement parent {&host, "Parent"};
+    TestElement first {&host, "First"};
+    TestElement second {&host, "Second"};
     void SetUp() override
     {
         parent.AddChild(&first);
@@ -102,7 +102,7 @@ TEST_F(Family, ResetPortsLeavesTheCleanFlag)
 
 TEST_F(Family, ResetTakesTheProcessingLock)
 {
-    std::atomic<bool> held{false}, release{false};
+    std::atomic<bool> held {false}, release {false};
     std::thread other([&] {
         Atomic::ScopedLock lock(host.GetProcessingLock());
         held = true;
@@ -172,18 +172,18 @@ TEST_F(Family, SuspendCommandSuspendsTheTreeAndHoldsCommands)
     EXPECT_TRUE(parent.IsSuspended());
     EXPECT_TRUE(first.IsSuspended());
     EXPECT_TRUE(second.IsSuspended());
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{2}); // the child's ran before the suspension
-    EXPECT_EQ(parent.commandsExecuted, 0); // the drain stopped at the suspend command
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {2}); // the child's ran before the suspension
+    EXPECT_EQ(parent.commandsExecuted, 0);               // the drain stopped at the suspend command
 
     parent.ProcessMainBus(0, nullptr);
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{2});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {2});
 
     parent.SetSuspended(false); // resuming executes nothing by itself
     EXPECT_FALSE(parent.IsSuspended());
     EXPECT_FALSE(second.IsSuspended());
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{2});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {2});
     parent.ProcessMainBus(0, nullptr);
-    EXPECT_EQ(journal.Order('P'), (std::vector<int>{2, 1}));
+    EXPECT_EQ(journal.Order('P'), (std::vector<int> {2, 1}));
 
     parent.ServiceUICommands();
     EXPECT_EQ(host.released.load(), 3);
@@ -198,7 +198,7 @@ TEST_F(Family, SetSuspendedRunsPendingCommandsOnlyWhenTheFlagChanges)
     parent.SetSuspended(false); // not suspended: nothing happens
     EXPECT_TRUE(journal.Order('P').empty());
     parent.SetSuspended(true); // runs what is pending, then suspends
-    EXPECT_EQ(journal.Order('P'), std::vector<int>{1});
+    EXPECT_EQ(journal.Order('P'), std::vector<int> {1});
     EXPECT_TRUE(first.IsSuspended());
     parent.ServiceUICommands();
 }
@@ -218,7 +218,7 @@ TEST(ElementImplTest, DestructionReleasesCommandsInBothFIFOs)
         element.PostCommand(std::make_unique<DSPTest::LoggedCommand>(journal, 2)); // stays in the process FIFO
         EXPECT_TRUE(journal.Order('D').empty());
     }
-    EXPECT_EQ(journal.Order('D'), (std::vector<int>{2, 1}));
+    EXPECT_EQ(journal.Order('D'), (std::vector<int> {2, 1}));
     EXPECT_EQ(host.released.load(), 2);
     EXPECT_EQ(releasedWhenDestroyedFired, 2);
 }

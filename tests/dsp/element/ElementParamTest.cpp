@@ -11,8 +11,8 @@ namespace {
 
 using DSPTest::ParamElement;
 
-template <typename T>
-class EmptyHandle : public ::testing::Test {};
+template <typename T> class EmptyHandle : public ::testing::Test {
+};
 using HandleTypes = ::testing::Types<DSP::ElementParam<float>, DSP::ElementParam<bool>, DSP::ElementParam<unsigned>,
                                      DSP::ElementParamEnum>;
 TYPED_TEST_SUITE(EmptyHandle, HandleTypes);
@@ -21,13 +21,13 @@ TYPED_TEST(EmptyHandle, AnswersNeutralValuesAndIgnoresWrites)
 {
     using Value = decltype(TypeParam().GetValue(0));
     const TypeParam handle;
-    EXPECT_EQ(handle.GetValue(0), Value{});
-    EXPECT_EQ(handle.GetValue(1), Value{});
-    EXPECT_EQ(handle.GetDefaultValue(), Value{});
-    EXPECT_EQ(handle.GetRange(), (value_range<Value>{Value(1), Value(0)}));
+    EXPECT_EQ(handle.GetValue(0), Value {});
+    EXPECT_EQ(handle.GetValue(1), Value {});
+    EXPECT_EQ(handle.GetDefaultValue(), Value {});
+    EXPECT_EQ(handle.GetRange(), (value_range<Value> {Value(1), Value(0)}));
     EXPECT_TRUE(handle.GetRange().IsEmpty());
     EXPECT_FALSE(handle.SetValue(1, Value(1), 0, 1));
-    EXPECT_EQ(handle.GetValue(1), Value{});
+    EXPECT_EQ(handle.GetValue(1), Value {});
     EXPECT_TRUE(handle.GetName().IsEmpty());
     EXPECT_EQ(handle.GetImpl(), nullptr);
 
@@ -58,8 +58,8 @@ struct Handles : ::testing::Test {
         static const char* const names[] = {"Low", "Mid", "High"};
         e.AddEnumParam(1, "Band", {2, 4}, 3, names, &e.mode);
     };
-    ParamElement first{&host, "First", registration};
-    ParamElement second{&host, "Second", registration};
+    ParamElement first {&host, "First", registration};
+    ParamElement second {&host, "Second", registration};
 
     static DSP::ElementParam<float> Gain(ParamElement& e) { return std::get<0>(e.GetParamMap().at("Gain")); }
 };
@@ -85,7 +85,7 @@ TEST_F(Handles, ACopiedHandleAnswersTheLiveValueAndOutlivesTheOtherHandles)
     }
     EXPECT_EQ(kept.GetValue(1), -8.0f);
     EXPECT_EQ(kept.GetDefaultValue(), -8.0f);
-    EXPECT_EQ(kept.GetRange(), (value_range<float>{-100.0f, 6.0f}));
+    EXPECT_EQ(kept.GetRange(), (value_range<float> {-100.0f, 6.0f}));
     EXPECT_EQ(kept.GetName(), "Gain");
 
     EXPECT_TRUE(kept.SetValue(1, 2.0f, 0, 1)); // audio is not running: the command runs at once

@@ -161,7 +161,7 @@ TEST_F(ElementStateTest, RoundTripIsBitExact)
     EXPECT_EQ(target.B(), 0.1f);
     EXPECT_FALSE(target.A());
     EXPECT_EQ(target.D(), 9.87654f);
-    EXPECT_EQ(target.extra, (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(target.extra, (Bytes {1, 2, 3, 4, 5}));
     EXPECT_EQ(Save(target), blob);
     EXPECT_EQ(DSP::Element::CompareState(target, blob.data(), static_cast<uint32_t>(blob.size()), 0.0f),
               checked_value<bool>(true));
@@ -195,7 +195,7 @@ TEST_F(ElementStateTest, LoadStateIsLenientAboutTheEnds)
         EXPECT_FALSE(DSP::Element::LoadState(target, longer.data(), static_cast<uint32_t>(longer.size())));
         EXPECT_EQ(target.B(), 0.5f);
         EXPECT_FALSE(target.A());
-        EXPECT_EQ(target.extra, (Bytes{7, 7}));
+        EXPECT_EQ(target.extra, (Bytes {7, 7}));
     }
     // Ending inside the second value: the first is set, the update count is balanced.
     {

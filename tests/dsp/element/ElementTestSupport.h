@@ -19,7 +19,7 @@ namespace DSPTest {
 
 // A millisecond clock the test moves by hand.
 struct ManualClock {
-    std::atomic<uint64_t> now{1000};
+    std::atomic<uint64_t> now {1000};
     DSP::ReferenceElementHost::Clock Function()
     {
         return [this] { return now.load(); };
@@ -42,8 +42,8 @@ public:
     }
     uint32_t GetMaxBlockSize() override { return maxBlock; }
 
-    std::atomic<int> posted{0};
-    std::atomic<int> released{0};
+    std::atomic<int> posted {0};
+    std::atomic<int> released {0};
     uint32_t maxBlock = kDefaultMaxBlockSize;
 };
 

@@ -36,16 +36,14 @@ TEST_P(FramesToNextBeat, FromPositionTempoAndRate)
 // 120 bpm at 48 kHz: a beat every 24000 frames.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramesToNextBeat,
-    ::testing::Values(BeatCase{"on a beat", 120, 48000, 48000.0, 0.0},
-                      BeatCase{"one frame after", 120, 48000, 48001.0, 23999.0},
-                      BeatCase{"one frame before", 120, 48000, 23999.0, 1.0},
-                      BeatCase{"at zero", 120, 48000, 0.0, 0.0},
-                      BeatCase{"tempo zero", 0, 48000, 100.0, {}},
-                      BeatCase{"negative tempo", -120, 48000, 100.0, {}},
-                      BeatCase{"negative position", 120, 48000, -1.0, {}},
-                      BeatCase{"no position", 120, 48000, {}, {}},
-                      BeatCase{"no rate", 120, 0, 100.0, {}},
-                      BeatCase{"infinite position", 120, 48000, std::numeric_limits<double>::infinity(), {}}));
+    ::testing::Values(BeatCase {"on a beat", 120, 48000, 48000.0, 0.0},
+                      BeatCase {"one frame after", 120, 48000, 48001.0, 23999.0},
+                      BeatCase {"one frame before", 120, 48000, 23999.0, 1.0},
+                      BeatCase {"at zero", 120, 48000, 0.0, 0.0}, BeatCase {"tempo zero", 0, 48000, 100.0, {}},
+                      BeatCase {"negative tempo", -120, 48000, 100.0, {}},
+                      BeatCase {"negative position", 120, 48000, -1.0, {}},
+                      BeatCase {"no position", 120, 48000, {}, {}}, BeatCase {"no rate", 120, 0, 100.0, {}},
+                      BeatCase {"infinite position", 120, 48000, std::numeric_limits<double>::infinity(), {}}));
 
 TEST(HostTransportTest, TheHostsOwnBeatValueWins)
 {

@@ -47,7 +47,7 @@ struct HumanReadableParams : ::testing::Test {
     void Fill(DSP::ElementImpl& element) { element.FillHumanReadableParams(floats, bools, texts); }
 
     DSP::ReferenceElementHost host;
-    ListedElement element{&host};
+    ListedElement element {&host};
     Floats floats;
     Bools bools;
     Texts texts;
@@ -73,9 +73,9 @@ TEST_F(HumanReadableParams, ChangedPresetParametersAreListedByTypeAndTheRestLeft
     element.SetParamValue(kUI, String("Solo"), DSP::ElementParamValue(true));
 
     Fill(element);
-    EXPECT_EQ(floats, (Floats{{String("Gain"), -3.5f}}));
-    EXPECT_EQ(bools, (Bools{{String("On"), false}}));
-    EXPECT_EQ(texts, (Texts{{String("Mode"), String("Clip")}}));
+    EXPECT_EQ(floats, (Floats {{String("Gain"), -3.5f}}));
+    EXPECT_EQ(bools, (Bools {{String("On"), false}}));
+    EXPECT_EQ(texts, (Texts {{String("Mode"), String("Clip")}}));
 
     // Back at the default, a parameter drops out again.
     element.SetParamValue(kUI, String("Gain"), DSP::ElementParamValue(-8.0f));
@@ -92,7 +92,7 @@ TEST_F(HumanReadableParams, AnEnumWithoutNamesIsListedWithTheEmptyName)
 {
     element.SetParamValue(kUI, String("Steps"), DSP::ElementParamValue(uint32_t(7)));
     Fill(element);
-    EXPECT_EQ(texts, (Texts{{String("Steps"), String()}}));
+    EXPECT_EQ(texts, (Texts {{String("Steps"), String()}}));
 }
 
 TEST_F(HumanReadableParams, TheVisitorAddsToWhatTheMapsHold)
@@ -101,7 +101,7 @@ TEST_F(HumanReadableParams, TheVisitorAddsToWhatTheMapsHold)
     element.SetParamValue(kUI, String("Gain"), DSP::ElementParamValue(0.0f));
     DSP::HumanReadableParamVisitor visitor(floats, bools, texts);
     DSP::Element::VisitParams(element, visitor);
-    EXPECT_EQ(floats, (Floats{{String("Gain"), 0.0f}, {String("Other"), 1.0f}}));
+    EXPECT_EQ(floats, (Floats {{String("Gain"), 0.0f}, {String("Other"), 1.0f}}));
 }
 
 } // namespace

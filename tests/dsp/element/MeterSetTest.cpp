@@ -38,13 +38,13 @@ TEST(MeterSetTest, HoldsCopiesOfEachElementsDelegatesByItsOwnName)
 
     DSP::Meter::MeterSet meters;
     meters.RegisterMeters(element);
-    EXPECT_EQ(meters.AllKeys(), std::set<String>{String("Level Meter")});
+    EXPECT_EQ(meters.AllKeys(), std::set<String> {String("Level Meter")});
     EXPECT_FALSE(meters.ValueForKey(String("Other")).has_value());
 
     std::any value = meters.ValueForKey(String("Level Meter"));
     auto* const* collection = std::any_cast<Controller::KeyValueCoding*>(&value);
     ASSERT_TRUE(collection && *collection);
-    EXPECT_EQ((*collection)->AllKeys(), (std::set<String>{String("Peak"), String("RMS")}));
+    EXPECT_EQ((*collection)->AllKeys(), (std::set<String> {String("Peak"), String("RMS")}));
     const std::any peak = (*collection)->ValueForKey(String("Peak"));
     const auto* held = std::any_cast<std::shared_ptr<MeterResultDelegateBase>>(&peak);
     ASSERT_TRUE(held);

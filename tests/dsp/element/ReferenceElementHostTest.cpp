@@ -182,7 +182,7 @@ struct BareHost : DSP::ElementHost {
     void BeginEdit(DSP::Element*, const String&) override {}
     void EndEdit(DSP::Element*, const String&) override {}
     void PerformEdit(DSP::Element*, const String&) override {}
-    Atomic::CriticalSection lock{"Bare"};
+    Atomic::CriticalSection lock {"Bare"};
 };
 
 TEST(ReferenceElementHostTest, BaseDefaults)

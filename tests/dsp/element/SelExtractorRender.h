@@ -4,8 +4,8 @@
 // null-test measures: shared by the extractor's tests and its benchmark.
 
 #include "dsp/element/ReferenceElementHost.h"
-#include "dsp/selection/Region.h"
 #include "dsp/element/SelExtractor.h"
+#include "dsp/selection/Region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +140,8 @@ inline double FrequencySplitErrorDb(double fraction)
     const Signal x = Tones(kNullFrames, {300.0, 2000.0 + 7.0 * fraction, 2980.0, 7020.5, 15000.0});
     const double low = (93.0 + fraction) * kBin, high = (140.0 + fraction) * kBin;
     const Signal band = Render(MakeRegion({{-second, length + second, low, high}}), x);
-    const Signal rest =
-        Render(MakeRegion({{-second, length + second, 0.0, low}, {-second, length + second, high, half}}), x);
+    const Signal rest = Render(
+        MakeRegion({{-second, length + second, 0.0, low}, {-second, length + second, high, half}}), x);
     return PeakErrorDb(Sum(band, rest), x);
 }
 

@@ -1,9 +1,9 @@
 #include "dsp/element/SelExtractor.h"
 
-#include "dsp/element/ReferenceElementHost.h"
-#include "dsp/selection/Region.h"
 #include "dsp/blocks/SignalTestSupport.h"
+#include "dsp/element/ReferenceElementHost.h"
 #include "dsp/element/SelExtractorRender.h"
+#include "dsp/selection/Region.h"
 
 #include <cstddef> // before the probe, which uses std::max_align_t
 
@@ -66,9 +66,9 @@ TEST_P(SelExtractorSizes, FollowTheSelectionsSpan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelExtractorSizes,
-                         ::testing::Values(SizeCase{44100, 44100, 2048, 256}, SizeCase{4410, 44100, 512, 64},
-                                           SizeCase{96000, 96000, 4096, 512}, SizeCase{192000, 192000, 8192, 1024},
-                                           SizeCase{0, 44100, 8, 1}, SizeCase{0, 192000, 8, 1}));
+                         ::testing::Values(SizeCase {44100, 44100, 2048, 256}, SizeCase {4410, 44100, 512, 64},
+                                           SizeCase {96000, 96000, 4096, 512}, SizeCase {192000, 192000, 8192, 1024},
+                                           SizeCase {0, 44100, 8, 1}, SizeCase {0, 192000, 8, 1}));
 
 TEST(SelExtractorTest, WindowSecondsFollowTheSpan)
 {
@@ -133,15 +133,16 @@ TEST(SelExtractorTest, ABandKeepsASineInsideIt)
     const Signal inside = Tones(kFrames, {20.0 * kBin}, 0.5f);
     const Signal outside = Tones(kFrames, {60.0 * kBin}, 0.5f);
     const double t0 = -kSecond, t1 = kLength + kSecond;
-    for (const auto& rects : {std::vector<Rect>{{t0, t1, 15.0 * kBin, 25.0 * kBin}},
-                              std::vector<Rect>{{t0, t1, 15.0 * kBin, 20.0 * kBin}, {t0, t1, 20.0 * kBin, 25.0 * kBin}}}) {
+    for (const auto& rects :
+         {std::vector<Rect> {{t0, t1, 15.0 * kBin, 25.0 * kBin}},
+          std::vector<Rect> {{t0, t1, 15.0 * kBin, 20.0 * kBin}, {t0, t1, 20.0 * kBin, 25.0 * kBin}}}) {
         SCOPED_TRACE(rects.size());
         const auto region = MakeRegion(rects);
         // Whole once the fade-in has passed (the fade's own spread reaches past the band).
         const double kept = PeakErrorDb(Render(region, inside), inside, kFade + kN, kFrames - 2 * (kFade + kN));
         const double removed = PeakErrorDb(Render(region, outside), Signal(2, std::vector<float>(kFrames, 0.0f)));
-        std::printf("band of %zu: the inside sine within %.1f dBFS, the outside one down to %.1f dBFS\n",
-                    rects.size(), kept, removed);
+        std::printf("band of %zu: the inside sine within %.1f dBFS, the outside one down to %.1f dBFS\n", rects.size(),
+                    kept, removed);
         EXPECT_LT(kept, kNullGoalDb);
         EXPECT_LT(removed, -80.0);
     }
@@ -193,7 +194,7 @@ TEST_P(SelExtractorOutsideData, GivesSpansWithinTheSpectrum)
     }
     const Signal x = Tones(kFrames, kTones);
     const Signal y = Render(region, x);
-    if (GetParam().spans == std::vector<Math::PolygonBag::Span>{{0.0, kHalf}}) {
+    if (GetParam().spans == std::vector<Math::PolygonBag::Span> {{0.0, kHalf}}) {
         EXPECT_LT(PeakErrorDb(y, x), kNullGoalDb);
     }
 }
@@ -210,21 +211,22 @@ TEST(SelExtractorTest, PointsThatAreNotFiniteInTimeCrossNoFrame)
         // Every segment of this triangle touches the bad point.
         Math::PolygonBag::Loop broken = {{0.0, 100.0}, {bad, 200.0}, {0.0, 900.0}, {0.0, 100.0}};
         Math::PolygonBag::Loop band = {{0.0, 1000.0}, {4000.0, 1000.0}, {4000.0, 2000.0}, {0.0, 2000.0}, {0.0, 1000.0}};
-        const auto region = std::make_shared<const DSP::Region>(
-            Math::PolygonBag({{0, {}}, {1, {}}}, {broken, band}), 0.0f);
+        const auto region = std::make_shared<const DSP::Region>(Math::PolygonBag({{0, {}}, {1, {}}}, {broken, band}),
+                                                                0.0f);
         const SelExtractorData data(region, 4096, kRate, 0.0f);
         ExpectWellFormed(data);
         // The intact band is still there.
-        EXPECT_EQ(data.frames[8].spans, (std::vector<Math::PolygonBag::Span>{{1000.0, 2000.0}}));
+        EXPECT_EQ(data.frames[8].spans, (std::vector<Math::PolygonBag::Span> {{1000.0, 2000.0}}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelExtractorOutsideData,
-    ::testing::Values(OutsideCase{{{-5000.0, 3000.0}, {3000.0, 9e9}}, std::vector<Math::PolygonBag::Span>{{0.0, kHalf}}},
-                      OutsideCase{{{30000.0, 40000.0}, {-300.0, -10.0}}, std::vector<Math::PolygonBag::Span>{}},
-                      OutsideCase{{{kNaN, 4000.0}}, std::vector<Math::PolygonBag::Span>{}},
-                      OutsideCase{{{1000.0, kNaN}, {5000.0, 6000.0}}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, SelExtractorOutsideData,
+                         ::testing::Values(OutsideCase {{{-5000.0, 3000.0}, {3000.0, 9e9}},
+                                                        std::vector<Math::PolygonBag::Span> {{0.0, kHalf}}},
+                                           OutsideCase {{{30000.0, 40000.0}, {-300.0, -10.0}},
+                                                        std::vector<Math::PolygonBag::Span> {}},
+                                           OutsideCase {{{kNaN, 4000.0}}, std::vector<Math::PolygonBag::Span> {}},
+                                           OutsideCase {{{1000.0, kNaN}, {5000.0, 6000.0}}, std::nullopt}));
 
 // ---- the element's life ------------------------------------------------------------
 
@@ -302,8 +304,8 @@ public:
 
 class OpenExtractor : public SelExtractor {
 public:
-    using SelExtractor::SelExtractor;
     using SelExtractor::ProcessAudio;
+    using SelExtractor::SelExtractor;
 };
 
 TEST(SelExtractorTest, ABlockLongerThanTheLargestIsTakenInPieces)
@@ -329,9 +331,9 @@ TEST(SelExtractorTest, FramesPastTheBufferPassUnmasked)
     DSP::ReferenceElementHost host;
     for (uint64_t length : {uint64_t(0), uint64_t(4096)}) {
         SCOPED_TRACE(length);
-        SelExtractor extractor(&host, kRate, 1,
-                               std::make_shared<const SelExtractorData>(std::make_shared<const DSP::Region>(), length,
-                                                                        kRate, 0.0f));
+        SelExtractor extractor(
+            &host, kRate, 1,
+            std::make_shared<const SelExtractorData>(std::make_shared<const DSP::Region>(), length, kRate, 0.0f));
         const Signal y = Drive(extractor, x, 512);
         const size_t delay = size_t(extractor.GetLatency(0));
         // The first unmasked frame sees input from H (n + 1) - N on.
@@ -377,8 +379,7 @@ TEST(SelExtractorTest, ProcessingAllocatesNothingAndWaitsOnlyForTheProcessingLoc
         }
         EXPECT_EQ(RealTimeProbe::gAllocations, 0) << block;
         for (const void* mutex : RealTimeProbe::LockedMutexes())
-            EXPECT_TRUE(mutex == processing[0] || std::find(pools.begin(), pools.end(), mutex) != pools.end())
-                << block;
+            EXPECT_TRUE(mutex == processing[0] || std::find(pools.begin(), pools.end(), mutex) != pools.end()) << block;
     }
 }
 

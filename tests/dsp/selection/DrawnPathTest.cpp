@@ -17,9 +17,9 @@ TEST(DrawnPathTest, BoundsFollowEveryPointAddedAndNeverShrink)
     // Trailing copies go before the point is added again; earlier ones stay.
     path.AddPoint({7, 50});
     path.AddPointDistinct({7, 50});
-    EXPECT_EQ(path.GetPoints(), (Math::DrawnPath::Loop{{5, 100}, {3, 300}, {7, 50}}));
+    EXPECT_EQ(path.GetPoints(), (Math::DrawnPath::Loop {{5, 100}, {3, 300}, {7, 50}}));
     path.AddPointDistinct({5, 100});
-    EXPECT_EQ(path.GetPoints().back(), (Math::FloatPoint{5, 100}));
+    EXPECT_EQ(path.GetPoints().back(), (Math::FloatPoint {5, 100}));
     EXPECT_EQ(path.GetLoops().size(), 1u);
 
     Math::DrawnPath first;

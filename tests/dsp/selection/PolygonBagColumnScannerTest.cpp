@@ -52,7 +52,7 @@ TEST(PolygonBagColumnScannerTest, EdgesCountFromAfterTheirLeftEndToTheirRightEnd
     const Bag bag({{0, {1}}}, {Rect(10, 0, 20, 100), Rect(12, 40, 14, 60)});
     std::vector<Bag::Column> columns = Columns({5, 10, 11, 13, 14, 20, 25});
     bag.GetSpansAtColumns(columns);
-    const std::vector<std::vector<Span>> expected{
+    const std::vector<std::vector<Span>> expected {
         {}, {}, {{0, 100}}, {{0, 40}, {60, 100}}, {{0, 40}, {60, 100}}, {{0, 100}}, {}};
     for (std::size_t i = 0; i < columns.size(); ++i)
         EXPECT_EQ(columns[i].spans, expected[i]) << "x " << columns[i].x;
@@ -129,12 +129,11 @@ TEST(PolygonBagColumnScannerTest, EdgesWithNonFiniteEndsAreLeftOut)
 {
     // Stored selections may hold any double.
     const double nan = std::nan("");
-    const Bag bag({{0, {}}, {1, {}}},
-                  {Rect(0, 0, 10, 1), {{nan, 0}, {5, 7}, {INFINITY, 3}, {2, nan}, {nan, nan}}});
+    const Bag bag({{0, {}}, {1, {}}}, {Rect(0, 0, 10, 1), {{nan, 0}, {5, 7}, {INFINITY, 3}, {2, nan}, {nan, nan}}});
     std::vector<Bag::Column> columns = Columns({1, 5, 9});
     bag.GetSpansAtColumns(columns);
     for (const Bag::Column& column : columns)
-        EXPECT_EQ(column.spans, (std::vector<Span>{{0, 1}})) << column.x;
+        EXPECT_EQ(column.spans, (std::vector<Span> {{0, 1}})) << column.x;
 }
 
 } // namespace

@@ -19,7 +19,7 @@ std::vector<double> Gains(const std::vector<Span>& spans, float widthMels)
 {
     std::vector<float> spectrum(2 * kBins, 1.0f);
     float* channels[] = {spectrum.data()};
-    Bag::MaskSpectrum(Bag::Column{0.0, spans}, kRate, kN, 1, channels, widthMels);
+    Bag::MaskSpectrum(Bag::Column {0.0, spans}, kRate, kN, 1, channels, widthMels);
     std::vector<double> gains(kBins);
     for (int b = 0; b < kBins; ++b) {
         EXPECT_EQ(spectrum[2 * b], spectrum[2 * b + 1]) << "bin " << b;
@@ -99,7 +99,7 @@ TEST(PolygonBagSpanMaskTest, NoChannelsTouchNothing)
 {
     std::vector<float> spectrum(2 * kBins, 1.0f);
     float* channels[] = {spectrum.data()};
-    Bag::MaskSpectrum(Bag::Column{0.0, {}}, kRate, kN, 0, channels, 100.0f);
+    Bag::MaskSpectrum(Bag::Column {0.0, {}}, kRate, kN, 0, channels, 100.0f);
     EXPECT_EQ(spectrum, std::vector<float>(2 * kBins, 1.0f));
 }
 
@@ -114,14 +114,13 @@ TEST(PolygonBagSpanMaskTest, SelectionAndComplementSumToTheInputWithHardEdges)
         const double lo = (40.0 + fraction) * hzPerBin;
         const double hi = (300.0 + fraction * 0.5) * hzPerBin;
         const double lo2 = (500.0 + fraction) * hzPerBin;
-        const Bag selection({{0, {}}, {1, {}}},
-                            {{{0, lo}, {100, lo}, {100, hi}, {0, hi}, {0, lo}},
-                             {{0, lo2}, {100, lo2}, {100, kRate / 2}, {0, kRate / 2}, {0, lo2}}});
+        const Bag selection({{0, {}}, {1, {}}}, {{{0, lo}, {100, lo}, {100, hi}, {0, hi}, {0, lo}},
+                                                 {{0, lo2}, {100, lo2}, {100, kRate / 2}, {0, kRate / 2}, {0, lo2}}});
         Bag complement;
         ASSERT_TRUE(selection.SimplifyAndApplyOperation({{{0, 0}, {100, 0}, {100, kRate / 2}, {0, kRate / 2}}},
                                                         Bag::SetOp::ExclusiveOr, complement));
-        std::vector<Bag::Column> kept{{50.0, {}}};
-        std::vector<Bag::Column> removed{{50.0, {}}};
+        std::vector<Bag::Column> kept {{50.0, {}}};
+        std::vector<Bag::Column> removed {{50.0, {}}};
         selection.GetSpansAtColumns(kept);
         complement.GetSpansAtColumns(removed);
         ASSERT_EQ(removed[0].spans.size(), 2u);

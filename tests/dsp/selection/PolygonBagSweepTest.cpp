@@ -62,7 +62,7 @@ std::vector<Loop> LoopsOf(const Bag& bag)
 TEST(PolygonBagSweepTest, DegenerateDrawingCopiesOrClears)
 {
     const Bag bag({{0, {}}}, {Rect(0, 0, 2, 2)});
-    const std::vector<std::vector<Loop>> drawings{{}, {Rect(5, 5, 6, 6), {{0, 0}, {1, 1}}}};
+    const std::vector<std::vector<Loop>> drawings {{}, {Rect(5, 5, 6, 6), {{0, 0}, {1, 1}}}};
     for (const auto& drawn : drawings) {
         for (Op op : {Op::Union, Op::Subtraction})
             EXPECT_EQ(LoopsOf(Apply(bag, drawn, op)), LoopsOf(bag));
@@ -73,16 +73,16 @@ TEST(PolygonBagSweepTest, DegenerateDrawingCopiesOrClears)
 
 TEST(PolygonBagSweepTest, UnitSquareStartsTopLeftAndRunsDownTheLeftSide)
 {
-    const Loop expected{{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Loop expected {{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Loop ccw = Rect(0, 0, 1, 1);
     const Loop cw(ccw.rbegin(), ccw.rend());
     const Loop open(ccw.begin(), ccw.end() - 1);
     for (const Loop& drawn : {ccw, cw, open}) {
-        std::vector<Loop> drawnLoops{drawn};
+        std::vector<Loop> drawnLoops {drawn};
         const Bag result = Apply(Bag(), drawnLoops, Op::Union);
-        EXPECT_EQ(LoopsOf(result), std::vector<Loop>{expected});
+        EXPECT_EQ(LoopsOf(result), std::vector<Loop> {expected});
         EXPECT_EQ(drawnLoops.front(), drawn) << "the caller's loop is left as it was";
-        EXPECT_EQ(result.GetBoundsX(), (value_range<double>{0.0, 1.0}));
+        EXPECT_EQ(result.GetBoundsX(), (value_range<double> {0.0, 1.0}));
     }
 }
 
@@ -97,33 +97,64 @@ TEST(PolygonBagSweepTest, PartFixturesHoldExactly)
     };
     const Bag square({{0, {}}}, {Rect(0, 0, 1, 1)});
     const Case cases[] = {
-        {"two disjoint squares", square, {Rect(2, 0, 3, 1)}, Op::Union,
+        {"two disjoint squares",
+         square,
+         {Rect(2, 0, 3, 1)},
+         Op::Union,
          {{{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{2, 1}, {2, 0}, {3, 0}, {3, 1}, {2, 1}}}},
         // The chain opened at the crossing (2, 1) absorbs the one opened at the top.
-        {"two overlapping squares give eight vertices", Bag({{0, {}}}, {Rect(0, 0, 2, 2)}), {Rect(1, 1, 3, 3)},
-         Op::Union, {{{2, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 1}}}},
-        {"a hole runs clockwise", Bag({{0, {}}}, {Rect(0, 0, 4, 4)}), {Rect(1, 1, 2, 2)}, Op::Subtraction,
+        {"two overlapping squares give eight vertices",
+         Bag({{0, {}}}, {Rect(0, 0, 2, 2)}),
+         {Rect(1, 1, 3, 3)},
+         Op::Union,
+         {{{2, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 1}}}},
+        {"a hole runs clockwise",
+         Bag({{0, {}}}, {Rect(0, 0, 4, 4)}),
+         {Rect(1, 1, 2, 2)},
+         Op::Subtraction,
          {{{0, 4}, {0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}}}},
-        {"a square intersected with itself", square, {Rect(0, 0, 1, 1)}, Op::Intersection,
+        {"a square intersected with itself",
+         square,
+         {Rect(0, 0, 1, 1)},
+         Op::Intersection,
          {{{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}}},
         {"a square minus itself", square, {Rect(0, 0, 1, 1)}, Op::Subtraction, {}},
         {"a square xor itself", square, {Rect(0, 0, 1, 1)}, Op::ExclusiveOr, {}},
-        {"a vertex in the middle of the bottom edge is kept", Bag(),
-         {{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0}}}, Op::Union,
+        {"a vertex in the middle of the bottom edge is kept",
+         Bag(),
+         {{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0}}},
+         Op::Union,
          {{{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}}},
-        {"squares sharing an edge keep its endpoints", square, {Rect(1, 0, 2, 1)}, Op::Union,
+        {"squares sharing an edge keep its endpoints",
+         square,
+         {Rect(1, 0, 2, 1)},
+         Op::Union,
          {{{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}}},
-        {"squares sharing a corner stay apart", square, {Rect(1, 1, 2, 2)}, Op::Union,
+        {"squares sharing a corner stay apart",
+         square,
+         {Rect(1, 1, 2, 2)},
+         Op::Union,
          {{{1, 2}, {1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}}},
-        {"a bow-tie gives two triangles meeting at the crossing", Bag(), {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}},
-         Op::Union, {{{0, 2}, {0, 0}, {1, 1}, {0, 2}}, {{2, 2}, {1, 1}, {2, 0}, {2, 2}}}},
-        {"nested drawn squares give a hole", Bag(), {Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}, Op::Union,
+        {"a bow-tie gives two triangles meeting at the crossing",
+         Bag(),
+         {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}},
+         Op::Union,
+         {{{0, 2}, {0, 0}, {1, 1}, {0, 2}}, {{2, 2}, {1, 1}, {2, 0}, {2, 2}}}},
+        {"nested drawn squares give a hole",
+         Bag(),
+         {Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)},
+         Op::Union,
          {{{0, 4}, {0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 3}, {3, 3}, {3, 1}, {1, 1}, {1, 3}}}},
-        {"xor with a covering rectangle turns the bag into holes", Bag({{0, {}}}, {Rect(1, 1, 2, 2)}),
-         {Rect(0, 0, 3, 3)}, Op::ExclusiveOr,
+        {"xor with a covering rectangle turns the bag into holes",
+         Bag({{0, {}}}, {Rect(1, 1, 2, 2)}),
+         {Rect(0, 0, 3, 3)},
+         Op::ExclusiveOr,
          {{{0, 3}, {0, 0}, {3, 0}, {3, 3}, {0, 3}}, {{1, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}}}},
-        {"a sliver between coincident edges is dropped", Bag(), {{{0, 0}, {1, 0}, {0, 0}}, Rect(5, 5, 6, 6)},
-         Op::Union, {{{5, 6}, {5, 5}, {6, 5}, {6, 6}, {5, 6}}}},
+        {"a sliver between coincident edges is dropped",
+         Bag(),
+         {{{0, 0}, {1, 0}, {0, 0}}, Rect(5, 5, 6, 6)},
+         Op::Union,
+         {{{5, 6}, {5, 5}, {6, 5}, {6, 6}, {5, 6}}}},
     };
     for (const Case& c : cases) {
         Bag result;
@@ -137,7 +168,7 @@ TEST(PolygonBagSweepTest, PartFixturesHoldExactly)
 TEST(PolygonBagSweepTest, AnEdgeShorterThanTheTolerancesKeepsItsDirection)
 {
     const Loop square = Rect(0, 0, 1, 1);
-    const Loop spiked{{1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1e-200}};
+    const Loop spiked {{1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1e-200}};
     EXPECT_NEAR(Area(Apply(Bag(), {spiked}, Op::Union)), 1.0, 1e-12);
     EXPECT_NEAR(Area(Apply(Bag(), {square, spiked}, Op::Union)), 2.0, 1e-12);
     const Bag bag({{0, {}}}, {square});
@@ -180,7 +211,7 @@ TEST(PolygonBagSweepTest, ResultMayBeTheBagItself)
     Bag bag({{0, {}}}, {Rect(0, 0, 2, 2)});
     ASSERT_TRUE(bag.SimplifyAndApplyOperation({Rect(1, 1, 3, 3)}, Op::Union, bag));
     EXPECT_DOUBLE_EQ(Area(bag), 7.0);
-    EXPECT_EQ(bag.GetBoundsX(), (value_range<double>{0.0, 3.0}));
+    EXPECT_EQ(bag.GetBoundsX(), (value_range<double> {0.0, 3.0}));
     ASSERT_TRUE(bag.SimplifyAndApplyOperation({Rect(0, 0, 3, 3)}, Op::Intersection, bag));
     EXPECT_DOUBLE_EQ(Area(bag), 7.0);
 }
@@ -205,7 +236,7 @@ TEST(PolygonBagSweepTest, NonFiniteCoordinatesFailAndLeaveTheResult)
         Bag result({{0, {}}}, {Rect(7, 7, 8, 8)});
         for (Op op : {Op::Intersection, Op::Union, Op::Subtraction, Op::ExclusiveOr}) {
             EXPECT_FALSE(c.bag.SimplifyAndApplyOperation(c.drawn, op, result)) << c.what;
-            EXPECT_EQ(LoopsOf(result), std::vector<Loop>{Rect(7, 7, 8, 8)}) << c.what;
+            EXPECT_EQ(LoopsOf(result), std::vector<Loop> {Rect(7, 7, 8, 8)}) << c.what;
         }
     }
 }
@@ -264,8 +295,8 @@ bool InsideBag(const Bag& bag, double x, double y)
 
 bool InsideClipper(const ClipperLib::Paths& paths, double x, double y)
 {
-    const ClipperLib::IntPoint p{static_cast<ClipperLib::cInt>(std::llround(x * kScale)),
-                                 static_cast<ClipperLib::cInt>(std::llround(y * kScale))};
+    const ClipperLib::IntPoint p {static_cast<ClipperLib::cInt>(std::llround(x * kScale)),
+                                  static_cast<ClipperLib::cInt>(std::llround(y * kScale))};
     int inside = 0;
     for (const ClipperLib::Path& path : paths)
         inside += ClipperLib::PointInPolygon(p, path) != 0;
@@ -405,9 +436,9 @@ void Check(const Bag& bag, const std::vector<Loop>& drawn, Op op, bool alias, co
         << Describe(drawn) << "result:\n"
         << Describe(LoopsOf(result));
     EXPECT_EQ(Validity(result), "") << what << "\nbag:\n"
-                           << Describe(LoopsOf(bag)) << "drawn:\n"
-                           << Describe(drawn) << "result:\n"
-                           << Describe(LoopsOf(result));
+                                    << Describe(LoopsOf(bag)) << "drawn:\n"
+                                    << Describe(drawn) << "result:\n"
+                                    << Describe(LoopsOf(result));
     for (const Bag::Polygon& polygon : result.GetPolygons()) {
         EXPECT_GT(SignedArea(result.GetEdgeLoops()[polygon.outer]), 0.0) << what;
         for (uint32_t hole : polygon.inner)
@@ -436,7 +467,7 @@ TEST(PolygonBagSweepTest, AgreesWithClipperOnRandomBagsAndDrawings)
         Bag bag;
         const int steps = 1 + static_cast<int>(seed % 4);
         for (int i = 0; i < steps; ++i) {
-            std::vector<Loop> drawn{gen.Make(static_cast<int>((seed + i) % 3), integer)};
+            std::vector<Loop> drawn {gen.Make(static_cast<int>((seed + i) % 3), integer)};
             if (seed % 5 == 0)
                 drawn.push_back(gen.Make(0, integer));
             Bag next;
@@ -448,7 +479,7 @@ TEST(PolygonBagSweepTest, AgreesWithClipperOnRandomBagsAndDrawings)
             EXPECT_EQ(Validity(next).find("self-intersection"), std::string::npos) << "seed " << seed << " step " << i;
             bag.Swap(next);
         }
-        std::vector<Loop> drawn{gen.Make(static_cast<int>(seed % 3), integer)};
+        std::vector<Loop> drawn {gen.Make(static_cast<int>(seed % 3), integer)};
         if (seed % 3 == 0)
             drawn.push_back(gen.Make(2, integer));
         if (seed % 7 == 0) {
@@ -472,9 +503,11 @@ TEST(PolygonBagSweepTest, AgreesWithClipperOnRandomBagsAndDrawings)
 // of gaining a second vertex beside the first.
 TEST(PolygonBagSweepTest, ACrossingBesideAVertexIsTheVertex)
 {
-    const Loop triangle{{1.8181818181818181, 4.3636363636363633}, {2.333333333333333, 3.333333333333333}, {3, 5},
-                          {1.8181818181818181, 4.3636363636363633}};
-    const Loop rectangle{{0, 3}, {2, 3}, {2, 4}, {0, 4}, {0, 3}};
+    const Loop triangle {{1.8181818181818181, 4.3636363636363633},
+                         {2.333333333333333, 3.333333333333333},
+                         {3, 5},
+                         {1.8181818181818181, 4.3636363636363633}};
+    const Loop rectangle {{0, 3}, {2, 3}, {2, 4}, {0, 4}, {0, 3}};
     for (Op op : {Op::Union, Op::ExclusiveOr}) {
         SCOPED_TRACE(static_cast<int>(op));
         const Bag result = Apply(Bag({{0, {}}}, {triangle}), {rectangle}, op);
@@ -497,7 +530,7 @@ TEST(PolygonBagSweepTest, HolesTouchingInARingSplitThePolygon)
     // Four unit squares, each touching the next at a corner, around the square
     // (1, 2)-(2, 3); with the last one cut into the bag's edge the ring runs
     // through the outer loop.
-    const std::vector<Loop> squares{Rect(1, 1, 2, 2), Rect(2, 2, 3, 3), Rect(1, 3, 2, 4), Rect(0, 2, 1, 3)};
+    const std::vector<Loop> squares {Rect(1, 1, 2, 2), Rect(2, 2, 3, 3), Rect(1, 3, 2, 4), Rect(0, 2, 1, 3)};
     struct Case {
         const char* what;
         Loop bag;
@@ -513,16 +546,24 @@ TEST(PolygonBagSweepTest, HolesTouchingInARingSplitThePolygon)
         {"a triangle touching a corner and a side", Rect(0, 0, 4, 4), {{{0, 4}, {4, 2}, {1, 2}}}, {9, 4}, {0, 0}},
         {"a diamond touching the tips of two notches",
          {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
-         {{{3, 4}, {3.5, 3}, {3, 2}, {2.5, 3}}}, {15.5, 15.5}, {0, 0}},
+         {{{3, 4}, {3.5, 3}, {3, 2}, {2.5, 3}}},
+         {15.5, 15.5},
+         {0, 0}},
         {"a diamond touching the tip of a notch and a side",
          {{0, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
-         {{{3, 4}, {3.5, 2}, {3, 0}, {2.5, 2}}}, {16, 16}, {0, 0}},
+         {{{3, 4}, {3.5, 2}, {3, 0}, {2.5, 2}}},
+         {16, 16},
+         {0, 0}},
         {"a triangle with a level base touching the tips of two notches",
          {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
-         {{{3, 4}, {2, 2}, {3, 2}}}, {16, 15}, {0, 0}},
+         {{{3, 4}, {2, 2}, {3, 2}}},
+         {16, 15},
+         {0, 0}},
         {"a triangle with a level top touching the tips of two notches",
          {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 0}, {6, 6}, {4, 6}, {3, 4}, {2, 6}, {0, 6}, {0, 0}},
-         {{{3, 4}, {4, 4}, {3, 2}}}, {16, 15}, {0, 0}},
+         {{{3, 4}, {4, 4}, {3, 2}}},
+         {16, 15},
+         {0, 0}},
     };
     for (const Case& c : cases) {
         for (Op op : {Op::Subtraction, Op::ExclusiveOr}) {

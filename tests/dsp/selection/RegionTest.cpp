@@ -30,8 +30,8 @@ TEST(RegionTest, EmptyRegionStreamIs17Bytes)
     Util::ByteStream stream;
     stream.SetByteOrder(Util::DataStream::LittleEndian);
     ASSERT_TRUE(DSP::Region(Bag(), 1.0f).Write(stream));
-    const std::vector<uint8_t> expected{0x00, 0xEA, 0xA7, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
-                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> expected {0x00, 0xEA, 0xA7, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(stream.GetBytes(), expected);
 }
 
@@ -49,7 +49,7 @@ TEST(RegionTest, StreamRoundTripsInEveryByteOrder)
         EXPECT_EQ(read->GetValue(), -3.5f);
         EXPECT_EQ(read->GetEdgeLoops(), region.GetEdgeLoops());
         EXPECT_EQ(read->GetPolygons(), region.GetPolygons());
-        EXPECT_EQ(read->GetPolygonBag().GetBoundsY(), (value_range<double>{0.0, 2.0}));
+        EXPECT_EQ(read->GetPolygonBag().GetBoundsY(), (value_range<double> {0.0, 2.0}));
         EXPECT_TRUE(stream.AtEnd());
     }
 }
@@ -117,14 +117,10 @@ TEST(RegionTest, ReadRefusesForgedCountsAndIndexes)
         uint32_t value;
     };
     const Case cases[] = {
-        {"huge loop count", 9, 0xFFFFFFFFu},
-        {"loop count one more", 9, 3},
-        {"huge point count", 13, 0x10000000u},
-        {"huge polygon count", 181, 0xFFFFFFFFu},
-        {"outer index past the loops", 185, 2},
-        {"huge inner count", 189, 0x40000000u},
-        {"inner index past the loops", 193, 2},
-        {"inner index wrapping", 193, 0xFFFFFFFFu},
+        {"huge loop count", 9, 0xFFFFFFFFu},    {"loop count one more", 9, 3},
+        {"huge point count", 13, 0x10000000u},  {"huge polygon count", 181, 0xFFFFFFFFu},
+        {"outer index past the loops", 185, 2}, {"huge inner count", 189, 0x40000000u},
+        {"inner index past the loops", 193, 2}, {"inner index wrapping", 193, 0xFFFFFFFFu},
     };
     const std::vector<uint8_t> valid = ValidStream();
     ASSERT_EQ(valid.size(), 197u);
@@ -138,7 +134,7 @@ TEST(RegionTest, ReadRefusesForgedCountsAndIndexes)
 TEST(RegionTest, IsFullBand)
 {
     const float rate = 48000.0f;
-    const Bag::EdgeLoop triangle{{0, 0}, {1, 24000}, {2, 0}, {0, 0}};
+    const Bag::EdgeLoop triangle {{0, 0}, {1, 24000}, {2, 0}, {0, 0}};
     struct Case {
         const char* what;
         DSP::Region region;
@@ -215,10 +211,18 @@ TEST(RegionTest, BoundsAndShape)
     const Case cases[] = {
         {"empty", DSP::Region(0.5f), {1, 0}, {1.0, 0.0}, 0, false},
         {"a rectangle", DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f), {10, 20}, {100.0, 200.0}, 10, true},
-        {"fractional times widen to whole frames", DSP::Region(10.25, 19.5, 0.0, 50.0, 0.5f), {10, 20}, {0.0, 50.0},
-         10, true},
+        {"fractional times widen to whole frames",
+         DSP::Region(10.25, 19.5, 0.0, 50.0, 0.5f),
+         {10, 20},
+         {0.0, 50.0},
+         10,
+         true},
         {"a triangle", MakeRegion({{0, {}}}, {{{0, 0}, {4, 0}, {2, 9}, {0, 0}}}), {0, 4}, {0.0, 9.0}, 4, false},
-        {"two rectangles", MakeRegion({{0, {}}, {1, {}}}, {Rect(0, 0, 1, 1), Rect(5, 5, 6, 6)}), {0, 6}, {0.0, 6.0}, 6,
+        {"two rectangles",
+         MakeRegion({{0, {}}, {1, {}}}, {Rect(0, 0, 1, 1), Rect(5, 5, 6, 6)}),
+         {0, 6},
+         {0.0, 6.0},
+         6,
          false},
         {"an empty outer loop", MakeRegion({{0, {}}}, {{}}), {1, 0}, {1.0, 0.0}, 0, false},
     };
@@ -231,7 +235,7 @@ TEST(RegionTest, BoundsAndShape)
         EXPECT_EQ(c.region.IsSingleRectangle(), c.single) << c.what;
     }
     EXPECT_EQ(DSP::Region(10.0, 20.0, 100.0, 200.0, 0.5f).GetEdgeLoops()[0],
-              (Bag::EdgeLoop{{10, 200}, {10, 100}, {20, 100}, {20, 200}, {10, 200}}));
+              (Bag::EdgeLoop {{10, 200}, {10, 100}, {20, 100}, {20, 200}, {10, 200}}));
     EXPECT_EQ(DSP::Region(0.5f).GetValue(), 0.5f);
     EXPECT_FALSE(DSP::Region(0.5f).HasPolygons());
 }
@@ -240,7 +244,7 @@ TEST(RegionTest, SetPolygonBagReplacesTheBounds)
 {
     DSP::Region region(0.0, 10.0, 0.0, 10.0, 1.0f);
     region.SetPolygonBag(Bag({{0, {}}}, {Rect(100, 5, 300, 6)}));
-    EXPECT_EQ(region.GetTimeBounds(), (value_range<int64_t>{100, 300}));
+    EXPECT_EQ(region.GetTimeBounds(), (value_range<int64_t> {100, 300}));
     EXPECT_TRUE(region.HasPolygons());
     EXPECT_EQ(region.GetValue(), 1.0f);
     // Stored selections may hold any double: huge times saturate instead of overflowing.
@@ -289,22 +293,29 @@ TEST(RegionTest, EditorRectanglesAndTheirBounds)
         bool rectangle;
     };
     Case cases[] = {
-        {"a rectangle", DSP::Region::MakeRectangle(1000, 2000, 50.0f, 800.0f, 7.0f), {1000, 2000}, {50.0f, 800.0f},
+        {"a rectangle",
+         DSP::Region::MakeRectangle(1000, 2000, 50.0f, 800.0f, 7.0f),
+         {1000, 2000},
+         {50.0f, 800.0f},
          true},
         {"one sample wide", DSP::Region::MakeRectangle(5, 5, 0.0f, 10.0f, 7.0f), {5, 5}, {0.0f, 10.0f}, true},
-        {"end before start", DSP::Region::MakeRectangle(2000, 1000, 50.0f, 800.0f, 7.0f), {1, 0}, {1.0f, 0.0f},
-         false},
+        {"end before start", DSP::Region::MakeRectangle(2000, 1000, 50.0f, 800.0f, 7.0f), {1, 0}, {1.0f, 0.0f}, false},
         {"low above high", DSP::Region::MakeRectangle(1000, 2000, 800.0f, 50.0f, 7.0f), {1, 0}, {1.0f, 0.0f}, false},
-        {"x from -10.4 to 99.2", std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(-10.4, 1, 99.2, 2)}), 7.0f),
-         {0, 100}, {1.0f, 2.0f}, true},
+        {"x from -10.4 to 99.2",
+         std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(-10.4, 1, 99.2, 2)}), 7.0f),
+         {0, 100},
+         {1.0f, 2.0f},
+         true},
         {"two loops, one polygon",
-         std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(0, 0, 9, 9), Rect(20, 0, 30, 9)}), 7.0f), {0, 9},
-         {0.0f, 9.0f}, false},
+         std::make_unique<DSP::Region>(Bag({{0, {}}}, {Rect(0, 0, 9, 9), Rect(20, 0, 30, 9)}), 7.0f),
+         {0, 9},
+         {0.0f, 9.0f},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        value_range<unsigned long long> time{7, 7};
-        value_range<float> frequency{7.0f, 7.0f};
+        value_range<unsigned long long> time {7, 7};
+        value_range<float> frequency {7.0f, 7.0f};
         c.region->GetBounds(time, frequency);
         EXPECT_EQ(time, c.time);
         EXPECT_EQ(frequency, c.frequency);
@@ -313,7 +324,7 @@ TEST(RegionTest, EditorRectanglesAndTheirBounds)
         EXPECT_EQ(c.region->GetSmoothingTime(), 7.0f) << "kept also when the rectangle is refused";
     }
     EXPECT_EQ(cases[0].region->GetEdgeLoops()[0],
-              (Bag::EdgeLoop{{1000, 50}, {1000, 800}, {2000, 800}, {2000, 50}, {1000, 50}}));
+              (Bag::EdgeLoop {{1000, 50}, {1000, 800}, {2000, 800}, {2000, 50}, {1000, 50}}));
 }
 
 TEST(RegionTest, FullBandRectangleComparesExtentAndLowerEnd)
@@ -336,9 +347,9 @@ TEST(RegionTest, OffsetMovesPointsAndNonEmptyBoundsOnly)
 {
     auto region = DSP::Region::MakeRectangle(100, 200, 50.0f, 60.0f, 3.0f);
     region->Offset(-150, 25.0f);
-    EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double>{-50.0, 50.0}));
-    EXPECT_EQ(region->GetPolygonBag().GetBoundsY(), (value_range<double>{75.0, 85.0}));
-    EXPECT_EQ(region->GetTimeRange(), (value_range<unsigned long long>{0, 50})) << "clamped at sample 0";
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double> {-50.0, 50.0}));
+    EXPECT_EQ(region->GetPolygonBag().GetBoundsY(), (value_range<double> {75.0, 85.0}));
+    EXPECT_EQ(region->GetTimeRange(), (value_range<unsigned long long> {0, 50})) << "clamped at sample 0";
 
     DSP::Region empty(3.0f);
     empty.Offset(1000, 1000.0f);
@@ -361,11 +372,10 @@ TEST(RegionTest, DumpPrintsPolygonsThenLoopsInHex)
     const DSP::Region region(Bag({{0, {1, 2}}}, {{{1.0, 2.0}, {0.5, 0.0}}, {{3.0, 4.0}}, {}}), 0.0f);
     ::testing::internal::CaptureStdout();
     region.Dump();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "PolyRegion: \tPoly 0 edgeloops: 0,1,2\n"
-              "\t edge loop 0 vertices: 0x1p+0,0x1p+1 0x1p-1,0x0p+0\n"
-              "\t edge loop 1 vertices: 0x1.8p+1,0x1p+2\n"
-              "\t edge loop 2 vertices: \n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PolyRegion: \tPoly 0 edgeloops: 0,1,2\n"
+                                                        "\t edge loop 0 vertices: 0x1p+0,0x1p+1 0x1p-1,0x0p+0\n"
+                                                        "\t edge loop 1 vertices: 0x1.8p+1,0x1p+2\n"
+                                                        "\t edge loop 2 vertices: \n");
 }
 
 } // namespace

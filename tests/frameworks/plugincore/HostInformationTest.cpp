@@ -58,8 +58,13 @@ TEST(HostInformationTest, TextsAreCutAtCharacterBoundaries)
         const char* text;
         size_t size;
         const char* expected;
-    } cases[] = {{"abc", 8, "abc"},          {"abcdef", 4, "abc"},     {"ab\xC3\xA9", 4, "ab"},
-                 {"ab\xC3\xA9", 5, "ab\xC3\xA9"}, {"a\xE2\x82\xAC", 3, "a"}, {"", 4, ""}, {"x", 1, ""}};
+    } cases[] = {{"abc", 8, "abc"},
+                 {"abcdef", 4, "abc"},
+                 {"ab\xC3\xA9", 4, "ab"},
+                 {"ab\xC3\xA9", 5, "ab\xC3\xA9"},
+                 {"a\xE2\x82\xAC", 3, "a"},
+                 {"", 4, ""},
+                 {"x", 1, ""}};
     for (const auto& c : cases) {
         char field[16];
         std::memset(field, 0xCC, sizeof field);
@@ -79,17 +84,34 @@ TEST(HostInformationTest, FillsEveryFieldAndNothingElse)
 
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data())), std::string(63, 'm'));
     EXPECT_EQ(info[63], 0);
-    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&info[576])), 62u);  // the split character dropped
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&info[576])), 62u); // the split character dropped
     EXPECT_EQ(info[576 + 62], 0);
     EXPECT_EQ(info[576 + 63], 0xCC);
-    EXPECT_EQ(info[1124], 0);  // empty help path
+    EXPECT_EQ(info[1124], 0); // empty help path
     EXPECT_EQ(info[1125], 0xCC);
-    const std::pair<size_t, uint32_t> words[] = {{1024, 7},  {1028, 8},  {1032, 9},   {1036, 10}, {1040, 1},
-                                                 {1044, 0},  {1068, 1},  {1076, 1},   {1080, 0},  {1112, 0},
-                                                 {2148, uint32_t(-1)}, {2268, PluginDefinition::FourCC("Abcd")},
-                                                 {3300, 1},  {6376, 2},  {6384, 1},   {6388, 1},  {6392, 1},
-                                                 {6544, PluginDefinition::FourCC("aufx")}, {6548, 3},
-                                                 {6552, 4},  {6620, 5},  {6624, 6},   {6628, 0}};
+    const std::pair<size_t, uint32_t> words[] = {{1024, 7},
+                                                 {1028, 8},
+                                                 {1032, 9},
+                                                 {1036, 10},
+                                                 {1040, 1},
+                                                 {1044, 0},
+                                                 {1068, 1},
+                                                 {1076, 1},
+                                                 {1080, 0},
+                                                 {1112, 0},
+                                                 {2148, uint32_t(-1)},
+                                                 {2268, PluginDefinition::FourCC("Abcd")},
+                                                 {3300, 1},
+                                                 {6376, 2},
+                                                 {6384, 1},
+                                                 {6388, 1},
+                                                 {6392, 1},
+                                                 {6544, PluginDefinition::FourCC("aufx")},
+                                                 {6548, 3},
+                                                 {6552, 4},
+                                                 {6620, 5},
+                                                 {6624, 6},
+                                                 {6628, 0}};
     for (const auto& [offset, value] : words)
         EXPECT_EQ(Word(info, offset), value) << offset;
     EXPECT_TRUE(AllCC(info, 2216, 2268));

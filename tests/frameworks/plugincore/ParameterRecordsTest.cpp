@@ -17,8 +17,7 @@ namespace {
 using Definition = TestDefinition;
 
 // A parameter of no element, with the value names it is given.
-template <typename Base, typename T>
-class FakeParam : public Base {
+template <typename Base, typename T> class FakeParam : public Base {
 public:
     FakeParam(value_range<T> range, T defaultValue, DSP::ElementParamAttributes info, std::vector<String> names = {})
         : range_(range), default_(defaultValue), info_(std::move(info)), names_(std::move(names))
@@ -48,7 +47,7 @@ private:
     T default_;
     DSP::ElementParamAttributes info_;
     std::vector<String> names_;
-    T values_[2]{};
+    T values_[2] {};
 };
 
 class FakeEnum : public FakeParam<DSP::ElementParamEnumImplBase, unsigned> {
@@ -59,7 +58,7 @@ public:
 
 DSP::ElementParamEnum MakeEnum(std::vector<String> names, DSP::ElementParamAttributes info = {})
 {
-    return DSP::ElementParamEnum(std::make_shared<FakeEnum>(value_range<unsigned>{0, 3}, 2u, info, std::move(names)));
+    return DSP::ElementParamEnum(std::make_shared<FakeEnum>(value_range<unsigned> {0, 3}, 2u, info, std::move(names)));
 }
 
 uint32_t Word(const std::vector<uint8_t>& r, size_t offset)
@@ -76,11 +75,14 @@ float Float(const std::vector<uint8_t>& r, size_t offset)
     return v;
 }
 
-std::string Text(const std::vector<uint8_t>& r, size_t offset) { return reinterpret_cast<const char*>(r.data() + offset); }
+std::string Text(const std::vector<uint8_t>& r, size_t offset)
+{
+    return reinterpret_cast<const char*>(r.data() + offset);
+}
 
 TEST(ParameterRecordsTest, HostValuesConvertAsTheHostExpects)
 {
-    const value_range<unsigned> enumRange{0, 3};
+    const value_range<unsigned> enumRange {0, 3};
     const struct {
         float value;
         unsigned expected;
@@ -128,8 +130,7 @@ TEST(ParameterRecordsTest, RecordsPlaceEveryFieldAndLeaveTheHeaderAlone)
     info.infoFlag = true;
     info.persistence = DSP::ElementParamAttributes::kStoredInConfig;
     info.hostKind = 40;
-    const DSP::ElementParamVariant handle =
-        MakeEnum({String("a"), String("b"), String("c"), String("d")}, info);
+    const DSP::ElementParamVariant handle = MakeEnum({String("a"), String("b"), String("c"), String("d")}, info);
 
     // The automatable record, then the element record with and without an automatable index.
     const struct {
@@ -171,9 +172,11 @@ TEST(ParameterRecordsTest, BoolAndFloatRecordsCarryTheirRanges)
     DSP::ElementParamAttributes info;
     info.hostKind = 3;
     const DSP::ElementParamVariant gain = DSP::ElementParam<float>(
-        std::make_shared<FakeParam<DSP::ElementParamImplBase<float>, float>>(value_range<float>{-2.0f, 6.0f}, 1.5f, info));
+        std::make_shared<FakeParam<DSP::ElementParamImplBase<float>, float>>(value_range<float> {-2.0f, 6.0f}, 1.5f,
+                                                                             info));
     const DSP::ElementParamVariant flag = DSP::ElementParam<bool>(
-        std::make_shared<FakeParam<DSP::ElementParamImplBase<bool>, bool>>(value_range<bool>{false, true}, true, info));
+        std::make_shared<FakeParam<DSP::ElementParamImplBase<bool>, bool>>(value_range<bool> {false, true}, true,
+                                                                           info));
     const struct {
         DSP::ElementParamVariant handle;
         uint32_t kind;

@@ -117,18 +117,27 @@ NoEditorFactory& Factory()
 
 } // namespace
 
-PluginFactory* GetPluginFactory(const KvHostRecord*) { return &Factory(); }
-PluginDefinition* GetPluginDefinition(const KvHostRecord*) { return Factory().GetDefinition(); }
+PluginFactory* GetPluginFactory(const KvHostRecord*)
+{
+    return &Factory();
+}
+PluginDefinition* GetPluginDefinition(const KvHostRecord*)
+{
+    return Factory().GetDefinition();
+}
 
 namespace {
 
-int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 class PluginEditorTest : public ::testing::Test, private TestHive::Private {
 protected:
     int32_t Editor(Plugin& plugin, uint32_t subOperation, KvEditorRecord* out = nullptr)
     {
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.subOperation = subOperation;
         const int32_t status = plugin.HandleEditorCall(record);
         if (out != nullptr)
@@ -155,7 +164,7 @@ TEST_F(PluginEditorTest, NoEditorMadeAnswers7AndLeavesTheInstanceWithoutOne)
         EXPECT_TRUE(Factory().givenCanvas);
         EXPECT_EQ(plugin.GetEditor(), nullptr);
         EXPECT_FALSE(plugin.IsEditorOpen());
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         EXPECT_EQ(Editor(plugin, 6, &record), kPluginOk);
         EXPECT_EQ(record.nativeWindow, 0u);
         EXPECT_EQ(Editor(plugin, 1), kPluginOk);

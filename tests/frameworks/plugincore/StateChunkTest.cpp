@@ -30,9 +30,13 @@ TEST(StateChunkTest, SplitsOnlyAWholeChunk)
     EXPECT_EQ(parts[2].data[0], 9);
 
     std::vector<uint8_t> pastEnd = good;
-    const uint32_t huge = 0xFFFFFFF0u;  // would wrap a 32-bit sum
+    const uint32_t huge = 0xFFFFFFF0u; // would wrap a 32-bit sum
     std::memcpy(pastEnd.data(), &huge, 4);
-    const std::vector<uint8_t> trailing = [&] { auto c = good; c.push_back(0); return c; }();
+    const std::vector<uint8_t> trailing = [&] {
+        auto c = good;
+        c.push_back(0);
+        return c;
+    }();
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -58,13 +62,14 @@ TEST(StateChunkTest, ACheckRefusingAnyPartRefusesTheChunk)
     const std::vector<uint8_t> good = Chunk({{1}, {2}});
     std::vector<StateChunk::Part> parts;
     std::vector<uint32_t> asked;
-    EXPECT_FALSE(StateChunk::Split(good.data(), good.size(), 2,
-                                   [&](uint32_t i, const StateChunk::Part& p) {
-                                       asked.push_back(i);
-                                       return p.data[0] == 1;
-                                   },
-                                   parts));
-    EXPECT_EQ(asked, (std::vector<uint32_t>{0, 1}));
+    EXPECT_FALSE(StateChunk::Split(
+        good.data(), good.size(), 2,
+        [&](uint32_t i, const StateChunk::Part& p) {
+            asked.push_back(i);
+            return p.data[0] == 1;
+        },
+        parts));
+    EXPECT_EQ(asked, (std::vector<uint32_t> {0, 1}));
     EXPECT_TRUE(parts.empty());
 }
 
@@ -74,12 +79,9 @@ TEST(StateChunkTest, SubBlocksSitOnTheGrid)
         uint64_t start;
         uint32_t frames;
         std::vector<uint32_t> runs;
-    } cases[] = {{0, 20000, {8192, 8192, 3616}},
-                 {0, 64, {64}},
-                 {17, 100, {15, 85}},
-                 {1, 1, {1}},
-                 {31, 8300, {1, 8192, 107}},
-                 {8190, 8200, {2, 8192, 6}}};
+    } cases[] = {
+        {0, 20000, {8192, 8192, 3616}}, {0, 64, {64}}, {17, 100, {15, 85}}, {1, 1, {1}}, {31, 8300, {1, 8192, 107}},
+        {8190, 8200, {2, 8192, 6}}};
     for (const Case& c : cases) {
         std::vector<uint32_t> runs;
         uint64_t position = c.start;

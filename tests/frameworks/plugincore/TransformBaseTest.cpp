@@ -2,11 +2,11 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
+#include "dsp/blocks/SampleWindow.h"
 #include "dsp/element/BufferProfiler.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ElementDispatcher.h"
 #include "dsp/element/ReferenceElementHost.h"
-#include "dsp/blocks/SampleWindow.h"
 
 #include "support/TestHive.h"
 
@@ -33,8 +33,8 @@ protected:
 
 class Set : public DSP::DSPSetImpl {
 public:
-    using DSPSetImpl::DSPSetImpl;
     using DSPSetImpl::AddElement;
+    using DSPSetImpl::DSPSetImpl;
     void Configure(float, uint32_t) override {}
 };
 
@@ -78,7 +78,10 @@ public:
 };
 
 std::vector<std::tuple<void*, DSP::Element*, bool>> gHookCalls;
-void RecordHook(void* user, DSP::Element* element, bool before) { gHookCalls.emplace_back(user, element, before); }
+void RecordHook(void* user, DSP::Element* element, bool before)
+{
+    gHookCalls.emplace_back(user, element, before);
+}
 
 } // namespace
 
@@ -87,7 +90,7 @@ TEST(TransformBaseTest, ProcessCountsFramesIn64BitsAndClearsTheBlockOffset)
     Transform t;
     t.Process(32, nullptr); // without Configure: no profiler, still processed
     EXPECT_EQ(t.GetProfiler(), nullptr);
-    EXPECT_EQ(t.processed, std::vector<uint32_t>{32});
+    EXPECT_EQ(t.processed, std::vector<uint32_t> {32});
     t.SetBlockOffset(32);
     EXPECT_EQ(t.GetFallbackPosition(), 64u);
     for (int i = 0; i < 3; ++i)
@@ -99,7 +102,7 @@ TEST(TransformBaseTest, ProcessCountsFramesIn64BitsAndClearsTheBlockOffset)
 TEST(TransformBaseTest, ConfigureMakesAProfilerAndClearsTheParameterSet)
 {
     Transform t;
-    t.params.GetEntries().push_back(DSP::ParamSetEntry{});
+    t.params.GetEntries().push_back(DSP::ParamSetEntry {});
     EXPECT_TRUE(t.Configure(48000.0f, 1));
     ASSERT_NE(t.GetProfiler(), nullptr);
     EXPECT_EQ(t.GetProfiler()->GetName(), String("Plugin"));
@@ -120,10 +123,10 @@ TEST(TransformBaseTest, ResetWrapsEachElementInTheHookInMapOrder)
     t.SetBlockOffset(5);
     EXPECT_TRUE(t.Settle());
     using Call = std::tuple<void*, DSP::Element*, bool>;
-    EXPECT_EQ(gHookCalls, (std::vector<Call>{{&user, t.a.get(), true},
-                                             {&user, t.a.get(), false},
-                                             {&user, t.b.get(), true},
-                                             {&user, t.b.get(), false}}));
+    EXPECT_EQ(
+        gHookCalls,
+        (std::vector<Call> {
+            {&user, t.a.get(), true}, {&user, t.a.get(), false}, {&user, t.b.get(), true}, {&user, t.b.get(), false}}));
     EXPECT_EQ(t.GetFramesProcessed(), 0u);
     EXPECT_EQ(t.GetBlockOffset(), 5u); // kept
     EXPECT_EQ(t.resetDone, 1);
@@ -174,7 +177,7 @@ TEST(TransformBaseTest, WorkThatThrowsStillClosesTheProfilersBracket)
     Transform t;
     ASSERT_TRUE(t.Configure(48000.0f, 1));
     auto& registry = DSP::BufferProfilerRegistry::Instance();
-    registry.SetDropoutAlerts(true);  // keeps the profiler measuring without logging
+    registry.SetDropoutAlerts(true); // keeps the profiler measuring without logging
     ASSERT_TRUE(t.GetProfiler()->IsActive());
     t.throwInProcess = true;
     EXPECT_THROW(t.Process(16, nullptr), std::runtime_error);

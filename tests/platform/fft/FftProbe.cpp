@@ -29,7 +29,8 @@ int main(int argc, char** argv)
             continue;
         }
         const int n = 1 << order;
-        std::vector<float> x(static_cast<size_t>(n)), spectrum(static_cast<size_t>(n) + 2), back(static_cast<size_t>(n));
+        std::vector<float> x(static_cast<size_t>(n)), spectrum(static_cast<size_t>(n) + 2),
+            back(static_cast<size_t>(n));
         std::vector<float> work(size_t(Platform::FFT::RealPlanWorkBytes(plan)) / sizeof(float) + 1);
         double sum = 0.0;
         for (int i = 0; i < n; ++i) {

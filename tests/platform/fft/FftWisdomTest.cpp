@@ -57,11 +57,11 @@ protected:
     {
         const std::string out = (folder_ / "probe.out").string();
         const std::string variable = "VESK_FFT_WISDOM=" + wisdom_.string();
-        std::vector<std::string> env{variable};
+        std::vector<std::string> env {variable};
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("VESK_FFT_WISDOM=", 0) != 0)
                 env.emplace_back(*e);
-        std::vector<char*> envp, argv{const_cast<char*>(FFT_PROBE), const_cast<char*>(out.c_str()), nullptr};
+        std::vector<char*> envp, argv {const_cast<char*>(FFT_PROBE), const_cast<char*>(out.c_str()), nullptr};
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -69,8 +69,7 @@ protected:
         if (::posix_spawn(&pid, FFT_PROBE, nullptr, nullptr, argv.data(), envp.data()) != 0)
             return -1;
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0) {
-        }
+        while (::waitpid(pid, &status, 0) < 0) {}
         output = ReadAll(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -79,8 +78,7 @@ protected:
     void ExpectNoTemporaryFiles()
     {
         for (const auto& entry : fs::directory_iterator(wisdom_.parent_path()))
-            EXPECT_TRUE(entry.path() == wisdom_ || entry.path().string() == wisdom_.string() + ".lock")
-                << entry.path();
+            EXPECT_TRUE(entry.path() == wisdom_ || entry.path().string() == wisdom_.string() + ".lock") << entry.path();
     }
 
     fs::path folder_;
@@ -121,7 +119,8 @@ TEST_F(FftWisdomTest, AnUnusableWisdomFileIsIgnoredAndReplaced)
         {"a header and nonsense", "(fftw-3.3.10 fftwf_wisdom #x1 #x2 #x3 #x4\n  (no_such_codelet 0 #x1"},
         {"cut short", valid.substr(0, valid.size() / 2)},
         // FFTW's importer aborts on flags too large for its fields: such text never reaches it.
-        {"one digit changed", [&] {
+        {"one digit changed",
+         [&] {
              std::string changed = valid;
              const size_t l = changed.find(" #x", changed.find("\n  ("));
              const size_t u = changed.find(" #x", l + 1);

@@ -21,7 +21,10 @@ using PlanPtr = std::unique_ptr<RealPlan, PlanDeleter>;
 // A 64-byte aligned float buffer with room to hand out a deliberately misaligned view.
 class Buffer {
 public:
-    explicit Buffer(size_t floats) : storage_(static_cast<float*>(std::aligned_alloc(64, ((floats + 16) * 4 + 63) / 64 * 64))) {}
+    explicit Buffer(size_t floats)
+        : storage_(static_cast<float*>(std::aligned_alloc(64, ((floats + 16) * 4 + 63) / 64 * 64)))
+    {
+    }
     ~Buffer() { std::free(storage_); }
     float* At(bool aligned) { return storage_ + (aligned ? 0 : 1); }
 
@@ -107,9 +110,8 @@ TEST(RealFftTest, EveryAlignmentGivesTheSameResultAndKeepsTheInput)
     }
 
     const Layout layouts[] = {
-        {true, true, true, true},   {false, true, true, true}, {true, false, true, true},
-        {true, true, false, true},  {false, false, false, true}, {true, true, true, false},
-        {false, false, true, false},
+        {true, true, true, true},    {false, true, true, true}, {true, false, true, true},   {true, true, false, true},
+        {false, false, false, true}, {true, true, true, false}, {false, false, true, false},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(testing::Message() << l.timeAligned << l.spectrumAligned << l.workAligned << l.withWork);

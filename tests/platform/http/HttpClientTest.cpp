@@ -17,7 +17,10 @@ std::string Answer(const std::string& headers, const std::string& body)
     return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // One session asked again and again, against a server that would keep each connection open.
 TEST(HttpClientTest, EveryRequestOfASessionStartsAfresh)
@@ -45,7 +48,6 @@ TEST(HttpClientTest, EveryRequestOfASessionStartsAfresh)
     }
     EXPECT_EQ(server.Connections(), 4) << "a connection was carried from one request to the next";
 }
-
 
 TEST(HttpClientTest, OnlyLoopbackAddressesCountAsLocalPlainHttp)
 {

@@ -49,9 +49,7 @@ TEST(UserDecimalSeparator, FollowsTheEnvironmentsNumericLocale)
         char expected;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", ','},
-        {"C", '.'},
-        {"xx_NOWHERE.UTF-8", '.'}, // a locale that cannot be loaded
+        {"de_DE.UTF-8", ','}, {"C", '.'}, {"xx_NOWHERE.UTF-8", '.'}, // a locale that cannot be loaded
     };
     for (const Case& c : cases) {
         ScopedEnvironment environment;

@@ -18,7 +18,10 @@
 extern char** environ;
 
 // glibc's newlocale() leaks its copy of LOCPATH; only tests set LOCPATH.
-extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:argz_add_sep\n";
+}
 
 namespace TestLocales {
 

@@ -23,7 +23,7 @@ struct Seen {
 // Applies a step on a fresh thread and reads back what the kernel holds.
 Seen ApplyOnFreshThread(unsigned step)
 {
-    Seen seen{};
+    Seen seen {};
     std::thread([&] {
         seen.applied = Platform::Os::SetCurrentThreadPriority(step);
         seen.policy = sched_getscheduler(0);
@@ -41,14 +41,8 @@ TEST(ThreadPriorityTest, StepsMapToSchedulingPolicyAndNice)
         int nice;
     };
     const Case cases[] = {
-        {0, SCHED_IDLE, 0},
-        {1, SCHED_OTHER, 10},
-        {2, SCHED_OTHER, 5},
-        {3, SCHED_OTHER, 0},
-        {4, SCHED_OTHER, -5},
-        {5, SCHED_OTHER, -10},
-        {6, SCHED_OTHER, -20},
-        {8, SCHED_OTHER, 0}, // out of range: normal
+        {0, SCHED_IDLE, 0},   {1, SCHED_OTHER, 10},  {2, SCHED_OTHER, 5},   {3, SCHED_OTHER, 0},
+        {4, SCHED_OTHER, -5}, {5, SCHED_OTHER, -10}, {6, SCHED_OTHER, -20}, {8, SCHED_OTHER, 0}, // out of range: normal
     };
     for (const Case& c : cases) {
         Seen seen = ApplyOnFreshThread(c.step);
@@ -81,7 +75,7 @@ TEST(ThreadPriorityTest, RealTimeRefusedFallsBackQuietly)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        rlimit none{0, 0};
+        rlimit none {0, 0};
         setrlimit(RLIMIT_RTPRIO, &none);
         if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
             _exit(3);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Platform::Registry {
@@ -29,9 +29,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("registry-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("registry-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         file_ = (folder_ / "registry.sqlite3").string();
@@ -86,7 +86,7 @@ TEST_F(RegistryTest, CreateMakesMissingParentsThatExistOnTheirOwn)
     ASSERT_TRUE(Key::Create(Hive::CurrentUser, u"software\\maker\\NEW"));
     auto maker = Key::Open(Hive::CurrentUser, u"SOFTWARE\\Maker");
     ASSERT_TRUE(maker);
-    EXPECT_EQ(SubKeys(*maker), (std::vector<std::u16string>{u"App", u"NEW"}));
+    EXPECT_EQ(SubKeys(*maker), (std::vector<std::u16string> {u"App", u"NEW"}));
 }
 
 TEST_F(RegistryTest, BadPathsAreRefused)
@@ -95,8 +95,8 @@ TEST_F(RegistryTest, BadPathsAreRefused)
     EXPECT_TRUE(Key::Create(Hive::CurrentUser, longest));
     EXPECT_TRUE(Key::Create(Hive::CurrentUser, u"trailing\\"));
     EXPECT_TRUE(Key::Open(Hive::CurrentUser, u"trailing"));
-    for (const std::u16string& path : {longest + u"k", std::u16string(u"\\lead"), std::u16string(u"a\\\\b"),
-             std::u16string(u"nul\0x", 5)}) {
+    for (const std::u16string& path :
+         {longest + u"k", std::u16string(u"\\lead"), std::u16string(u"a\\\\b"), std::u16string(u"nul\0x", 5)}) {
         EXPECT_FALSE(Key::Create(Hive::CurrentUser, path));
         EXPECT_FALSE(Key::Open(Hive::CurrentUser, path));
     }
@@ -140,7 +140,7 @@ TEST_F(RegistryTest, ReplacingAValueKeepsItsNameAndPlace)
     for (std::u16string_view name : {u"zeta", u"Alpha", u"mid"})
         ASSERT_TRUE(SetBytes(*key, name, ValueType::RegDword, Bytes({1, 0, 0, 0})));
     ASSERT_TRUE(SetBytes(*key, u"ZETA", ValueType::RegSz, Bytes({0x41, 0x00, 0x00, 0x00})));
-    EXPECT_EQ(ValueNames(*key), (std::vector<std::u16string>{u"zeta", u"Alpha", u"mid"}));
+    EXPECT_EQ(ValueNames(*key), (std::vector<std::u16string> {u"zeta", u"Alpha", u"mid"}));
     const auto replaced = key->QueryValue(u"Zeta");
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->type, ValueType::RegSz);
@@ -150,7 +150,7 @@ TEST_F(RegistryTest, ReplacingAValueKeepsItsNameAndPlace)
     EXPECT_TRUE(key->DeleteValue(u"ALPHA"));
     EXPECT_FALSE(key->DeleteValue(u"alpha"));
     ASSERT_TRUE(SetBytes(*key, u"alpha", ValueType::RegDword, Bytes({2, 0, 0, 0})));
-    EXPECT_EQ(ValueNames(*key), (std::vector<std::u16string>{u"zeta", u"mid", u"alpha"}));
+    EXPECT_EQ(ValueNames(*key), (std::vector<std::u16string> {u"zeta", u"mid", u"alpha"}));
 }
 
 TEST_F(RegistryTest, SubKeysEnumerateInCaseInsensitiveOrder)
@@ -162,8 +162,8 @@ TEST_F(RegistryTest, SubKeysEnumerateInCaseInsensitiveOrder)
     auto keys = Key::Open(Hive::CurrentUser, u"Keys");
     ASSERT_TRUE(keys);
     // Upper-cased, "_" (0x5F) sorts after the letters.
-    EXPECT_EQ(SubKeys(*keys),
-        (std::vector<std::u16string>{u"alpha", u"beta", u"Beta2", u"Gamma", u"Zulu", u"_under", u"\u00e9t\u00e9"}));
+    EXPECT_EQ(SubKeys(*keys), (std::vector<std::u16string> {u"alpha", u"beta", u"Beta2", u"Gamma", u"Zulu", u"_under",
+                                                            u"\u00e9t\u00e9"}));
 }
 
 TEST_F(RegistryTest, DeletingAKeyNeedsItToHaveNoSubKeys)
@@ -284,8 +284,8 @@ void WriteSystemStore(const fs::path& root, const char* journal, const std::stri
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(system.c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        std::string("PRAGMA journal_mode = ") + journal + "; UPDATE keys SET hive = 1; UPDATE vals SET hive = 1;";
+    const std::string sql = std::string("PRAGMA journal_mode = ") + journal +
+                            "; UPDATE keys SET hive = 1; UPDATE vals SET hive = 1;";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     ::setenv("VESK_REGISTRY", userFile.c_str(), 1);

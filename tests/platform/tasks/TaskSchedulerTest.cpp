@@ -35,7 +35,7 @@ TEST(TaskSchedulerTest, ParallelForRethrowsAnItemsException)
 TEST(TaskSchedulerTest, WaitReturnsAfterEveryPostedItemAndRethrows)
 {
     Platform::Tasks::Scheduler scheduler;
-    std::atomic<int> done{0};
+    std::atomic<int> done {0};
     for (int i = 0; i < 20; ++i)
         scheduler.Post([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -54,7 +54,7 @@ TEST(TaskSchedulerTest, WaitReturnsAfterEveryPostedItemAndRethrows)
 
 TEST(TaskSchedulerTest, DestructionWaitsForItemsStillRunning)
 {
-    std::atomic<int> done{0};
+    std::atomic<int> done {0};
     {
         Platform::Tasks::Scheduler scheduler;
         for (int i = 0; i < 4; ++i)

@@ -35,7 +35,10 @@ Bytes Dib(int32_t width, int32_t height, uint16_t bits, uint32_t compression, ui
     return out;
 }
 
-Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Of(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -68,7 +71,8 @@ TEST(ClipboardConversion, BitmapsTravelAsBitmapFilesAndBackWhenTheirHeadersHoldT
         {"run-length coded", Dib(2, 2, 8, 1, 0, 256, 16)},
         {"palette larger than the depth", Dib(2, 2, 1, 0, 3, 3, 16)},
         {"beyond 16 MiB", Dib(4096, 4096, 32, 0, 0, 0, 16)},
-        {"header cut short", [] {
+        {"header cut short",
+         [] {
              Bytes cut = Dib(2, 2, 32, 0, 0, 0, 16);
              cut.resize(20);
              return cut;
@@ -96,12 +100,18 @@ TEST(ClipboardConversion, TextFromOtherProgramsIsCleanedAndTerminated)
     };
     const Case cases[] = {
         {"plain", "plain"},
-        {"Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
-        {"a\xff" "b", "a\xef\xbf\xbd" "b"},            // stray byte
-        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},     // overlong
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"a\xff"
+         "b",
+         "a\xef\xbf\xbd"
+         "b"},                                                    // stray byte
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                 // overlong
         {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate written out
         {std::string("cut\0here", 8), "cut"},
-        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},     // truncated at the end
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"}, // truncated at the end
     };
     for (const Case& c : cases) {
         Bytes expected = Of(c.text);
@@ -113,5 +123,6 @@ TEST(ClipboardConversion, TextFromOtherProgramsIsCleanedAndTerminated)
     // Beyond the basic plane: a surrogate pair, and a lone one becomes U+FFFD.
     const Bytes wide = Convert::UnicodeTextFromUtf8(Of("\xf0\x9f\x98\x80"));
     EXPECT_EQ(wide, (Bytes {0x3D, 0xD8, 0x00, 0xDE, 0, 0}));
-    EXPECT_EQ(Convert::Utf8FromUnicodeText(Bytes {0x3D, 0xD8, 'a', 0}), Of("\xef\xbf\xbd" "a"));
+    EXPECT_EQ(Convert::Utf8FromUnicodeText(Bytes {0x3D, 0xD8, 'a', 0}), Of("\xef\xbf\xbd"
+                                                                           "a"));
 }

@@ -197,29 +197,32 @@ TEST_F(HeadlessWindows, AScriptIsTranslatedWhenTheQueueReachesItSoNestedLoopsTak
     std::vector<std::string> seen;
     WindowDescription description;
     description.rect = {0, 99, 0, 99};
-    const Handle window = system.CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
-        if (message == WM_LBUTTONDOWN) {
-            seen.push_back("down " + std::to_string(wParam) + " " + std::to_string(PointX(lParam)));
-            // A drag loop of its own until the button is up.
-            Message next;
-            while (system.Get(next)) {
-                system.Dispatch(next);
-                if (next.message == WM_LBUTTONUP)
-                    break;
+    const Handle window = system.CreateWindow(
+        description, [&](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
+            if (message == WM_LBUTTONDOWN) {
+                seen.push_back("down " + std::to_string(wParam) + " " + std::to_string(PointX(lParam)));
+                // A drag loop of its own until the button is up.
+                Message next;
+                while (system.Get(next)) {
+                    system.Dispatch(next);
+                    if (next.message == WM_LBUTTONUP)
+                        break;
+                }
+                seen.push_back("loop done");
+            } else if (message == WM_LBUTTONUP) {
+                seen.push_back("up");
+            } else if (message == WM_TIMER) {
+                seen.push_back("timer");
+            } else if (message == WM_MOUSEMOVE) {
+                seen.push_back("move " + std::to_string(wParam));
+            } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
+                seen.push_back((message == WM_CHAR      ? "char "
+                                : message == WM_KEYDOWN ? "key "
+                                                        : "syskey ") +
+                               std::to_string(wParam) + ((lParam & kKeyPreviousStateBit) ? " again" : ""));
             }
-            seen.push_back("loop done");
-        } else if (message == WM_LBUTTONUP) {
-            seen.push_back("up");
-        } else if (message == WM_TIMER) {
-            seen.push_back("timer");
-        } else if (message == WM_MOUSEMOVE) {
-            seen.push_back("move " + std::to_string(wParam));
-        } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR) {
-            seen.push_back((message == WM_CHAR ? "char " : message == WM_KEYDOWN ? "key " : "syskey ") +
-                           std::to_string(wParam) + ((lParam & kKeyPreviousStateBit) ? " again" : ""));
-        }
-        return int64_t {0};
-    });
+            return int64_t {0};
+        });
     system.ShowWindow(window, true, true);
     system.SetFocus(window);
     system.SetTimer(window, 1, 50);
@@ -231,8 +234,8 @@ TEST_F(HeadlessWindows, AScriptIsTranslatedWhenTheQueueReachesItSoNestedLoopsTak
                    DeviceEvent::KeyUp(VK_CAPITAL)});
     system.PumpPending();
     const std::vector<std::string> expected {
-        "move 0", "down 1 5", "timer", "move 1", "up", "loop done", "key 16", "key 65", "char 65",
-        "key 65 again", "char 65 again", "key 18", "syskey 116", "key 20",
+        "move 0", "down 1 5", "timer",        "move 1",        "up",     "loop done",  "key 16",
+        "key 65", "char 65",  "key 65 again", "char 65 again", "key 18", "syskey 116", "key 20",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(system.ScriptDone());

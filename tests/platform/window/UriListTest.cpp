@@ -16,7 +16,9 @@ TEST(UriList, LocalFileUrisBecomeDecodedPaths)
         Paths expected;
     };
     const Case cases[] = {
-        {"two files", "file:///tmp/a.wav\r\nfile:///home/u/My%20Loops/b%2Ewav\r\n", {"/tmp/a.wav", "/home/u/My Loops/b.wav"}},
+        {"two files",
+         "file:///tmp/a.wav\r\nfile:///home/u/My%20Loops/b%2Ewav\r\n",
+         {"/tmp/a.wav", "/home/u/My Loops/b.wav"}},
         {"bare LF, no last break", "file:///a\nfile:///b", {"/a", "/b"}},
         {"localhost and the short form", "FILE://LocalHost/l\r\nfile:/s", {"/l", "/s"}},
         {"comments and blanks", "# from a file manager\r\n\r\nfile:///c\r\n", {"/c"}},

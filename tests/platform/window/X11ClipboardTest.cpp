@@ -80,8 +80,8 @@ public:
             while (NextEvent(SelectionRequest, event)) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 XEvent reply {};
-                reply.xselection = {SelectionNotify, 0, True, display_, request.requestor, request.selection,
-                                    request.target, None, request.time};
+                reply.xselection = {SelectionNotify, 0,    True,        display_, request.requestor, request.selection,
+                                    request.target,  None, request.time};
                 if (request.target == targets) {
                     std::vector<long> atoms {static_cast<long>(targets)};
                     for (const auto& [atom, bytes] : byAtom)
@@ -95,8 +95,8 @@ public:
                         Incremental(request, reply, value, incr, piece);
                         continue;
                     }
-                    XChangeProperty(display_, request.requestor, request.property, request.target, 8,
-                                    PropModeReplace, value.data(), static_cast<int>(value.size()));
+                    XChangeProperty(display_, request.requestor, request.property, request.target, 8, PropModeReplace,
+                                    value.data(), static_cast<int>(value.size()));
                     reply.xselection.property = request.property;
                 }
                 XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
@@ -127,8 +127,9 @@ public:
             if (NextEvent(SelectionNotify, event) && event.xselection.property != None)
                 answer_ = TakeProperty(property);
             XEvent reply {};
-            reply.xselection = {SelectionNotify, 0, True, display_, request.requestor, request.selection,
-                                request.target, request.property, request.time};
+            reply.xselection = {
+                SelectionNotify,  0,           True, display_, request.requestor, request.selection, request.target,
+                request.property, request.time};
             XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
             XFlush(display_);
             done_ = true;
@@ -158,8 +159,7 @@ private:
 
     // Announces the size, then puts each piece once the requestor took the one before; an
     // empty piece ends it.
-    void Incremental(const XSelectionRequestEvent& request, XEvent& reply, const Bytes& value, Atom incr,
-                     size_t piece)
+    void Incremental(const XSelectionRequestEvent& request, XEvent& reply, const Bytes& value, Atom incr, size_t piece)
     {
         XSelectInput(display_, request.requestor, PropertyChangeMask);
         long size = static_cast<long>(value.size());
@@ -233,7 +233,10 @@ protected:
     OtherClient other;
 };
 
-Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Of(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -241,13 +244,17 @@ TEST_F(X11ClipboardRoundTrip, WhatWeCopyOtherProgramsPasteAsTextAndUnderOurForma
 {
     const unsigned format = Util::Clipboard::RegisterFormat("Vesk Knob Value");
     ASSERT_NE(format, 0u);
-    ASSERT_TRUE(Util::Clipboard::SetData(nullptr, format, {1, 2, 3, 0, 4}, "Gr\xc3\xbc\xc3\x9f" "e"));
+    ASSERT_TRUE(Util::Clipboard::SetData(nullptr, format, {1, 2, 3, 0, 4},
+                                         "Gr\xc3\xbc\xc3\x9f"
+                                         "e"));
     EXPECT_TRUE(Util::Clipboard::HasFormat(format));
-    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100), "Gr\xc3\xbc\xc3\x9f"
+                                                      "e");
 
     other.Request("UTF8_STRING");
     ASSERT_TRUE(PumpUntilAnswered());
-    EXPECT_EQ(other.Answer(), Of("Gr\xc3\xbc\xc3\x9f" "e"));
+    EXPECT_EQ(other.Answer(), Of("Gr\xc3\xbc\xc3\x9f"
+                                 "e"));
 }
 
 // At quit the text we copied goes to the clipboard manager, which then holds it without us.

@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -125,8 +125,8 @@ protected:
             return found;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (children[i] == window || children[i] == peerWindow
-                || !XGetWindowAttributes(peer, children[i], &attributes) || attributes.map_state != IsViewable)
+            if (children[i] == window || children[i] == peerWindow ||
+                !XGetWindowAttributes(peer, children[i], &attributes) || attributes.map_state != IsViewable)
                 continue;
             found = XRectangle {short(attributes.x), short(attributes.y), (unsigned short)(attributes.width),
                                 (unsigned short)(attributes.height)};

@@ -258,20 +258,20 @@ TEST_F(X11Windows, PunctuationKeypadMenuAndPauseGiveTheirVirtualKeys)
     WindowDescription description;
     description.style.popup = true;
     description.rect = {0, 49, 0, 49};
-    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t wParam,
-                                                                 int64_t lParam) {
-        messages.push_back({message, wParam});
-        if (message == WM_KEYDOWN) {
-            seen.downs.push_back(static_cast<uint32_t>(wParam));
-            if (wParam != VK_F5 && wParam != VK_NUMLOCK)
-                seen.extended = (lParam & kKeyExtendedBit) != 0;
-        } else if (message == WM_KEYUP) {
-            seen.ups.push_back(static_cast<uint32_t>(wParam));
-        } else if (message == WM_CHAR) {
-            seen.text.push_back(static_cast<char16_t>(wParam));
-        }
-        return int64_t {0};
-    });
+    const Handle window = system->CreateWindow(description,
+                                               [&](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                                   messages.push_back({message, wParam});
+                                                   if (message == WM_KEYDOWN) {
+                                                       seen.downs.push_back(static_cast<uint32_t>(wParam));
+                                                       if (wParam != VK_F5 && wParam != VK_NUMLOCK)
+                                                           seen.extended = (lParam & kKeyExtendedBit) != 0;
+                                                   } else if (message == WM_KEYUP) {
+                                                       seen.ups.push_back(static_cast<uint32_t>(wParam));
+                                                   } else if (message == WM_CHAR) {
+                                                       seen.text.push_back(static_cast<char16_t>(wParam));
+                                                   }
+                                                   return int64_t {0};
+                                               });
     system->ShowWindow(window, true, false);
     ASSERT_TRUE(WaitFor(WM_PAINT));
     ASSERT_TRUE(system->SetFocus(window));
@@ -315,17 +315,17 @@ TEST_F(X11Windows, PunctuationKeypadMenuAndPauseGiveTheirVirtualKeys)
         bool numLock;
     };
     const Case cases[] = {
-        {XK_equal, VK_OEM_PLUS, false, u"=", false},       {XK_minus, VK_OEM_MINUS, false, u"-", false},
-        {XK_bracketleft, VK_OEM_4, false, u"[", false},    {XK_backslash, VK_OEM_5, false, u"\\", false},
-        {XK_bracketright, VK_OEM_6, false, u"]", false},   {XK_semicolon, VK_OEM_1, false, u";", false},
-        {XK_apostrophe, VK_OEM_7, false, u"'", false},     {XK_comma, VK_OEM_COMMA, false, u",", false},
-        {XK_period, VK_OEM_PERIOD, false, u".", false},    {XK_slash, VK_OEM_2, false, u"/", false},
-        {XK_grave, VK_OEM_3, false, u"`", false},          {XK_Menu, VK_APPS, true, u"", false},
-        {XK_Pause, VK_PAUSE, false, u"", false},           {XK_KP_Multiply, VK_MULTIPLY, false, u"*", false},
-        {XK_KP_Add, VK_ADD, false, u"+", false},           {XK_KP_Subtract, VK_SUBTRACT, false, u"-", false},
-        {XK_KP_Divide, VK_DIVIDE, true, u"/", false},      {XK_KP_Home, VK_HOME, false, u"", false},
-        {XK_KP_Begin, VK_CLEAR, false, u"", false},        {XK_KP_Delete, VK_DELETE, false, u"", false},
-        {XK_KP_Home, VK_NUMPAD0 + 7, false, u"7", true},   {XK_KP_Insert, VK_NUMPAD0, false, u"0", true},
+        {XK_equal, VK_OEM_PLUS, false, u"=", false},     {XK_minus, VK_OEM_MINUS, false, u"-", false},
+        {XK_bracketleft, VK_OEM_4, false, u"[", false},  {XK_backslash, VK_OEM_5, false, u"\\", false},
+        {XK_bracketright, VK_OEM_6, false, u"]", false}, {XK_semicolon, VK_OEM_1, false, u";", false},
+        {XK_apostrophe, VK_OEM_7, false, u"'", false},   {XK_comma, VK_OEM_COMMA, false, u",", false},
+        {XK_period, VK_OEM_PERIOD, false, u".", false},  {XK_slash, VK_OEM_2, false, u"/", false},
+        {XK_grave, VK_OEM_3, false, u"`", false},        {XK_Menu, VK_APPS, true, u"", false},
+        {XK_Pause, VK_PAUSE, false, u"", false},         {XK_KP_Multiply, VK_MULTIPLY, false, u"*", false},
+        {XK_KP_Add, VK_ADD, false, u"+", false},         {XK_KP_Subtract, VK_SUBTRACT, false, u"-", false},
+        {XK_KP_Divide, VK_DIVIDE, true, u"/", false},    {XK_KP_Home, VK_HOME, false, u"", false},
+        {XK_KP_Begin, VK_CLEAR, false, u"", false},      {XK_KP_Delete, VK_DELETE, false, u"", false},
+        {XK_KP_Home, VK_NUMPAD0 + 7, false, u"7", true}, {XK_KP_Insert, VK_NUMPAD0, false, u"0", true},
         {XK_KP_Delete, VK_DECIMAL, false, u".", true},
     };
     bool numLock = false;

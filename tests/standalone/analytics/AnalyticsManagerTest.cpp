@@ -23,8 +23,8 @@ std::string Narrow(const char16_t* text)
 // Keeps every call, as "name(arguments)".
 struct RecordingLibrary : Platform::Analytics::Library {
     void SetFilePath(const char16_t* folder) override { calls.push_back("SetFilePath(" + Narrow(folder) + ")"); }
-    void CreateConfig(const char16_t* server, const char16_t* product, const char16_t* version,
-                      const char16_t* build, int options) override
+    void CreateConfig(const char16_t* server, const char16_t* product, const char16_t* version, const char16_t* build,
+                      int options) override
     {
         calls.push_back("CreateConfig(" + Narrow(server) + "," + Narrow(product) + "," + Narrow(version) + "," +
                         Narrow(build) + "," + std::to_string(options) + ")");
@@ -71,8 +71,8 @@ TEST_F(AnalyticsManagerTest, OnStartsOnceMakesTheFolderAndStopsWithAFinalSync)
     }
     const std::string folder = (scratch.path / "Tolvane/Vesk 2/UserData").string();
     EXPECT_EQ(library.calls, (std::vector<std::string> {"SetFilePath(" + folder + ")",
-                                                         "CreateConfig(https://a.example/,1234567890,2.01,363,0)",
-                                                         "Start(-2)", "Stop(5)"}));
+                                                        "CreateConfig(https://a.example/,1234567890,2.01,363,0)",
+                                                        "Start(-2)", "Stop(5)"}));
 }
 
 TEST_F(AnalyticsManagerTest, SwitchedOffDuringARunStopsWithoutSync)

@@ -51,14 +51,17 @@ TEST(AudioHardwarePanelRealTimeTest, KnobTurnsLeaveTheCallbackAllocationFree)
         // The edits start once the server runs counted cycles, so that the two overlap.
         ASSERT_GE(CountedJackProcess::CountCycles(6), 6);
         unsigned turn = 0;
-        EXPECT_GE(CountedJackProcess::CountCycles(200, [&] {
-            page->GetLevelParam().SetValue(-60.0f + static_cast<float>(turn % 60));
-            page->GetFrequencyParam().SetValue(100.0f + static_cast<float>(turn % 1000));
-            if (turn % 50 == 0)
-                page->GetToneKindList()->ChooseItem(turn / 50 % 7);
-            engine.Service();
-            ++turn;
-        }), 200);
+        EXPECT_GE(CountedJackProcess::CountCycles(
+                      200,
+                      [&] {
+                          page->GetLevelParam().SetValue(-60.0f + static_cast<float>(turn % 60));
+                          page->GetFrequencyParam().SetValue(100.0f + static_cast<float>(turn % 1000));
+                          if (turn % 50 == 0)
+                              page->GetToneKindList()->ChooseItem(turn / 50 % 7);
+                          engine.Service();
+                          ++turn;
+                      }),
+                  200);
         EXPECT_EQ(CountedJackProcess::gAllocations.load(), 0);
         EXPECT_EQ(CountedJackProcess::gBlockingLocks.load(), 0);
         engine.Stop();

@@ -41,7 +41,10 @@ struct ScriptedDevice : FakeAudioDevice {
         checked_value<uint32_t> blockSize, buffers;
         std::vector<uint32_t> outputs;
     };
-    ScriptedDevice(FakeDeviceScript& script, Asked& asked, uint32_t outputs) : FakeAudioDevice(script), asked_(asked), outputs_(outputs) {}
+    ScriptedDevice(FakeDeviceScript& script, Asked& asked, uint32_t outputs)
+        : FakeAudioDevice(script), asked_(asked), outputs_(outputs)
+    {
+    }
     uint32_t Open(Velmar::DriverBridge::AudioCallback callback, void* user, float rate, checked_value<float> a,
                   checked_value<float> b, const std::vector<uint32_t>& inputs, const std::vector<uint32_t>& outputs,
                   checked_value<uint32_t> blockSize, checked_value<uint32_t> in, checked_value<uint32_t> out,
@@ -65,7 +68,8 @@ struct Listed {
 };
 
 struct ScriptedModule : Velmar::DriverBridge::DriverModule {
-    ScriptedModule(int32_t type, std::vector<Listed> listed) : type(type), listed(std::move(listed)), scripts(this->listed.size()), asked(this->listed.size())
+    ScriptedModule(int32_t type, std::vector<Listed> listed)
+        : type(type), listed(std::move(listed)), scripts(this->listed.size()), asked(this->listed.size())
     {
         for (size_t i = 0; i < this->listed.size(); ++i) {
             scripts[i].openResult = this->listed[i].openResult;
@@ -76,10 +80,12 @@ struct ScriptedModule : Velmar::DriverBridge::DriverModule {
     {
         std::vector<Velmar::AudioDeviceInfo> devices;
         for (size_t i = 0; i < listed.size(); ++i)
-            devices.push_back({type, listed[i].name, 0u, listed[i].outputs, listed[i].isDefault, static_cast<int32_t>(i)});
+            devices.push_back(
+                {type, listed[i].name, 0u, listed[i].outputs, listed[i].isDefault, static_cast<int32_t>(i)});
         return devices;
     }
-    std::unique_ptr<Velmar::DriverBridge::Device> CreateDevice(Velmar::DeviceSelector, Velmar::DeviceSelector output) override
+    std::unique_ptr<Velmar::DriverBridge::Device> CreateDevice(Velmar::DeviceSelector,
+                                                               Velmar::DeviceSelector output) override
     {
         const size_t i = output.ValueOr(0);
         return std::make_unique<ScriptedDevice>(scripts[i], asked[i], listed[i].outputs);
@@ -97,18 +103,21 @@ protected:
     {
         settings->DeleteKey("Option"); // the process's hive outlives each test
         auto alsa = std::make_unique<ScriptedModule>(
-            Velmar::DriverMME, std::vector<Listed> {{"Fake Out", 2, 0, true}, {"Mono", 1, 0, false}, {"Broken", 2, 5, false}});
-        auto jack = std::make_unique<ScriptedModule>(Velmar::DriverASIO, std::vector<Listed> {{"Fake JACK", 8, 0, false}});
+            Velmar::DriverMME,
+            std::vector<Listed> {{"Fake Out", 2, 0, true}, {"Mono", 1, 0, false}, {"Broken", 2, 5, false}});
+        auto jack = std::make_unique<ScriptedModule>(Velmar::DriverASIO,
+                                                     std::vector<Listed> {{"Fake JACK", 8, 0, false}});
         this->alsa = alsa.get();
         this->jack = jack.get();
         Velmar::DevicePool& pool = *engine.GetDevicePool();
         pool.GetDriverBridge()->RegisterModule(Velmar::DriverMME, std::move(alsa));
         pool.GetDriverBridge()->RegisterModule(Velmar::DriverASIO, std::move(jack));
         pool.RefreshDevices();
-        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter([this](const UI::Native::MessageBoxRequest& r) {
-            boxes.push_back(String::FromWide(r.caption.c_str()) + "|" + String::FromWide(r.text.c_str()));
-            return true;
-        });
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
+            [this](const UI::Native::MessageBoxRequest& r) {
+                boxes.push_back(String::FromWide(r.caption.c_str()) + "|" + String::FromWide(r.text.c_str()));
+                return true;
+            });
     }
     ~HardwarePage() override
     {
@@ -328,11 +337,14 @@ TEST_F(HardwarePage, CancelReturnsToTheOpeningNotToProgramStart)
         std::function<void(AudioHardwarePanel&, UI::Native::Dialog::Shell&)> cancel;
     } cases[] = {
         {"Cancel", [](AudioHardwarePanel& page, auto&) { page.GetCancelButton()->Clicked(); }},
-        {"Escape", [](AudioHardwarePanel&, UI::Native::Dialog::Shell& shell) {
+        {"Escape",
+         [](AudioHardwarePanel&, UI::Native::Dialog::Shell& shell) {
              Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(),
-                                                            Platform::Window::WM_KEYDOWN, Platform::Window::VK_ESCAPE, 0);
+                                                            Platform::Window::WM_KEYDOWN, Platform::Window::VK_ESCAPE,
+                                                            0);
          }},
-        {"close", [](AudioHardwarePanel&, UI::Native::Dialog::Shell& shell) {
+        {"close",
+         [](AudioHardwarePanel&, UI::Native::Dialog::Shell& shell) {
              Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(),
                                                             Platform::Window::WM_CLOSE, 0, 0);
          }},

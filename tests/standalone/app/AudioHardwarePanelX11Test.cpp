@@ -45,31 +45,35 @@ protected:
     void Capture(UI::Native::Dialog::Shell& shell, const char* name)
     {
         shell.onShown = [this, name](UI::Native::Dialog::Shell& shown) {
-            const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(), shown.GetHostWindow()->GetNativeWindow());
+            const unsigned long xid = W::X11WindowId(W::WindowSystem::Current(),
+                                                     shown.GetHostWindow()->GetNativeWindow());
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             auto* running = &shown;
             W::WindowDescription description;
             description.style.messageOnly = true;
-            timerWindow = W::WindowSystem::Current().CreateWindow(
-                description, [this, xid, name, running, deadline](W::Handle window, uint32_t message, uint64_t, int64_t) {
-                    if (message != W::WM_TIMER)
-                        return int64_t {0};
-                    XWindowAttributes attributes;
-                    const bool viewable = XGetWindowAttributes(peer, xid, &attributes) != 0 && attributes.map_state == IsViewable;
-                    if (viewable && ++viewableTicks > 5) { // a few ticks for the first paint
-                        const W::Rect client = W::WindowSystem::Current().GetClientRect(running->GetHostWindow()->GetNativeWindow());
-                        const std::vector<uint32_t> pixels = X11Rig::Capture(xid, 0, 0, client.Width(), client.Height());
-                        if (!pixels.empty())
-                            saved = !WriteScreenshotPng(pixels, client.Width(), client.Height(), name).empty();
-                        W::WindowSystem::Current().KillTimer(window, 1);
-                        running->Accept();
-                    } else if (std::chrono::steady_clock::now() > deadline) {
-                        W::WindowSystem::Current().KillTimer(window, 1);
-                        ADD_FAILURE() << "the dialog never showed";
-                        running->Cancel();
-                    }
+            timerWindow = W::WindowSystem::Current().CreateWindow(description, [this, xid, name, running, deadline](
+                                                                                   W::Handle window, uint32_t message,
+                                                                                   uint64_t, int64_t) {
+                if (message != W::WM_TIMER)
                     return int64_t {0};
-                });
+                XWindowAttributes attributes;
+                const bool viewable = XGetWindowAttributes(peer, xid, &attributes) != 0 &&
+                                      attributes.map_state == IsViewable;
+                if (viewable && ++viewableTicks > 5) { // a few ticks for the first paint
+                    const W::Rect client = W::WindowSystem::Current().GetClientRect(
+                        running->GetHostWindow()->GetNativeWindow());
+                    const std::vector<uint32_t> pixels = X11Rig::Capture(xid, 0, 0, client.Width(), client.Height());
+                    if (!pixels.empty())
+                        saved = !WriteScreenshotPng(pixels, client.Width(), client.Height(), name).empty();
+                    W::WindowSystem::Current().KillTimer(window, 1);
+                    running->Accept();
+                } else if (std::chrono::steady_clock::now() > deadline) {
+                    W::WindowSystem::Current().KillTimer(window, 1);
+                    ADD_FAILURE() << "the dialog never showed";
+                    running->Cancel();
+                }
+                return int64_t {0};
+            });
             W::WindowSystem::Current().SetTimer(timerWindow, 1, 30);
         };
     }
@@ -118,9 +122,9 @@ TEST_F(X11Pages, TheHardwareAndRoutingPagesInTheirDialogs)
     page->OpenSelectedDevice(true);
     UI::Native::HostWindowStyle style;
     style.popup = true; // placed where asked: there is no window manager
-    UI::Native::Dialog::Shell shell(std::move(frame), 0, "Audio Hardware Setup", "Audio Hardware Setup", style,
-                                    {40, 40 + UI::AudioHardwarePanel::kWidth - 1, 40, 40 + UI::AudioHardwarePanel::kHeight - 1},
-                                    false);
+    UI::Native::Dialog::Shell shell(
+        std::move(frame), 0, "Audio Hardware Setup", "Audio Hardware Setup", style,
+        {40, 40 + UI::AudioHardwarePanel::kWidth - 1, 40, 40 + UI::AudioHardwarePanel::kHeight - 1}, false);
     page->Accepted.connect([&shell] { shell.Accept(); });
     Capture(shell, "audio_hardware_page.png");
     EXPECT_TRUE(shell.ShowModal());

@@ -17,8 +17,8 @@
 
 #include "dsp/element/ElementImpl.h"
 
-#include "support/HostAudioSide.h"
 #include "standalone/devices/CountedJackProcess.h"
+#include "support/HostAudioSide.h"
 
 namespace {
 

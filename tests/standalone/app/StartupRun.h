@@ -69,9 +69,7 @@ struct StartupRun : ::testing::Test, private TestHive::Private {
     // A run that leaves through File > Exit at its first tick.
     int RunAndExit()
     {
-        options.started = [](UI::MainAppWindow& window) {
-            window.Tick.connect([&window] { ChooseExit(window); });
-        };
+        options.started = [](UI::MainAppWindow& window) { window.Tick.connect([&window] { ChooseExit(window); }); };
         return Standalone::RunApplication(options);
     }
 };

@@ -54,7 +54,8 @@ namespace fs = std::filesystem;
 fs::path TestTemp(const std::string& leaf)
 {
     const char* root = std::getenv("VESK_TEST_TMP");
-    return fs::path(root != nullptr ? root : "/tmp") / ("standalone-startup-" + std::to_string(::getpid()) + "-" + leaf);
+    return fs::path(root != nullptr ? root : "/tmp") /
+           ("standalone-startup-" + std::to_string(::getpid()) + "-" + leaf);
 }
 const fs::path kTape = TestTemp("tape.raw");
 const bool kAlsaConfigured = [] {
@@ -77,7 +78,8 @@ public:
         if (client_ == nullptr)
             return;
         for (int c = 0; c < 2; ++c)
-            ports_[c] = jack_port_register(client_, c == 0 ? "in_1" : "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            ports_[c] = jack_port_register(client_, c == 0 ? "in_1" : "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput,
+                                           0);
         jack_set_process_callback(client_, &OutputListener::Process, this);
         jack_activate(client_);
     }
@@ -182,7 +184,8 @@ TEST_F(StartupRun, OnTheJackServerAHeldNoteSoundsAndFileExitEndsWithZero)
                 listener.StartMeasuring();
             }
             // A second of output, or generous bounds for a machine that never gets there.
-            if ((connected && listener.Frames() >= 48000) || (connected && now - heardFrom > std::chrono::seconds(60)) ||
+            if ((connected && listener.Frames() >= 48000) ||
+                (connected && now - heardFrom > std::chrono::seconds(60)) ||
                 (!connected && now - started > std::chrono::seconds(120)))
                 ChooseExit(window);
         });
@@ -216,7 +219,8 @@ TEST_F(StartupRun, WithNoJackServerAHeldNoteSoundsOnAlsasDefaultDevice)
         window.Tick.connect([&] {
             std::error_code error;
             const uintmax_t size = fs::file_size(kTape, error);
-            if ((!error && size >= kSecond * kFrameBytes) || std::chrono::steady_clock::now() - started > std::chrono::seconds(120))
+            if ((!error && size >= kSecond * kFrameBytes) ||
+                std::chrono::steady_clock::now() - started > std::chrono::seconds(120))
                 ChooseExit(window);
         });
     };
@@ -288,7 +292,9 @@ TEST_F(StartupRun, AnalyticsIsCalledOnlyWhenTheUserAllowedIt)
         CountingAnalytics library;
         options.analytics = &library;
         // Analytics has nothing to do with the editor: the empty frame keeps the three runs short.
-        options.editor = [](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) { return new UI::EditorView(frame, nullptr); };
+        options.editor = [](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) {
+            return new UI::EditorView(frame, nullptr);
+        };
         EXPECT_EQ(RunAndExit(), 0);
         std::vector<std::string> startsAndStops;
         for (const std::string& call : library.calls)
@@ -383,7 +389,9 @@ struct RecordingEditor : UI::EditorView {
 TEST_F(StartupRun, TheMenusTheirCommandsAndTheTick)
 {
     std::vector<std::string> log;
-    options.editor = [&log](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) { return new RecordingEditor(frame, log); };
+    options.editor = [&log](UI::Frame* frame, DSP::DSPSet*, Util::ConfigFile*) {
+        return new RecordingEditor(frame, log);
+    };
     std::vector<std::vector<std::string>> menus;
     int shown = 0;
     int ticks = 0;
@@ -421,8 +429,8 @@ TEST_F(StartupRun, TheMenusTheirCommandsAndTheTick)
         {"Launch Help", "Show Tutorial", "View Tutorial Videos", "More Sounds", "-", "About Tolvane Vesk"}};
     EXPECT_EQ(menus, expected);
     EXPECT_EQ(shown, 2);
-    const std::vector<std::string> calls {"help 0", "help 1", "help 2", "help 3", "help 4", "commands done",
-                                          "idle", "tick", "idle", "tick"};
+    const std::vector<std::string> calls {"help 0",        "help 1", "help 2", "help 3", "help 4",
+                                          "commands done", "idle",   "tick",   "idle",   "tick"};
     EXPECT_EQ(log, calls);
 }
 
@@ -475,7 +483,10 @@ TEST_F(StartupRun, LaunchHelpHandsTheManualToTheDesktopsOpener)
     EXPECT_EQ(handed, manual.string());
 }
 
-TEST(SignalProcessingSelfTest, PassesOnThisMachine) { EXPECT_EQ(Standalone::CheckSignalProcessing(), 0); }
+TEST(SignalProcessingSelfTest, PassesOnThisMachine)
+{
+    EXPECT_EQ(Standalone::CheckSignalProcessing(), 0);
+}
 
 TEST(NamedLock, OneExclusiveHolderManySharedOnesAndNothingPlanted)
 {

@@ -35,7 +35,7 @@ using Platform::Midi::ScriptedBackend;
 // A one-second stereo 24-bit sample: two decaying partials and a tone above the selection.
 bool WriteSample(const std::string& path)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = 44100;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -64,7 +64,7 @@ uint32_t ByteSwapped(uint32_t word)
 // The settings hive of the test's own comes first: the transforms read settings while built.
 struct BridgeFixture : ::testing::Test, private TestHive::Private {
     bool ok = false;
-    AudioEngine::AudioEngine bridge{1, ok, std::make_unique<ScriptedBackend>()};
+    AudioEngine::AudioEngine bridge {1, ok, std::make_unique<ScriptedBackend>()};
     EngineTest::FakeDeviceScript script;
 };
 
@@ -74,7 +74,8 @@ TEST_F(BridgeFixture, SynthArrivesAtTheHeadOfChainZeroThroughThePipe)
     EXPECT_EQ(bridge.GetWrapper(), nullptr);
     EXPECT_EQ(bridge.GetEngineImpl()->GetChannelCount(), 2u);
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f,
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
     bridge.AttachSynth(synth, std::make_unique<ScriptedBackend>());
     ASSERT_NE(bridge.GetWrapper(), nullptr);
     EXPECT_EQ(bridge.GetWrapper()->GetSampleRate(), 44100.0f);
@@ -99,7 +100,7 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
 
     PluginHost::Scene scene;
     scene.samplePath = (folder.path / "sample.wav").string();
-    scene.selection = PluginHost::Selection{0.0, 0.8, 80.0, 4000.0};
+    scene.selection = PluginHost::Selection {0.0, 0.8, 80.0, 4000.0};
     ASSERT_TRUE(WriteSample(scene.samplePath));
     const auto score = PluginHost::ParseScore("512f on 60 100\n1024f on 67 90\n4096f off 60\n8192f off 67\nend " +
                                                   std::to_string(kBlock * kBlocks) + "f\n",
@@ -112,7 +113,8 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
     ASSERT_TRUE(session.Render(std::get<PluginHost::Score>(score), 44100.0f, kBlock, plugin, error, &scene)) << error;
 
     bridge.SetSampleRate(44100.0);
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f, checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, bridge.GetElementHost(), 0, 44100.0f,
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
     std::vector<std::vector<uint8_t>> parts;
     ASSERT_TRUE(PluginHost::SplitChunk(session.GetSceneChunk(), parts));
     const auto& elements = synth->GetDSPSet()->GetElements();
@@ -128,8 +130,8 @@ TEST_F(BridgeFixture, EngineOutputEqualsThePluginLibrarysRender)
     TestSupport::AddPort(*ports, true, "Keys", true, false);
     bridge.AttachSynth(synth, std::move(midi));
     bridge.ServiceUI();
-    EngineTest::FakeAudioDevice* device =
-        EngineTest::InstallFakeDevice(*bridge.GetEngineImpl()->GetDevicePool(), script);
+    EngineTest::FakeAudioDevice* device = EngineTest::InstallFakeDevice(*bridge.GetEngineImpl()->GetDevicePool(),
+                                                                        script);
     String startError;
     ASSERT_TRUE(bridge.GetEngine()->Start(startError)) << startError;
     std::vector<float> engine;

@@ -44,14 +44,15 @@ public:
         pending -= n;
         return n;
     }
-    std::array<int, 2> left{};
+    std::array<int, 2> left {};
     uint32_t word = 0x000040D0u; // channel pressure, status in the lowest byte
 };
 
 TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
 {
     Velmar::ElementHostImpl host;
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {}, checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {},
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto backend = std::make_unique<BurstBackend>();
     BurstBackend* midi = backend.get();
     auto* wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));
@@ -71,7 +72,7 @@ TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
             allocations += RealTimeProbe::gAllocations;
         }
         host.EndProcessing();
-        EXPECT_EQ(midi->left, (std::array<int, 2>{0, 0}));
+        EXPECT_EQ(midi->left, (std::array<int, 2> {0, 0}));
     }
     EXPECT_EQ(allocations, 0);
 }
@@ -83,7 +84,8 @@ TEST(WrapperRealTimeTest, FullBatchesFromTwoInputsAllocateNothing)
 TEST(WrapperRealTimeTest, ProcessMainBusWaitsOnNoLockButTheProcessingLock)
 {
     Velmar::ElementHostImpl host;
-    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {}, checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {},
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
     auto backend = std::make_unique<BurstBackend>();
     BurstBackend* midi = backend.get();
     auto* wrapper = new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::move(backend));

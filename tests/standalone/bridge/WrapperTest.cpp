@@ -20,7 +20,10 @@ using Platform::Midi::ScriptedBackend;
 // Keeps the runs the wrapper queues and the blocks it processes.
 class RecordingTransform : public DSP::VeskTransform {
 public:
-    explicit RecordingTransform(DSP::ElementHost* host) : VeskTransform(nullptr, nullptr, host, 0, {}, {}, UI::MakeEditorObjects) {}
+    explicit RecordingTransform(DSP::ElementHost* host)
+        : VeskTransform(nullptr, nullptr, host, 0, {}, {}, UI::MakeEditorObjects)
+    {
+    }
     void QueueMIDI(uint32_t count, const uint32_t* words, const uint32_t* offsets) override
     {
         runs.emplace_back(words, words + count);
@@ -74,8 +77,8 @@ TEST_F(WrapperFixture, NoteOnIsPackedStatusFirstAtOffsetZero)
     Send(0, 1, Message(0x92, 0x3C, 0x64));
     Block();
     ASSERT_EQ(synth->runs.size(), 1u);
-    EXPECT_EQ(synth->runs[0], std::vector<uint32_t>{0x923C6400u});
-    EXPECT_EQ(synth->processed, std::vector<uint32_t>{64});
+    EXPECT_EQ(synth->runs[0], std::vector<uint32_t> {0x923C6400u});
+    EXPECT_EQ(synth->processed, std::vector<uint32_t> {64});
 }
 
 TEST_F(WrapperFixture, EventsGoInRunsOfAtMost1024)
@@ -96,8 +99,8 @@ TEST_F(WrapperFixture, DevicesQueueTheirOwnRunsInOpeningOrder)
     Send(0, 1, Message(0x90, 60, 100));
     Block();
     ASSERT_EQ(synth->runs.size(), 2u);
-    EXPECT_EQ(synth->runs[0], std::vector<uint32_t>{0x903C6400u});
-    EXPECT_EQ(synth->runs[1], (std::vector<uint32_t>{0x813D0000u, 0x813D0000u}));
+    EXPECT_EQ(synth->runs[0], std::vector<uint32_t> {0x903C6400u});
+    EXPECT_EQ(synth->runs[1], (std::vector<uint32_t> {0x813D0000u, 0x813D0000u}));
 }
 
 TEST_F(WrapperFixture, SystemMessagesQueueNothing)

@@ -37,7 +37,10 @@ void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
         ::_exit(99);
     return SystemBlock(size, alignment);
 }
-void ReplacedAllocator::Free(void* block) noexcept { std::free(block); }
+void ReplacedAllocator::Free(void* block) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -62,10 +65,9 @@ protected:
         locations.recoveryKeys = (scratch.path / "keys").string();
         locations.uploadUrl = "http://127.0.0.1:9/submitcrash/submitcrash.py";
         // The reporter stand-in keeps what it was started with.
-        std::ofstream(locations.reporter) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" +
-                                                 (scratch.path / "started.tmp").string() + "\"\nmv \"" +
-                                                 (scratch.path / "started.tmp").string() + "\" \"" +
-                                                 (scratch.path / "started").string() + "\"\n";
+        std::ofstream(locations.reporter)
+            << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + (scratch.path / "started.tmp").string() + "\"\nmv \"" +
+                   (scratch.path / "started.tmp").string() + "\" \"" + (scratch.path / "started").string() + "\"\n";
         fs::permissions(locations.reporter, fs::perms::owner_all);
     }
 
@@ -199,7 +201,9 @@ TEST_F(CrashReporterClientTest, RecoveryKeysApplyOnceAndOnlyBelowTheProductsSett
                                              "SOFTWARE/Tolvane/Vesk2\tA\tB\n"
                                              "SOFTWARE/Other\tOwned\n"
                                              "just one field\n";
-    { CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations); }
+    {
+        CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations);
+    }
     EXPECT_EQ(Util::ConfigFile(String("SOFTWARE/Tolvane/Vesk2")).GetUInt(String("SafeMode"), 0), 1u);
     EXPECT_EQ(Util::ConfigFile(String("SOFTWARE/Tolvane/Vesk2")).GetUInt(String("A"), 0), 0u);
     EXPECT_EQ(Util::ConfigFile(String("SOFTWARE/Other")).GetUInt(String("Owned"), 0), 0u);
@@ -211,14 +215,18 @@ TEST_F(CrashReporterClientTest, RecoveryKeysAreNeverReadOrWrittenThroughALink)
     const fs::path target = scratch.path / "elsewhere";
     std::ofstream(target) << "SOFTWARE/Tolvane/Vesk2\tPlanted\n";
     fs::create_symlink(target, locations.recoveryKeys);
-    { CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations); }
+    {
+        CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations);
+    }
     EXPECT_EQ(Util::ConfigFile(String("SOFTWARE/Tolvane/Vesk2")).GetUInt(String("Planted"), 0), 0u);
     EXPECT_FALSE(fs::is_symlink(locations.recoveryKeys));
     EXPECT_EQ(ReadAll(target), "SOFTWARE/Tolvane/Vesk2\tPlanted\n");
 
     // Nor is one of a megabyte or more read.
     std::ofstream(locations.recoveryKeys) << "SOFTWARE/Tolvane/Vesk2\tBig\n" << std::string(1024 * 1024, '\n');
-    { CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations); }
+    {
+        CrashReporterClient client(String("Vesk2"), String("2.01"), String("363"), false, locations);
+    }
     EXPECT_EQ(Util::ConfigFile(String("SOFTWARE/Tolvane/Vesk2")).GetUInt(String("Big"), 0), 0u);
     EXPECT_FALSE(fs::exists(locations.recoveryKeys));
 }

@@ -25,7 +25,7 @@ TEST(JackServerTest, AQueueForTheSlotLongerThanTheStartBoundStillStartsTheServer
         ASSERT_EQ(flock(fd, LOCK_EX), 0);
         held.push_back(fd);
     }
-    std::atomic<bool> constructed{false};
+    std::atomic<bool> constructed {false};
     bool ready = false;
     std::thread waiter([&] {
         TestSupport::JackServer server(256, 48000, false, kBound);

@@ -57,10 +57,10 @@ private:
     float rate_ = 48000.0f;
     uint32_t outputs_ = 2;
     uint32_t inputs_ = 0;
-    std::atomic<uint64_t> blocks_{0};
-    std::atomic<uint32_t> lastFrames_{0};
-    std::atomic<uint32_t> firstBlocks_{0};
-    std::atomic<float> inputPeak_{0.0f};
+    std::atomic<uint64_t> blocks_ {0};
+    std::atomic<uint32_t> lastFrames_ {0};
+    std::atomic<uint32_t> firstBlocks_ {0};
+    std::atomic<float> inputPeak_ {0.0f};
 };
 
 } // namespace TestSupport

@@ -46,7 +46,7 @@ struct ClipFixture {
     std::unique_ptr<Velmar::DiskClipReader> reader;
 };
 
-constexpr Range kEmpty{1, 0};
+constexpr Range kEmpty {1, 0};
 
 TEST(DiskClipReaderTest, FillsFromThePlayPosition)
 {
@@ -58,13 +58,18 @@ TEST(DiskClipReaderTest, FillsFromThePlayPosition)
         std::vector<Range> expected;
     };
     const std::vector<Case> cases = {
-        {"450000 frames from the start", 450000, 0, 0,
+        {"450000 frames from the start",
+         450000,
+         0,
+         0,
          {{0, 199999}, {200000, 399999}, {400000, 449999}, kEmpty, kEmpty, kEmpty}},
-        {"from the middle of the clip", 450000, 0, 300000,
-         {{300000, 449999}, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
+        {"from the middle of the clip", 450000, 0, 300000, {{300000, 449999}, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
         {"past the clip's end", 1000, 0, 5000, {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
         {"100000 frames before the clip", 1000, 300000, 200000, {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
-        {"44100 frames before the clip", 1000, 300000, 300000 - 44100,
+        {"44100 frames before the clip",
+         1000,
+         300000,
+         300000 - 44100,
          {{0, 999}, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}},
     };
     for (const Case& c : cases) {
@@ -85,8 +90,8 @@ TEST(DiskClipReaderTest, LoopEndInsideABlockSendsTheNextReadToTheLoopStart)
     fixture.reader->Fill();
     const std::vector<Range> published = fixture.Published();
     ASSERT_GE(published.size(), 2u);
-    EXPECT_EQ(published[0], (Range{0, 199999}));
-    EXPECT_EQ(published[1], (Range{1000, 200999}));
+    EXPECT_EQ(published[0], (Range {0, 199999}));
+    EXPECT_EQ(published[1], (Range {1000, 200999}));
 }
 
 TEST(DiskClipReaderTest, FlushAndTakeDropFilledBlocks)
@@ -98,7 +103,7 @@ TEST(DiskClipReaderTest, FlushAndTakeDropFilledBlocks)
     fixture.reader->Fill();
     EXPECT_FALSE(fixture.reader->GetRing().flushRequest.load());
     ASSERT_FALSE(fixture.Published().empty());
-    EXPECT_EQ(fixture.Published()[0], (Range{300000, 449999}));
+    EXPECT_EQ(fixture.Published()[0], (Range {300000, 449999}));
 
     fixture.reader->SelectTake(5); // beyond the last: take 0
     EXPECT_EQ(fixture.reader->GetTake(), 0u);
@@ -113,10 +118,10 @@ TEST(DiskClipReaderTest, AlternateDirectionReadsBehindThePlayPosition)
     fixture.reader->Fill();
     const std::vector<Range> published = fixture.Published();
     ASSERT_GE(published.size(), 3u);
-    EXPECT_EQ(published[0], (Range{400000, 599999}));
+    EXPECT_EQ(published[0], (Range {400000, 599999}));
     // The forward position was pushed past filled blocks before this fill began.
-    EXPECT_EQ(published[1], (Range{500000, 699999}));
-    EXPECT_EQ(published[2], (Range{200000, 399999}));
+    EXPECT_EQ(published[1], (Range {500000, 699999}));
+    EXPECT_EQ(published[2], (Range {200000, 399999}));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ struct ReaderFixture {
     {
         Velmar::ClipLoadError error;
         int32_t slot = -1;
-        reader.AddRecordingClip(error, id, 0, channels, 44100.0f, uint64_t{100}, slot, nullptr, Temp(), nullptr);
+        reader.AddRecordingClip(error, id, 0, channels, 44100.0f, uint64_t {100}, slot, nullptr, Temp(), nullptr);
         if (slotOut)
             *slotOut = slot;
         return error;

@@ -21,7 +21,7 @@ TEST(DiskThreadTest, FillsReadersAndWritesPendingBlocksBeforeItEnds)
     Velmar::DiskWriter writer(1, &reader);
     Velmar::ClipLoadError error;
     int32_t slot = -1;
-    reader.AddRecordingClip(error, 1, 0, 1u, 44100.0f, uint64_t{1000}, slot, nullptr,
+    reader.AddRecordingClip(error, 1, 0, 1u, 44100.0f, uint64_t {1000}, slot, nullptr,
                             String(folder.path.string().c_str()), nullptr);
     ASSERT_FALSE(error.Failed());
 

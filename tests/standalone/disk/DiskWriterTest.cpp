@@ -16,8 +16,8 @@ using Velmar::RecordBlockRing;
 TEST(DiskWriterErrorTest, ErrorNumbersMapByName)
 {
     const std::vector<std::pair<int, Velmar::DiskWriterError>> table = {
-        {EBADF, 2}, {EINVAL, 3}, {ESPIPE, 3}, {EOVERFLOW, 3}, {EACCES, 4}, {EPIPE, 4}, {EFBIG, 5}, {EINTR, 6},
-        {ENOMEM, 7}, {ENOENT, 8}, {ENOSPC, 8}, {EIO, 9},  {ENXIO, 9},    {EAGAIN, 9},  {0, 1},    {EEXIST, 1},
+        {EBADF, 2},  {EINVAL, 3}, {ESPIPE, 3}, {EOVERFLOW, 3}, {EACCES, 4}, {EPIPE, 4},  {EFBIG, 5}, {EINTR, 6},
+        {ENOMEM, 7}, {ENOENT, 8}, {ENOSPC, 8}, {EIO, 9},       {ENXIO, 9},  {EAGAIN, 9}, {0, 1},     {EEXIST, 1},
     };
     for (const auto& [error, code] : table)
         EXPECT_EQ(Velmar::MapDiskWriterError(error), code) << error;
@@ -63,7 +63,7 @@ struct WriterFixture {
         Velmar::Clip* clip = reader.FindClip(id);
         auto editReader = clip->CreateReader(0);
         editReader->Seek(from);
-        std::vector<float> out(std::size_t{frames} * static_cast<std::size_t>(clip->GetChannelCount()), -9.0f);
+        std::vector<float> out(std::size_t {frames} * static_cast<std::size_t>(clip->GetChannelCount()), -9.0f);
         uint32_t got = 0;
         int error = 0;
         EXPECT_TRUE(clip->ReadInterleaved(editReader.get(), frames, out.data(), &got, &error));
@@ -71,10 +71,7 @@ struct WriterFixture {
         return out;
     }
 
-    void DeliverReports()
-    {
-        reader.GetUIPipe()->ProcessLow();
-    }
+    void DeliverReports() { reader.GetUIPipe()->ProcessLow(); }
 
     ScratchFolder folder;
     Velmar::DiskReadPosition position;
@@ -93,14 +90,14 @@ TEST(DiskWriterTest, ChannelsAreFittedToTheClip)
     // A stereo block into a mono clip: each frame's mean, so the file holds frames, not split channels.
     f.Push(2, 2, 0, 0, {0.2f, 0.4f, -1.0f, 1.0f, 0.5f, 0.5f});
     f.writer.WritePending();
-    EXPECT_EQ(f.ReadBack(1, 0, 3), (std::vector<float>{0.1f, 0.1f, 0.2f, 0.2f, 0.3f, 0.3f}));
+    EXPECT_EQ(f.ReadBack(1, 0, 3), (std::vector<float> {0.1f, 0.1f, 0.2f, 0.2f, 0.3f, 0.3f}));
     const std::vector<float> mono = f.ReadBack(2, 0, 4);
     EXPECT_FLOAT_EQ(mono[0], 0.3f);
     EXPECT_FLOAT_EQ(mono[1], 0.0f);
     EXPECT_FLOAT_EQ(mono[2], 0.5f);
     EXPECT_FLOAT_EQ(mono[3], 0.0f); // past the recording: the clip's silence
     f.DeliverReports();
-    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 2}, {0, 2}}));
+    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>> {{0, 2}, {0, 2}}));
 }
 
 TEST(DiskWriterTest, BlockBeforeTheTakeExtendsItAtTheFront)
@@ -111,9 +108,9 @@ TEST(DiskWriterTest, BlockBeforeTheTakeExtendsItAtTheFront)
     f.writer.WritePending();
     Velmar::Clip* clip = f.reader.FindClip(1);
     EXPECT_EQ(clip->GetVersionLength(0), 3000u);
-    EXPECT_EQ(f.ReadBack(1, 0, 5), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f, 0.0f}));
+    EXPECT_EQ(f.ReadBack(1, 0, 5), (std::vector<float> {0.25f, 0.25f, 0.25f, 0.25f, 0.0f}));
     f.DeliverReports();
-    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 3}}));
+    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>> {{0, 3}}));
 }
 
 TEST(DiskWriterTest, BlocksContinuingAFailedTakeAreDropped)
@@ -126,8 +123,8 @@ TEST(DiskWriterTest, BlocksContinuingAFailedTakeAreDropped)
     f.Push(1, 2, 4, 0, std::vector<float>(4, 0.5f), false); // a fresh start: written
     f.writer.WritePending();
     f.DeliverReports();
-    EXPECT_EQ(f.failures, (std::vector<Velmar::DiskWriterError>{1}));
-    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>>{{4, 5}}));
+    EXPECT_EQ(f.failures, (std::vector<Velmar::DiskWriterError> {1}));
+    EXPECT_EQ(f.recorded, (std::vector<std::pair<uint64_t, uint64_t>> {{4, 5}}));
 }
 
 TEST(DiskWriterTest, PendingBlocksAreWrittenByTheDestructor)
@@ -137,7 +134,7 @@ TEST(DiskWriterTest, PendingBlocksAreWrittenByTheDestructor)
     Velmar::DiskReader reader(1, nullptr, position);
     Velmar::ClipLoadError error;
     int32_t slot = -1;
-    reader.AddRecordingClip(error, 4, 0, 1u, 44100.0f, uint64_t{10}, slot, nullptr,
+    reader.AddRecordingClip(error, 4, 0, 1u, 44100.0f, uint64_t {10}, slot, nullptr,
                             String(folder.path.string().c_str()), nullptr);
     {
         Velmar::DiskWriter writer(1, &reader);

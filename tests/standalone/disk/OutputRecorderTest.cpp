@@ -33,7 +33,7 @@ struct WavInfo {
 
 WavInfo ReadWav(const std::filesystem::path& path)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
         return {};
@@ -83,7 +83,7 @@ TEST(OutputRecorderTest, FullRingDropsWholeBlocksAndCountsThem)
     recorder.SetRecording(false, {});
     recorder.Service();
     EXPECT_EQ(ReadWav(folder.path / "out.wav").frames,
-              sf_count_t{Velmar::OutputRecorder::kBlocks - 1} * Velmar::OutputRecorder::kBlockFrames);
+              sf_count_t {Velmar::OutputRecorder::kBlocks - 1} * Velmar::OutputRecorder::kBlockFrames);
 }
 
 TEST(OutputRecorderTest, FileThatCannotBeCreatedEndsRecordingWithTheError)
@@ -110,7 +110,7 @@ TEST(OutputRecorderTest, FullDiskEndsBothRecordingsCleanly)
     reader.clipRecordFailed.connect([&](uint32_t, Velmar::DiskWriterError e) { failures.push_back(e); });
     Velmar::ClipLoadError error;
     int32_t slot = -1;
-    reader.AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t{0}, slot, nullptr, folder, nullptr);
+    reader.AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t {0}, slot, nullptr, folder, nullptr);
     ASSERT_FALSE(error.Failed()) << error.message.CStr();
     Velmar::DiskWriter writer(2, &reader);
     Velmar::OutputRecorder recorder(2);
@@ -128,7 +128,7 @@ TEST(OutputRecorderTest, FullDiskEndsBothRecordingsCleanly)
         block.used = kFrames * 2;
         block.channels = 2;
         block.clipId = 1;
-        block.position = uint64_t{b} * kFrames;
+        block.position = uint64_t {b} * kFrames;
         block.continuation = true;
         ring.write = Velmar::RecordBlockRing::Next(ring.write.load());
         writer.WritePending();
@@ -137,20 +137,20 @@ TEST(OutputRecorderTest, FullDiskEndsBothRecordingsCleanly)
         ++pushed;
     }
     reader.GetUIPipe()->ProcessLow();
-    EXPECT_EQ(failures, (std::vector<Velmar::DiskWriterError>{8}));
+    EXPECT_EQ(failures, (std::vector<Velmar::DiskWriterError> {8}));
 
     // The clip reads back to its last whole block.
     Velmar::Clip* clip = reader.FindClip(1);
     const uint64_t length = clip->GetVersionLength(0);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(length % kFrames, 0u);
-    EXPECT_LT(length, uint64_t{pushed} * kFrames);
+    EXPECT_LT(length, uint64_t {pushed} * kFrames);
     auto editReader = clip->CreateReader(0);
     std::vector<float> samples(length * 2);
     uint32_t got = 0;
     int readError = 0;
-    ASSERT_TRUE(clip->ReadInterleaved(editReader.get(), static_cast<uint32_t>(length), samples.data(), &got,
-                                      &readError));
+    ASSERT_TRUE(
+        clip->ReadInterleaved(editReader.get(), static_cast<uint32_t>(length), samples.data(), &got, &readError));
     ASSERT_EQ(got, length);
     for (uint64_t n = 0; n < length; ++n)
         ASSERT_EQ(samples[2 * n], static_cast<float>(n) / 8388608.0f) << n;

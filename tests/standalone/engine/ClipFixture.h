@@ -44,10 +44,10 @@ inline int32_t AddRampClip(Velmar::Engine& engine, const ScratchFolder& folder, 
 
 // A two-channel engine on the fake device, with a scratch folder for clip files.
 struct ClipEngineFixture : ::testing::Test {
-    ScratchFolder folder{"engineclips"};
+    ScratchFolder folder {"engineclips"};
     Velmar::ElementHostImpl host;
     bool ok = false;
-    Velmar::Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
+    Velmar::Engine engine {2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
     FakeDeviceScript script;
     FakeAudioDevice* device = nullptr;
 

@@ -22,7 +22,7 @@ TEST(ElementPluginRealTimeTest, TransportIsRealTimeSafe)
         e.AddFloatParam(0, "Amount", {0.0f, 1.0f}, 0.5f, &e.amount);
     });
     Velmar::ElementPlugin slot(element, &host);
-    slot.SetTransportInfo({0, uint64_t{0}, 100.0f});
+    slot.SetTransportInfo({0, uint64_t {0}, 100.0f});
     int allocations = 0;
     std::vector<const void*> locked;
     {

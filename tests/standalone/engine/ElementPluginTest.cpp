@@ -59,7 +59,7 @@ public:
 struct SlotFixture : ::testing::Test {
     Velmar::ElementHostImpl host;
     CountingElement* element = new CountingElement(&host, true);
-    ElementPlugin slot{element, &host};
+    ElementPlugin slot {element, &host};
 };
 
 TEST(ElementPluginTest, AnElementWithoutParametersHasAFourByteState)
@@ -69,7 +69,7 @@ TEST(ElementPluginTest, AnElementWithoutParametersHasAFourByteState)
     ElementPlugin slot(element, &host);
     std::vector<uint8_t> state(9, 7);
     slot.GetState(1, state);
-    EXPECT_EQ(state, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(state, (std::vector<uint8_t> {0, 0, 0, 0}));
     EXPECT_TRUE(slot.SetState(1, 4, state.data()));
     EXPECT_FALSE(slot.SetState(1, 3, state.data()));
 }
@@ -94,8 +94,8 @@ TEST_F(SlotFixture, ParametersByPositionInNameOrder)
         float set;
         float expected;
     };
-    for (const Case c : {Case{2, 2.5f, 3.0f}, Case{2, 2.49f, 2.0f}, Case{1, 0.5f, 1.0f}, Case{1, 0.49f, 0.0f},
-                         Case{0, -0.5f, -0.5f}}) {
+    for (const Case c : {Case {2, 2.5f, 3.0f}, Case {2, 2.49f, 2.0f}, Case {1, 0.5f, 1.0f}, Case {1, 0.49f, 0.0f},
+                         Case {0, -0.5f, -0.5f}}) {
         slot.SetParamValue(1, c.index, c.set);
         EXPECT_EQ(slot.GetParamValue(1, c.index), c.expected) << c.index << " " << c.set;
     }
@@ -122,7 +122,7 @@ TEST_F(SlotFixture, StateRoundTripsAndRefusesBadBlobs)
     EXPECT_EQ(slot.GetParamValue(1, 0), 0.75f);
     EXPECT_EQ(slot.GetParamValue(1, 1), 1.0f);
     EXPECT_EQ(slot.GetParamValue(1, 2), 4.0f);
-    EXPECT_EQ(element->extra, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(element->extra, (std::vector<uint8_t> {1, 2, 3}));
 
     // An element that carries extra bytes: a length over the limit is refused before
     // any value is set, and a length past the blob's end falls back to the cached bytes.
@@ -139,7 +139,7 @@ TEST_F(SlotFixture, StateRoundTripsAndRefusesBadBlobs)
     const int reads = element->reads;
     EXPECT_TRUE(slot.SetState(1, static_cast<uint32_t>(runaway.size()), runaway.data()));
     EXPECT_EQ(element->reads, reads + 1);
-    EXPECT_EQ(element->extra, (std::vector<uint8_t>{1, 2, 3})); // its own bytes, handed back
+    EXPECT_EQ(element->extra, (std::vector<uint8_t> {1, 2, 3})); // its own bytes, handed back
 
     element->reportedSize = over;
     slot.GetState(1, state);
@@ -149,8 +149,8 @@ TEST_F(SlotFixture, StateRoundTripsAndRefusesBadBlobs)
 TEST_F(SlotFixture, TransportResetsOnPlayingChanges)
 {
     const int before = element->resets;
-    Velmar::TransportInfo stopped{0, uint64_t{0}, 120.0f};
-    Velmar::TransportInfo playing{1, uint64_t{512}, 120.0f};
+    Velmar::TransportInfo stopped {0, uint64_t {0}, 120.0f};
+    Velmar::TransportInfo playing {1, uint64_t {512}, 120.0f};
     slot.SetTransportInfo(stopped); // the first record always resets
     EXPECT_EQ(element->resets, before + 1);
     slot.SetTransportInfo(stopped);

@@ -22,7 +22,7 @@ using List = std::vector<MuteBreakpoint>;
 struct EnvelopeFixture : ::testing::Test {
     Velmar::ElementHostImpl host;
     bool ok = false;
-    Velmar::Engine engine{2, ok, &host, false, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
+    Velmar::Engine engine {2, ok, &host, false, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
     EngineAutomationEnvelope& envelope = *engine.GetTrackAutomation(0);
 
     // Lets the stopped engine run what the envelope sent, then the UI steps.
@@ -47,9 +47,9 @@ struct EnvelopeFixture : ::testing::Test {
 TEST_F(EnvelopeFixture, SetRangeAndSetRangesGiveTheSameBreakpoints)
 {
     envelope.SetRange(100, 199, true);
-    const List expected{{100, true}, {200, false}};
+    const List expected {{100, true}, {200, false}};
     EXPECT_EQ(envelope.GetBreakpoints(), expected);
-    for (auto [position, muted] : {std::pair{99u, false}, {100u, true}, {199u, true}, {200u, false}})
+    for (auto [position, muted] : {std::pair {99u, false}, {100u, true}, {199u, true}, {200u, false}})
         EXPECT_EQ(envelope.GetStateAt(position), muted) << position;
     envelope.SetRanges({{100, 199}}, true);
     EXPECT_EQ(envelope.GetBreakpoints(), expected);
@@ -61,9 +61,9 @@ TEST_F(EnvelopeFixture, OverlappingRangesMerge)
 {
     envelope.SetRange(100, 199, true);
     envelope.SetRange(150, 299, true);
-    EXPECT_EQ(envelope.GetBreakpoints(), (List{{100, true}, {300, false}}));
+    EXPECT_EQ(envelope.GetBreakpoints(), (List {{100, true}, {300, false}}));
     envelope.SetRange(120, 129, false);
-    EXPECT_EQ(envelope.GetBreakpoints(), (List{{100, true}, {120, false}, {130, true}, {300, false}}));
+    EXPECT_EQ(envelope.GetBreakpoints(), (List {{100, true}, {120, false}, {130, true}, {300, false}}));
     envelope.SetRange(300, 200, true); // reversed: ignored
     EXPECT_EQ(envelope.GetBreakpoints().size(), 4u);
     EXPECT_EQ(*envelope.NextBreakpoint(121), 130u);
@@ -76,8 +76,8 @@ TEST_F(EnvelopeFixture, RangesAndClearing)
     std::vector<Velmar::MuteRange> muted, open;
     envelope.GetRanges(muted, 0, 1000, true);
     envelope.GetRanges(open, 0, 1000, false);
-    EXPECT_EQ(muted, (std::vector<Velmar::MuteRange>{{100, 199}}));
-    EXPECT_EQ(open, (std::vector<Velmar::MuteRange>{{0, 99}, {200, 1000}}));
+    EXPECT_EQ(muted, (std::vector<Velmar::MuteRange> {{100, 199}}));
+    EXPECT_EQ(open, (std::vector<Velmar::MuteRange> {{0, 99}, {200, 1000}}));
     EXPECT_TRUE(envelope.ClearMutedRegions(0, 1000));
     EXPECT_TRUE(envelope.GetBreakpoints().empty());
     EXPECT_FALSE(envelope.ClearMutedRegions(0, 1000));
@@ -89,8 +89,8 @@ TEST_F(EnvelopeFixture, AudioListArrivesOnlyThroughTheCommand)
     EXPECT_TRUE(envelope.IsInactive());
     Deliver();
     EXPECT_FALSE(envelope.IsInactive());
-    EXPECT_EQ(Render(0, 512), (std::vector<std::pair<int32_t, bool>>{{0, false}, {300, true}}));
-    EXPECT_EQ(Render(512, 128), (std::vector<std::pair<int32_t, bool>>{{0, true}, {88, false}}));
+    EXPECT_EQ(Render(0, 512), (std::vector<std::pair<int32_t, bool>> {{0, false}, {300, true}}));
+    EXPECT_EQ(Render(512, 128), (std::vector<std::pair<int32_t, bool>> {{0, true}, {88, false}}));
 }
 
 // Recording starts at the next multiple of the quantum; a quantum that puts it nowhere is ignored.
@@ -116,16 +116,16 @@ TEST_P(EnvelopeRecordTest, StartIsQuantised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quanta, EnvelopeRecordTest,
-                         ::testing::Values(RecordCase{1000, 441.0, true, 1323}, RecordCase{882, 441.0, true, 882},
-                                           RecordCase{1000, 0.0, false, 0}, RecordCase{1000, -441.0, false, 0},
-                                           RecordCase{1000, std::numeric_limits<double>::quiet_NaN(), false, 0},
-                                           RecordCase{1000, std::numeric_limits<double>::infinity(), false, 0}));
+                         ::testing::Values(RecordCase {1000, 441.0, true, 1323}, RecordCase {882, 441.0, true, 882},
+                                           RecordCase {1000, 0.0, false, 0}, RecordCase {1000, -441.0, false, 0},
+                                           RecordCase {1000, std::numeric_limits<double>::quiet_NaN(), false, 0},
+                                           RecordCase {1000, std::numeric_limits<double>::infinity(), false, 0}));
 
 TEST_F(EnvelopeFixture, ArmedRecordingMutesFromTheCountdown)
 {
     envelope.StartRecording(1000, 441.0);
-    EXPECT_EQ(Render(1000, 512), (std::vector<std::pair<int32_t, bool>>{{0, false}, {323, true}}));
-    EXPECT_EQ(Render(1512, 64), (std::vector<std::pair<int32_t, bool>>{{0, true}}));
+    EXPECT_EQ(Render(1000, 512), (std::vector<std::pair<int32_t, bool>> {{0, false}, {323, true}}));
+    EXPECT_EQ(Render(1512, 64), (std::vector<std::pair<int32_t, bool>> {{0, true}}));
     EXPECT_EQ(*envelope.StopRecording(1576), 1576u);
     EXPECT_FALSE(envelope.IsArmed());
 }
@@ -140,7 +140,7 @@ TEST_F(EnvelopeFixture, RecordRequestReportsOnTheUIStep)
     Deliver();
     envelope.RequestRecord(false, 0.0);
     Deliver();
-    EXPECT_EQ(reports, (std::vector<std::pair<bool, uint64_t>>{{true, 0}, {false, 0}}));
+    EXPECT_EQ(reports, (std::vector<std::pair<bool, uint64_t>> {{true, 0}, {false, 0}}));
 }
 
 } // namespace

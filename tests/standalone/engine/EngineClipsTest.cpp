@@ -3,9 +3,9 @@
 // thread running.
 #include "standalone/engine/Engine.h"
 
+#include "../disk/SmallDisk.h"
 #include "ClipFixture.h"
 #include "TestPlugin.h"
-#include "../disk/SmallDisk.h"
 
 #include "support/RealTimeProbe.h"
 
@@ -69,7 +69,7 @@ struct ClipEngine : EngineTest::ClipEngineFixture {
     {
         Velmar::Clip* clip = engine.GetDiskReader()->FindClip(id);
         auto reader = clip->CreateReader(0);
-        std::vector<float> out(std::size_t{frames} * static_cast<std::size_t>(clip->GetChannelCount()));
+        std::vector<float> out(std::size_t {frames} * static_cast<std::size_t>(clip->GetChannelCount()));
         uint32_t got = 0;
         int error = 0;
         EXPECT_TRUE(clip->ReadInterleaved(reader.get(), frames, out.data(), &got, &error));
@@ -84,7 +84,7 @@ TEST_F(ClipEngine, ClipAddedThroughThePipeReachesAStoppedEngine)
 {
     Velmar::ClipLoadError error;
     int32_t slot = -1;
-    engine.GetDiskReader()->AddRecordingClip(error, 9, 3, 2u, 44100.0f, uint64_t{500}, slot, nullptr,
+    engine.GetDiskReader()->AddRecordingClip(error, 9, 3, 2u, 44100.0f, uint64_t {500}, slot, nullptr,
                                              String(folder.path.string().c_str()), nullptr);
     ASSERT_FALSE(error.Failed());
     EXPECT_FALSE(engine.GetClipSlot(static_cast<uint32_t>(slot)).used);
@@ -93,7 +93,7 @@ TEST_F(ClipEngine, ClipAddedThroughThePipeReachesAStoppedEngine)
     EXPECT_TRUE(filled.used);
     EXPECT_EQ(filled.clipId, 9u);
     EXPECT_EQ(filled.length, 500u);
-    EXPECT_EQ(engine.GetTrack(3).clipSlots, (std::vector<uint32_t>{static_cast<uint32_t>(slot)}));
+    EXPECT_EQ(engine.GetTrack(3).clipSlots, (std::vector<uint32_t> {static_cast<uint32_t>(slot)}));
 }
 
 TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
@@ -119,7 +119,7 @@ TEST_F(ClipEngine, ClipRequestsStopTheEngineAndAnswerTheClip)
     request.track = 2u;
     request.channels = 1u;
     request.sampleRate = 44100.0f;
-    request.length = uint64_t{10};
+    request.length = uint64_t {10};
     request.clipOut = &clip;
     request.slotOut = &slot;
     ui.AddRecordingClip(request);
@@ -474,7 +474,7 @@ TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
         GTEST_SKIP() << "needs root for a private tmpfs";
     Velmar::ClipLoadError error;
     int32_t slot = -1;
-    engine.GetDiskReader()->AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t{0}, slot, &engine,
+    engine.GetDiskReader()->AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t {0}, slot, &engine,
                                              String(disk.folder.path.c_str()), nullptr);
     ASSERT_FALSE(error.Failed()) << error.message.CStr();
     std::vector<Velmar::DiskWriterError> failures;
@@ -497,7 +497,7 @@ TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
         const auto size = std::filesystem::file_size(wav, missing);
         return !missing && size > 44;
     }));
-    const uint64_t recordFrom = uint64_t{block} * kFrames;
+    const uint64_t recordFrom = uint64_t {block} * kFrames;
     engine.RequestSlotArmed(static_cast<uint32_t>(slot), true);
     engine.SetRecordArmed(true);
     // About 12 bytes a frame reach the disk: 1 MiB is full after some 90000 frames.
@@ -505,10 +505,10 @@ TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
     ASSERT_TRUE(WaitFor([&] { return !failures.empty() && !engine.IsRecordingOutput(); }));
     play(100);
     EXPECT_EQ(engine.GetState(), Velmar::Running);
-    EXPECT_EQ(Position(), uint64_t{block} * kFrames);
+    EXPECT_EQ(Position(), uint64_t {block} * kFrames);
     engine.Stop();
     engine.GetDiskReaderPipe()->ProcessLow();
-    EXPECT_EQ(failures, (std::vector<Velmar::DiskWriterError>{8}));
+    EXPECT_EQ(failures, (std::vector<Velmar::DiskWriterError> {8}));
     EXPECT_EQ(engine.GetOutputRecordError(), ENOSPC);
 
     Velmar::Clip* clip = engine.GetDiskReader()->FindClip(1);
@@ -516,12 +516,12 @@ TEST_F(ClipEngine, FullDiskEndsRecordingWhileTheEnginePlaysOn)
     ASSERT_GT(length, 0u);
     ASSERT_GT(length, recordFrom);
     EXPECT_EQ((length - recordFrom) % Velmar::RecordBlockRing::kBlockFrames, 0u); // whole blocks
-    EXPECT_LT(length, uint64_t{block} * kFrames);
+    EXPECT_LT(length, uint64_t {block} * kFrames);
     const std::vector<float> samples = ReadBack(1, static_cast<uint32_t>(length));
     for (uint32_t n = 0; n < length; ++n)
         ASSERT_EQ(samples[2 * n], n < recordFrom ? 0.0f : static_cast<float>(n) * kStep) << n;
 
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_close(file);

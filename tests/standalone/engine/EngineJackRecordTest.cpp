@@ -48,9 +48,10 @@ public:
         for (uint32_t c = 0; c < 2; ++c) {
             float* out = client_->OutputBuffer(c, frames);
             for (uint32_t i = 0; i < frames; ++i)
-                out[i] = frequency_ > 0.0 ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency_ *
-                                                                          static_cast<double>(counter_ + i) / rate_))
-                                          : static_cast<float>((counter_ + i) % 8388608u) * kStep;
+                out[i] = frequency_ > 0.0
+                             ? static_cast<float>(
+                                   0.5 * std::sin(2.0 * M_PI * frequency_ * static_cast<double>(counter_ + i) / rate_))
+                             : static_cast<float>((counter_ + i) % 8388608u) * kStep;
         }
         counter_ += frames;
     }
@@ -68,8 +69,7 @@ private:
 
 // The engine at 44100 records a 2-channel clip from a JACK server's inputs.
 struct JackRecording {
-    JackRecording(unsigned serverRate, double feederFrequency)
-        : server(256, serverRate, true), feeder(nullptr)
+    JackRecording(unsigned serverRate, double feederFrequency) : server(256, serverRate, true), feeder(nullptr)
     {
         if (!server.Ready())
             return;
@@ -87,7 +87,7 @@ struct JackRecording {
         engine->SetInputChannelCount(2);
         Velmar::ClipLoadError error;
         int32_t slot = -1;
-        engine->GetDiskReader()->AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t{0}, slot, engine.get(),
+        engine->GetDiskReader()->AddRecordingClip(error, 1, 0, 2u, 44100.0f, uint64_t {0}, slot, engine.get(),
                                                   String(folder.path.string().c_str()), nullptr);
         if (error.Failed())
             return;
@@ -102,14 +102,15 @@ struct JackRecording {
     {
         String startError;
         ASSERT_TRUE(engine->Start(startError)) << startError.CStr();
-        auto* device = dynamic_cast<Velmar::DriverBridge::ASIO::DeviceASIO*>(engine->GetDevicePool()->GetCurrentDevice());
+        auto* device = dynamic_cast<Velmar::DriverBridge::ASIO::DeviceASIO*>(
+            engine->GetDevicePool()->GetCurrentDevice());
         ASSERT_NE(device, nullptr);
         ASSERT_TRUE(feeder->ConnectTo(1, device->GetClientName() + ":in_1"));
         ASSERT_TRUE(feeder->ConnectTo(2, device->GetClientName() + ":in_2"));
         // Let the connection settle, then record.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         engine->RequestPlaying(true);
-        std::atomic<bool> busy{true};
+        std::atomic<bool> busy {true};
         std::vector<std::thread> threads;
         if (load) {
             for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
@@ -153,7 +154,7 @@ struct JackRecording {
     }
 
     TestSupport::JackServer server;
-    ScratchFolder folder{"jackrecord"};
+    ScratchFolder folder {"jackrecord"};
     Velmar::ElementHostImpl host;
     std::unique_ptr<Velmar::Engine> engine;
     std::unique_ptr<Feeder> feeder;

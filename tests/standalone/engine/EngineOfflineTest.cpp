@@ -30,7 +30,7 @@ struct OfflineEngine : EngineTest::ClipEngineFixture {
 
     Frames Bounce(uint32_t blocks, uint32_t frames, OfflineRenderStatus* last = nullptr)
     {
-        Frames out(2, std::vector<float>(std::size_t{blocks} * frames, -1.0f));
+        Frames out(2, std::vector<float>(std::size_t {blocks} * frames, -1.0f));
         for (uint32_t b = 0; b < blocks; ++b) {
             float* pointers[2] = {out[0].data() + b * frames, out[1].data() + b * frames};
             const OfflineRenderStatus status = engine.RenderOfflineBlock(frames, pointers);
@@ -49,8 +49,8 @@ TEST_F(OfflineEngine, BounceEqualsTheRealTimeRender)
             for (uint32_t i = 0; i < frames; ++i)
                 buffers[c][i] *= 0.5f;
     };
-    engine.GetUIPipe()->PostToHigh(new Velmar::PluginInsertCommand(Velmar::PluginInsertCommand::Insert, 0, false,
-                                                                   gain, 0, false, 0));
+    engine.GetUIPipe()->PostToHigh(
+        new Velmar::PluginInsertCommand(Velmar::PluginInsertCommand::Insert, 0, false, gain, 0, false, 0));
     engine.GetUIPipe()->ProcessLow();
     engine.SetPlaying(true, false);
     String error;

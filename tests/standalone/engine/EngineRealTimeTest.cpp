@@ -50,11 +50,13 @@ TEST(EngineRealTimeTest, CallbackAllocatesNothingAndOnlyTriesLocks)
     std::vector<const void*> locked;
     std::vector<const void*> tried;
     device->RunBlocks(
-        50, 512, [](uint32_t, auto&, auto&) {
+        50, 512,
+        [](uint32_t, auto&, auto&) {
             RealTimeProbe::gAllocations = 0;
             RealTimeProbe::gLockedCount = 0;
             RealTimeProbe::gTriedCount = 0;
-            RealTimeProbe::tCounting = true; },
+            RealTimeProbe::tCounting = true;
+        },
         [&](uint32_t, auto&, auto&) {
             RealTimeProbe::tCounting = false;
             allocations += RealTimeProbe::gAllocations;

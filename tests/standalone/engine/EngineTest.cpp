@@ -26,11 +26,11 @@ using Frames = std::vector<std::vector<float>>;
 
 struct EngineFixture : ::testing::Test {
     // Outlive the engine, which deletes the plug-ins still in its lists.
-    std::atomic<int> deletions{0};
+    std::atomic<int> deletions {0};
     std::thread::id deletedOn;
     Velmar::ElementHostImpl host;
     bool ok = false;
-    Engine engine{2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
+    Engine engine {2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>()};
     FakeDeviceScript script;
     FakeAudioDevice* device = nullptr;
 
@@ -103,9 +103,9 @@ TEST_P(EngineRateTest, ConverterOnlyWhenTheIntegerRatesDiffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EngineRateTest,
-                         ::testing::Values(RateCase{"NearlyEqual", 44100.4f, 44100.0f, 44100.0f, 44100.4f, false},
-                                           RateCase{"UnsetTakesHardware", {}, 48000.0f, 48000.0f, 48000.0f, false},
-                                           RateCase{"Converts", 44100.0f, 48000.0f, 48000.0f, 44100.0f, true}),
+                         ::testing::Values(RateCase {"NearlyEqual", 44100.4f, 44100.0f, 44100.0f, 44100.4f, false},
+                                           RateCase {"UnsetTakesHardware", {}, 48000.0f, 48000.0f, 48000.0f, false},
+                                           RateCase {"Converts", 44100.0f, 48000.0f, 48000.0f, 44100.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineFixture, UnsetRateWithoutHardwareRateIs44100)
@@ -145,8 +145,8 @@ TEST_P(EngineOpenTest, OpenResultDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, EngineOpenTest,
-                         ::testing::Values(OpenCase{2, "", true, ""}, OpenCase{3, "", false, "[0x3]"},
-                                           OpenCase{16, "No such input", false, "No such input [0x10]"}));
+                         ::testing::Values(OpenCase {2, "", true, ""}, OpenCase {3, "", false, "[0x3]"},
+                                           OpenCase {16, "No such input", false, "No such input [0x10]"}));
 
 TEST_F(EngineFixture, FailedStartClosesAndStartsAgain)
 {
@@ -295,10 +295,13 @@ TEST_P(EngineInputTest, InputReachesChainTwo)
     Post(PluginInsertCommand::Insert, monitor, 0, 2);
     StartOrFail();
     EXPECT_EQ(engine.HasConverter(), GetParam() != 44100.0f);
-    device->RunBlocks(20, 512, [](uint32_t, Frames& in, Frames&) {
-        std::fill(in[0].begin(), in[0].end(), 0.25f);
-        std::fill(in[1].begin(), in[1].end(), -0.5f);
-    }, nullptr);
+    device->RunBlocks(
+        20, 512,
+        [](uint32_t, Frames& in, Frames&) {
+            std::fill(in[0].begin(), in[0].end(), 0.25f);
+            std::fill(in[1].begin(), in[1].end(), -0.5f);
+        },
+        nullptr);
     EXPECT_GE(monitor->blocks.load(), 19);
     EXPECT_NEAR(seen, -0.5f, 1e-3f);
 }
@@ -326,7 +329,7 @@ TEST_F(EngineFixture, SixChannelPluginStopsItsChain)
 {
     TestPlugin six(5);
     TestPlugin stereo(1);
-    std::vector<Velmar::PluginEntry> list{{&six, false}, {&stereo, false}};
+    std::vector<Velmar::PluginEntry> list {{&six, false}, {&stereo, false}};
     std::vector<float> l(64, 1.0f), r(64, 1.0f);
     float* buffers[] = {l.data(), r.data()};
     engine.ProcessChain(list, {}, 64, 2, 2, buffers, false);
@@ -343,7 +346,7 @@ TEST_F(EngineFixture, MonoPluginOnStereoSeesTheMean)
         seen = b[0][0];
         b[0][0] += 1.0f;
     };
-    std::vector<Velmar::PluginEntry> list{{&mono, false}};
+    std::vector<Velmar::PluginEntry> list {{&mono, false}};
     std::vector<float> l(8, 0.2f), r(8, 0.6f);
     float* buffers[] = {l.data(), r.data()};
     engine.ProcessChain(list, {}, 8, 2, 2, buffers, false);
@@ -407,7 +410,7 @@ TEST_F(EngineFixture, RemovalDeletesOnTheUIThreadOnly)
 // The engine goes away with a removal still on its way back: the plug-in dies with the command.
 TEST(EngineLifetimeTest, RemovalInFlightIsFreedWithTheEngine)
 {
-    std::atomic<int> deletions{0};
+    std::atomic<int> deletions {0};
     {
         Velmar::ElementHostImpl host;
         bool ok = false;
@@ -441,8 +444,8 @@ TEST_F(EngineFixture, TestToneReplacesEveryChainUntilOneBlockAfterOff)
     device->RunBlocks(3, 512, nullptr, record);
     engine.SetTestToneOn(false);
     device->RunBlocks(2, 512, nullptr, record);
-    EXPECT_EQ(synthBlocks, (std::vector<int>{0, 0, 0, 0, 1}));
-    EXPECT_EQ(constant, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(synthBlocks, (std::vector<int> {0, 0, 0, 0, 1}));
+    EXPECT_EQ(constant, (std::vector<bool> {false, false, false, false, true}));
 }
 
 // While playing, a track's mute envelope fades the track through the ramp.

@@ -11,7 +11,7 @@ using Velmar::MuteGainRamp;
 
 TEST(MuteGainRampTest, CurvesAreHalfAMillisecondOfQuarterCosine)
 {
-    for (auto [rate, n] : {std::pair{44100.0f, 22u}, std::pair{48000.0f, 24u}, std::pair{2000.0f, 1u}}) {
+    for (auto [rate, n] : {std::pair {44100.0f, 22u}, std::pair {48000.0f, 24u}, std::pair {2000.0f, 1u}}) {
         std::vector<float> rising, falling;
         Velmar::BuildMuteRampCurves(rate, rising, falling);
         ASSERT_EQ(rising.size(), n) << rate;

@@ -62,7 +62,7 @@ public:
 
     std::function<void(uint32_t, uint32_t, float**)> body;
     int32_t latency = 0;
-    std::atomic<int> blocks{0};
+    std::atomic<int> blocks {0};
     uint64_t framesSeen = 0;
     uint32_t lastFrames = 0;
     uint32_t lastChannels = 0;

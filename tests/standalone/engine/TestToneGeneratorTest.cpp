@@ -14,7 +14,7 @@ struct Block {
     std::vector<float> left, right;
     float* channels[2];
 
-    explicit Block(uint32_t frames) : left(frames, 9.0f), right(frames, 9.0f), channels{left.data(), right.data()} {}
+    explicit Block(uint32_t frames) : left(frames, 9.0f), right(frames, 9.0f), channels {left.data(), right.data()} {}
     float Peak() const
     {
         float peak = 0.0f;
@@ -45,8 +45,9 @@ TEST(TestToneGeneratorTest, LevelsAndSilentCases)
         uint32_t kind;
         float frequency;
     };
-    for (const Case c : {Case{TestToneGenerator::SineFree, 24000.0f}, Case{TestToneGenerator::SineFree, 30000.0f},
-                         Case{TestToneGenerator::Samples, 0}, Case{TestToneGenerator::SampleBuffer, 0}, Case{9, 0}}) {
+    for (const Case c :
+         {Case {TestToneGenerator::SineFree, 24000.0f}, Case {TestToneGenerator::SineFree, 30000.0f},
+          Case {TestToneGenerator::Samples, 0}, Case {TestToneGenerator::SampleBuffer, 0}, Case {9, 0}}) {
         TestToneGenerator t;
         t.SetSignal(c.kind, 0.0f, c.frequency);
         EXPECT_EQ(Render(t, 48000.0f, 256).Peak(), 0.0f) << c.kind << " " << c.frequency;
@@ -97,7 +98,7 @@ TEST(TestToneGeneratorTest, FadesLast5Ms)
         uint32_t frames;
         uint32_t fade;
     };
-    for (const Case c : {Case{512, 240}, Case{128, 128}}) {
+    for (const Case c : {Case {512, 240}, Case {128, 128}}) {
         TestToneGenerator tone;
         tone.SetSignal(TestToneGenerator::Sine1000, 0.0f, 0.0f);
         const Block plain = Render(tone, 48000.0f, c.frames);
@@ -106,7 +107,8 @@ TEST(TestToneGeneratorTest, FadesLast5Ms)
             const Block faded = Render(tone, 48000.0f, c.frames, in, !in);
             for (uint32_t i = 0; i < c.frames; ++i) {
                 const double x = M_PI * (i + 0.5) / c.fade;
-                const double w = in ? (i < c.fade ? 0.5 - 0.5 * std::cos(x) : 1.0) : 0.5 + 0.5 * std::cos(std::min(M_PI, x));
+                const double w = in ? (i < c.fade ? 0.5 - 0.5 * std::cos(x) : 1.0)
+                                    : 0.5 + 0.5 * std::cos(std::min(M_PI, x));
                 ASSERT_NEAR(faded.left[i], plain.left[i] * w, 1e-6) << c.frames << " " << in << " " << i;
             }
             if (!in && c.frames > c.fade) {

@@ -31,8 +31,8 @@ KvResamplerImpl& Impl(const Engine& engine)
 }
 
 // Runs mono input through the engine in calls; answers the output.
-std::vector<double> RunCalls(ResamplerEngine& engine, BufferingMode mode, unsigned block, const std::vector<double>& input,
-                        int calls)
+std::vector<double> RunCalls(ResamplerEngine& engine, BufferingMode mode, unsigned block,
+                             const std::vector<double>& input, int calls)
 {
     std::vector<double> output;
     std::vector<double> out(engine.GetMaxFramesPerCall() + block);
@@ -157,7 +157,7 @@ TEST(KvResamplerImplTest, OutputIsTheDirectWindowedSincSum)
     // Every output is a windowed-sinc sum over the input at one phase of the prototype;
     // the alignment is found from a few outputs, then all must agree.
     for (BufferingMode mode : {FixedOutput, FixedInput}) {
-        for (auto [in, out] : {std::pair{44100u, 48000u}, std::pair{48000u, 44100u}, std::pair{8000u, 11025u}}) {
+        for (auto [in, out] : {std::pair {44100u, 48000u}, std::pair {48000u, 44100u}, std::pair {8000u, 11025u}}) {
             FilterParams params = GetDefaultFilterParams();
             params.HalfLength = 8;
             const Engine engine = Make(in, out, 1, mode, 64, params);
@@ -264,7 +264,7 @@ TEST(KvResamplerImplTest, SineThroughBothDirectionsAtTheDefaults)
 {
     // 120 dB up to 20 kHz through either interface; the float one sums in float and
     // stays within -120 dBFS of the double one.
-    for (auto [in, out] : {std::pair{44100u, 48000u}, std::pair{48000u, 44100u}}) {
+    for (auto [in, out] : {std::pair {44100u, 48000u}, std::pair {48000u, 44100u}}) {
         for (double hz : {1000.0, 10000.0, 20000.0}) {
             const Engine engine = Make(in, out, 1, FixedOutput, 512);
             std::vector<double> x(static_cast<std::size_t>(in));

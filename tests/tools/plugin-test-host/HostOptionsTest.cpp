@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,10 +35,11 @@ protected:
         std::string error;
         ASSERT_TRUE(session.Load(KV_PLUGIN_LIBRARY, error)) << error;
         const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("options-" + std::to_string(::getpid()));
+        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") /
+                 ("options-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         scene.samplePath = (folder / "tone.wav").string();
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = int(kRate);
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -58,7 +59,8 @@ protected:
         EXPECT_TRUE(std::holds_alternative<PluginHost::Score>(parsed));
         std::vector<float> frames;
         std::string error;
-        EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), float(kRate), 64, setup, frames, error)) << error;
+        EXPECT_TRUE(session.Render(std::get<PluginHost::Score>(parsed), float(kRate), 64, setup, frames, error))
+            << error;
         return frames;
     }
     std::vector<float> Render(const std::string& text, std::vector<std::string> parameters = {})
@@ -86,14 +88,15 @@ protected:
         const auto power = [&](double hz) {
             std::complex<double> sum = 0.0;
             for (size_t i = 0; i < count; ++i)
-                sum += double(frames[2 * (begin + i)]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / kRate);
+                sum += double(frames[2 * (begin + i)]) *
+                       std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / kRate);
             return std::abs(sum);
         };
         double best = 0.0, bestPower = -1.0;
         for (double step : {10.0, 1.0, 0.1}) {
             const double centre = best;
-            for (double hz = step == 10.0 ? 100.0 : centre - 10.0 * step; hz <= (step == 10.0 ? 2000.0 : centre + 10.0 * step);
-                 hz += step)
+            for (double hz = step == 10.0 ? 100.0 : centre - 10.0 * step;
+                 hz <= (step == 10.0 ? 2000.0 : centre + 10.0 * step); hz += step)
                 if (const double p = power(hz); p > bestPower)
                     bestPower = p, best = hz;
         }
@@ -115,8 +118,9 @@ protected:
         const std::filesystem::path scorePath = folder / "score.txt", errorPath = folder / "errors.txt";
         std::ofstream(scorePath) << score;
         const std::string command = std::string("'") + KV_PLUGIN_HOST + "' --library '" + KV_PLUGIN_LIBRARY +
-                                    "' render --score '" + scorePath.string() + "' --out '" + (folder / "out.wav").string() +
-                                    "' " + arguments + " >/dev/null 2>'" + errorPath.string() + "'";
+                                    "' render --score '" + scorePath.string() + "' --out '" +
+                                    (folder / "out.wav").string() + "' " + arguments + " >/dev/null 2>'" +
+                                    errorPath.string() + "'";
         const int status = std::system(command.c_str());
         std::ifstream in(errorPath);
         errors.assign(std::istreambuf_iterator<char>(in), {});
@@ -175,7 +179,7 @@ TEST_F(HostOptionsTest, TheSavedChunkRestoresToTheSameRender)
               0)
         << errors;
     std::ifstream in(chunkPath, std::ios::binary);
-    const std::vector<uint8_t> chunk{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> chunk {std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(chunk.empty());
 
     const std::vector<float> direct = Render(kNote, settings);
@@ -283,8 +287,8 @@ TEST_F(HostOptionsTest, TheEditorCommandWritesTheEditorAsAPngAndPrintsItsPath)
     const auto run = [&](const std::string& arguments, std::string& errors) {
         const std::filesystem::path errorPath = folder / "errors.txt";
         const std::string command = std::string("'") + KV_PLUGIN_HOST + "' --library '" + KV_PLUGIN_LIBRARY +
-                                    "' editor " + arguments + " >'" + printed.string() + "' 2>'" +
-                                    errorPath.string() + "'";
+                                    "' editor " + arguments + " >'" + printed.string() + "' 2>'" + errorPath.string() +
+                                    "'";
         const int status = std::system(command.c_str());
         std::ifstream in(errorPath);
         errors.assign(std::istreambuf_iterator<char>(in), {});

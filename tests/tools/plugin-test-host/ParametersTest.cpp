@@ -27,7 +27,7 @@ TEST(ParametersTest, ValuesReadInTheirOwnUnitsByNameOrAsAFractionOfTheRange)
         float value;
     } cases[] = {
         {"Vesk Pool1_Gain=-6", 1, -6.0f},
-        {"vesk pool1_gain=6", 1, 6.0f},          // case aside, one name is left
+        {"vesk pool1_gain=6", 1, 6.0f}, // case aside, one name is left
         {"Vesk Pool0_Gain=0n", 0, -100.0f},
         {"Vesk Pool0_Gain=1n", 0, 6.0f},
         {"Vesk Pool0_Gain=0.5n", 0, -47.0f},
@@ -45,7 +45,8 @@ TEST(ParametersTest, ValuesReadInTheirOwnUnitsByNameOrAsAFractionOfTheRange)
     for (const auto& c : cases) {
         ParameterValue resolved;
         std::string error;
-        ASSERT_TRUE(PluginHost::ResolveParameter(kParameters, c.setting, resolved, error)) << c.setting << ": " << error;
+        ASSERT_TRUE(PluginHost::ResolveParameter(kParameters, c.setting, resolved, error))
+            << c.setting << ": " << error;
         EXPECT_EQ(resolved.index, c.index) << c.setting;
         EXPECT_EQ(resolved.value, c.value) << c.setting;
     }

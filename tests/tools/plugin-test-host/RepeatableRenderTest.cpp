@@ -49,8 +49,7 @@ int RunProgram(const std::vector<std::string>& arguments, const std::vector<std:
     if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment ? envp.data() : environ) != 0)
         return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
+    while (::waitpid(pid, &status, 0) < 0) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -54,14 +54,14 @@ Bytes EmptyPool()
 TEST(SceneTest, AChunkSplitsIntoItsElementStatesAndJoinsBackByteForByte)
 {
     Bytes chunk;
-    for (const Bytes& part : {Bytes{1, 2, 3}, Bytes{}, Bytes{9}}) {
+    for (const Bytes& part : {Bytes {1, 2, 3}, Bytes {}, Bytes {9}}) {
         Put(chunk, part.size(), 4);
         chunk.insert(chunk.end(), part.begin(), part.end());
     }
     std::vector<Bytes> parts;
     ASSERT_TRUE(PluginHost::SplitChunk(chunk, parts));
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0], (Bytes{1, 2, 3}));
+    EXPECT_EQ(parts[0], (Bytes {1, 2, 3}));
     EXPECT_EQ(PluginHost::JoinChunk(parts), chunk);
 
     // A length past the end, or a cut-off length, is no chunk.
@@ -74,7 +74,7 @@ TEST(SceneTest, ThePoolStateCarriesThePathTheRectangleAndTheSelectionsSpanAsLoop
     Scene scene;
     scene.samplePath = "/s.wav";
     scene.sampleRate = 100.0;
-    scene.selection = PluginHost::Selection{0.5, 2.0, 80.0, 4000.0};
+    scene.selection = PluginHost::Selection {0.5, 2.0, 80.0, 4000.0};
 
     Bytes expected;
     Put(expected, 6, 4);
@@ -85,7 +85,7 @@ TEST(SceneTest, ThePoolStateCarriesThePathTheRectangleAndTheSelectionsSpanAsLoop
     Put(expected, 0, 4); // value 0.0f
     Put(expected, 1, 4);
     Put(expected, 5, 4);
-    for (const auto& [x, y] : {std::pair{50.0, 4000.0}, {50.0, 80.0}, {200.0, 80.0}, {200.0, 4000.0}, {50.0, 4000.0}})
+    for (const auto& [x, y] : {std::pair {50.0, 4000.0}, {50.0, 80.0}, {200.0, 80.0}, {200.0, 4000.0}, {50.0, 4000.0}})
         PutDouble(expected, x), PutDouble(expected, y);
     Put(expected, 1, 4);
     Put(expected, 0, 4);
@@ -107,16 +107,16 @@ TEST(SceneTest, ThePoolStateCarriesThePathTheRectangleAndTheSelectionsSpanAsLoop
 
 TEST(SceneTest, PoolZeroIsReplacedInTheSynthesizersStateAlone)
 {
-    const Bytes rest{7, 7, 7};
+    const Bytes rest {7, 7, 7};
     Scene scene;
     scene.samplePath = "/demo.wav";
-    scene.selection = PluginHost::Selection{0.0, 1.0, 80.0, 4000.0};
+    scene.selection = PluginHost::Selection {0.0, 1.0, 80.0, 4000.0};
     const Bytes pool = PluginHost::WritePoolState(scene);
     // Another element's extra bytes, whose last version word differs.
     Bytes other;
     for (uint32_t w : {16u, 0xD00DCFDEu, 2010u, 363u, 2u})
         Put(other, w, 4);
-    std::vector<Bytes> parts{other, SynthState({5, 5}, EmptyPool(), rest)};
+    std::vector<Bytes> parts {other, SynthState({5, 5}, EmptyPool(), rest)};
     std::string error;
     ASSERT_TRUE(PluginHost::ReplacePoolZero(parts, pool, error)) << error;
     EXPECT_EQ(parts[0], other);
@@ -132,13 +132,13 @@ TEST(SceneTest, PoolZeroIsReplacedInTheSynthesizersStateAlone)
 TEST(SceneTest, StatesWithoutTheSynthesizerOrWithABrokenPoolAreRefused)
 {
     std::string error;
-    std::vector<Bytes> none{{1, 2, 3}};
+    std::vector<Bytes> none {{1, 2, 3}};
     EXPECT_FALSE(PluginHost::ReplacePoolZero(none, EmptyPool(), error));
     EXPECT_EQ(error, "no element state carries the synthesizer's extra bytes");
 
     Bytes brokenPool;
     Put(brokenPool, 1000, 4); // a path longer than the state
-    std::vector<Bytes> broken{SynthState({}, brokenPool, {})};
+    std::vector<Bytes> broken {SynthState({}, brokenPool, {})};
     const Bytes before = broken[0];
     EXPECT_FALSE(PluginHost::ReplacePoolZero(broken, EmptyPool(), error));
     EXPECT_EQ(broken[0], before);
@@ -146,7 +146,7 @@ TEST(SceneTest, StatesWithoutTheSynthesizerOrWithABrokenPoolAreRefused)
     Bytes badRegion(4, 0);
     badRegion.push_back(1);
     Put(badRegion, 0x12345678u, 4);
-    std::vector<Bytes> region{SynthState({}, badRegion, Bytes(40, 0))};
+    std::vector<Bytes> region {SynthState({}, badRegion, Bytes(40, 0))};
     EXPECT_FALSE(PluginHost::ReplacePoolZero(region, EmptyPool(), error));
     EXPECT_EQ(error, "the synthesizer's pool 0 state does not parse");
 }
@@ -198,7 +198,9 @@ TEST(SceneTest, CopiesOfTheHeaderElsewhereInTheStateAreNotTheSynthesizers)
         params.insert(params.end(), c.params.begin(), c.params.end());
         Bytes state = SynthState(params, pool("/old.wav"), c.rest);
         // The copy: at the front, or where the path's filler is.
-        const size_t at = c.fakeInParams ? 0 : size_t(std::search(state.begin(), state.end(), hole.begin(), hole.end()) - state.begin());
+        const size_t at = c.fakeInParams ? 0
+                                         : size_t(std::search(state.begin(), state.end(), hole.begin(), hole.end()) -
+                                                  state.begin());
         ASSERT_LT(at, state.size());
         for (int i = 0; i < 4; ++i)
             state[at + size_t(i)] = uint8_t((state.size() - at - 4) >> (8 * i));
@@ -206,7 +208,7 @@ TEST(SceneTest, CopiesOfTheHeaderElsewhereInTheStateAreNotTheSynthesizers)
             std::copy(header.begin(), header.end(), state.begin() + std::ptrdiff_t(at + 4));
         params.assign(state.begin(), state.begin() + std::ptrdiff_t(params.size()));
         const Bytes rest(state.end() - std::ptrdiff_t(c.rest.size()), state.end());
-        std::vector<Bytes> parts{state};
+        std::vector<Bytes> parts {state};
         std::string error;
         ASSERT_TRUE(PluginHost::ReplacePoolZero(parts, pool("/new.wav"), error)) << error;
         EXPECT_EQ(parts[0], SynthState(params, pool("/new.wav"), rest));

@@ -27,14 +27,14 @@ TEST(ScoreTest, ReadsEventsTimesAndComments)
     EXPECT_EQ(score.events[1].word, 0xB0077F00u);
     EXPECT_EQ(score.events[2].frame, 22050u);
     EXPECT_EQ(score.events[2].word, 0x803C0000u);
-    EXPECT_EQ(score.events[3].frame, 44100u);  // 44100.4983 rounds down
+    EXPECT_EQ(score.events[3].frame, 44100u); // 44100.4983 rounds down
     EXPECT_EQ(score.endFrame, 88200u);
 }
 
 TEST(ScoreTest, TheWheelAndChannelPressureReadAsTheirMIDIWords)
 {
-    const auto parsed = ParseScore("0 bend -8192\n0 bend 0\n10f bend 8191\n10f bend -1\n20f at 0\n20f at 127\nend 30f\n",
-                                   44100.0);
+    const auto parsed = ParseScore(
+        "0 bend -8192\n0 bend 0\n10f bend 8191\n10f bend -1\n20f at 0\n20f at 127\nend 30f\n", 44100.0);
     ASSERT_TRUE(std::holds_alternative<Score>(parsed)) << std::get<ScoreError>(parsed).Message();
     const Score& score = std::get<Score>(parsed);
     // The wheel's 14 bits from the centre at 8192, low seven bits first.
@@ -76,8 +76,8 @@ TEST(ScoreTest, SecondsRoundHalfAwayFromZero)
     const auto parsed = ParseScore("0.125 on 1 1\n0.375 on 2 1\n0.5 on 3 1\nend 1\n", 4.0);
     ASSERT_TRUE(std::holds_alternative<Score>(parsed));
     const Score& score = std::get<Score>(parsed);
-    EXPECT_EQ(score.events[0].frame, 1u);  // 0.5 frames
-    EXPECT_EQ(score.events[1].frame, 2u);  // 1.5 frames
+    EXPECT_EQ(score.events[0].frame, 1u); // 0.5 frames
+    EXPECT_EQ(score.events[1].frame, 2u); // 1.5 frames
     EXPECT_EQ(score.events[2].frame, 2u);
 }
 

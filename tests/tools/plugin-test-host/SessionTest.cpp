@@ -67,8 +67,8 @@ protected:
         folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("scene-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         scene.samplePath = (folder / "sample.wav").string();
-        scene.selection = PluginHost::Selection{0.0, 0.8, 80.0, 4000.0};
-        SF_INFO info{};
+        scene.selection = PluginHost::Selection {0.0, 0.8, 80.0, 4000.0};
+        SF_INFO info {};
         info.samplerate = 44100;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -91,7 +91,8 @@ protected:
     {
         std::complex<double> sum = 0.0;
         for (size_t i = 0; i < count; ++i)
-            sum += double(frames[2 * (begin + i)]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / 44100.0);
+            sum += double(frames[2 * (begin + i)]) *
+                   std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / 44100.0);
         return 2.0 * std::abs(sum) / double(count);
     }
 

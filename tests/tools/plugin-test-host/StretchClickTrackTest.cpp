@@ -4,8 +4,8 @@
 #include "support/ClickTrack.h"
 #include "support/TestHive.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,7 +47,7 @@ protected:
         const std::string sample = (folder / "clicktrack.wav").string(), score = (folder / "clicks.score").string(),
                           out = (folder / "out.wav").string(), errors = (folder / "errors.txt").string();
         const std::vector<float> x = ClickTrack::Make(s);
-        SF_INFO info{};
+        SF_INFO info {};
         info.samplerate = int(s.rate);
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
@@ -59,9 +59,9 @@ protected:
         sf_close(file);
         std::ofstream(score) << "0 on " << kRootKey + key << " 127\n" << events << "end 2\n";
 
-        const int status = Run({KV_PLUGIN_HOST, "--library", KV_PLUGIN_LIBRARY, "render", "--score", score, "--out", out,
-                                "--rate", std::to_string(int(s.rate)), "--block", "64", "--scene", sample, "--pool", "0",
-                                "--param", "Vesk Pool0_Pitch_Mode=Vennic RT"},
+        const int status = Run({KV_PLUGIN_HOST, "--library", KV_PLUGIN_LIBRARY, "render", "--score", score, "--out",
+                                out, "--rate", std::to_string(int(s.rate)), "--block", "64", "--scene", sample,
+                                "--pool", "0", "--param", "Vesk Pool0_Pitch_Mode=Vennic RT"},
                                errors);
         std::ifstream in(errors);
         EXPECT_EQ(status, 0) << std::string(std::istreambuf_iterator<char>(in), {});
@@ -100,8 +100,7 @@ protected:
         if (spawned != 0)
             return -1;
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0) {
-        }
+        while (::waitpid(pid, &status, 0) < 0) {}
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -133,8 +132,9 @@ TEST_P(StretchClickTrackKeys, EveryClickLandsWhereTheSourceHasIt)
 
 INSTANTIATE_TEST_SUITE_P(Keys, StretchClickTrackKeys, ::testing::Values(-24, -12, 0, 12, 24),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? std::string("Root")
-                                                    : (info.param < 0 ? "Minus" : "Plus") + std::to_string(std::abs(info.param));
+                             return info.param == 0
+                                        ? std::string("Root")
+                                        : (info.param < 0 ? "Minus" : "Plus") + std::to_string(std::abs(info.param));
                          });
 
 // A bend changes the pitch, not the timing: clicks under a wheel moved to two semitones up

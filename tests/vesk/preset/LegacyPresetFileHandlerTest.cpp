@@ -30,7 +30,10 @@ std::string Param(int element, int id, const char* type, const char* value)
 // The filter envelope amount of the empty file: cutoff 800 Hz, depth 100 %.
 const float kDefaultCutoffAmount = float(std::log(25.0) / std::log(20000.0 / 30.0));
 
-float Amplitude(double dB) { return float(std::pow(10.0, dB / 20.0)); }
+float Amplitude(double dB)
+{
+    return float(std::pow(10.0, dB / 20.0));
+}
 
 class LegacyPresetFileHandlerTest : public ::testing::Test {
 protected:
@@ -60,7 +63,7 @@ protected:
 
     FileTestSupport::ScratchFolder dir;
     VeskPresetTest::PresetTestSet set;
-    Preset::PresetFile file{set.presets.get(), set.metadata.get(), nullptr, nullptr};
+    Preset::PresetFile file {set.presets.get(), set.metadata.get(), nullptr, nullptr};
 };
 
 struct Expected {
@@ -84,15 +87,28 @@ TEST_F(LegacyPresetFileHandlerTest, OldDocumentsBecomeTheCurrentValues)
     const std::vector<DocumentCase> cases = {
         {"no parameters: the old defaults, converted",
          "",
-         {{V, "Filter_Mode", 2u}, {V, "Pool0_Playback_Mode", 0u}, {V, "Pool0_Loop_Enabled", true},
-          {C, "Delay_TimeSyncedLeft", 38.0f}, {V, "LFO0_Rate", 3.5f}, {V, "ENV0_Attack", 1.0f},
-          {V, "Mod_Velocity_Amplitude_Amount", 100.0f}, {C, "FX Mode", 0u}, {C, "Reverb_MasterEnabled", false},
-          {C, "Reverb_SendEnabled", false}, {C, "Delay_MasterEnabled", false}, {C, "Chorus_SendEnabled", false},
-          {V, "Filter_Cutoff_Target0_Amount", kDefaultCutoffAmount}, {V, "Glide_Time", 0.0f},
-          {V, "ENV0_Invert", true}, {V, "ENV4_Invert", false}, {V, "ENV0_AttackCurve", -1.0f},
-          {V, "ENV4_AttackCurve", -1.318f}, {V, "ENV4_ReleaseCurve", 3.909f},
+         {{V, "Filter_Mode", 2u},
+          {V, "Pool0_Playback_Mode", 0u},
+          {V, "Pool0_Loop_Enabled", true},
+          {C, "Delay_TimeSyncedLeft", 38.0f},
+          {V, "LFO0_Rate", 3.5f},
+          {V, "ENV0_Attack", 1.0f},
+          {V, "Mod_Velocity_Amplitude_Amount", 100.0f},
+          {C, "FX Mode", 0u},
+          {C, "Reverb_MasterEnabled", false},
+          {C, "Reverb_SendEnabled", false},
+          {C, "Delay_MasterEnabled", false},
+          {C, "Chorus_SendEnabled", false},
+          {V, "Filter_Cutoff_Target0_Amount", kDefaultCutoffAmount},
+          {V, "Glide_Time", 0.0f},
+          {V, "ENV0_Invert", true},
+          {V, "ENV4_Invert", false},
+          {V, "ENV0_AttackCurve", -1.0f},
+          {V, "ENV4_AttackCurve", -1.318f},
+          {V, "ENV4_ReleaseCurve", 3.909f},
           {V, "Pool0_Gain_Target0_Amount", -(1.0f - floor) / (Amplitude(6.0) - floor)},
-          {"Global Element", "Global_Gain", -8.0f}, {"Maximizer Element", "Amount", 0.0f}}},
+          {"Global Element", "Global_Gain", -8.0f},
+          {"Maximizer Element", "Amount", 0.0f}}},
         {"seconds become milliseconds",
          Param(1, 24, "Float", "0.25") + Param(1, 106, "Float", "0.5") + Param(1, 37, "Bool", "1"),
          {{V, "ENV0_Attack", 250.0f}, {V, "Glide_Time", 500.0f}}},
@@ -102,30 +118,41 @@ TEST_F(LegacyPresetFileHandlerTest, OldDocumentsBecomeTheCurrentValues)
         {"sync rate before the sync switch",
          Param(1, 8, "UInt", "10") + Param(1, 12, "Bool", "1"),
          {{V, "LFO0_Sync", true}, {V, "LFO0_RateSync", 28.0f}}},
-        {"sync switch without a rate", Param(1, 12, "Bool", "1"), {{V, "LFO0_Sync", true}, {V, "LFO0_RateSync", 35.0f}}},
+        {"sync switch without a rate",
+         Param(1, 12, "Bool", "1"),
+         {{V, "LFO0_Sync", true}, {V, "LFO0_RateSync", 35.0f}}},
         {"free LFO keeps its rate and the current sync state",
          Param(1, 73, "Float", "7.5") + Param(1, 9, "UInt", "10"),
          {{V, "LFO1_Rate", 7.5f}, {V, "LFO1_Sync", false}, {V, "LFO1_RateSync", 20.0f}}},
         {"a synced value above 38 lands on the range's low end, not near 4.29e9",
          Param(0, 1, "UInt", "40") + Param(1, 12, "Bool", "1") + Param(1, 8, "UInt", "4000000000"),
          {{C, "Delay_TimeSyncedLeft", 0.0f}, {V, "LFO0_RateSync", 0.0f}}},
-        {"loop modes 4 and 7", Param(1, 1, "UInt", "4") + Param(1, 0, "UInt", "7"),
-         {{V, "Pool1_Playback_Mode", 0u}, {V, "Pool1_Loop_Enabled", false}, {V, "Pool0_Playback_Mode", 2u},
+        {"loop modes 4 and 7",
+         Param(1, 1, "UInt", "4") + Param(1, 0, "UInt", "7"),
+         {{V, "Pool1_Playback_Mode", 0u},
+          {V, "Pool1_Loop_Enabled", false},
+          {V, "Pool0_Playback_Mode", 2u},
           {V, "Pool0_Loop_Enabled", false}}},
         {"filter types map and an unknown one sets nothing", Param(1, 21, "UInt", "9"), {{V, "Filter_Mode", 16u}}},
         {"filter type above 9 keeps the old default", Param(1, 21, "UInt", "10"), {{V, "Filter_Mode", 2u}}},
         {"send mode with reverb on",
          Param(0, 0, "UInt", "1") + Param(0, 6, "Bool", "1"),
-         {{C, "FX Mode", 1u}, {C, "Reverb_SendEnabled", true}, {C, "Reverb_MasterEnabled", false},
+         {{C, "FX Mode", 1u},
+          {C, "Reverb_SendEnabled", true},
+          {C, "Reverb_MasterEnabled", false},
           {C, "Delay_SendEnabled", false}}},
-        {"insert mode with delay on", Param(0, 0, "Bool", "1") + Param(0, 2, "Bool", "1"),
+        {"insert mode with delay on",
+         Param(0, 0, "Bool", "1") + Param(0, 2, "Bool", "1"),
          {{C, "Delay_MasterEnabled", true}, {C, "Delay_SendEnabled", false}, {C, "Delay Cross Mix", true}}},
         {"velocity amounts multiply",
-         Param(1, 91, "Float", "50") + Param(1, 92, "Float", "80"), {{V, "Mod_Velocity_Amplitude_Amount", 40.0f}}},
+         Param(1, 91, "Float", "50") + Param(1, 92, "Float", "80"),
+         {{V, "Mod_Velocity_Amplitude_Amount", 40.0f}}},
         {"velocity to amplitude off", Param(1, 27, "Bool", "0"), {{V, "Mod_Velocity_Amplitude_Amount", 0.0f}}},
         {"a gain below -400 dB counts as silence",
-         Param(1, 0, "Float", "-400.5"), {{V, "Pool0_Gain_Target0_Amount", floor / (Amplitude(6.0) - floor)}}},
-        {"a filter envelope depth of 0 keeps a tiny amount", Param(1, 105, "Float", "0"),
+         Param(1, 0, "Float", "-400.5"),
+         {{V, "Pool0_Gain_Target0_Amount", floor / (Amplitude(6.0) - floor)}}},
+        {"a filter envelope depth of 0 keeps a tiny amount",
+         Param(1, 105, "Float", "0"),
          {{V, "Filter_Cutoff_Target0_Amount", 1e-5f}}},
         {"a negative depth moves down and with the global LFO on goes to slot 1",
          Param(1, 105, "Float", "-50") + Param(1, 25, "Bool", "1"),
@@ -135,7 +162,8 @@ TEST_F(LegacyPresetFileHandlerTest, OldDocumentsBecomeTheCurrentValues)
          Param(1, 85, "Float", "12") + Param(1, 108, "Float", "1") + Param(3, 0, "Float", "5") +
              Param(4, 1, "Bool", "0"),
          {{V, "Filter_Mode", 2u}}},
-        {"text values go in as written", Param(1, 0, "Float", "-12.5") + Param(2, 1, "Float", "0.25"),
+        {"text values go in as written",
+         Param(1, 0, "Float", "-12.5") + Param(2, 1, "Float", "0.25"),
          {{V, "Pool0_Gain", -12.5f}}},
     };
     for (const DocumentCase& c : cases) {
@@ -198,10 +226,10 @@ TEST_F(LegacyPresetFileHandlerTest, AcceptsOnlyTheOldVersions)
         const char* versions;
         bool loads;
     };
-    for (const Case& c : std::vector<Case>{{"PresetVer=\"1\" PluginVer=\"1000\"", true},
-                                           {"PresetVer=\"1\" PluginVer=\"1999\"", true},
-                                           {"PresetVer=\"2\" PluginVer=\"1500\"", false},
-                                           {"PresetVer=\"1\" PluginVer=\"2500\"", false}}) {
+    for (const Case& c : std::vector<Case> {{"PresetVer=\"1\" PluginVer=\"1000\"", true},
+                                            {"PresetVer=\"1\" PluginVer=\"1999\"", true},
+                                            {"PresetVer=\"2\" PluginVer=\"1500\"", false},
+                                            {"PresetVer=\"1\" PluginVer=\"2500\"", false}}) {
         SCOPED_TRACE(c.versions);
         const std::string head = std::string("<?xml version=\"1.0\"?>\n<Vesk ") + c.versions + "><Vesk Enabled=\"1\">";
         bool loaded = true;
@@ -242,8 +270,8 @@ TEST_F(LegacyPresetFileHandlerTest, TheTableMapsTheOldTriplesOnce)
     const checked_value<uint32_t> loop = handler.MapLegacyParam(*handler.FindLegacyParam(1, 1, 0), needsConversion);
     EXPECT_EQ(FileTestSupport::Std(handler.GetTargetParamId(*loop)), "Pool0_Playback_Mode");
     EXPECT_TRUE(needsConversion);
-    EXPECT_EQ(FileTestSupport::Std(handler.GetTargetParamId(*handler.MapLegacyParam(
-                  *handler.FindLegacyParam(0, 1, 39), needsConversion))),
+    EXPECT_EQ(FileTestSupport::Std(handler.GetTargetParamId(
+                  *handler.MapLegacyParam(*handler.FindLegacyParam(0, 1, 39), needsConversion))),
               "ENV3_Release");
 }
 

@@ -45,7 +45,7 @@ struct OldRoute {
 
 // The old state of the synthesizer element, written field by field.
 struct OldState {
-    std::array<std::string, 4> paths{"VESKLIBRARY/Samples/Pad.wav", "", "", "SUBPATH"};
+    std::array<std::string, 4> paths {"VESKLIBRARY/Samples/Pad.wav", "", "", "SUBPATH"};
     bool selection = false; // layer 0 carries a region
     std::optional<std::vector<OldRoute>> routes;
     bool bareRoutes = false; // route records without their two optional floats
@@ -104,11 +104,11 @@ using Route = std::tuple<std::string, std::string, std::string, std::string, uin
 
 // The layout the synthesizer element reads, parsed on its own terms.
 struct Current {
-    std::array<uint32_t, 4> header{};
+    std::array<uint32_t, 4> header {};
     std::array<std::string, 4> paths;
     bool region = false;
     std::vector<double> points;
-    std::array<int64_t, 8> loops{};
+    std::array<int64_t, 8> loops {};
     std::vector<std::string> wavetables;
     std::vector<std::string> macros;
     bool flag = false;
@@ -241,11 +241,11 @@ protected:
     }
 
     FileTestSupport::ScratchFolder dir;
-    Util::ConfigFile editorSettings{String("SOFTWARE\\Tolvane\\Vesk 2 Converter Test")};
-    std::shared_ptr<Util::ConfigFile> productSettings =
-        std::make_shared<Util::ConfigFile>(String("SOFTWARE\\Tolvane\\Vesk Converter Test"));
+    Util::ConfigFile editorSettings {String("SOFTWARE\\Tolvane\\Vesk 2 Converter Test")};
+    std::shared_ptr<Util::ConfigFile> productSettings = std::make_shared<Util::ConfigFile>(
+        String("SOFTWARE\\Tolvane\\Vesk Converter Test"));
     VeskPresetTest::PresetTestSet set;
-    Preset::PresetFile file{set.presets.get(), set.metadata.get(), &editorSettings, productSettings};
+    Preset::PresetFile file {set.presets.get(), set.metadata.get(), &editorSettings, productSettings};
 };
 
 TEST_F(LegacyStateConverterTest, CopiesTheLayersAndEditorStateAndAddsTheCurrentFields)
@@ -253,16 +253,16 @@ TEST_F(LegacyStateConverterTest, CopiesTheLayersAndEditorStateAndAddsTheCurrentF
     OldState old;
     old.selection = true;
     const Current state = Load(Extra(old.Bytes()));
-    EXPECT_EQ(state.header, (std::array<uint32_t, 4>{0xD00DCFDE, 1500, 7, 1}));
+    EXPECT_EQ(state.header, (std::array<uint32_t, 4> {0xD00DCFDE, 1500, 7, 1}));
     EXPECT_EQ(state.paths[0], "VESKLIBRARY/Samples/Pad.wav");
     EXPECT_TRUE(state.region);
-    EXPECT_EQ(state.points, (std::vector<double>{0.0, 100.0, 1.5, 2000.0}));
-    EXPECT_EQ(state.loops, (std::array<int64_t, 8>{0, 5, 10, 15, 20, 25, 30, 35}));
+    EXPECT_EQ(state.points, (std::vector<double> {0.0, 100.0, 1.5, 2000.0}));
+    EXPECT_EQ(state.loops, (std::array<int64_t, 8> {0, 5, 10, 15, 20, 25, 30, 35}));
     EXPECT_EQ(state.wavetables, std::vector<std::string>(5, "Vesk 1/Sine.wavetable"));
     EXPECT_EQ(state.macros, std::vector<std::string>(8, "Macro"));
     EXPECT_TRUE(state.flag);
-    EXPECT_EQ(state.namePair, (std::vector<std::string>{"Bass", "Sub"}));
-    EXPECT_EQ(state.uiKeys, (std::vector<uint32_t>{40}));
+    EXPECT_EQ(state.namePair, (std::vector<std::string> {"Bass", "Sub"}));
+    EXPECT_EQ(state.uiKeys, (std::vector<uint32_t> {40}));
     // Every switch off: the envelopes on the layer gains and nothing else.
     EXPECT_EQ(state.routes, EnvelopesToGain());
 }
@@ -278,7 +278,7 @@ TEST_F(LegacyStateConverterTest, NamesTheWavetablesOfTheOldShapes)
         const std::string value = std::to_string(shape == 8 ? 4000000000u : shape);
         const std::string other = std::to_string((shape + 1) % 7);
         const Current state = Load(Param(1, 12, "UInt", value.c_str()) + Param(1, 23, "UInt", other.c_str()) +
-                                   Extra(OldState{}.Bytes()));
+                                   Extra(OldState {}.Bytes()));
         EXPECT_EQ(state.wavetables[0], names[shape]);
         EXPECT_EQ(state.wavetables[4], names[(shape + 1) % 7]);
         EXPECT_EQ(state.wavetables[1], names[0]);
@@ -291,7 +291,7 @@ TEST_F(LegacyStateConverterTest, PicksTheCurrentFileOfTheOldOscillatorLayer)
         const char* old;
         const char* current;
     };
-    for (const Case& c : std::vector<Case>{
+    for (const Case& c : std::vector<Case> {
              {"SUBPATHSine Clean 2.vess", "SUBPATH01-Sine/Sine Clean.wav"},
              {"SUBPATHSine.vess", "SUBPATH01-Sine/Sine Moog Modular.wav"},
              {"SUBPATHWhite Noise Filtered.vess", "SUBPATH06-Noise/Noise White Filtered Vesk 1.wav"},
@@ -343,9 +343,8 @@ TEST_F(LegacyStateConverterTest, TurnsOldSwitchesAndRoutesIntoRoutes)
         std::vector<Route> expected;
     };
     const std::vector<Case> cases = {
-        {"a macro on the resonance, a mod wheel on the first gain; unknown sources dropped",
-         "",
-         std::vector<OldRoute>{{3, 87, 0, 0}, {0, 0, 0, 0}, {9, 87, 0, 0}, {-1, 87, 0, 0}, {1, 999, 0, 0}},
+        {"a macro on the resonance, a mod wheel on the first gain; unknown sources dropped", "",
+         std::vector<OldRoute> {{3, 87, 0, 0}, {0, 0, 0, 0}, {9, 87, 0, 0}, {-1, 87, 0, 0}, {1, 999, 0, 0}},
          [] {
              auto r = EnvelopesToGain();
              r.emplace_back("Macro3", "Output", "Filter", "Resonance", 2);
@@ -374,7 +373,7 @@ TEST_F(LegacyStateConverterTest, TurnsOldSwitchesAndRoutesIntoRoutes)
          }()},
         {"three cutoff sources take the three slots; velocity and aftertouch find none",
          P(25, "Bool", "1") + P(24, "UInt", "1") + P(36, "Bool", "1") + P(29, "Bool", "1") + P(32, "Bool", "1"),
-         std::vector<OldRoute>{{2, 86, 0, 0}},
+         std::vector<OldRoute> {{2, 86, 0, 0}},
          [] {
              std::vector<Route> r = {{"LFO4", "Output", "Filter", "Cutoff", 0},
                                      {"ENV4", "Output", "Filter", "Cutoff", 1}};
@@ -395,9 +394,8 @@ TEST_F(LegacyStateConverterTest, TurnsOldSwitchesAndRoutesIntoRoutes)
              r.emplace_back("Aftertouch", "Output", "Filter", "Resonance", 1);
              return r;
          }()},
-        {"a route that switched a layer LFO on routes that LFO",
-         P(16, "UInt", "2"),
-         std::vector<OldRoute>{{4, 8, 1, 0}},
+        {"a route that switched a layer LFO on routes that LFO", P(16, "UInt", "2"),
+         std::vector<OldRoute> {{4, 8, 1, 0}},
          [] {
              std::vector<Route> r = {{"LFO0", "Output", "Pool0", "Pan", 0}};
              for (const Route& e : EnvelopesToGain())
@@ -421,7 +419,7 @@ TEST_F(LegacyStateConverterTest, ReadsManyShortRouteRecords)
 {
     // The shortest records with little after them still fit the bytes left.
     OldState old;
-    old.routes = std::vector<OldRoute>(40, OldRoute{1, 999, 0, 0});
+    old.routes = std::vector<OldRoute>(40, OldRoute {1, 999, 0, 0});
     old.bareRoutes = true;
     old.namePair = false;
     old.uiEntries = 0;
@@ -433,7 +431,7 @@ TEST_F(LegacyStateConverterTest, ReadsManyShortRouteRecords)
 TEST_F(LegacyStateConverterTest, ARouteToAnEffectSwitchTurnsTheEffectOnInTheCurrentMode)
 {
     OldState old;
-    old.routes = std::vector<OldRoute>{{1, 0, 1, 1}}; // "Delay Enabled"
+    old.routes = std::vector<OldRoute> {{1, 0, 1, 1}}; // "Delay Enabled"
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
         const Current state = Load(Param(0, 0, "UInt", mode) + Extra(old.Bytes()));
@@ -469,7 +467,7 @@ TEST_F(LegacyStateConverterTest, ADamagedOldStateFailsTheLoad)
     ASSERT_EQ(hugeCount[count], 2);
     std::fill(hugeCount.begin() + long(count), hugeCount.begin() + long(count) + 4, uint8_t(0xFF));
 
-    std::vector<uint8_t> cut = OldState{}.Bytes();
+    std::vector<uint8_t> cut = OldState {}.Bytes();
     cut.resize(cut.size() - 3);
 
     OldState selection;
@@ -489,7 +487,7 @@ TEST_F(LegacyStateConverterTest, TheSynthesizerElementReadsTheConvertedState)
 {
     OldState old;
     old.selection = true;
-    old.routes = std::vector<OldRoute>{{3, 87, 0, 0}};
+    old.routes = std::vector<OldRoute> {{3, 87, 0, 0}};
     const std::vector<uint8_t> converted = [&] {
         Load(Param(1, 8, "Bool", "1") + Param(1, 16, "UInt", "0") + Param(1, 12, "UInt", "3") + Extra(old.Bytes()));
         return file.GetContents().extraBytes.at(String("Vesk Element")).bytes;

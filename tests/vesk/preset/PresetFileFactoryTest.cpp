@@ -3,8 +3,8 @@
 #include "vesk/preset/LegacyPresetFileHandler.h"
 #include "vesk/preset/PresetFile.h"
 
-#include "vesk/preset/PresetTestSet.h"
 #include "support/TestHive.h"
+#include "vesk/preset/PresetTestSet.h"
 
 #include "kvbase/util/io/ConfigFile.h"
 
@@ -17,7 +17,7 @@ namespace {
 class PresetFileFactoryTest : public ::testing::Test, private TestHive::Private {
 protected:
     VeskPresetTest::PresetTestSet set;
-    Util::ConfigFile editorSettings{String("SOFTWARE\\Tolvane\\Vesk 2 Test")};
+    Util::ConfigFile editorSettings {String("SOFTWARE\\Tolvane\\Vesk 2 Test")};
 };
 
 TEST_F(PresetFileFactoryTest, FilesShareTheProductSettingsAndReadVerboseFromTheEditorSettings)

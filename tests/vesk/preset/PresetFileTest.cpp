@@ -37,7 +37,7 @@ protected:
 
     FileTestSupport::ScratchFolder dir;
     VeskPresetTest::PresetTestSet set;
-    Preset::PresetFile file{set.presets.get(), set.metadata.get(), nullptr, nullptr};
+    Preset::PresetFile file {set.presets.get(), set.metadata.get(), nullptr, nullptr};
 };
 
 TEST_F(PresetFileTest, StampsWhatItWrites)

@@ -4,8 +4,8 @@
 #include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/preset/PresetMetadata.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "support/TestHive.h"
@@ -35,12 +35,11 @@ protected:
 
     DSP::Vesk::VeskElement& Element()
     {
-        return dynamic_cast<DSP::Vesk::VeskElement&>(
-            *transform.GetDSPSet()->GetElement(String("Vesk Element")));
+        return dynamic_cast<DSP::Vesk::VeskElement&>(*transform.GetDSPSet()->GetElement(String("Vesk Element")));
     }
 
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
+    DSP::VeskTransform transform {nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
 };
 
 TEST_F(PresetSynthEngineTest, ReachesTheSynthesizerElementOfTheInstance)
@@ -78,7 +77,7 @@ TEST_F(PresetSynthEngineTest, TheControllerHandsTheElementItsLibraryFolders)
     FileTestSupport::ScratchFolder dir;
     std::filesystem::create_directories(dir.Std("Library/Patches"));
     std::filesystem::create_directories(dir.Std("Sub"));
-    Util::ConfigFile settings{String("SOFTWARE\\Tolvane\\Vesk 2 Engine Test")};
+    Util::ConfigFile settings {String("SOFTWARE\\Tolvane\\Vesk 2 Engine Test")};
     settings.SetString(String("Library"), dir.Str("Library"));
     settings.SetString(String("SubPath"), dir.Str("Sub"));
     DSP::DSPSetBase* set = transform.GetDSPSet();

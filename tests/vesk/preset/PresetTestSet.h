@@ -53,8 +53,8 @@ public:
                       e.AddBoolParam(index++, id, s.defaultValue > 0.5f, &bools_.emplace_back());
                       break;
                   case ParamDecl::kEnum:
-                      e.AddEnumParam(index++, id, {uint32_t(s.min), uint32_t(s.max)}, uint32_t(s.defaultValue),
-                                     nullptr, &enums_.emplace_back());
+                      e.AddEnumParam(index++, id, {uint32_t(s.min), uint32_t(s.max)}, uint32_t(s.defaultValue), nullptr,
+                                     &enums_.emplace_back());
                       break;
                   }
               }
@@ -109,8 +109,8 @@ public:
         for (const char* id : {"ENV0_Attack", "ENV4_Attack", "LFO0_Rate", "LFO1_Rate", "ENV0_AttackCurve",
                                "ENV4_AttackCurve", "ENV4_ReleaseCurve"})
             vesk.push_back({P::kFloat, id, -20000, 20000, 5});
-        for (const char* id : {"LFO0_Sync", "LFO1_Sync", "Pool0_Loop_Enabled", "Pool1_Loop_Enabled", "ENV0_Invert",
-                               "ENV4_Invert"})
+        for (const char* id :
+             {"LFO0_Sync", "LFO1_Sync", "Pool0_Loop_Enabled", "Pool1_Loop_Enabled", "ENV0_Invert", "ENV4_Invert"})
             vesk.push_back({P::kBool, id, 0, 1, 0});
         for (const char* id : {"LFO0_RateSync", "LFO1_RateSync"})
             vesk.push_back({P::kFloat, id, 0, 38, 20});

@@ -31,8 +31,14 @@ constexpr int kHeight = 221;
 constexpr uint32_t kFrames = 200;
 
 // Left a slow ramp, right its negative, as 16-bit samples.
-float Left(uint32_t i) { return float(int(i) * 100) / 32768.0f; }
-float Right(uint32_t i) { return -Left(i); }
+float Left(uint32_t i)
+{
+    return float(int(i) * 100) / 32768.0f;
+}
+float Right(uint32_t i)
+{
+    return -Left(i);
+}
 
 std::string Bytes(const std::string& path)
 {

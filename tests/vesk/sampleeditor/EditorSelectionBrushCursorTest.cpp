@@ -5,8 +5,8 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 
 #include <gtest/gtest.h>

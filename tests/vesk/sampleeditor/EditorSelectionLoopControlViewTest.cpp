@@ -27,7 +27,7 @@ using Target = UI::EditorSelectionLoopControlView::Target;
 
 constexpr int kWidth = 1000;
 constexpr uint64_t kFrames = 44100;
-constexpr double kPeriod = 441.0; // 100 Hz at 44100
+constexpr double kPeriod = 441.0;    // 100 Hz at 44100
 constexpr uint64_t kCrossing = 4389; // an upward zero crossing of the sine below
 
 // The strip of pool 0 over real controllers: one second of a 100 Hz sine seen whole over 1000

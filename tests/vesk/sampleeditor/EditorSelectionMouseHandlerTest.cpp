@@ -36,8 +36,7 @@ TEST_F(SelectionMouseHandlerTest, CombineModeComesFromTheKeysHeldNow)
         EXPECT_EQ(handler->ChooseCombineMode(), c.mode) << c.shift << c.ctrl << c.alt << int(c.tool);
     }
     EXPECT_EQ(UI::EditorSelectionMouseHandler::ModeToOperation(Mode::Replace), Math::PolygonBag::SetOp::Union);
-    EXPECT_EQ(UI::EditorSelectionMouseHandler::ModeToOperation(Mode::Intersect),
-              Math::PolygonBag::SetOp::Intersection);
+    EXPECT_EQ(UI::EditorSelectionMouseHandler::ModeToOperation(Mode::Intersect), Math::PolygonBag::SetOp::Intersection);
     EXPECT_EQ(UI::EditorSelectionMouseHandler::ModeToOperation(Mode::Subtract), Math::PolygonBag::SetOp::Subtraction);
 }
 
@@ -186,8 +185,7 @@ TEST_F(SelectionMouseHandlerTest, HandlesExistOnlyOnTheAxesTheToolChanges)
         }
     }
     pool.tool = Tool::TimeFreqSelect;
-    for (const auto& keys : {std::array {true, false, false}, std::array {false, false, true}})
-    {
+    for (const auto& keys : {std::array {true, false, false}, std::array {false, false, true}}) {
         Keys(keys[0], keys[1], keys[2]);
         EXPECT_FALSE(handler->HitTestHandle({200, middle}, 0)) << "Shift or Alt alone starts a new shape";
     }
@@ -305,8 +303,8 @@ TEST_F(SelectionMouseHandlerTest, ThePointerShowsTheHandleUnderItOrTheBrush)
         UI::Point point;
         unsigned kind;
     };
-    for (const Case c : {Case {{100, top}, 6u}, Case {{200, top}, 5u}, Case {{299, top}, 4u}, Case {{100, middle}, 7u}})
-    {
+    for (const Case c :
+         {Case {{100, top}, 6u}, Case {{200, top}, 5u}, Case {{299, top}, 4u}, Case {{100, middle}, 7u}}) {
         handler->UpdateHover(c.point);
         EXPECT_EQ(handler->GetCursor().GetKind(), c.kind) << c.point.x << "," << c.point.y;
     }

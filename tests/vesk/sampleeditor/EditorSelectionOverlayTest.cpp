@@ -31,13 +31,14 @@ protected:
     {
         Fixture::SetUp();
         Load({std::vector<float>(1000, 0.25f)}, "pool.wav");
-        undo = canvas.GetCommandManager().Register("Add to Undo Stack", String(), false).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
-                const auto* step = dynamic_cast<const Command::UndoCommandInvocation*>(&invocation);
-                labels.push_back(step ? step->undoLabel.CStr() : "(no label)");
-                Controller().GetUndoRedoController()->PushState(true);
-                handled = true;
-            });
+        undo = canvas.GetCommandManager()
+                   .Register("Add to Undo Stack", String(), false)
+                   .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
+                       const auto* step = dynamic_cast<const Command::UndoCommandInvocation*>(&invocation);
+                       labels.push_back(step ? step->undoLabel.CStr() : "(no label)");
+                       Controller().GetUndoRedoController()->PushState(true);
+                       handled = true;
+                   });
     }
     void Drag(int from, int to)
     {

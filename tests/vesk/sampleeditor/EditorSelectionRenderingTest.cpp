@@ -102,8 +102,8 @@ TEST_F(SelectionRenderingTest, TheStencilStopsAMinuteAfterTheStartWhileThatColum
         int run;
     };
     const Case cases[] = {
-        {300u, {0, 999}, 299},  // columns 100 ... 400, half covered at both ends
-        {{}, {0, 999}, 800},    // no sample rate: no minute, no cut
+        {300u, {0, 999}, 299},    // columns 100 ... 400, half covered at both ends
+        {{}, {0, 999}, 800},      // no sample rate: no minute, no cut
         {300u, {450, 999}, 1000}, // the minute's column is off view: the view is filled to its right edge
     };
     for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilA
         Select(300, 302, 10000, 10500);
         ASSERT_TRUE(handler->GetStencil());
         int cleared = 0;
-        const boost::signals2::scoped_connection counted =
-            handler->StencilChanged.connect([&](const std::shared_ptr<UI::DIBits>& s) { cleared += s == nullptr; });
+        const boost::signals2::scoped_connection counted = handler->StencilChanged.connect(
+            [&](const std::shared_ptr<UI::DIBits>& s) { cleared += s == nullptr; });
         pool.tool = c.tool;
         Keys(false, false, c.alt);
         // Beside the selection (clear of its handles), its whole rectangle inside the stamp.

@@ -59,9 +59,10 @@ struct HandlerFixture : testing::Test {
     void SelectTwo()
     {
         Math::PolygonBag bag;
-        DSP::Region(100, 199, 2000, 6000, 20.0f).GetPolygonBag().SimplifyAndApplyOperation(
-            {{{500, 2000}, {500, 6000}, {599, 6000}, {599, 2000}, {500, 2000}}}, Math::PolygonBag::SetOp::Union,
-            bag);
+        DSP::Region(100, 199, 2000, 6000, 20.0f)
+            .GetPolygonBag()
+            .SimplifyAndApplyOperation({{{500, 2000}, {500, 6000}, {599, 6000}, {599, 2000}, {500, 2000}}},
+                                       Math::PolygonBag::SetOp::Union, bag);
         pool.ApplySelection(std::make_shared<DSP::Region>(bag, 20.0f));
     }
     value_range<double> SelectedTime() const

@@ -74,7 +74,7 @@ protected:
         auto made = std::make_unique<UI::Frame>(&*canvas);
         frame = made.get();
         window = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Editor", std::move(made),
-                                                                              nullptr);
+                                                                                 nullptr);
         UI::Native::HostWindowStyle style;
         style.popup = true; // placed where asked: there is no window manager
         window->OpenAt(0, 0, "Editor", {kLeft, kLeft + kWidth - 1, kTop, kTop + 39}, false, true, style, false);
@@ -96,7 +96,10 @@ protected:
         set.reset();
         X11Rig::TearDown();
     }
-    DSP::Vesk::VeskDSPSetContents& Contents() { return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()); }
+    DSP::Vesk::VeskDSPSetContents& Contents()
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    }
     DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
     UI::VeskController& Controller() { return *Contents().GetRootController(); }
 

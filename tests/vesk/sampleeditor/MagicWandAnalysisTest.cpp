@@ -96,11 +96,12 @@ std::shared_ptr<Velmar::Clip> MakeClip(const FileTestSupport::ScratchFolder& fol
     for (float s : samples)
         data.Le(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))), 2);
     const SampleBytes::Bytes wav = SampleBytes::Riff(
-        SampleBytes::Bytes{}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 1, 44100, 16)).RiffChunk("data", data));
+        SampleBytes::Bytes {}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 1, 44100, 16)).RiffChunk("data", data));
     std::filesystem::create_directories(folder.Get() / "temp");
-    Util::OperationStatus status{String("Creating Velmar clip")};
-    auto clip = std::make_shared<Velmar::Clip>(&status, checked_value<uint32_t>(), SampleBytes::Write(folder, "a.wav", wav),
-                                               folder.Str("temp"), Velmar::Decode::Wav, 0, std::vector<uint32_t>{});
+    Util::OperationStatus status {String("Creating Velmar clip")};
+    auto clip = std::make_shared<Velmar::Clip>(&status, checked_value<uint32_t>(),
+                                               SampleBytes::Write(folder, "a.wav", wav), folder.Str("temp"),
+                                               Velmar::Decode::Wav, 0, std::vector<uint32_t> {});
     EXPECT_FALSE(status.failed) << status.message.CStr();
     return clip;
 }
@@ -118,8 +119,8 @@ double Envelope(int64_t i, double from, double to)
 void AddSine(std::vector<float>& x, double hz, double amplitude, double from, double to, double phase = 0.0)
 {
     for (int64_t i = static_cast<int64_t>(Seconds(from)); i < static_cast<int64_t>(Seconds(to)); ++i)
-        x[static_cast<std::size_t>(i)] +=
-            static_cast<float>(amplitude * Envelope(i, from, to) * std::sin(2.0 * M_PI * hz * i / kRate + phase));
+        x[static_cast<std::size_t>(i)] += static_cast<float>(amplitude * Envelope(i, from, to) *
+                                                             std::sin(2.0 * M_PI * hz * i / kRate + phase));
 }
 
 // Islands over a quiet floor: sine bursts at 1000 and 3000 Hz (0.2 to 0.9 s), a
@@ -154,9 +155,9 @@ TEST_F(WandFixture, AClickOnASineTracesABandAroundItOverTheBurst)
     PoolDelegate pool(MakeClip(folder, Islands()));
     Wand wand(&pool, nullptr);
     DSP::Region out(20.0f);
-    ASSERT_EQ(wand.TracePartial(static_cast<uint64_t>(Seconds(0.55)), 1000.0f, std::make_shared<DSP::Region>(20.0f),
-                                &out),
-              Wand::Done);
+    ASSERT_EQ(
+        wand.TracePartial(static_cast<uint64_t>(Seconds(0.55)), 1000.0f, std::make_shared<DSP::Region>(20.0f), &out),
+        Wand::Done);
     const Bag& bag = out.GetPolygonBag();
     ASSERT_FALSE(bag.IsEmpty());
     EXPECT_GT(bag.GetBoundsY().first, 600.0);
@@ -187,9 +188,9 @@ TEST_F(WandFixture, AClickOnNoiseStaysInsideItsIsland)
     PoolDelegate pool(MakeClip(folder, Islands()));
     Wand wand(&pool, nullptr);
     DSP::Region out(20.0f);
-    ASSERT_EQ(wand.TracePartial(static_cast<uint64_t>(Seconds(1.3)), 5500.0f, std::make_shared<DSP::Region>(20.0f),
-                                &out),
-              Wand::Done);
+    ASSERT_EQ(
+        wand.TracePartial(static_cast<uint64_t>(Seconds(1.3)), 5500.0f, std::make_shared<DSP::Region>(20.0f), &out),
+        Wand::Done);
     const Bag& bag = out.GetPolygonBag();
     ASSERT_FALSE(bag.IsEmpty());
     EXPECT_GT(bag.GetBoundsY().first, 4500.0);
@@ -207,7 +208,7 @@ TEST_F(WandFixture, TheFundamentalSelectedFindsItsHarmonics)
         std::vector<uint32_t> harmonics;
         Bag bag;
         ASSERT_EQ(wand.TraceHarmonics(0u, onlyThisPolygon, true, harmonics, bag), Wand::Done);
-        EXPECT_EQ(harmonics, (std::vector<uint32_t>{1, 2, 3, 5})) << onlyThisPolygon;
+        EXPECT_EQ(harmonics, (std::vector<uint32_t> {1, 2, 3, 5})) << onlyThisPolygon;
         for (double hz : {220.0, 440.0, 660.0, 1100.0})
             EXPECT_TRUE(bag.FindPolygonAt(Seconds(1.45), hz)) << hz;
         EXPECT_FALSE(bag.FindPolygonAt(Seconds(1.45), 880.0));

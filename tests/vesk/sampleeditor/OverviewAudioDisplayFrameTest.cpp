@@ -104,9 +104,10 @@ TEST_F(OverviewTest, SpansMergeAndTheWheelZoomsTheAmplitudeWithinItsRange)
 {
     Make(10000);
     Math::PolygonBag bag;
-    DSP::Region(1000, 2000, 100, 500, 1.0f).GetPolygonBag().SimplifyAndApplyOperation(
-        {{{1500, 1000}, {1500, 3000}, {2500, 3000}, {2500, 1000}, {1500, 1000}}}, Math::PolygonBag::SetOp::Union,
-        bag);
+    DSP::Region(1000, 2000, 100, 500, 1.0f)
+        .GetPolygonBag()
+        .SimplifyAndApplyOperation({{{1500, 1000}, {1500, 3000}, {2500, 3000}, {2500, 1000}, {1500, 1000}}},
+                                   Math::PolygonBag::SetOp::Union, bag);
     selection.SetRegion(std::make_shared<DSP::Region>(bag, 1.0f), 0);
     ASSERT_EQ(strip->GetSpans().size(), 1u) << "overlapping polygons: one span";
     EXPECT_NEAR(strip->GetSpans()[0].first, 101, 1);

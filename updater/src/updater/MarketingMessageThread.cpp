@@ -2,8 +2,8 @@
 
 #include "updater/MarketingPage.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 
 #include <algorithm>
 #include <string>
@@ -12,11 +12,9 @@ namespace Updater {
 
 MarketingMessageThread::MarketingMessageThread(const String& name, const String& pageUrl, uint32_t priority, int com,
                                                UpdateCheckTiming timing, Platform::Http::Session::Options http)
-    : Util::Thread(name, priority, com != 0),
-      pageUrl_(pageUrl),
+    : Util::Thread(name, priority, com != 0), pageUrl_(pageUrl),
       lock_(std::make_shared<Atomic::CriticalSection>(String("MarketingMessageThread Critical Section"))),
-      timing_(timing),
-      http_(std::move(http))
+      timing_(timing), http_(std::move(http))
 {
 }
 
@@ -57,7 +55,8 @@ bool MarketingMessageThread::Fetch(const String& url, std::vector<uint8_t>& byte
     if (!query_)
         query_ = std::make_shared<Network::HttpQuery>();
     String error;
-    switch (FetchBytes(*query_, url, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
+    switch (FetchBytes(
+        *query_, url, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
     case FetchEnd::Cancelled:
         return false;
     case FetchEnd::Failed:

@@ -21,7 +21,10 @@ bool QuotedAfter(const std::string& text, size_t marker, size_t markerLength, st
     return true;
 }
 
-String ToString(const std::string& text) { return String(text.c_str(), unsigned(text.size())); }
+String ToString(const std::string& text)
+{
+    return String(text.c_str(), unsigned(text.size()));
+}
 
 int32_t NumberAfter(const std::string& text, const char* marker)
 {

@@ -11,8 +11,8 @@ namespace Updater {
 // What the marketing page names: the first anchor's link, the first picture after it, and the
 // first width, height and alternative text anywhere in the page.
 struct MarketingPage {
-    String error;   // empty when the page names a link and a picture
-    String link;    // empty when the page's link is not one the updater opens
+    String error; // empty when the page names a link and a picture
+    String link;  // empty when the page's link is not one the updater opens
     String imageUrl;
     String alt;
     int32_t width = 0;

@@ -9,9 +9,15 @@
 
 namespace Updater {
 
-String SettingsRoot() { return String("SOFTWARE\\%1\\%2").ArgCString("Tolvane").ArgCString("Updater"); }
+String SettingsRoot()
+{
+    return String("SOFTWARE\\%1\\%2").ArgCString("Tolvane").ArgCString("Updater");
+}
 
-std::shared_ptr<Util::ConfigFile> MakeSettings() { return std::make_shared<Util::ConfigFile>(SettingsRoot()); }
+std::shared_ptr<Util::ConfigFile> MakeSettings()
+{
+    return std::make_shared<Util::ConfigFile>(SettingsRoot());
+}
 
 String UpdateServerUrl(const Util::ConfigFile& settings)
 {

@@ -17,14 +17,11 @@ Platform::Http::Session::Options UpdaterThread::DefaultHttpOptions()
     return options;
 }
 
-UpdaterThread::UpdaterThread(const String& name, const String& versionsUrl, bool dontStore, uint32_t priority,
-                             int com, Timing timing, Platform::Http::Session::Options http)
-    : Util::Thread(name, priority, com != 0),
-      versionsUrl_(versionsUrl),
-      dontStore_(dontStore),
+UpdaterThread::UpdaterThread(const String& name, const String& versionsUrl, bool dontStore, uint32_t priority, int com,
+                             Timing timing, Platform::Http::Session::Options http)
+    : Util::Thread(name, priority, com != 0), versionsUrl_(versionsUrl), dontStore_(dontStore),
       settings_(MakeSettings()),
-      lock_(std::make_shared<Atomic::CriticalSection>(String("UpdaterThread Critical Section"))),
-      timing_(timing),
+      lock_(std::make_shared<Atomic::CriticalSection>(String("UpdaterThread Critical Section"))), timing_(timing),
       http_(std::move(http))
 {
 }
@@ -72,7 +69,8 @@ void UpdaterThread::Run()
     query_ = std::make_shared<Network::HttpQuery>();
     std::vector<uint8_t> bytes;
     String error;
-    switch (FetchBytes(*query_, versionsUrl_, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
+    switch (FetchBytes(
+        *query_, versionsUrl_, timing_, http_, [this] { return IsCancelled(); }, bytes, error)) {
     case FetchEnd::Cancelled:
         return;
     case FetchEnd::Failed: {
@@ -95,10 +93,9 @@ void UpdaterThread::Run()
     settings_->ListKeys(names, String("InstalledProducts"));
     std::vector<InstalledProduct> installed;
     for (const String& name : names)
-        installed.push_back({name, settings_->GetString(String("%1/%2/CurrentVersion")
-                                                            .ArgCString("InstalledProducts")
-                                                            .Arg(name),
-                                                        String(""))});
+        installed.push_back(
+            {name, settings_->GetString(String("%1/%2/CurrentVersion").ArgCString("InstalledProducts").Arg(name),
+                                        String(""))});
     VersionsComparison comparison = CompareVersions(body, installed);
     for (const String& error : comparison.errors) {
         std::fprintf(stderr, "Update check: %s\n", error.CStr());

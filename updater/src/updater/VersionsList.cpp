@@ -22,7 +22,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-String ToString(const std::string& text) { return String(text.c_str(), unsigned(text.size())); }
+String ToString(const std::string& text)
+{
+    return String(text.c_str(), unsigned(text.size()));
+}
 
 std::string WithoutLineEnds(std::string text)
 {

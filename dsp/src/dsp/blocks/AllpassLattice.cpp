@@ -6,9 +6,7 @@
 namespace DSP::PlateReverb {
 
 AllpassLattice::AllpassLattice(float sampleRate, float gainValue, float maxDelayMs)
-    : gain(gainValue),
-      sampleRate_(sampleRate),
-      maxDelayMs_(maxDelayMs),
+    : gain(gainValue), sampleRate_(sampleRate), maxDelayMs_(maxDelayMs),
       // The line holds its maximum delay plus the sample being written.
       ring_(std::size_t(std::max(0.0, std::round(double(maxDelayMs) * 0.001 * double(sampleRate)))) + 1, 0.0f)
 {

@@ -25,7 +25,7 @@ struct SectionPair {
 
 constexpr SectionPair MakeSectionPair(int s)
 {
-    return {DoublePair{kSections[0][s][0], kSections[1][s][0]}, DoublePair{kSections[0][s][1], kSections[1][s][1]}};
+    return {DoublePair {kSections[0][s][0], kSections[1][s][0]}, DoublePair {kSections[0][s][1], kSections[1][s][1]}};
 }
 
 inline constexpr SectionPair kSectionPairs[3] = {MakeSectionPair(0), MakeSectionPair(1), MakeSectionPair(2)};

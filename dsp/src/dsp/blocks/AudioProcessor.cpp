@@ -15,8 +15,13 @@ void AudioProcessor::Process(float* const* /*input*/, int32_t frames, float* con
         GrowBlock(frames);
 }
 
-void AudioProcessor::Reset() {}
+void AudioProcessor::Reset()
+{
+}
 
-void AudioProcessor::GrowBlock(int32_t frames) { Prepare(channels, setting, frames); }
+void AudioProcessor::GrowBlock(int32_t frames)
+{
+    Prepare(channels, setting, frames);
+}
 
 } // namespace DSP

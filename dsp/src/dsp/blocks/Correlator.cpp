@@ -121,8 +121,7 @@ void Correlator::AutoCorrelate(const float* input, float* output, int maxLag, in
         output[t] = lags_[t] * lagNorm_[frameLength_ + t];
 }
 
-void Correlator::MagnitudeCorrelate(const float* input, float* output, int maxLag, int n, bool window,
-                                    bool normalise)
+void Correlator::MagnitudeCorrelate(const float* input, float* output, int maxLag, int n, bool window, bool normalise)
 {
     n = Length(n);
     if (maxLag < 0 || maxLag >= n)
@@ -133,8 +132,8 @@ void Correlator::MagnitudeCorrelate(const float* input, float* output, int maxLa
         output[t] = normalise ? lags_[t] * lagNorm_[frameLength_ + t] : lags_[t];
 }
 
-void Correlator::CrossCorrelate(const float* first, const float* second, float* output, int maxLag, int n,
-                                bool window, bool whitening)
+void Correlator::CrossCorrelate(const float* first, const float* second, float* output, int maxLag, int n, bool window,
+                                bool whitening)
 {
     if (spectrum2_.Size() == 0)
         return;

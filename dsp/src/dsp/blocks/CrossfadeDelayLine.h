@@ -12,15 +12,12 @@ namespace DSP {
 // a fixed number of samples. The ring is sized at construction; SetDelay, the
 // processing calls and Clear allocate nothing, so they are real-time safe. One
 // thread at a time.
-template <typename Sample>
-class CrossfadeDelayLine {
+template <typename Sample> class CrossfadeDelayLine {
 public:
     // rampLength below 1 counts as 1 (the change is then immediate, never NaN).
     CrossfadeDelayLine(uint32_t maxDelay, uint32_t rampLength)
-        : ring_(static_cast<size_t>(maxDelay) + 1, Sample(0)),
-          size_(maxDelay + 1),
-          fadeStep_(1.0f / static_cast<float>(std::max<uint32_t>(rampLength, 1))),
-          oldReadIndex_(size_)
+        : ring_(static_cast<size_t>(maxDelay) + 1, Sample(0)), size_(maxDelay + 1),
+          fadeStep_(1.0f / static_cast<float>(std::max<uint32_t>(rampLength, 1))), oldReadIndex_(size_)
     {
     }
 

@@ -22,7 +22,7 @@ constexpr int kMaxKernelLength = 1000000;
 
 } // namespace
 
-Crossover::Crossover() : fir_(std::make_shared<Fir>(std::vector<int>{1024}))
+Crossover::Crossover() : fir_(std::make_shared<Fir>(std::vector<int> {1024}))
 {
 }
 
@@ -95,7 +95,7 @@ void Crossover::ResizeBands(int bandCount)
 const float* Crossover::GetBandKernel(int band) const
 {
     return band >= 0 && band < int(kernels_.size()) && !kernels_[size_t(band)].empty() ? kernels_[size_t(band)].data()
-                                                                                        : nullptr;
+                                                                                       : nullptr;
 }
 
 void Crossover::DesignBandMagnitude(int d, int n, const std::vector<double>& f, double rate, double w, bool firstAtZero,

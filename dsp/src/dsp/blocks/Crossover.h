@@ -43,8 +43,7 @@ public:
     // kernel FFT length (a power of two), steepness at most 1 (1: brick wall in log
     // frequency), beta the Kaiser shape of the kernels. Without force, the same
     // geometry keeps the convolvers' state and only swaps the kernels.
-    void Configure(int bandCount, int n, const float* frequencies, float rate, float steepness, float beta,
-                   bool force);
+    void Configure(int bandCount, int n, const float* frequencies, float rate, float steepness, float beta, bool force);
 
     // Every output channel receives the bands one after another (band b at frame
     // b x frames); with no output, or output == input, the input buffers receive them

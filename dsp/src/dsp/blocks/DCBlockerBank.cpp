@@ -7,10 +7,7 @@ namespace DSP {
 
 DCBlockerBank::DCBlockerBank(float sampleRate, uint32_t channelCount, int32_t bufferLength, float smoothingMs,
                              float* const* externalBuffers)
-    : sampleRate_(sampleRate),
-      channelCount_(channelCount),
-      bufferLength_(bufferLength),
-      smoothingMs_(smoothingMs),
+    : sampleRate_(sampleRate), channelCount_(channelCount), bufferLength_(bufferLength), smoothingMs_(smoothingMs),
       externalBuffers_(externalBuffers)
 {
     Configure();

@@ -10,15 +10,24 @@ namespace VM = Util::VecMath;
 
 namespace {
 
-int Frames(uint32_t n) { return static_cast<int>(n); }
+int Frames(uint32_t n)
+{
+    return static_cast<int>(n);
+}
 
 } // namespace
 
 DataTail::DataTail() = default;
 
-DataTail::DataTail(int32_t channels, uint32_t length) { Configure(channels, 0, length, 0, true); }
+DataTail::DataTail(int32_t channels, uint32_t length)
+{
+    Configure(channels, 0, length, 0, true);
+}
 
-DataTail::DataTail(const DataTail& other) { *this = other; }
+DataTail::DataTail(const DataTail& other)
+{
+    *this = other;
+}
 
 DataTail& DataTail::operator=(const DataTail& other)
 {

@@ -6,7 +6,10 @@ namespace DSP {
 
 DataTail1D::DataTail1D() = default;
 
-DataTail1D::DataTail1D(uint32_t blockLength) { Configure(blockLength, 0, true); }
+DataTail1D::DataTail1D(uint32_t blockLength)
+{
+    Configure(blockLength, 0, true);
+}
 
 DataTail1D::~DataTail1D() = default;
 

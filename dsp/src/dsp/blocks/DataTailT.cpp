@@ -4,20 +4,17 @@
 
 namespace DSP {
 
-template <typename T>
-DataTailT<T>::DataTailT(int channelCount, int frames)
+template <typename T> DataTailT<T>::DataTailT(int channelCount, int frames)
 {
     Configure(channelCount, 0, frames, 0, true);
 }
 
-template <typename T>
-DataTailT<T>::DataTailT(const DataTailT& other)
+template <typename T> DataTailT<T>::DataTailT(const DataTailT& other)
 {
     *this = other;
 }
 
-template <typename T>
-DataTailT<T>& DataTailT<T>::operator=(const DataTailT& other)
+template <typename T> DataTailT<T>& DataTailT<T>::operator=(const DataTailT& other)
 {
     if (this == &other)
         return *this;
@@ -28,11 +25,9 @@ DataTailT<T>& DataTailT<T>::operator=(const DataTailT& other)
     return *this;
 }
 
-template <typename T>
-DataTailT<T>::~DataTailT() = default;
+template <typename T> DataTailT<T>::~DataTailT() = default;
 
-template <typename T>
-void DataTailT<T>::CopyStateFrom(const DataTailT& other)
+template <typename T> void DataTailT<T>::CopyStateFrom(const DataTailT& other)
 {
     if (this == &other)
         return;
@@ -64,8 +59,7 @@ void DataTailT<T>::Configure(int channelCount, int tag, int blockFrames, int tai
         fill_ = tailFrames;
 }
 
-template <typename T>
-void DataTailT<T>::SetBlockFrames(int blockFrames)
+template <typename T> void DataTailT<T>::SetBlockFrames(int blockFrames)
 {
     if (tailFrames_ + blockFrames <= 0)
         blockFrames = 1;
@@ -84,8 +78,7 @@ void DataTailT<T>::SetBlockFrames(int blockFrames)
         std::copy_n(history[i].begin(), std::min(history[i].size(), storage_[i].size()), storage_[i].begin());
 }
 
-template <typename T>
-void DataTailT<T>::Append(const T* const* sources, int count, int sourceOffset)
+template <typename T> void DataTailT<T>::Append(const T* const* sources, int count, int sourceOffset)
 {
     if (count <= 0)
         return;
@@ -95,8 +88,8 @@ void DataTailT<T>::Append(const T* const* sources, int count, int sourceOffset)
 }
 
 template <typename T>
-void DataTailT<T>::AppendCircular(const T* const* sources, int count, int sourceOffset)
-    requires std::is_same_v<T, double>
+void DataTailT<T>::AppendCircular(const T* const* sources, int count,
+                                  int sourceOffset) requires std::is_same_v<T, double>
 {
     const int length = GetLength();
     if (fill_ + count <= length) {

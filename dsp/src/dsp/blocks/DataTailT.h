@@ -15,8 +15,7 @@ namespace DSP {
 // thread). Append and AppendCircular only copy and are real-time safe; the caller
 // keeps the counts within the storage, as nothing is checked there. One thread at a
 // time.
-template <typename T>
-class DataTailT {
+template <typename T> class DataTailT {
 public:
     DataTailT() = default;
     // A zeroed block of frames with no tail, fill 0.
@@ -39,8 +38,7 @@ public:
     // count elements of sources[i] + offset to channel i at the fill position.
     void Append(const T* const* sources, int count, int sourceOffset = 0);
     // The same on a ring of tail + block elements whose write position is the fill.
-    void AppendCircular(const T* const* sources, int count, int sourceOffset = 0)
-        requires std::is_same_v<T, double>;
+    void AppendCircular(const T* const* sources, int count, int sourceOffset = 0) requires std::is_same_v<T, double>;
 
     T* const* GetChannels() const { return channels_.data(); }
     T* GetChannel(int channel) const { return channels_[static_cast<size_t>(channel)]; }

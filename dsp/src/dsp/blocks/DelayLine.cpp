@@ -17,7 +17,9 @@ uint32_t MaxFrames(float sampleRate, float maxSeconds)
 
 } // namespace
 
-DelayLine::DelayLine(float sampleRate, float maxSeconds) : ring_(MaxFrames(sampleRate, maxSeconds), 0.0f) {}
+DelayLine::DelayLine(float sampleRate, float maxSeconds) : ring_(MaxFrames(sampleRate, maxSeconds), 0.0f)
+{
+}
 
 DelayLine::DelayLine(uint32_t maxFrames) : ring_(std::min(maxFrames, UINT32_MAX >> 2), 0.0f)
 {

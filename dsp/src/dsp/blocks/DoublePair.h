@@ -16,6 +16,9 @@ inline DoublePair LoadPair(const double* p)
     return v;
 }
 
-inline void StorePair(double* p, DoublePair v) { std::memcpy(p, &v, sizeof v); }
+inline void StorePair(double* p, DoublePair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 } // namespace DSP

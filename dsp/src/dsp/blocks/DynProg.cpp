@@ -11,7 +11,7 @@ int32_t DynProg::AddStep(const Candidate* candidates, size_t count)
     std::vector<Node>& nodes = steps_[k];
     nodes.resize(count);
     for (size_t i = 0; i < count; ++i)
-        nodes[i] = Node{candidates[i].value, candidates[i].localCost, candidates[i].payload, 0.0f, 0};
+        nodes[i] = Node {candidates[i].value, candidates[i].localCost, candidates[i].payload, 0.0f, 0};
     return ComputeStep(k);
 }
 

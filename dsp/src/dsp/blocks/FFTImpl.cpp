@@ -67,8 +67,7 @@ void InverseOf(const FFTState_Double* state, const double* spectrum, double* tim
 // The member definitions work for every (State, T) the kit's transforms take;
 // only the instantiations at the end exist.
 
-template <typename State, typename T>
-FFTImpl<State, T>::FFTImpl(int order, int size)
+template <typename State, typename T> FFTImpl<State, T>::FFTImpl(int order, int size)
 {
     if (size != 0)
         SetSize(size);
@@ -76,14 +75,12 @@ FFTImpl<State, T>::FFTImpl(int order, int size)
         SetSize(1 << order);
 }
 
-template <typename State, typename T>
-FFTImpl<State, T>::~FFTImpl()
+template <typename State, typename T> FFTImpl<State, T>::~FFTImpl()
 {
     FreeState();
 }
 
-template <typename State, typename T>
-void FFTImpl<State, T>::FreeState()
+template <typename State, typename T> void FFTImpl<State, T>::FreeState()
 {
     FreeStateOf(state_);
     Util::VecMath::Free(work_);
@@ -93,8 +90,7 @@ void FFTImpl<State, T>::FreeState()
     order_ = 0;
 }
 
-template <typename State, typename T>
-void FFTImpl<State, T>::SetSize(int n)
+template <typename State, typename T> void FFTImpl<State, T>::SetSize(int n)
 {
     if (n <= 0) {
         FreeState();
@@ -118,8 +114,7 @@ void FFTImpl<State, T>::SetSize(int n)
     size_ = 1 << order;
 }
 
-template <typename State, typename T>
-void FFTImpl<State, T>::Assign(const FFTImpl& other)
+template <typename State, typename T> void FFTImpl<State, T>::Assign(const FFTImpl& other)
 {
     if (this == &other)
         return;
@@ -129,14 +124,12 @@ void FFTImpl<State, T>::Assign(const FFTImpl& other)
         SetSize(other.size_);
 }
 
-template <typename State, typename T>
-void FFTImpl<State, T>::Forward(const T* time, T* spectrum)
+template <typename State, typename T> void FFTImpl<State, T>::Forward(const T* time, T* spectrum)
 {
     ForwardOf(state_, time, spectrum, work_);
 }
 
-template <typename State, typename T>
-void FFTImpl<State, T>::Inverse(const T* spectrum, T* time)
+template <typename State, typename T> void FFTImpl<State, T>::Inverse(const T* spectrum, T* time)
 {
     InverseOf(state_, spectrum, time, work_);
 }

@@ -22,8 +22,7 @@ using FFTState_Double = Platform::FFT::RealDoublePlan;
 // SetSize, the sizing constructor, Assign and FreeState plan or free and must stay off
 // the audio thread. Forward and Inverse are real-time safe; one thread at a time may
 // use a wrapper, since the work buffer is its own.
-template <typename State, typename T>
-class FFTImpl : private boost::noncopyable {
+template <typename State, typename T> class FFTImpl : private boost::noncopyable {
 public:
     FFTImpl() = default;
     // A non-zero size picks the smallest order whose power of two is not below it;
@@ -62,18 +61,15 @@ extern template class FFTImpl<FFTState_Double, double>;
 
 namespace DSP {
 
-template <typename T>
-class FFTImpl;
+template <typename T> class FFTImpl;
 
-template <>
-class FFTImpl<float> : public IPP::FFTImpl<IPP::FFTState_Float, float> {
+template <> class FFTImpl<float> : public IPP::FFTImpl<IPP::FFTState_Float, float> {
 public:
     using IPP::FFTImpl<IPP::FFTState_Float, float>::FFTImpl;
     virtual ~FFTImpl() = default;
 };
 
-template <>
-class FFTImpl<double> : public IPP::FFTImpl<IPP::FFTState_Double, double> {
+template <> class FFTImpl<double> : public IPP::FFTImpl<IPP::FFTState_Double, double> {
 public:
     using IPP::FFTImpl<IPP::FFTState_Double, double>::FFTImpl;
     virtual ~FFTImpl() = default;

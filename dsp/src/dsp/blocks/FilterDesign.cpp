@@ -27,7 +27,10 @@ void WriteFirstOrder(double* out, double b0, double b1, double a1)
 
 // At fs / 2 the cookbook sections put a double pole on z = -1, and a prewarped
 // one-pole a pole there: such cut-offs get the explicit answer.
-bool AtOrAboveNyquist(double sampleRate, double cutoff) { return 2.0 * cutoff >= sampleRate; }
+bool AtOrAboveNyquist(double sampleRate, double cutoff)
+{
+    return 2.0 * cutoff >= sampleRate;
+}
 
 double OnePoleK(double sampleRate, double cutoff, bool prewarp)
 {

@@ -44,8 +44,7 @@ public:
     // points. kernel receives length values (at most n), or n values when length is 0:
     // then n - 1 taps centred on n / 2 - 1 and a final 0. The window is a Kaiser window
     // of shape beta over the taps, unnormalised. Without a set-up for n nothing is written.
-    void Design(const float* magnitude, int n, float beta, float* kernel, const float* phase = nullptr,
-                int length = 0);
+    void Design(const float* magnitude, int n, float beta, float* kernel, const float* phase = nullptr, int length = 0);
 
     int GetLargestRealSize() const { return largestRealSize_; }
 

@@ -6,17 +6,13 @@ namespace DSP {
 
 template <typename Sample>
 IIRState<Sample>::IIRState(uint32_t order, uint32_t sections, const double* taps)
-    : order_(order),
-      sections_(sections),
-      b_(static_cast<size_t>(sections) * (order + 1)),
-      a_(static_cast<size_t>(sections) * order),
-      z_(static_cast<size_t>(sections) * order)
+    : order_(order), sections_(sections), b_(static_cast<size_t>(sections) * (order + 1)),
+      a_(static_cast<size_t>(sections) * order), z_(static_cast<size_t>(sections) * order)
 {
     SetTaps(taps);
 }
 
-template <typename Sample>
-void IIRState<Sample>::SetTaps(const double* taps)
+template <typename Sample> void IIRState<Sample>::SetTaps(const double* taps)
 {
     const uint32_t width = order_ + 1;
     for (uint32_t s = 0; s < sections_; ++s) {
@@ -29,8 +25,7 @@ void IIRState<Sample>::SetTaps(const double* taps)
     }
 }
 
-template <typename Sample>
-void IIRState<Sample>::ClearDelayLine()
+template <typename Sample> void IIRState<Sample>::ClearDelayLine()
 {
     std::fill(z_.begin(), z_.end(), Sample(0));
 }
@@ -71,48 +66,59 @@ void FilterCascade(int n, const In* source, Out* destination, const Sample* b, c
 
 } // namespace
 
-template <typename Sample>
-void IIRState<Sample>::Filter(int n, Sample* samples)
+template <typename Sample> void IIRState<Sample>::Filter(int n, Sample* samples)
 {
     if (n <= 0 || samples == nullptr)
         return;
     if (order_ == 2) {
         switch (sections_) {
-        case 2: FilterCascade<2>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
-        case 3: FilterCascade<3>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
-        case 4: FilterCascade<4>(n, samples, samples, b_.data(), a_.data(), z_.data()); return;
-        default: break;
+        case 2:
+            FilterCascade<2>(n, samples, samples, b_.data(), a_.data(), z_.data());
+            return;
+        case 3:
+            FilterCascade<3>(n, samples, samples, b_.data(), a_.data(), z_.data());
+            return;
+        case 4:
+            FilterCascade<4>(n, samples, samples, b_.data(), a_.data(), z_.data());
+            return;
+        default:
+            break;
         }
     }
     for (uint32_t s = 0; s < sections_; ++s)
         FilterSection(s, n, samples);
 }
 
-template <typename Sample>
-bool IIRState<Sample>::FilterFloats(int n, const float* source, float* destination)
+template <typename Sample> bool IIRState<Sample>::FilterFloats(int n, const float* source, float* destination)
 {
     if (order_ != 2 || sections_ == 0 || sections_ > 4)
         return false;
     if (n <= 0 || source == nullptr || destination == nullptr)
         return true;
     switch (sections_) {
-    case 1: FilterCascade<1>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
-    case 2: FilterCascade<2>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
-    case 3: FilterCascade<3>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
-    default: FilterCascade<4>(n, source, destination, b_.data(), a_.data(), z_.data()); break;
+    case 1:
+        FilterCascade<1>(n, source, destination, b_.data(), a_.data(), z_.data());
+        break;
+    case 2:
+        FilterCascade<2>(n, source, destination, b_.data(), a_.data(), z_.data());
+        break;
+    case 3:
+        FilterCascade<3>(n, source, destination, b_.data(), a_.data(), z_.data());
+        break;
+    default:
+        FilterCascade<4>(n, source, destination, b_.data(), a_.data(), z_.data());
+        break;
     }
     return true;
 }
 
-template <typename Sample>
-Sample IIRState<Sample>::FilterSample(Sample x)
+template <typename Sample> Sample IIRState<Sample>::FilterSample(Sample x)
 {
     Filter(1, &x);
     return x;
 }
 
-template <typename Sample>
-void IIRState<Sample>::FilterSection(uint32_t section, int n, Sample* samples)
+template <typename Sample> void IIRState<Sample>::FilterSection(uint32_t section, int n, Sample* samples)
 {
     const Sample* b = b_.data() + static_cast<size_t>(section) * (order_ + 1);
     const Sample* a = a_.data() + static_cast<size_t>(section) * order_;

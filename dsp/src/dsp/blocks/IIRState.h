@@ -11,8 +11,7 @@ namespace DSP {
 // Taps are normalised by each section's a0 when loaded; a section whose a0 is 0
 // runs as if it were 1. Sized at construction; loading taps, clearing and filtering
 // allocate nothing and are real-time safe. One thread at a time.
-template <typename Sample>
-class IIRState {
+template <typename Sample> class IIRState {
 public:
     // sections x 2 (order + 1) taps; order must not be 0.
     IIRState(uint32_t order, uint32_t sections, const double* taps);

@@ -11,10 +11,7 @@ namespace VM = Util::VecMath;
 
 MultiChannelIIRFilter::MultiChannelIIRFilter(uint32_t order, const double* coefficients, uint32_t sections,
                                              int32_t channels, int mode)
-    : singlePrecision_(mode == 1),
-      order_(order),
-      sections_(sections),
-      channels_(channels),
+    : singlePrecision_(mode == 1), order_(order), sections_(sections), channels_(channels),
       coefficients_(static_cast<size_t>(sections) * (order + 1) * 2)
 {
     const bool shapeAccepted = sections == 1 || (sections > 1 && order == 2);

@@ -9,8 +9,7 @@ namespace Math {
 
 namespace {
 
-template <typename T>
-void Smooth(const T* source, T* destination, int count, int halfWidth)
+template <typename T> void Smooth(const T* source, T* destination, int count, int halfWidth)
 {
     int a = halfWidth;
     if (count > 2 && a >= count / 2)

@@ -16,7 +16,9 @@ int Wrap(int value, int length)
 
 } // namespace
 
-Reassignment::Reassignment() : fftLock(std::make_shared<Atomic::CriticalSection>("Reass FFT CritSec")) {}
+Reassignment::Reassignment() : fftLock(std::make_shared<Atomic::CriticalSection>("Reass FFT CritSec"))
+{
+}
 
 Reassignment::~Reassignment() = default;
 
@@ -125,8 +127,7 @@ void Reassignment::Transform(int channel, const std::vector<double>& shape, Data
     fft->Forward(out, result.GetChannel(channel));
 }
 
-void Reassignment::ProcessColumn(const double* const* inputs, float* const* outputs, int inputOffset,
-                                 int outputOffset)
+void Reassignment::ProcessColumn(const double* const* inputs, float* const* outputs, int inputOffset, int outputOffset)
 {
     input.AppendCircular(inputs, int(hop), inputOffset);
     const int nb = int(binCount);

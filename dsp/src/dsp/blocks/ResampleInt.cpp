@@ -30,8 +30,8 @@ inline void StorePair(float* to, Pair v)
 // tap k x input (it - k) for k = 0, 1, ... in turn, as the scalar loop does, so the
 // sums are the same to the bit (each product of two floats is exact in double).
 template <int V, int G>
-[[gnu::always_inline]] inline void RaisedRun(const double* __restrict taps, const double* __restrict newest,
-                                             int delays, float* __restrict out, int up)
+[[gnu::always_inline]] inline void RaisedRun(const double* __restrict taps, const double* __restrict newest, int delays,
+                                             float* __restrict out, int up)
 {
     Pair acc[G][V] = {};
     for (int k = 0; k < delays; ++k) {
@@ -222,8 +222,7 @@ void ResampleInt::SetRatio(int upFactor, int downFactor, int tapCount, float bet
     upFactor = std::max(1, upFactor);
     downFactor = std::max(1, downFactor);
     tapCount = std::max(2, tapCount);
-    if (!taps_.empty() && upFactor == upFactor_ && downFactor == downFactor_ && tapCount == tapCount_ &&
-        beta == beta_)
+    if (!taps_.empty() && upFactor == upFactor_ && downFactor == downFactor_ && tapCount == tapCount_ && beta == beta_)
         return;
     upFactor_ = upFactor;
     downFactor_ = downFactor;
@@ -256,8 +255,7 @@ void ResampleInt::Rebuild()
     filters_.clear();
     const int maxInput = std::max(blockSize_, downFactor_);
     for (int c = 0; c < channelCount_; ++c)
-        filters_.push_back(
-            std::make_unique<IPP::MRFImpl>(upFactor_, downFactor_, taps_.data(), tapCount_, maxInput));
+        filters_.push_back(std::make_unique<IPP::MRFImpl>(upFactor_, downFactor_, taps_.data(), tapCount_, maxInput));
     if (!filters_.empty())
         scratch_.reserve(size_t(filters_.front()->GetDelayLineLength()));
     delay_ = tapCount_ / 2 - 1;

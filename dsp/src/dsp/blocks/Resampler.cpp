@@ -41,11 +41,16 @@ float StraightDotProduct(int count, const float* a, const float* b) KV_REALTIME
     return (s0[0] + s0[2]) + (s0[1] + s0[3]);
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 } // namespace
 
-Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount)) {}
+Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount))
+{
+}
 
 Resampler::~Resampler() = default;
 
@@ -178,7 +183,10 @@ float Resampler::ReadAt(const float* signal, int length, const Read& read) const
     return sum;
 }
 
-int Resampler::GetMinimumDelay() const { return phases_.empty() ? 0 : phases_[0].length / 2 + 2; }
+int Resampler::GetMinimumDelay() const
+{
+    return phases_.empty() ? 0 : phases_[0].length / 2 + 2;
+}
 
 float Resampler::DotProduct(int count, const float* a, const float* b) KV_REALTIME
 {

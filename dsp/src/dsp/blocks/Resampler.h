@@ -16,8 +16,8 @@ namespace DSP {
 class Resampler {
 public:
     struct Phase {
-        int offset = 0;             // taps that lie before the interpolation point
-        int length = 0;             // tap count
+        int offset = 0; // taps that lie before the interpolation point
+        int length = 0; // tap count
         const float* taps = nullptr;
     };
 

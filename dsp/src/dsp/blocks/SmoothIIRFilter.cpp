@@ -16,16 +16,11 @@ constexpr double kCrossfadeSeconds = 0.02;
 
 } // namespace
 
-SmoothIIRFilter::SmoothIIRFilter(float sampleRate, uint32_t order, const double* coefficients,
-                                 uint32_t sectionCount)
-    : sectionCount_(sectionCount),
-      coefficientCount_(kCoefficientsPerSection * sectionCount),
-      activePair_(2 * size_t(coefficientCount_), 0.0),
-      pending_(coefficientCount_, 0.0),
-      current_(coefficientCount_, 0.0),
-      state_(2 * size_t(kOrder) * sectionCount, 0.0),
-      increment_(sampleRate == 0.0f ? 1.0 : 1.0 / (double(sampleRate) * kCrossfadeSeconds)),
-      sampleRate_(sampleRate),
+SmoothIIRFilter::SmoothIIRFilter(float sampleRate, uint32_t order, const double* coefficients, uint32_t sectionCount)
+    : sectionCount_(sectionCount), coefficientCount_(kCoefficientsPerSection * sectionCount),
+      activePair_(2 * size_t(coefficientCount_), 0.0), pending_(coefficientCount_, 0.0),
+      current_(coefficientCount_, 0.0), state_(2 * size_t(kOrder) * sectionCount, 0.0),
+      increment_(sampleRate == 0.0f ? 1.0 : 1.0 / (double(sampleRate) * kCrossfadeSeconds)), sampleRate_(sampleRate),
       handedOver_(coefficientCount_, 0.0)
 {
     if (order != kOrder)
@@ -139,7 +134,7 @@ inline Pair ClearTiny(Pair w)
 {
     const Pair tiny = {SmoothIIRFilter::kTiny, SmoothIIRFilter::kTiny};
     const PairMask small = (w < tiny) & (w > -tiny);
-    return small ? Pair{0.0, 0.0} : w;
+    return small ? Pair {0.0, 0.0} : w;
 }
 
 inline Section LoadSection(const double* pair)
@@ -148,8 +143,7 @@ inline Section LoadSection(const double* pair)
 }
 
 // Lane 0 of each section in scalars, the same arithmetic as SectionStep.
-template <uint32_t Sections>
-struct SteadyLane {
+template <uint32_t Sections> struct SteadyLane {
     double b0[Sections], b1[Sections], b2[Sections], a1[Sections], a2[Sections];
     double w1[Sections], w2[Sections];
 
@@ -188,8 +182,7 @@ struct SteadyLane {
 
 // Whether lane 0 of every section passes its input: b0 1, the rest 0. Such a section's
 // w is its input (0 w1 and 0 w2 take nothing off), and so is its output.
-template <uint32_t Sections>
-bool PassesInput(const Section* c)
+template <uint32_t Sections> bool PassesInput(const Section* c)
 {
     for (uint32_t s = 0; s < Sections; ++s)
         if (c[s].b0[0] != 1.0 || c[s].b1[0] != 0.0 || c[s].b2[0] != 0.0 || c[s].a1[0] != 0.0 || c[s].a2[0] != 0.0)
@@ -207,8 +200,7 @@ inline double Crossfade(Pair lane, double position)
 // Up to the end of the block or the sample at which waiting coefficients are due.
 // Coefficients and states live in locals here, so that the recursion stays in
 // registers instead of going through memory that the samples might alias.
-template <uint32_t Sections>
-uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
+template <uint32_t Sections> uint32_t SmoothIIRFilter::RunFixed(uint32_t count, double* samples)
 {
     Section c[Sections];
     Pair w1[Sections], w2[Sections];
@@ -269,8 +261,7 @@ uint32_t SmoothIIRFilter::RunAny(uint32_t count, double* samples)
         for (uint32_t s = 0; s < sectionCount_; ++s) {
             double* z = state_.data() + s * 4;
             Pair w1 = LoadPair(z), w2 = LoadPair(z + 2);
-            lane = SectionStep(LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection), w1, w2,
-                               lane);
+            lane = SectionStep(LoadSection(activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection), w1, w2, lane);
             StorePair(z, ClearTiny(w1));
             StorePair(z + 2, ClearTiny(w2));
         }
@@ -328,16 +319,16 @@ void SmoothIIRFilter::ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* 
     Pair w1[2], w2[2];
     for (uint32_t s = 0; s < 2; ++s) {
         const Section p = LoadSection(a.activePair_.data() + size_t(s) * 2 * kCoefficientsPerSection);
-        c[s] = {Pair{p.b0[0], p.b0[0]}, Pair{p.b1[0], p.b1[0]}, Pair{p.b2[0], p.b2[0]}, Pair{p.a1[0], p.a1[0]},
-                Pair{p.a2[0], p.a2[0]}};
-        w1[s] = Pair{a.state_[s * 4], b.state_[s * 4]};
-        w2[s] = Pair{a.state_[s * 4 + 2], b.state_[s * 4 + 2]};
+        c[s] = {Pair {p.b0[0], p.b0[0]}, Pair {p.b1[0], p.b1[0]}, Pair {p.b2[0], p.b2[0]}, Pair {p.a1[0], p.a1[0]},
+                Pair {p.a2[0], p.a2[0]}};
+        w1[s] = Pair {a.state_[s * 4], b.state_[s * 4]};
+        w2[s] = Pair {a.state_[s * 4 + 2], b.state_[s * 4 + 2]};
     }
     if (PassesInput<2>(c)) {
         // As in RunFixed: the samples stay, the states become the last two of them.
         for (uint32_t s = 0; s < 2 && count > 0; ++s) {
-            w2[s] = count > 1 ? Pair{samplesA[count - 2], samplesB[count - 2]} : w1[s];
-            w1[s] = Pair{samplesA[count - 1], samplesB[count - 1]};
+            w2[s] = count > 1 ? Pair {samplesA[count - 2], samplesB[count - 2]} : w1[s];
+            w1[s] = Pair {samplesA[count - 1], samplesB[count - 1]};
         }
     } else {
         for (uint32_t i = 0; i < count; ++i) {

@@ -96,7 +96,6 @@ public:
     static constexpr double kTiny = 1e-100;
 
 private:
-
     double ProcessSampleChanging(double x) KV_REALTIME;
     // Whether no change is under way or waiting (after taking what was handed over).
     bool IsSteady() const { return hasActive_ && !hasPending_ && position_ >= 1.0; }
@@ -105,8 +104,7 @@ private:
     void TakeOverPending();
     // Each runs samples until the block ends or waiting coefficients are due and
     // answers how many it ran.
-    template <uint32_t Sections>
-    uint32_t RunFixed(uint32_t count, double* samples);
+    template <uint32_t Sections> uint32_t RunFixed(uint32_t count, double* samples);
     uint32_t RunAny(uint32_t count, double* samples);
 
     uint32_t sectionCount_;
@@ -126,7 +124,7 @@ private:
     float sampleRate_;
     // Written by SetCoefficients, copied into pending_ by the processing thread.
     std::vector<double> handedOver_;
-    std::atomic<int> handover_{kEmpty};
+    std::atomic<int> handover_ {kEmpty};
 };
 
 // The name the effects use.

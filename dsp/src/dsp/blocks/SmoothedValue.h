@@ -10,8 +10,7 @@ namespace DSP {
 // While snap is set a new target is also taken as the current value; the first step
 // clears it. The effects keep the current value in double where a delay in samples
 // glides. Processing thread; real-time safe.
-template <typename T>
-struct BasicSmoothedValue {
+template <typename T> struct BasicSmoothedValue {
     T target = T(0);
     T current = T(0);
     T coefficient = T(1);

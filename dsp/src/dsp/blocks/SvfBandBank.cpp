@@ -7,8 +7,7 @@
 namespace DSP {
 
 SvfBandBank::SvfBandBank(double sampleRate, int sectionCount)
-    : sampleRate_(sampleRate),
-      twoPiOverRate_(2.0 * std::numbers::pi / sampleRate),
+    : sampleRate_(sampleRate), twoPiOverRate_(2.0 * std::numbers::pi / sampleRate),
       sections_(size_t(std::max(0, sectionCount)))
 {
 }

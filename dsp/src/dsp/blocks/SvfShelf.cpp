@@ -4,7 +4,9 @@
 
 namespace DSP {
 
-SvfShelf::SvfShelf(double sampleRate) : piOverRate_(std::numbers::pi / sampleRate) {}
+SvfShelf::SvfShelf(double sampleRate) : piOverRate_(std::numbers::pi / sampleRate)
+{
+}
 
 void SvfShelf::Clear() KV_REALTIME
 {

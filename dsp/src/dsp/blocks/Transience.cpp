@@ -5,11 +5,14 @@
 
 namespace DSP {
 
-const float Transience::kBandTable[kTableSize] = {0,    100,  200,  300,  400,  510,   630,   770,   920,
-                                                  1080, 1270, 1480, 1720, 2000, 2320,  2700,  3150,  3700,
+const float Transience::kBandTable[kTableSize] = {0,    100,  200,  300,  400,  510,   630,   770,    920,
+                                                  1080, 1270, 1480, 1720, 2000, 2320,  2700,  3150,   3700,
                                                   4400, 5300, 6400, 7700, 9500, 12000, 15500, 1000000};
 
-Transience::Transience() { ConfigureBands(1); }
+Transience::Transience()
+{
+    ConfigureBands(1);
+}
 
 Transience::~Transience() = default;
 
@@ -50,9 +53,8 @@ void Transience::Configure(int channels, float rate, int largestBlock, int size,
     for (int k = 0; k < kTableSize; ++k)
         tableBins[static_cast<size_t>(k)] = Bin(kBandTable[k], bins);
 
-    smoothing = timeConstant == 0.0f
-                    ? 1.0f
-                    : static_cast<float>(1.0 - std::exp(-1.0 / (timeConstant * sampleRate / hop)));
+    smoothing = timeConstant == 0.0f ? 1.0f
+                                     : static_cast<float>(1.0 - std::exp(-1.0 / (timeConstant * sampleRate / hop)));
     smoothingState = 0.0f;
     std::fill(history.begin(), history.end(), 0.0f);
     frameCounter = -3;

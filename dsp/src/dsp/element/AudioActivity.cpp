@@ -22,8 +22,7 @@ void AudioActivity::EndProcessCall()
 {
     // An unmatched end never drives the count below zero.
     int32_t calls = callsUnderWay_.load(std::memory_order_relaxed);
-    while (calls > 0 && !callsUnderWay_.compare_exchange_weak(calls, calls - 1, std::memory_order_acq_rel)) {
-    }
+    while (calls > 0 && !callsUnderWay_.compare_exchange_weak(calls, calls - 1, std::memory_order_acq_rel)) {}
 }
 
 bool AudioActivity::IsRunning(uint64_t nowMs) const
@@ -43,8 +42,8 @@ void AudioActivity::RecordProcessingThread()
 
 bool AudioActivity::IsProcessingThread() const
 {
-    return threadRecorded_.load(std::memory_order_acquire)
-        && processingThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return threadRecorded_.load(std::memory_order_acquire) &&
+           processingThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 } // namespace DSP

@@ -37,12 +37,12 @@ public:
     bool IsProcessingThread() const;
 
 private:
-    std::atomic<int32_t> callsUnderWay_{0};
-    std::atomic<bool> forced_{false};
-    std::atomic<uint64_t> lastStartMs_{0};
-    std::atomic<bool> startRecorded_{false};
-    std::atomic<std::thread::id> processingThread_{};
-    std::atomic<bool> threadRecorded_{false};
+    std::atomic<int32_t> callsUnderWay_ {0};
+    std::atomic<bool> forced_ {false};
+    std::atomic<uint64_t> lastStartMs_ {0};
+    std::atomic<bool> startRecorded_ {false};
+    std::atomic<std::thread::id> processingThread_ {};
+    std::atomic<bool> threadRecorded_ {false};
 };
 
 } // namespace DSP

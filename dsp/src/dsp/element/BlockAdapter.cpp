@@ -51,9 +51,8 @@ void BlockAdapter::BeginCall(uint32_t frames, float* const* inputs, float* const
     notReset_ = true;
 }
 
-bool BlockAdapter::NextSubBlock(uint32_t& frames, float** inputs, float** outputs,
-                                checked_value<int32_t>& startOffset, checked_value<int32_t>& endOffset,
-                                float** aux)
+bool BlockAdapter::NextSubBlock(uint32_t& frames, float** inputs, float** outputs, checked_value<int32_t>& startOffset,
+                                checked_value<int32_t>& endOffset, float** aux)
 {
     if (inCall_ && framesHandedOut_ < callFrames_) {
         frames = callFrames_ - framesHandedOut_;

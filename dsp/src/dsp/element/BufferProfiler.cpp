@@ -38,7 +38,10 @@ BufferProfiler::BufferProfiler(const String& name, std::optional<uint32_t> group
     UpdateActive();
 }
 
-BufferProfiler::~BufferProfiler() { registry_->Unregister(this); }
+BufferProfiler::~BufferProfiler()
+{
+    registry_->Unregister(this);
+}
 
 void BufferProfiler::SetSamplingRate(float sampleRate)
 {
@@ -71,7 +74,7 @@ void BufferProfiler::StartBuffer(uint32_t samples, bool startClock)
 {
     if (!active_.load(std::memory_order_acquire) || measuring_)
         return;
-    current_ = Result{};
+    current_ = Result {};
     currentSamples_ = samples;
     measuring_ = true;
     if (startClock) {
@@ -93,8 +96,7 @@ void BufferProfiler::EndBuffer()
     if (clearPending_.exchange(false, std::memory_order_acq_rel))
         count_.store(0, std::memory_order_release);
     const float threshold = threshold_.load(std::memory_order_relaxed);
-    if (sampleRate_ && currentSamples_ > 0 &&
-        current_.elapsed >= float(currentSamples_) * period_ * threshold * 0.01f)
+    if (sampleRate_ && currentSamples_ > 0 && current_.elapsed >= float(currentSamples_) * period_ * threshold * 0.01f)
         RecordAlert(current_.elapsed, currentSamples_);
     const uint32_t count = count_.load(std::memory_order_relaxed);
     if (count < capacity_) {
@@ -126,7 +128,7 @@ std::optional<BufferProfiler::Alert> BufferProfiler::GetRecordedAlert() const
 {
     if (!alertRecorded_.load(std::memory_order_acquire) || !alertPending_.load(std::memory_order_acquire))
         return std::nullopt;
-    return Alert{alertElapsed_.load(std::memory_order_relaxed), alertSamples_.load(std::memory_order_relaxed)};
+    return Alert {alertElapsed_.load(std::memory_order_relaxed), alertSamples_.load(std::memory_order_relaxed)};
 }
 
 bool BufferProfiler::CopyLog(std::vector<Result>& out) const
@@ -146,7 +148,7 @@ uint64_t BufferProfiler::Pack(const Result& r)
 
 BufferProfiler::Result BufferProfiler::Unpack(uint64_t bits)
 {
-    return Result{std::bit_cast<float>(uint32_t(bits)), uint32_t(bits >> 32)};
+    return Result {std::bit_cast<float>(uint32_t(bits)), uint32_t(bits >> 32)};
 }
 
 BufferProfilerRegistry& BufferProfilerRegistry::Instance()
@@ -207,7 +209,10 @@ void BufferProfilerRegistry::ClearLogs()
         p->clearPending_.store(true, std::memory_order_release);
 }
 
-void BufferProfilerRegistry::SetLoggingEnabled(bool on) { store_->SetInt(kLoggingValue, on ? 1 : 0); }
+void BufferProfilerRegistry::SetLoggingEnabled(bool on)
+{
+    store_->SetInt(kLoggingValue, on ? 1 : 0);
+}
 
 void BufferProfilerRegistry::SetPaused(bool paused)
 {

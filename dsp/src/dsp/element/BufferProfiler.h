@@ -30,7 +30,7 @@ public:
 class BufferProfiler {
 public:
     struct Result {
-        float elapsed = 0.0f;  // seconds; -1 marks a discarded measurement
+        float elapsed = 0.0f; // seconds; -1 marks a discarded measurement
         uint32_t samples = 0;
     };
     struct Alert {
@@ -41,8 +41,7 @@ public:
 
     // Without a registry the process's own is used; without a clock the monotonic one.
     explicit BufferProfiler(const String& name, std::optional<uint32_t> group = std::nullopt,
-                            std::optional<float> sampleRate = std::nullopt,
-                            std::optional<String> parent = std::nullopt,
+                            std::optional<float> sampleRate = std::nullopt, std::optional<String> parent = std::nullopt,
                             BufferProfilerRegistry* registry = nullptr, const BufferProfilerClock* clock = nullptr);
     ~BufferProfiler();
     BufferProfiler(const BufferProfiler&) = delete;
@@ -84,26 +83,26 @@ private:
     std::optional<String> parent_;
     BufferProfilerRegistry* registry_;
     const BufferProfilerClock* clock_;
-    std::atomic<bool> active_{false};
+    std::atomic<bool> active_ {false};
     std::optional<float> sampleRate_;
     float period_ = 0.0f;
     // Entries are whole 64-bit words, so a copy racing an append reads each one old or new.
     std::unique_ptr<std::atomic<uint64_t>[]> log_;
     size_t capacity_ = 0;
-    std::atomic<uint32_t> count_{0};
-    std::atomic<bool> clearPending_{false};
+    std::atomic<uint32_t> count_ {0};
+    std::atomic<bool> clearPending_ {false};
     double startSeconds_ = 0.0;
     bool clockRunning_ = false;
     uint32_t currentSamples_ = 0;
     bool measuring_ = false;
     Result current_;
     Result last_;
-    std::atomic<float> threshold_{85.0f};
-    std::atomic<bool> alertsOn_{false};
-    std::atomic<bool> alertRecorded_{false};
-    std::atomic<bool> alertPending_{false};
-    std::atomic<float> alertElapsed_{0.0f};
-    std::atomic<uint32_t> alertSamples_{0};
+    std::atomic<float> threshold_ {85.0f};
+    std::atomic<bool> alertsOn_ {false};
+    std::atomic<bool> alertRecorded_ {false};
+    std::atomic<bool> alertPending_ {false};
+    std::atomic<float> alertElapsed_ {0.0f};
+    std::atomic<uint32_t> alertSamples_ {0};
 };
 
 // Every profiler of the process and the three profiler settings. UI thread.
@@ -140,7 +139,7 @@ private:
 
     std::unique_ptr<Util::ConfigFile> store_;
     bool loggingEnabled_;
-    std::atomic<bool> paused_{false};
+    std::atomic<bool> paused_ {false};
     mutable std::mutex mutex_;
     std::vector<BufferProfiler*> profilers_;
     float threshold_;

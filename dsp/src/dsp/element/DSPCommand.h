@@ -34,7 +34,7 @@ public:
 
 private:
     bool alive_ = true;
-    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> cancelled_ {false};
 };
 
 } // namespace DSP

@@ -44,7 +44,9 @@ private:
 
 } // namespace
 
-DSPSetImpl::DSPSetImpl(ElementHost* host) : host_(host), meterSet_(std::make_shared<Meter::MeterSet>()) {}
+DSPSetImpl::DSPSetImpl(ElementHost* host) : host_(host), meterSet_(std::make_shared<Meter::MeterSet>())
+{
+}
 
 DSPSetImpl::~DSPSetImpl() = default;
 

@@ -21,21 +21,14 @@ uint64_t PackOrigin(int32_t tag, int32_t side)
 template <typename T>
 DispatchInfo<T>::DispatchInfo(T* storage, value_range<T> range, Notifier processingNotifier, Notifier uiNotifier,
                               DSPCommandMailbox* mailbox)
-    : storage_(storage),
-      uiValue_(LoadStorage()),
-      range_(range),
-      processingNotifier_(std::move(processingNotifier)),
-      uiNotifier_(std::move(uiNotifier)),
-      mailbox_(mailbox),
-      changedSignal_(std::make_shared<ChangedSignal>())
+    : storage_(storage), uiValue_(LoadStorage()), range_(range), processingNotifier_(std::move(processingNotifier)),
+      uiNotifier_(std::move(uiNotifier)), mailbox_(mailbox), changedSignal_(std::make_shared<ChangedSignal>())
 {
 }
 
-template <typename T>
-DispatchInfo<T>::~DispatchInfo() = default;
+template <typename T> DispatchInfo<T>::~DispatchInfo() = default;
 
-template <typename T>
-T DispatchInfo<T>::Clamp(T value) const
+template <typename T> T DispatchInfo<T>::Clamp(T value) const
 {
     if (value < range_.first)
         return range_.first;
@@ -44,8 +37,7 @@ T DispatchInfo<T>::Clamp(T value) const
     return value;
 }
 
-template <typename T>
-bool DispatchInfo<T>::Set(int32_t side, T value, int32_t tag, int32_t originSide)
+template <typename T> bool DispatchInfo<T>::Set(int32_t side, T value, int32_t tag, int32_t originSide)
 {
     if constexpr (std::is_floating_point_v<T>) {
         // A NaN passes every clamp and never equals itself: it would reach the audio
@@ -64,7 +56,7 @@ bool DispatchInfo<T>::Set(int32_t side, T value, int32_t tag, int32_t originSide
         if (uiNotifier_) {
             uiNotifier_(value, tag, originSide);
         } else if (mailbox_) {
-            auto command = std::make_unique<DispatcherCommand<T>>(this, value, ChangeOrigin{tag, originSide});
+            auto command = std::make_unique<DispatcherCommand<T>>(this, value, ChangeOrigin {tag, originSide});
             // Counted before posting: the mailbox may run the command at once.
             pending_.fetch_add(1, std::memory_order_acq_rel);
             mailbox_->PostCommand(std::move(command));
@@ -86,28 +78,24 @@ bool DispatchInfo<T>::Set(int32_t side, T value, int32_t tag, int32_t originSide
     return true;
 }
 
-template <typename T>
-T DispatchInfo<T>::GetValue(int32_t side) const
+template <typename T> T DispatchInfo<T>::GetValue(int32_t side) const
 {
     return side == ChangeOrigin::kSideProcessing ? LoadStorage() : uiValue_;
 }
 
-template <typename T>
-ChangeOrigin DispatchInfo<T>::GetLastOrigin() const
+template <typename T> ChangeOrigin DispatchInfo<T>::GetLastOrigin() const
 {
     const uint64_t packed = lastOrigin_.load(std::memory_order_relaxed);
-    return ChangeOrigin{int32_t(uint32_t(packed)), int32_t(uint32_t(packed >> 32))};
+    return ChangeOrigin {int32_t(uint32_t(packed)), int32_t(uint32_t(packed >> 32))};
 }
 
-template <typename T>
-void DispatchInfo<T>::AddListener(Listener listener)
+template <typename T> void DispatchInfo<T>::AddListener(Listener listener)
 {
     if (listener)
         listeners_.push_back(std::move(listener));
 }
 
-template <typename T>
-bool DispatchInfo<T>::Poll()
+template <typename T> bool DispatchInfo<T>::Poll()
 {
     // While a UI change is travelling the storage may still hold the older value.
     if (pending_.load(std::memory_order_acquire) != 0)
@@ -120,8 +108,7 @@ bool DispatchInfo<T>::Poll()
     return true;
 }
 
-template <typename T>
-void DispatchInfo<T>::Notify()
+template <typename T> void DispatchInfo<T>::Notify()
 {
     if (!dirty_)
         return;
@@ -132,8 +119,7 @@ void DispatchInfo<T>::Notify()
         hostNotifier_(announced);
 }
 
-template <typename T>
-void DispatchInfo<T>::Republish()
+template <typename T> void DispatchInfo<T>::Republish()
 {
     const T stored = LoadStorage();
     if (processingNotifier_)

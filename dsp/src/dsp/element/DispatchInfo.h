@@ -35,8 +35,7 @@ public:
 // UI side's Poll, which stays silent while UI commands are still on their way.
 // The storage is only ever written by the processing side; both sides reach it
 // through atomic operations, so the UI side may read it at any time.
-template <typename T>
-class DispatchInfo final : public DispatchInfoBase {
+template <typename T> class DispatchInfo final : public DispatchInfoBase {
 public:
     static_assert(std::atomic_ref<T>::is_always_lock_free);
 
@@ -88,10 +87,10 @@ private:
     T LoadStorage() const { return std::atomic_ref<T>(*storage_).load(std::memory_order_acquire); }
     void StoreStorage(T value) { std::atomic_ref<T>(*storage_).store(value, std::memory_order_release); }
 
-    std::atomic<int32_t> pending_{0};
+    std::atomic<int32_t> pending_ {0};
     T* storage_;
     // tag in the low half, side in the high half
-    std::atomic<uint64_t> lastOrigin_{0};
+    std::atomic<uint64_t> lastOrigin_ {0};
     T uiValue_;
     value_range<T> range_;
     Notifier processingNotifier_;

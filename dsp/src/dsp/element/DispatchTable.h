@@ -37,8 +37,7 @@ public:
     }
 
     // While the element is being built; ignored for a record of another type.
-    template <typename T>
-    void SetHostNotifier(uint32_t index, typename DispatchInfo<T>::HostNotifier notifier)
+    template <typename T> void SetHostNotifier(uint32_t index, typename DispatchInfo<T>::HostNotifier notifier)
     {
         if (DispatchInfo<T>* record = GetRecord<T>(index))
             record->SetHostNotifier(std::move(notifier));
@@ -47,8 +46,7 @@ public:
     void AddListener(uint32_t index, DispatchInfo<float>::Listener listener);
 
     // Null when the index is out of range or the record holds another type. Any thread.
-    template <typename T>
-    DispatchInfo<T>* GetRecord(uint32_t index) const
+    template <typename T> DispatchInfo<T>* GetRecord(uint32_t index) const
     {
         if (index >= records_.size())
             return nullptr;
@@ -64,15 +62,13 @@ public:
     }
 
     // T{} for a missing record. Side 0: any thread, real-time safe; side 1: UI thread.
-    template <typename T>
-    T GetValue(int32_t side, uint32_t index) const
+    template <typename T> T GetValue(int32_t side, uint32_t index) const
     {
         DispatchInfo<T>* record = GetRecord<T>(index);
-        return record ? record->GetValue(side) : T{};
+        return record ? record->GetValue(side) : T {};
     }
     // Ignored for a missing record. The thread of the side (DispatchInfo::Set).
-    template <typename T>
-    bool SetValue(int32_t side, uint32_t index, T value, int32_t tag, int32_t originSide)
+    template <typename T> bool SetValue(int32_t side, uint32_t index, T value, int32_t tag, int32_t originSide)
     {
         DispatchInfo<T>* record = GetRecord<T>(index);
         return record ? record->Set(side, value, tag, originSide) : false;

@@ -9,8 +9,7 @@ namespace DSP {
 // Carries one UI-side parameter change to the processing side. Created on the UI
 // thread, executed on the processing side, deleted on the UI thread; the record
 // outlives every command.
-template <typename T>
-class DispatcherCommand final : public DSPCommand {
+template <typename T> class DispatcherCommand final : public DSPCommand {
 public:
     // UI thread. The value is already clamped.
     DispatcherCommand(DispatchInfo<T>* info, T value, ChangeOrigin origin) : info_(info), value_(value), origin_(origin)
@@ -26,7 +25,7 @@ public:
         struct Arrival {
             DispatchInfo<T>* info;
             ~Arrival() { info->CompletePendingCommand(); }
-        } arrival{info_};
+        } arrival {info_};
         info_->Set(ChangeOrigin::kSideProcessing, value_, origin_.tag, origin_.side);
         return false;
     }

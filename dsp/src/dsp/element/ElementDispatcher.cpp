@@ -49,8 +49,7 @@ namespace {
 constexpr uint32_t kNoDispatchIndex = std::numeric_limits<uint32_t>::max();
 
 struct RegistrationEntry {
-    std::variant<std::monostate, FloatParamRegistrationInfo, BoolParamRegistrationInfo, EnumParamRegistrationInfo>
-        info;
+    std::variant<std::monostate, FloatParamRegistrationInfo, BoolParamRegistrationInfo, EnumParamRegistrationInfo> info;
     std::vector<std::function<void()>> deferredActions;
     ElementParamAttributes attributes;
 };
@@ -104,7 +103,7 @@ struct ElementDispatcher::ParamRegistry {
     ChangeOrigin CurrentOrigin(int32_t side) const
     {
         const OriginRecord& record = origins[SideSlot(side)];
-        return record.set ? record.origin : ChangeOrigin{ChangeOrigin::kTagUser, side};
+        return record.set ? record.origin : ChangeOrigin {ChangeOrigin::kTagUser, side};
     }
     template <typename T>
     typename DispatchInfo<T>::Notifier WrapNotifier(std::function<void(T)> notifier, int32_t side);
@@ -146,14 +145,14 @@ RegistrationEntry& ElementDispatcher::ParamRegistry::Register(uint32_t index, co
 
 template <typename T>
 typename DispatchInfo<T>::Notifier ElementDispatcher::ParamRegistry::WrapNotifier(std::function<void(T)> notifier,
-                                                                                   int32_t side)
+                                                                                  int32_t side)
 {
     if (!notifier)
         return {};
     OriginRecord* record = &origins[SideSlot(side)];
     return [record, notifier = std::move(notifier)](T value, int32_t tag, int32_t originSide) {
         // Whatever the element sets from inside its notifier carries this change's origin.
-        OriginScope scope(*record, ChangeOrigin{tag, originSide});
+        OriginScope scope(*record, ChangeOrigin {tag, originSide});
         notifier(value);
     };
 }
@@ -184,7 +183,7 @@ std::optional<uint32_t> ElementDispatcher::ParamRegistry::AddRecord(const String
 std::optional<uint32_t> ElementDispatcher::ParamRegistry::Build(const FloatParamRegistrationInfo& info,
                                                                 const ElementParamAttributes& attributes)
 {
-    const value_range<float> range{info.minimum, info.maximum};
+    const value_range<float> range {info.minimum, info.maximum};
     const std::optional<uint32_t> index = AddRecord<float>(info.name, range, info.defaultValue, info.storage,
                                                            info.processingNotifier, info.uiNotifier);
     if (index) {
@@ -198,7 +197,7 @@ std::optional<uint32_t> ElementDispatcher::ParamRegistry::Build(const FloatParam
 std::optional<uint32_t> ElementDispatcher::ParamRegistry::Build(const BoolParamRegistrationInfo& info,
                                                                 const ElementParamAttributes& attributes)
 {
-    const value_range<bool> range{false, true};
+    const value_range<bool> range {false, true};
     const std::optional<uint32_t> index = AddRecord<bool>(info.name, range, info.defaultValue, info.storage,
                                                           info.processingNotifier, info.uiNotifier);
     if (index) {
@@ -212,7 +211,7 @@ std::optional<uint32_t> ElementDispatcher::ParamRegistry::Build(const BoolParamR
 std::optional<uint32_t> ElementDispatcher::ParamRegistry::Build(const EnumParamRegistrationInfo& info,
                                                                 const ElementParamAttributes& attributes)
 {
-    const value_range<unsigned> range{info.minimum, info.maximum};
+    const value_range<unsigned> range {info.minimum, info.maximum};
     const std::optional<uint32_t> index = AddRecord<unsigned>(info.name, range, info.defaultValue, info.storage,
                                                               info.processingNotifier, info.uiNotifier);
     if (index) {
@@ -258,9 +257,8 @@ ElementParamAttributes& ElementDispatcher::ParamHandle::GetInfo()
     return registry.lateAttributes;
 }
 
-ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::LinkTo(ElementDispatcher* target,
-                                                                       uint32_t targetIndex, float targetMinimum,
-                                                                       float targetMaximum)
+ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::LinkTo(ElementDispatcher* target, uint32_t targetIndex,
+                                                                       float targetMinimum, float targetMaximum)
 {
     RegistrationEntry* entry = element_->registry_->Entry(index_);
     const auto* info = entry ? std::get_if<FloatParamRegistrationInfo>(&entry->info) : nullptr;
@@ -277,12 +275,11 @@ ElementDispatcher::ParamHandle& ElementDispatcher::ParamHandle::LinkTo(ElementDi
             [=, &registry](int32_t side, float value, int32_t tag, int32_t originSide) {
                 if (originSide != side)
                     return;
-                OriginScope scope(registry.origins[SideSlot(side)], ChangeOrigin{tag, originSide});
-                const float mapped =
-                    sourceMinimum == sourceMaximum
-                        ? targetMinimum
-                        : targetMinimum + (value - sourceMinimum) / (sourceMaximum - sourceMinimum) *
-                                              (targetMaximum - targetMinimum);
+                OriginScope scope(registry.origins[SideSlot(side)], ChangeOrigin {tag, originSide});
+                const float mapped = sourceMinimum == sourceMaximum
+                                         ? targetMinimum
+                                         : targetMinimum + (value - sourceMinimum) / (sourceMaximum - sourceMinimum) *
+                                                               (targetMaximum - targetMinimum);
                 if (target)
                     target->SetFloatParamValue(side, targetIndex, mapped);
             });
@@ -310,7 +307,7 @@ ElementDispatcher::ParamHandle ElementDispatcher::RegisterFloatParam(uint32_t in
                                                                      FloatNotifier uiNotifier)
 {
     *storage = defaultValue;
-    registry_->Register(index, name).info = FloatParamRegistrationInfo{
+    registry_->Register(index, name).info = FloatParamRegistrationInfo {
         name, range.first, range.last, defaultValue, storage, std::move(processingNotifier), std::move(uiNotifier)};
     return ParamHandle(this, index);
 }
@@ -328,8 +325,8 @@ ElementDispatcher::ParamHandle ElementDispatcher::RegisterBoolParam(uint32_t ind
                                                                     BoolNotifier uiNotifier)
 {
     *storage = defaultValue;
-    registry_->Register(index, name).info =
-        BoolParamRegistrationInfo{name, defaultValue, storage, std::move(processingNotifier), std::move(uiNotifier)};
+    registry_->Register(index, name).info = BoolParamRegistrationInfo {
+        name, defaultValue, storage, std::move(processingNotifier), std::move(uiNotifier)};
     return ParamHandle(this, index);
 }
 
@@ -340,16 +337,20 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddBoolParam(uint32_t index, c
 }
 
 ElementDispatcher::ParamHandle ElementDispatcher::RegisterEnumParam(uint32_t index, const String& name,
-                                                                    value_range<uint32_t> range,
-                                                                    uint32_t defaultValue,
+                                                                    value_range<uint32_t> range, uint32_t defaultValue,
                                                                     const char* const* valueNames, uint32_t* storage,
                                                                     EnumNotifier processingNotifier,
                                                                     EnumNotifier uiNotifier)
 {
     *storage = defaultValue;
-    registry_->Register(index, name).info =
-        EnumParamRegistrationInfo{name,       range.first, range.last, defaultValue, valueNames, storage,
-                                  std::move(processingNotifier), std::move(uiNotifier)};
+    registry_->Register(index, name).info = EnumParamRegistrationInfo {name,
+                                                                       range.first,
+                                                                       range.last,
+                                                                       defaultValue,
+                                                                       valueNames,
+                                                                       storage,
+                                                                       std::move(processingNotifier),
+                                                                       std::move(uiNotifier)};
     return ParamHandle(this, index);
 }
 
@@ -358,8 +359,7 @@ ElementDispatcher::ParamHandle ElementDispatcher::AddEnumParam(uint32_t index, c
                                                                const char* const* valueNames, uint32_t* storage,
                                                                EnumNotifier processingNotifier)
 {
-    return RegisterEnumParam(index, name, range, defaultValue, valueNames, storage, std::move(processingNotifier),
-                             {});
+    return RegisterEnumParam(index, name, range, defaultValue, valueNames, storage, std::move(processingNotifier), {});
 }
 
 void ElementDispatcher::FinishParamRegistration()
@@ -405,7 +405,7 @@ void ElementDispatcher::FinishParamRegistration()
         struct UpdateEnd {
             ElementDispatcher* element;
             ~UpdateEnd() { element->EndUpdate(); }
-        } updateEnd{this};
+        } updateEnd {this};
         // Every element derives its working state from the initial values.
         registry.table.RepublishAll();
     }
@@ -507,7 +507,7 @@ Controller::ControllerSet* ElementDispatcher::GetControllerSet()
         struct CreatingEnd {
             bool& creating;
             ~CreatingEnd() { creating = false; }
-        } creatingEnd{registry.creating};
+        } creatingEnd {registry.creating};
         registry.controllerSet = CreateControllerSet();
     }
     return registry.controllerSet.get();

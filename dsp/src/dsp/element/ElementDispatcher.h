@@ -20,17 +20,17 @@ namespace DSP {
 class DispatchTable;
 class ElementDispatcher;
 class ElementDispatcherParamEnum;
-template <typename T>
-class ElementDispatcherParam;
+template <typename T> class ElementDispatcherParam;
 
 // A member function of an element usable as a notifier for values of type V, or
 // nullptr for none.
-template <typename P, typename V>
-struct IsElementMemberNotifier : std::false_type {};
-template <typename V>
-struct IsElementMemberNotifier<std::nullptr_t, V> : std::true_type {};
+template <typename P, typename V> struct IsElementMemberNotifier : std::false_type {
+};
+template <typename V> struct IsElementMemberNotifier<std::nullptr_t, V> : std::true_type {
+};
 template <typename E, typename V>
-struct IsElementMemberNotifier<void (E::*)(V), V> : std::is_base_of<ElementDispatcher, E> {};
+struct IsElementMemberNotifier<void (E::*)(V), V> : std::is_base_of<ElementDispatcher, E> {
+};
 
 // The element base of every processor: an element with a typed parameter
 // registry. A derived element registers each parameter once in its constructor
@@ -63,8 +63,7 @@ public:
         // Float parameters only: every change of this parameter on a side is mapped
         // from this parameter's range onto [targetMinimum, targetMaximum] and set on
         // the target's parameter at targetIndex, on the same side.
-        ParamHandle& LinkTo(ElementDispatcher* target, uint32_t targetIndex, float targetMinimum,
-                            float targetMaximum);
+        ParamHandle& LinkTo(ElementDispatcher* target, uint32_t targetIndex, float targetMinimum, float targetMaximum);
 
         ElementDispatcher* GetElement() const { return element_; }
         uint32_t GetIndex() const { return index_; }
@@ -109,9 +108,9 @@ public:
     ParamHandle RegisterFloatParam(uint32_t index, const String& name, value_range<float> range, float defaultValue,
                                    float* storage, FloatNotifier processingNotifier, FloatNotifier uiNotifier);
     template <typename P, typename U>
-        requires(IsElementMemberNotifier<P, float>::value && IsElementMemberNotifier<U, float>::value)
-    ParamHandle RegisterFloatParam(uint32_t index, const String& name, value_range<float> range, float defaultValue,
-                                   float* storage, P processingNotifier, U uiNotifier)
+    requires(IsElementMemberNotifier<P, float>::value&& IsElementMemberNotifier<U, float>::value) ParamHandle
+        RegisterFloatParam(uint32_t index, const String& name, value_range<float> range, float defaultValue,
+                           float* storage, P processingNotifier, U uiNotifier)
     {
         return RegisterFloatParam(index, name, range, defaultValue, storage, BindNotifier<float>(processingNotifier),
                                   BindNotifier<float>(uiNotifier));
@@ -122,9 +121,9 @@ public:
     ParamHandle RegisterBoolParam(uint32_t index, const String& name, bool defaultValue, bool* storage,
                                   BoolNotifier processingNotifier, BoolNotifier uiNotifier);
     template <typename P, typename U>
-        requires(IsElementMemberNotifier<P, bool>::value && IsElementMemberNotifier<U, bool>::value)
-    ParamHandle RegisterBoolParam(uint32_t index, const String& name, bool defaultValue, bool* storage,
-                                  P processingNotifier, U uiNotifier)
+    requires(IsElementMemberNotifier<P, bool>::value&& IsElementMemberNotifier<U, bool>::value) ParamHandle
+        RegisterBoolParam(uint32_t index, const String& name, bool defaultValue, bool* storage, P processingNotifier,
+                          U uiNotifier)
     {
         return RegisterBoolParam(index, name, defaultValue, storage, BindNotifier<bool>(processingNotifier),
                                  BindNotifier<bool>(uiNotifier));
@@ -138,10 +137,9 @@ public:
                                   uint32_t defaultValue, const char* const* valueNames, uint32_t* storage,
                                   EnumNotifier processingNotifier, EnumNotifier uiNotifier);
     template <typename P, typename U>
-        requires(IsElementMemberNotifier<P, uint32_t>::value && IsElementMemberNotifier<U, uint32_t>::value)
-    ParamHandle RegisterEnumParam(uint32_t index, const String& name, value_range<uint32_t> range,
-                                  uint32_t defaultValue, const char* const* valueNames, uint32_t* storage,
-                                  P processingNotifier, U uiNotifier)
+    requires(IsElementMemberNotifier<P, uint32_t>::value&& IsElementMemberNotifier<U, uint32_t>::value) ParamHandle
+        RegisterEnumParam(uint32_t index, const String& name, value_range<uint32_t> range, uint32_t defaultValue,
+                          const char* const* valueNames, uint32_t* storage, P processingNotifier, U uiNotifier)
     {
         return RegisterEnumParam(index, name, range, defaultValue, valueNames, storage,
                                  BindNotifier<uint32_t>(processingNotifier), BindNotifier<uint32_t>(uiNotifier));
@@ -182,13 +180,8 @@ protected:
 private:
     struct ParamRegistry;
 
-    template <typename V>
-    static std::function<void(V)> BindNotifier(std::nullptr_t)
-    {
-        return {};
-    }
-    template <typename V, typename E>
-    std::function<void(V)> BindNotifier(void (E::*member)(V))
+    template <typename V> static std::function<void(V)> BindNotifier(std::nullptr_t) { return {}; }
+    template <typename V, typename E> std::function<void(V)> BindNotifier(void (E::*member)(V))
     {
         if (!member)
             return {};

@@ -35,7 +35,9 @@ ControllerType* Lookup(Map& controllers, const String& name, Find find)
 
 } // namespace
 
-ElementDispatcherControllerSet::ElementDispatcherControllerSet(DSP::ElementDispatcher* element) : element_(element) {}
+ElementDispatcherControllerSet::ElementDispatcherControllerSet(DSP::ElementDispatcher* element) : element_(element)
+{
+}
 
 ElementDispatcherControllerSet::~ElementDispatcherControllerSet() = default;
 

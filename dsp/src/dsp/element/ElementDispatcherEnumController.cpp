@@ -5,8 +5,7 @@
 
 namespace Controller {
 
-ElementDispatcherEnumController::ElementDispatcherEnumController(DSP::ElementDispatcherParamEnum* param)
-    : param_(param)
+ElementDispatcherEnumController::ElementDispatcherEnumController(DSP::ElementDispatcherParamEnum* param) : param_(param)
 {
 }
 

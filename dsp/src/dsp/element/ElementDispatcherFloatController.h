@@ -3,8 +3,7 @@
 #include "kvbase/util/params/FloatParam.h"
 
 namespace DSP {
-template <typename T>
-class ElementDispatcherParam;
+template <typename T> class ElementDispatcherParam;
 }
 
 namespace Controller {

@@ -17,8 +17,7 @@ class ElementDispatcher;
 // A registered parameter of an element dispatcher: presents the dispatch record at
 // its index through the element parameter interface. Lives as long as any handle
 // to it, but must not be used after its element is gone.
-template <typename T>
-class ElementDispatcherParam : public ElementParamImplBase<T> {
+template <typename T> class ElementDispatcherParam : public ElementParamImplBase<T> {
 public:
     // While the element is being built.
     ElementDispatcherParam(const String& name, ElementDispatcher* element, DispatchTable* table, uint32_t index,

@@ -52,17 +52,10 @@ uint32_t DryPointerBytes(uint32_t channels)
 
 ElementImpl::ImplData::ImplData(ElementHost* host_, const String& name_, float sampleRate_, uint32_t channelFormat_,
                                 uint32_t extraInputs, uint32_t extraOutputs, uint32_t portCount_)
-    : host(host_),
-      name(name_),
-      sampleRate(sampleRate_),
-      channelFormat(channelFormat_),
-      channelCount(ChannelCountForFormat(channelFormat_)),
-      extraInputBuses(extraInputs),
-      extraOutputBuses(extraOutputs),
-      portCount(portCount_),
-      processFIFO(String("%1 Process FIFO").Arg(name_), kFIFOCapacity, true),
-      uiFIFO(String("%1 UI FIFO").Arg(name_), kFIFOCapacity, true),
-      dryDelayLines(portCount_),
+    : host(host_), name(name_), sampleRate(sampleRate_), channelFormat(channelFormat_),
+      channelCount(ChannelCountForFormat(channelFormat_)), extraInputBuses(extraInputs), extraOutputBuses(extraOutputs),
+      portCount(portCount_), processFIFO(String("%1 Process FIFO").Arg(name_), kFIFOCapacity, true),
+      uiFIFO(String("%1 UI FIFO").Arg(name_), kFIFOCapacity, true), dryDelayLines(portCount_),
       crossfader(std::make_unique<BypassCrossfader>(channelCount, BypassRampFrames(sampleRate_)))
 {
     SizeChannelArrays();
@@ -99,8 +92,14 @@ ElementImpl::~ElementImpl()
     d_.reset();
 }
 
-String ElementImpl::GetName() const { return d_->name; }
-uint32_t ElementImpl::GetChildCount() const { return static_cast<uint32_t>(d_->children.size()); }
+String ElementImpl::GetName() const
+{
+    return d_->name;
+}
+uint32_t ElementImpl::GetChildCount() const
+{
+    return static_cast<uint32_t>(d_->children.size());
+}
 
 Element* ElementImpl::GetChild(uint32_t index)
 {
@@ -112,29 +111,98 @@ const Element* ElementImpl::GetChild(uint32_t index) const
     return index < d_->children.size() ? d_->children[index] : nullptr;
 }
 
-float ElementImpl::GetSampleRate() const { return d_->sampleRate; }
-uint32_t ElementImpl::GetChannelFormat() const { return d_->channelFormat; }
-uint32_t ElementImpl::GetChannelCount() const { return d_->channelCount; }
-void ElementImpl::SetContext(void* context) { d_->context = context; }
-void* ElementImpl::GetContext() const { return d_->context; }
-uint32_t ElementImpl::GetPortCount() const { return d_->portCount; }
-ElementHost* ElementImpl::GetElementHost() const { return d_->host; }
-const std::vector<ElementImpl*>& ElementImpl::GetChildren() const { return d_->children; }
-void ElementImpl::MarkNotClean() { d_->clean = false; }
-bool ElementImpl::IsClean() const { return d_->clean; }
-bool ElementImpl::IsSuspended() const { return d_->suspended; }
-int32_t ElementImpl::GetUpdateCount() const { return d_->updateCount; }
-bool ElementImpl::IsBypassCrossfadeEnabled() const { return d_->bypassCrossfadeEnabled; }
-checked_value<int32_t> ElementImpl::GetStartOffset() const { return d_->startOffset; }
-checked_value<int32_t> ElementImpl::GetEndOffset() const { return d_->endOffset; }
-void ElementImpl::SetStartOffset(checked_value<int32_t> offset) { d_->startOffset = offset; }
-void ElementImpl::SetEndOffset(checked_value<int32_t> offset) { d_->endOffset = offset; }
-checked_value<int32_t> ElementImpl::GetSubBlockStartOffset() const { return d_->subBlockStartOffset; }
-checked_value<int32_t> ElementImpl::GetSubBlockEndOffset() const { return d_->subBlockEndOffset; }
-const HostTimeInfo& ElementImpl::GetTransportSnapshot() const { return d_->transportSnapshot; }
-bool ElementImpl::IsTransportSnapshotValid() const { return d_->transportSnapshotValid; }
-float** ElementImpl::GetCurrentSubBlockInputs() const { return d_->currentSubBlockInputs; }
-float** ElementImpl::GetCurrentSubBlockOutputs() const { return d_->currentSubBlockOutputs; }
+float ElementImpl::GetSampleRate() const
+{
+    return d_->sampleRate;
+}
+uint32_t ElementImpl::GetChannelFormat() const
+{
+    return d_->channelFormat;
+}
+uint32_t ElementImpl::GetChannelCount() const
+{
+    return d_->channelCount;
+}
+void ElementImpl::SetContext(void* context)
+{
+    d_->context = context;
+}
+void* ElementImpl::GetContext() const
+{
+    return d_->context;
+}
+uint32_t ElementImpl::GetPortCount() const
+{
+    return d_->portCount;
+}
+ElementHost* ElementImpl::GetElementHost() const
+{
+    return d_->host;
+}
+const std::vector<ElementImpl*>& ElementImpl::GetChildren() const
+{
+    return d_->children;
+}
+void ElementImpl::MarkNotClean()
+{
+    d_->clean = false;
+}
+bool ElementImpl::IsClean() const
+{
+    return d_->clean;
+}
+bool ElementImpl::IsSuspended() const
+{
+    return d_->suspended;
+}
+int32_t ElementImpl::GetUpdateCount() const
+{
+    return d_->updateCount;
+}
+bool ElementImpl::IsBypassCrossfadeEnabled() const
+{
+    return d_->bypassCrossfadeEnabled;
+}
+checked_value<int32_t> ElementImpl::GetStartOffset() const
+{
+    return d_->startOffset;
+}
+checked_value<int32_t> ElementImpl::GetEndOffset() const
+{
+    return d_->endOffset;
+}
+void ElementImpl::SetStartOffset(checked_value<int32_t> offset)
+{
+    d_->startOffset = offset;
+}
+void ElementImpl::SetEndOffset(checked_value<int32_t> offset)
+{
+    d_->endOffset = offset;
+}
+checked_value<int32_t> ElementImpl::GetSubBlockStartOffset() const
+{
+    return d_->subBlockStartOffset;
+}
+checked_value<int32_t> ElementImpl::GetSubBlockEndOffset() const
+{
+    return d_->subBlockEndOffset;
+}
+const HostTimeInfo& ElementImpl::GetTransportSnapshot() const
+{
+    return d_->transportSnapshot;
+}
+bool ElementImpl::IsTransportSnapshotValid() const
+{
+    return d_->transportSnapshotValid;
+}
+float** ElementImpl::GetCurrentSubBlockInputs() const
+{
+    return d_->currentSubBlockInputs;
+}
+float** ElementImpl::GetCurrentSubBlockOutputs() const
+{
+    return d_->currentSubBlockOutputs;
+}
 
 void ElementImpl::SetTransportSnapshot(const HostTimeInfo& info)
 {
@@ -142,11 +210,20 @@ void ElementImpl::SetTransportSnapshot(const HostTimeInfo& info)
     d_->transportSnapshotValid = true;
 }
 
-void ElementImpl::InvalidateTransportSnapshot() { d_->transportSnapshotValid = false; }
+void ElementImpl::InvalidateTransportSnapshot()
+{
+    d_->transportSnapshotValid = false;
+}
 
-uint32_t ElementImpl::GetMaxBlockSize() { return d_->host->GetMaxBlockSize(); }
+uint32_t ElementImpl::GetMaxBlockSize()
+{
+    return d_->host->GetMaxBlockSize();
+}
 
-MeterDelegateMap ElementImpl::GetMeterDelegates() { return GetMeterDelegateMap(); }
+MeterDelegateMap ElementImpl::GetMeterDelegates()
+{
+    return GetMeterDelegateMap();
+}
 
 void ElementImpl::Reconfigure(float sampleRate, uint32_t channelFormat)
 {

@@ -181,7 +181,7 @@ protected:
     float** GetCurrentSubBlockOutputs() const;
 
 private:
-    std::atomic<uint32_t> frameOffset_{0};
+    std::atomic<uint32_t> frameOffset_ {0};
     struct ImplData;
     friend class SuspendCommand;
 

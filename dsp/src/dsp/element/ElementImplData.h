@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/element/BlockAdapter.h"
 #include "dsp/blocks/BypassCrossfader.h"
 #include "dsp/blocks/CrossfadeDelayLine.h"
+#include "dsp/element/BlockAdapter.h"
 #include "dsp/element/ElementImpl.h"
 
 #include "kvbase/util/threads/FIFO.h"
@@ -16,8 +16,8 @@ namespace DSP {
 
 // The implementation record of an element; only ElementImpl's own files see it.
 struct ElementImpl::ImplData {
-    ImplData(ElementHost* host, const String& name, float sampleRate, uint32_t channelFormat,
-             uint32_t extraInputs, uint32_t extraOutputs, uint32_t portCount);
+    ImplData(ElementHost* host, const String& name, float sampleRate, uint32_t channelFormat, uint32_t extraInputs,
+             uint32_t extraOutputs, uint32_t portCount);
 
     void SizeChannelArrays();
 

@@ -51,8 +51,7 @@ private:
 // Clears the current sub-block arrays when a sub-block ends, however it ends.
 class CurrentArraysGuard {
 public:
-    CurrentArraysGuard(float**& inputs, float**& outputs, float** in, float** out)
-        : inputs_(inputs), outputs_(outputs)
+    CurrentArraysGuard(float**& inputs, float**& outputs, float** in, float** out) : inputs_(inputs), outputs_(outputs)
     {
         inputs_ = in;
         outputs_ = out;
@@ -129,8 +128,8 @@ std::vector<RegionGroup> GroupRegionLoops(const Region& region, float sampleRate
             }
             polygons.push_back(std::move(kept));
         }
-        groups[g].region = std::make_shared<const Region>(
-            Math::PolygonBag(std::move(polygons), std::move(edgeLoops)), region.GetValue());
+        groups[g].region = std::make_shared<const Region>(Math::PolygonBag(std::move(polygons), std::move(edgeLoops)),
+                                                          region.GetValue());
     }
     return groups;
 }
@@ -266,16 +265,16 @@ void ElementImpl::ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint
     std::fill(d.subBlockOutputs.begin(), d.subBlockOutputs.end(), nullptr);
     float** subOutputs = outputs ? d.subBlockOutputs.data() : nullptr;
     uint32_t n = 0;
-    while (adapter.NextSubBlock(n, d.subBlockInputs.data(), subOutputs, d.subBlockStartOffset,
-                                d.subBlockEndOffset, nullptr)) {
+    while (adapter.NextSubBlock(n, d.subBlockInputs.data(), subOutputs, d.subBlockStartOffset, d.subBlockEndOffset,
+                                nullptr)) {
         d.framesProcessed = 0;
         while (n > 0) {
             uint32_t count = n;
             if (adapter.GetGranularity() == 0 && maxBlock != 0)
                 count = std::min(n, maxBlock);
             {
-                CurrentArraysGuard current(d.currentSubBlockInputs, d.currentSubBlockOutputs,
-                                           d.subBlockInputs.data(), subOutputs);
+                CurrentArraysGuard current(d.currentSubBlockInputs, d.currentSubBlockOutputs, d.subBlockInputs.data(),
+                                           subOutputs);
                 if (enabled) {
                     PoolOffsetGuard offset(host.GetPoolAllocator());
                     ProcessPort(port, count, d.subBlockInputs.data());
@@ -361,7 +360,8 @@ bool ElementImpl::ProcessRegionByRanges(RegionSource& source)
             else
                 ResetPorts();
         }
-        const String caption = n < 2 ? String("") : String(" (region %1/%2)").ArgUInt(unsigned(i + 1)).ArgUInt(unsigned(n));
+        const String caption = n < 2 ? String("")
+                                     : String(" (region %1/%2)").ArgUInt(unsigned(i + 1)).ArgUInt(unsigned(n));
         if (!ProcessRegionSpectral(source, groups[i].region, fraction(groups[i].start), fraction(groups[i].end),
                                    caption))
             return false;

@@ -15,8 +15,7 @@ class Element;
 
 // What a parameter handle forwards to. Side 1 is the UI side, 0 the processing
 // side; each side is used only on its own thread.
-template <typename T>
-class ElementParamImplBase {
+template <typename T> class ElementParamImplBase {
 public:
     virtual ~ElementParamImplBase() = default;
     virtual T GetValue(int32_t side) const = 0;
@@ -37,8 +36,7 @@ public:
 // and ignores writes, so callers may keep handles to parameters an element lacks.
 // A handle must not be used after its element is gone. Handles may be copied and
 // released on any thread; values follow the side rules of GetValue and SetValue.
-template <typename T>
-class ElementParam {
+template <typename T> class ElementParam {
 public:
     using Impl = ElementParamImplBase<T>;
 
@@ -51,7 +49,7 @@ public:
     ElementParam& operator=(ElementParam&&) noexcept = default;
 
     // Side 0 on the processing thread only (real-time safe), side 1 on the UI thread only.
-    T GetValue(int32_t side) const { return impl_ ? impl_->GetValue(side) : T{}; }
+    T GetValue(int32_t side) const { return impl_ ? impl_->GetValue(side) : T {}; }
     // Side 0 on the processing thread (real-time safe), side 1 on the UI thread.
     // Answers whether the value changed.
     bool SetValue(int32_t side, T value, int32_t tag, int32_t originSide) const
@@ -59,9 +57,9 @@ public:
         return impl_ ? impl_->SetValue(side, value, tag, originSide) : false;
     }
     // Any thread.
-    T GetDefaultValue() const { return impl_ ? impl_->GetDefaultValue() : T{}; }
+    T GetDefaultValue() const { return impl_ ? impl_->GetDefaultValue() : T {}; }
     // The empty range (1, 0) for an empty handle. Any thread.
-    value_range<T> GetRange() const { return impl_ ? impl_->GetRange() : value_range<T>{T(1), T(0)}; }
+    value_range<T> GetRange() const { return impl_ ? impl_->GetRange() : value_range<T> {T(1), T(0)}; }
     // Any thread.
     const ElementParamAttributes& GetInfo() const
     {

@@ -20,35 +20,29 @@ constexpr int32_t kOriginUser = ChangeOrigin::kTagUser;
 constexpr int32_t kOriginStateRestore = ChangeOrigin::kTagStateRestore;
 constexpr uint64_t kLengthBytes = 4;
 
-template <typename... F>
-struct Overloaded : F... {
+template <typename... F> struct Overloaded : F... {
     using F::operator()...;
 };
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 
-template <typename Param>
-int32_t PersistenceOf(const Param& param)
+template <typename Param> int32_t PersistenceOf(const Param& param)
 {
     return param.GetInfo().persistence;
 }
 
 // Calls f(name, handle) for each parameter in name order.
-template <typename F>
-void ForEachParam(Element& element, F&& f)
+template <typename F> void ForEachParam(Element& element, F&& f)
 {
     for (const auto& [key, entry] : element.GetParamMap()) {
-        const String& name = key;  // a named reference: older clang refuses to capture a binding
+        const String& name = key; // a named reference: older clang refuses to capture a binding
         std::visit([&](const auto& param) { f(name, param); }, entry);
     }
 }
 
 // The blob's value type of a handle: float, bool or uint32.
-template <typename Param>
-using ValueOf = std::remove_cvref_t<decltype(std::declval<const Param&>().GetValue(0))>;
+template <typename Param> using ValueOf = std::remove_cvref_t<decltype(std::declval<const Param&>().GetValue(0))>;
 
-template <typename T>
-void PutValue(uint8_t* at, T value)
+template <typename T> void PutValue(uint8_t* at, T value)
 {
     if constexpr (std::is_same_v<T, bool>) {
         *at = value ? 1 : 0;
@@ -57,8 +51,7 @@ void PutValue(uint8_t* at, T value)
     }
 }
 
-template <typename T>
-T GetValueAt(const uint8_t* at)
+template <typename T> T GetValueAt(const uint8_t* at)
 {
     if constexpr (std::is_same_v<T, bool>) {
         return *at != 0;
@@ -69,8 +62,7 @@ T GetValueAt(const uint8_t* at)
     }
 }
 
-template <typename T>
-constexpr uint32_t kValueBytes = std::is_same_v<T, bool> ? 1 : 4;
+template <typename T> constexpr uint32_t kValueBytes = std::is_same_v<T, bool> ? 1 : 4;
 
 // Whether count bytes fit at position in a blob of size bytes, without wrapping.
 bool Fits(uint64_t position, uint64_t count, uint64_t size)
@@ -81,8 +73,7 @@ bool Fits(uint64_t position, uint64_t count, uint64_t size)
 // Calls f(handle, position) for each saved (persistence-0) parameter in blob order, with
 // the position of its value; answers the position after the last value, or nothing when a
 // value would not fit in size bytes (the walk stops there).
-template <typename F>
-checked_value<uint64_t> ForEachSavedValue(Element& element, uint32_t size, F&& f)
+template <typename F> checked_value<uint64_t> ForEachSavedValue(Element& element, uint32_t size, F&& f)
 {
     uint64_t position = 0;
     bool fits = true;
@@ -147,21 +138,32 @@ bool ReadBlob(Element& element, const uint8_t* in, uint32_t size)
 }
 
 // The type word of the settings key and the store calls of each type.
-float LoadStored(Util::ConfigFile& store, const String& key, float fallback) { return store.GetFloat(key, fallback); }
-bool LoadStored(Util::ConfigFile& store, const String& key, bool fallback) { return store.GetBool(key, fallback); }
+float LoadStored(Util::ConfigFile& store, const String& key, float fallback)
+{
+    return store.GetFloat(key, fallback);
+}
+bool LoadStored(Util::ConfigFile& store, const String& key, bool fallback)
+{
+    return store.GetBool(key, fallback);
+}
 uint32_t LoadStored(Util::ConfigFile& store, const String& key, uint32_t fallback)
 {
     return static_cast<uint32_t>(store.GetInt(key, static_cast<int32_t>(fallback)));
 }
-void SaveStored(Util::ConfigFile& store, const String& key, float value) { store.SetFloat(key, value); }
-void SaveStored(Util::ConfigFile& store, const String& key, bool value) { store.SetBool(key, value); }
+void SaveStored(Util::ConfigFile& store, const String& key, float value)
+{
+    store.SetFloat(key, value);
+}
+void SaveStored(Util::ConfigFile& store, const String& key, bool value)
+{
+    store.SetBool(key, value);
+}
 void SaveStored(Util::ConfigFile& store, const String& key, uint32_t value)
 {
     store.SetInt(key, static_cast<int32_t>(value));
 }
 
-template <typename T>
-const char* TypeWord()
+template <typename T> const char* TypeWord()
 {
     if constexpr (std::is_same_v<T, float>)
         return "Float";
@@ -176,8 +178,8 @@ const char* TypeWord()
 void Element::VisitParams(Element& element, Element::ParamVisitor& visitor)
 {
     for (const auto& [key, entry] : element.GetParamMap()) {
-        const String& name = key;  // a named reference: older clang refuses to capture a binding
-        std::visit(Overloaded{
+        const String& name = key; // a named reference: older clang refuses to capture a binding
+        std::visit(Overloaded {
                        [&](const ElementParam<float>& param) { visitor.VisitFloat(name, param); },
                        [&](const ElementParam<bool>& param) { visitor.VisitBool(name, param); },
                        [&](const ElementParamEnum& param) { visitor.VisitEnum(name, param); },
@@ -186,9 +188,18 @@ void Element::VisitParams(Element& element, Element::ParamVisitor& visitor)
     }
 }
 
-uint32_t Element::GetParamStateSize(const ElementParam<float>& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
-uint32_t Element::GetParamStateSize(const ElementParam<bool>& param) { return PersistenceOf(param) == 0 ? 1 : 0; }
-uint32_t Element::GetParamStateSize(const ElementParamEnum& param) { return PersistenceOf(param) == 0 ? 4 : 0; }
+uint32_t Element::GetParamStateSize(const ElementParam<float>& param)
+{
+    return PersistenceOf(param) == 0 ? 4 : 0;
+}
+uint32_t Element::GetParamStateSize(const ElementParam<bool>& param)
+{
+    return PersistenceOf(param) == 0 ? 1 : 0;
+}
+uint32_t Element::GetParamStateSize(const ElementParamEnum& param)
+{
+    return PersistenceOf(param) == 0 ? 4 : 0;
+}
 
 uint32_t Element::GetParamsStateSize(Element& element)
 {

@@ -7,8 +7,7 @@ namespace DSP {
 namespace {
 
 // Saved in presets and host state, and so something a user set.
-template <typename Param>
-bool IsListed(const Param& param)
+template <typename Param> bool IsListed(const Param& param)
 {
     return param.GetInfo().persistence == 0 && param.GetValue(ChangeOrigin::kSideUI) != param.GetDefaultValue();
 }

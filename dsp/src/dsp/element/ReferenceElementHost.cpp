@@ -5,10 +5,7 @@
 namespace DSP {
 
 ReferenceElementHost::ReferenceElementHost(Clock clock)
-    : clock_(std::move(clock)),
-      lock_("ElementHostImpl"),
-      scratch_("PluginMemoryPool", 0),
-      fft_("PluginFFTPool"),
+    : clock_(std::move(clock)), lock_("ElementHostImpl"), scratch_("PluginMemoryPool", 0), fft_("PluginFFTPool"),
       tasks_(std::make_shared<Util::TaskQueue>(false))
 {
 }

@@ -104,10 +104,10 @@ private:
     Util::FFTPool fft_;
     std::shared_ptr<Util::TaskQueue> tasks_;
     AudioActivity activity_;
-    std::atomic<bool> reconfiguring_{true};
-    std::atomic<bool> refreshRequested_{false};
-    std::atomic<uint32_t> latencyNotifications_{0};
-    std::atomic<uint32_t> subBlockOffset_{0};
+    std::atomic<bool> reconfiguring_ {true};
+    std::atomic<bool> refreshRequested_ {false};
+    std::atomic<uint32_t> latencyNotifications_ {0};
+    std::atomic<uint32_t> subBlockOffset_ {0};
     HostTimeInfo timeInfo_;
     HostTransport transport_;
 };

@@ -12,7 +12,6 @@ namespace {
 
 const String kName("SelExtractor");
 
-
 // Clamped to 0 .. half the rate, empty and non-finite spans dropped, touching and
 // overlapping ones merged, so that no mask index leaves 0 .. N / 2 and a shared edge
 // does not notch its bin.
@@ -116,7 +115,10 @@ int32_t SelExtractor::ComputeLatency()
            OversampledFilterbank::HopSizeFor(rate, window, kOverlap);
 }
 
-int32_t SelExtractor::OnGetLatency(int32_t /*side*/) { return ComputeLatency(); }
+int32_t SelExtractor::OnGetLatency(int32_t /*side*/)
+{
+    return ComputeLatency();
+}
 
 void SelExtractor::OnReset()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/blocks/DataTail.h"
-#include "dsp/element/ElementDispatcher.h"
 #include "dsp/blocks/OversampledFilterbank.h"
+#include "dsp/element/ElementDispatcher.h"
 #include "dsp/selection/PolygonBag.h"
 
 #include <cstdint>

@@ -9,16 +9,16 @@ namespace {
 
 value_range<double> LoopBoundsX(const PolygonBag::Loop& loop)
 {
-    value_range<double> x{1.0, 0.0};
-    value_range<double> y{1.0, 0.0};
+    value_range<double> x {1.0, 0.0};
+    value_range<double> y {1.0, 0.0};
     GetPointBounds(loop.data(), loop.size(), x, y);
     return x;
 }
 
 value_range<double> LoopBoundsY(const PolygonBag::Loop& loop)
 {
-    value_range<double> x{1.0, 0.0};
-    value_range<double> y{1.0, 0.0};
+    value_range<double> x {1.0, 0.0};
+    value_range<double> y {1.0, 0.0};
     GetPointBounds(loop.data(), loop.size(), x, y);
     return y;
 }
@@ -26,8 +26,8 @@ value_range<double> LoopBoundsY(const PolygonBag::Loop& loop)
 // Crossing count of a ray from (x, y) towards larger y with the loop's edges.
 int CrossingCount(const PolygonBag::Loop& loop, double x, double y)
 {
-    value_range<double> bx{1.0, 0.0};
-    value_range<double> by{1.0, 0.0};
+    value_range<double> bx {1.0, 0.0};
+    value_range<double> by {1.0, 0.0};
     GetPointBounds(loop.data(), loop.size(), bx, by);
     if (!(x >= bx.first && x <= bx.last && y >= by.first && y <= by.last))
         return 0;
@@ -70,12 +70,12 @@ PolygonBag::PolygonBag(std::vector<Polygon> polygons, std::vector<Loop> loops)
 
 value_range<double> PolygonBag::GetLoopBoundsX(uint32_t loop) const
 {
-    return loop < loops_.size() ? LoopBoundsX(loops_[loop]) : value_range<double>{1.0, 0.0};
+    return loop < loops_.size() ? LoopBoundsX(loops_[loop]) : value_range<double> {1.0, 0.0};
 }
 
 value_range<double> PolygonBag::GetLoopBoundsY(uint32_t loop) const
 {
-    return loop < loops_.size() ? LoopBoundsY(loops_[loop]) : value_range<double>{1.0, 0.0};
+    return loop < loops_.size() ? LoopBoundsY(loops_[loop]) : value_range<double> {1.0, 0.0};
 }
 
 void PolygonBag::Clear()
@@ -110,8 +110,8 @@ void PolygonBag::Swap(PolygonBag& other) noexcept
 uint32_t PolygonBag::AddPolygonLoop(Loop&& loop)
 {
     const uint32_t index = static_cast<uint32_t>(polygons_.size());
-    value_range<double> x{1.0, 0.0};
-    value_range<double> y{1.0, 0.0};
+    value_range<double> x {1.0, 0.0};
+    value_range<double> y {1.0, 0.0};
     GetPointBounds(loop.data(), loop.size(), x, y);
     if (polygons_.empty()) {
         boundsX_ = x;
@@ -121,7 +121,7 @@ uint32_t PolygonBag::AddPolygonLoop(Loop&& loop)
         MergeRange(boundsY_, y);
     }
     loops_.push_back(std::move(loop));
-    polygons_.push_back(Polygon{static_cast<uint32_t>(loops_.size() - 1), {}});
+    polygons_.push_back(Polygon {static_cast<uint32_t>(loops_.size() - 1), {}});
     return index;
 }
 
@@ -143,8 +143,8 @@ bool PolygonBag::IsRectangle(uint32_t polygon) const
         return false;
     const FloatPoint& p0 = loop[0];
     const FloatPoint& p2 = loop[2];
-    return (Near(loop[1], p2.x, p0.y) && Near(loop[3], p0.x, p2.y))
-        || (Near(loop[1], p0.x, p2.y) && Near(loop[3], p2.x, p0.y));
+    return (Near(loop[1], p2.x, p0.y) && Near(loop[3], p0.x, p2.y)) ||
+           (Near(loop[1], p0.x, p2.y) && Near(loop[3], p2.x, p0.y));
 }
 
 std::optional<uint32_t> PolygonBag::FindPolygonAt(double x, double y) const

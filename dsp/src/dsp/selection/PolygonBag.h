@@ -78,8 +78,7 @@ public:
     // element (so two halves of a boundary that share their last point close without
     // a doubled vertex), as the outer loop of a new polygon; widens the ranges.
     // Returns the new polygon's index.
-    template <typename It, typename RevIt>
-    uint32_t AddPolygon(It first, It last, RevIt reverseFirst, RevIt reverseLast)
+    template <typename It, typename RevIt> uint32_t AddPolygon(It first, It last, RevIt reverseFirst, RevIt reverseLast)
     {
         return AddPolygonLoop(BuildLoop(first, last, reverseFirst, reverseLast));
     }
@@ -135,8 +134,8 @@ private:
 
     std::vector<Polygon> polygons_;
     std::vector<Loop> loops_;
-    value_range<double> boundsX_{1.0, 0.0};
-    value_range<double> boundsY_{1.0, 0.0};
+    value_range<double> boundsX_ {1.0, 0.0};
+    value_range<double> boundsY_ {1.0, 0.0};
 };
 
 // Extent of a range: last - first, 0 when empty.

@@ -22,8 +22,8 @@ PolygonBag::ColumnScanner::ColumnScanner(const PolygonBag& bag) : bag_(bag)
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y))
                 continue;
             const bool pFirst = p.x < q.x;
-            events_.push_back(Event{pFirst ? p : q, loop, k, 2});
-            events_.push_back(Event{pFirst ? q : p, loop, k, 1});
+            events_.push_back(Event {pFirst ? p : q, loop, k, 2});
+            events_.push_back(Event {pFirst ? q : p, loop, k, 1});
         }
     }
     std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
@@ -54,7 +54,7 @@ void PolygonBag::ColumnScanner::Answer(Column& column)
     }
     std::sort(ys_.begin(), ys_.end());
     for (std::size_t i = 0; i + 1 < ys_.size(); i += 2)
-        column.spans.push_back(Span{ys_[i], ys_[i + 1]});
+        column.spans.push_back(Span {ys_[i], ys_[i + 1]});
 }
 
 void PolygonBag::ColumnScanner::Scan(Column* columns, std::size_t count)
@@ -75,7 +75,7 @@ void PolygonBag::ColumnScanner::Scan(Column* columns, std::size_t count)
             break;
         for (; next_ < events_.size() && events_[next_].p.x == x; ++next_) {
             const Event& event = events_[next_];
-            const EdgeId id{event.loop, event.seg};
+            const EdgeId id {event.loop, event.seg};
             auto at = std::lower_bound(active_.begin(), active_.end(), id);
             if (event.kind == 2) {
                 if (at == active_.end() || *at != id)

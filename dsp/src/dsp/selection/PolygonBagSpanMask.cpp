@@ -159,7 +159,7 @@ void PolygonBag::MaskSpectrum(const Column& column, float sampleRate, int fftSiz
     auto usable = [nyquist](const Span& s) {
         return std::isfinite(s.lo) && std::isfinite(s.hi) && s.lo <= s.hi && s.hi >= 0.0 && s.lo <= nyquist;
     };
-    auto clamped = [nyquist](const Span& s) { return Span{std::max(s.lo, 0.0), std::min(s.hi, nyquist)}; };
+    auto clamped = [nyquist](const Span& s) { return Span {std::max(s.lo, 0.0), std::min(s.hi, nyquist)}; };
 
     auto apply = [&](const Span* below, const Span* above) {
         Gap gap;

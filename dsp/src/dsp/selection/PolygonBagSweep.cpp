@@ -122,7 +122,7 @@ using EdgeSet = std::set<ActiveEdge, EdgeLess>;
 class Sweep {
 public:
     Sweep(const PolygonBag& bag, const std::vector<Loop>& drawn, SetOp op)
-        : bag_(bag), op_(op), active_(EdgeLess{this}), atE_(EdgeLess{this})
+        : bag_(bag), op_(op), active_(EdgeLess {this}), atE_(EdgeLess {this})
     {
         drawn_.reserve(drawn.size());
         for (const Loop& loop : drawn) {
@@ -167,7 +167,8 @@ private:
     bool IsLive(EdgeId e) const { return edges_[Index(e)].live != nullptr; }
     const Loop& LoopOf(EdgeId e) const
     {
-        return e.loop < 0 ? drawn_[static_cast<std::size_t>(-1 - e.loop)] : bag_.GetEdgeLoops()[static_cast<std::size_t>(e.loop)];
+        return e.loop < 0 ? drawn_[static_cast<std::size_t>(-1 - e.loop)]
+                          : bag_.GetEdgeLoops()[static_cast<std::size_t>(e.loop)];
     }
     // Upper (first in sweep order) and lower endpoint of the edge.
     void Ends(EdgeId e, FloatPoint& upper, FloatPoint& lower) const
@@ -216,12 +217,12 @@ private:
     }
     void AddCrossing(const FloatPoint& p, EdgeId a, EdgeId b)
     {
-        events_.insert(SweepEvent{p, a.loop, a.seg, kCrossing});
-        events_.insert(SweepEvent{p, b.loop, b.seg, kCrossing});
+        events_.insert(SweepEvent {p, a.loop, a.seg, kCrossing});
+        events_.insert(SweepEvent {p, b.loop, b.seg, kCrossing});
     }
     EdgeSet::iterator InsertActive(EdgeId id)
     {
-        auto [it, inserted] = active_.insert(ActiveEdge{id});
+        auto [it, inserted] = active_.insert(ActiveEdge {id});
         if (inserted)
             edges_[Index(id)].live = &*it;
         return inserted ? it : active_.end();
@@ -236,7 +237,7 @@ private:
 
     int32_t NewChain(const FloatPoint& e)
     {
-        chains_.push_back(Chain{{e}, {e}, {}, {}, {}, true});
+        chains_.push_back(Chain {{e}, {e}, {}, {}, {}, true});
         topLevel_.push_back(static_cast<int32_t>(chains_.size() - 1));
         return static_cast<int32_t>(chains_.size() - 1);
     }
@@ -309,9 +310,9 @@ bool Sweep::Less(EdgeId a, EdgeId b) const
     FloatPoint ua, la, ub, lb;
     Ends(a, ua, la);
     Ends(b, ub, lb);
-    const bool collinear = std::fabs(DirectionCross(la, lb, ub)) <= kCrossTolerance
-        && std::fabs(DirectionCross(la, lb, ua)) <= kCrossTolerance
-        && std::fabs(DirectionCross(ua, ub, lb)) <= kCrossTolerance;
+    const bool collinear = std::fabs(DirectionCross(la, lb, ub)) <= kCrossTolerance &&
+                           std::fabs(DirectionCross(la, lb, ua)) <= kCrossTolerance &&
+                           std::fabs(DirectionCross(ua, ub, lb)) <= kCrossTolerance;
     if (collinear) {
         if (ua.y != ub.y)
             return ua.y > ub.y;
@@ -652,13 +653,13 @@ bool Sweep::Run(PolygonBag& result)
     while (HasEvents()) {
         // 1. Every event at the first point, by kind.
         const FloatPoint e = FirstEvent().p;
-        const EdgeId probe{FirstEvent().loop, FirstEvent().seg};
+        const EdgeId probe {FirstEvent().loop, FirstEvent().seg};
         crossings.clear();
         ends.clear();
         starts.clear();
         while (HasEvents() && FirstEvent().p == e) {
             const SweepEvent& ev = FirstEvent();
-            (ev.kind == kCrossing ? crossings : ev.kind == kEnd ? ends : starts).push_back(EdgeId{ev.loop, ev.seg});
+            (ev.kind == kCrossing ? crossings : ev.kind == kEnd ? ends : starts).push_back(EdgeId {ev.loop, ev.seg});
             PopFirst();
         }
 
@@ -670,7 +671,7 @@ bool Sweep::Run(PolygonBag& result)
         for (const EdgeId& id : ends) {
             lookedUp = true;
             last = id;
-            auto it = active_.find(ActiveEdge{id});
+            auto it = active_.find(ActiveEdge {id});
             if (it == active_.end())
                 return false;
             MoveToAtE(it);
@@ -678,7 +679,7 @@ bool Sweep::Run(PolygonBag& result)
         for (const EdgeId& id : crossings) {
             lookedUp = true;
             last = id;
-            auto it = active_.find(ActiveEdge{id});
+            auto it = active_.find(ActiveEdge {id});
             if (it == active_.end())
                 continue;
             MoveToAtE(it);
@@ -689,7 +690,7 @@ bool Sweep::Run(PolygonBag& result)
             position_ = e;
 
         // 4. Edges passing through E join them; the first that does not on each side is a neighbour.
-        auto at = active_.lower_bound(ActiveEdge{probe});
+        auto at = active_.lower_bound(ActiveEdge {probe});
         while (at != active_.end() && Passes(at->id, e)) {
             reinsert.push_back(at->id);
             auto next = std::next(at);
@@ -697,7 +698,7 @@ bool Sweep::Run(PolygonBag& result)
             at = next;
         }
         const bool hasRight = at != active_.end();
-        const EdgeId rightId = hasRight ? at->id : EdgeId{};
+        const EdgeId rightId = hasRight ? at->id : EdgeId {};
         while (at != active_.begin()) {
             auto prev = std::prev(at);
             if (!Passes(prev->id, e))
@@ -706,7 +707,7 @@ bool Sweep::Run(PolygonBag& result)
             MoveToAtE(prev);
         }
         const bool hasLeft = at != active_.begin();
-        const EdgeId leftId = hasLeft ? std::prev(at)->id : EdgeId{};
+        const EdgeId leftId = hasLeft ? std::prev(at)->id : EdgeId {};
         if (hasLeft && hasRight && !Less(leftId, rightId))
             return false;
 
@@ -754,8 +755,8 @@ bool Sweep::Run(PolygonBag& result)
         }
 
         // Neighbours again by identity: iterators into the set stay valid across inserts.
-        EdgeSet::iterator left = hasLeft ? active_.find(ActiveEdge{leftId}) : active_.end();
-        EdgeSet::iterator right = hasRight ? active_.find(ActiveEdge{rightId}) : active_.end();
+        EdgeSet::iterator left = hasLeft ? active_.find(ActiveEdge {leftId}) : active_.end();
+        EdgeSet::iterator right = hasRight ? active_.find(ActiveEdge {rightId}) : active_.end();
         if ((hasLeft && left == active_.end()) || (hasRight && right == active_.end()))
             return false;
 
@@ -773,7 +774,7 @@ bool Sweep::Run(PolygonBag& result)
             if (hasRight && Meet(rightId, group.back()->id, meet) && SweepBefore(e, meet))
                 AddCrossing(meet, rightId, group.back()->id);
 
-            Flags flags = hasLeft ? left->flags : Flags{kNo, kNo};
+            Flags flags = hasLeft ? left->flags : Flags {kNo, kNo};
             for (const ActiveEdge* edge : group) {
                 flags = Flip(flags, edge->id);
                 edge->flags = flags;
@@ -983,9 +984,7 @@ void SplitAtRepeats(Loop&& loop, std::vector<Loop>& pieces)
 
 bool Sweep::Assemble(PolygonBag& result) const
 {
-    auto closed = [](const Chain& c) {
-        return c.left.front() == c.right.front() && c.left.back() == c.right.back();
-    };
+    auto closed = [](const Chain& c) { return c.left.front() == c.right.front() && c.left.back() == c.right.back(); };
     auto sliver = [](const Chain& c) { return c.left.size() == 2 && c.right.size() == 2; };
     auto ring = [](const Chain& c) {
         Loop loop(c.left);

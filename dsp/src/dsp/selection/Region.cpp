@@ -25,21 +25,22 @@ int64_t ToFrames(double x)
 
 } // namespace
 
-Region::Region(const Math::PolygonBag& polygons, float value) : polygons_(polygons), value_(value) {}
+Region::Region(const Math::PolygonBag& polygons, float value) : polygons_(polygons), value_(value)
+{
+}
 
 Region::Region(double firstTime, double lastTime, double lowFrequency, double highFrequency, float value)
     : value_(value)
 {
-    const Math::PolygonBag::Loop loop{{firstTime, highFrequency},
-                                      {firstTime, lowFrequency},
-                                      {lastTime, lowFrequency},
-                                      {lastTime, highFrequency},
-                                      {firstTime, highFrequency}};
+    const Math::PolygonBag::Loop loop {{firstTime, highFrequency},
+                                       {firstTime, lowFrequency},
+                                       {lastTime, lowFrequency},
+                                       {lastTime, highFrequency},
+                                       {firstTime, highFrequency}};
     polygons_.AddPolygon(loop);
 }
 
-std::unique_ptr<Region> Region::MakeRectangle(uint64_t start, uint64_t end, float low, float high,
-                                              float smoothingTime)
+std::unique_ptr<Region> Region::MakeRectangle(uint64_t start, uint64_t end, float low, float high, float smoothingTime)
 {
     auto region = std::make_unique<Region>(smoothingTime);
     if (low <= high && end >= start) {
@@ -47,7 +48,7 @@ std::unique_ptr<Region> Region::MakeRectangle(uint64_t start, uint64_t end, floa
         const double x1 = double(end);
         const double y0 = low;
         const double y1 = high;
-        region->polygons_.AddPolygon(Math::PolygonBag::Loop{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}});
+        region->polygons_.AddPolygon(Math::PolygonBag::Loop {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}});
     }
     return region;
 }
@@ -202,7 +203,7 @@ float Region::ComputeSpanFactor(float sampleRate) const
         const double timeRatio = static_cast<double>(sampleRate) * 0.8 / xExtent;
         const double bandRatio = 32.0 / (yExtent * 0.05);
         if (std::isinf(timeRatio) && std::isinf(bandRatio))
-            continue;  // extents too small to tell apart from a point
+            continue; // extents too small to tell apart from a point
         c = std::max(c, timeRatio);
         b = std::max(b, bandRatio);
     }

@@ -22,8 +22,8 @@ public:
 
     // Time bounds in whole frames and the frequency range of the bag's outer loops.
     struct Bounds {
-        value_range<int64_t> time{1, 0};
-        value_range<double> frequency{1.0, 0.0};
+        value_range<int64_t> time {1, 0};
+        value_range<double> frequency {1.0, 0.0};
     };
 
     Region() = default;

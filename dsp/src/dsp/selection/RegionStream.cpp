@@ -13,8 +13,8 @@ namespace DSP {
 namespace {
 
 // Smallest stored sizes, used to bound counts read from outside data.
-constexpr uint64_t kLoopHeaderBytes = 4;   // point count
-constexpr uint64_t kPointBytes = 16;       // two doubles
+constexpr uint64_t kLoopHeaderBytes = 4;    // point count
+constexpr uint64_t kPointBytes = 16;        // two doubles
 constexpr uint64_t kPolygonHeaderBytes = 8; // outer index, inner count
 constexpr uint64_t kIndexBytes = 4;
 

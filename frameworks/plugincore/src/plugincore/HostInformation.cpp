@@ -23,9 +23,18 @@ void CopyTextField(char* field, size_t size, const String& text)
 
 namespace {
 
-void PutWord(uint8_t* info, size_t offset, uint32_t value) { std::memcpy(info + offset, &value, 4); }
-void PutInt(uint8_t* info, size_t offset, int32_t value) { std::memcpy(info + offset, &value, 4); }
-void PutFlag(uint8_t* info, size_t offset, bool value) { PutWord(info, offset, value ? 1 : 0); }
+void PutWord(uint8_t* info, size_t offset, uint32_t value)
+{
+    std::memcpy(info + offset, &value, 4);
+}
+void PutInt(uint8_t* info, size_t offset, int32_t value)
+{
+    std::memcpy(info + offset, &value, 4);
+}
+void PutFlag(uint8_t* info, size_t offset, bool value)
+{
+    PutWord(info, offset, value ? 1 : 0);
+}
 void PutText(uint8_t* info, size_t offset, size_t size, const String& text)
 {
     CopyTextField(reinterpret_cast<char*>(info + offset), size, text);

@@ -24,8 +24,14 @@ constexpr size_t kValueNamesBytes = 2048;
 constexpr size_t kKindOffset = kParameterInfoKindOffset;
 constexpr size_t kAutomatableIndexOffset = kParameterInfoRangeOffset;
 
-void PutWord(uint8_t* record, size_t offset, uint32_t value) { std::memcpy(record + offset, &value, 4); }
-void PutFloat(uint8_t* record, size_t offset, float value) { std::memcpy(record + offset, &value, 4); }
+void PutWord(uint8_t* record, size_t offset, uint32_t value)
+{
+    std::memcpy(record + offset, &value, 4);
+}
+void PutFloat(uint8_t* record, size_t offset, float value)
+{
+    std::memcpy(record + offset, &value, 4);
+}
 
 String Translated(const PluginDefinition& definition, const String& text)
 {
@@ -140,7 +146,10 @@ float ToFloat(float value, value_range<float> range)
     return std::clamp(value, std::min(range.first, range.last), std::max(range.first, range.last));
 }
 
-bool ToBool(float value) { return value >= 0.5f; }
+bool ToBool(float value)
+{
+    return value >= 0.5f;
+}
 
 unsigned ToEnum(float value, value_range<unsigned> range)
 {

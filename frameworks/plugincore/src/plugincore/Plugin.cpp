@@ -19,7 +19,10 @@
 
 namespace {
 
-String HostTextOf(const String& text) { return text; }
+String HostTextOf(const String& text)
+{
+    return text;
+}
 
 } // namespace
 
@@ -109,9 +112,15 @@ void Plugin::RunOnUIThread(const std::function<void()>& work)
         work();
 }
 
-uint64_t Plugin::Now() const { return clock_ ? clock_() : DSP::MonotonicMilliseconds(); }
+uint64_t Plugin::Now() const
+{
+    return clock_ ? clock_() : DSP::MonotonicMilliseconds();
+}
 
-DSP::DSPSetBase* Plugin::GetSet() const { return transform_ ? transform_->GetDSPSet() : nullptr; }
+DSP::DSPSetBase* Plugin::GetSet() const
+{
+    return transform_ ? transform_->GetDSPSet() : nullptr;
+}
 
 std::vector<DSP::Element*> Plugin::Elements() const
 {
@@ -139,9 +148,15 @@ void Plugin::LoadPersistent()
                 DSP::Element::LoadPersistentParams(name, *element, *settings_);
 }
 
-void Plugin::RefreshProcessOrder() { processOrder_ = Elements(); }
+void Plugin::RefreshProcessOrder()
+{
+    processOrder_ = Elements();
+}
 
-void Plugin::BuildChannelPointers() { channelPointers_.assign(std::max<uint32_t>(channelCount_, 1), nullptr); }
+void Plugin::BuildChannelPointers()
+{
+    channelPointers_.assign(std::max<uint32_t>(channelCount_, 1), nullptr);
+}
 
 void Plugin::ComputeFixedStateSize()
 {
@@ -211,9 +226,15 @@ bool Plugin::IsBetweenBlocks()
     return !processingNow_.load() && !activityCleared_.load() && activity_.IsRunning(Now());
 }
 
-int32_t Plugin::CallHost14(bool flag, uint32_t value) { return CallHost(kHostCall14, flag ? 1 : 0, &value); }
+int32_t Plugin::CallHost14(bool flag, uint32_t value)
+{
+    return CallHost(kHostCall14, flag ? 1 : 0, &value);
+}
 
-int32_t Plugin::CallHost3() { return CallHost(kHostCall3, 1, nullptr); }
+int32_t Plugin::CallHost3()
+{
+    return CallHost(kHostCall3, 1, nullptr);
+}
 
 uint32_t Plugin::HostExtension24(uint32_t value)
 {
@@ -239,9 +260,18 @@ bool Plugin::HostExtension32(uint32_t first, uint32_t second)
     return transform_->HostExtension32(first, second);
 }
 
-int32_t Plugin::HostExtension34(void* /*record*/) { return kPluginOk; }
-int32_t Plugin::HostExtension35(void* /*record*/) { return kPluginUnsupported; }
-int32_t Plugin::HostExtension36(void* /*record*/) { return kPluginUnsupported; }
+int32_t Plugin::HostExtension34(void* /*record*/)
+{
+    return kPluginOk;
+}
+int32_t Plugin::HostExtension35(void* /*record*/)
+{
+    return kPluginUnsupported;
+}
+int32_t Plugin::HostExtension36(void* /*record*/)
+{
+    return kPluginUnsupported;
+}
 
 int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
 {
@@ -294,20 +324,44 @@ void Plugin::RunSettleHook(void* user, DSP::Element* element, bool before)
 
 // --- element host ---
 
-void Plugin::ReserveScratch(uint32_t bytes) { scratch_.Reserve(bytes); }
-void* Plugin::AllocateScratch(uint32_t bytes) { return scratch_.Allocate(bytes); }
-void Plugin::ReleaseScratch(void* block, uint32_t bytes) { scratch_.Release(block, bytes); }
-uint32_t Plugin::GetScratchBytesInUse() { return static_cast<uint32_t>(scratch_.GetRunningOffset()); }
-void Plugin::PrepareFFT(uint32_t order) { fft_.Prepare(static_cast<int>(order)); }
-IPP::FFTState_Float* Plugin::GetFFT(uint32_t order) { return fft_.Get(static_cast<int>(order)); }
-uint8_t* Plugin::GetFFTWorkBuffer() { return fft_.GetWorkBuffer(); }
+void Plugin::ReserveScratch(uint32_t bytes)
+{
+    scratch_.Reserve(bytes);
+}
+void* Plugin::AllocateScratch(uint32_t bytes)
+{
+    return scratch_.Allocate(bytes);
+}
+void Plugin::ReleaseScratch(void* block, uint32_t bytes)
+{
+    scratch_.Release(block, bytes);
+}
+uint32_t Plugin::GetScratchBytesInUse()
+{
+    return static_cast<uint32_t>(scratch_.GetRunningOffset());
+}
+void Plugin::PrepareFFT(uint32_t order)
+{
+    fft_.Prepare(static_cast<int>(order));
+}
+IPP::FFTState_Float* Plugin::GetFFT(uint32_t order)
+{
+    return fft_.Get(static_cast<int>(order));
+}
+uint8_t* Plugin::GetFFTWorkBuffer()
+{
+    return fft_.GetWorkBuffer();
+}
 
 bool Plugin::IsAudioRunning()
 {
     return processingNow_.load() || (!activityCleared_.load() && activity_.IsRunning(Now()));
 }
 
-Atomic::CriticalSection& Plugin::GetProcessingLock() { return GetThreadController().GetProcessingLock(); }
+Atomic::CriticalSection& Plugin::GetProcessingLock()
+{
+    return GetThreadController().GetProcessingLock();
+}
 
 uint32_t Plugin::IsNotProcessingThread()
 {
@@ -341,7 +395,10 @@ void Plugin::ReleaseCommand(DSP::Element* element, DSP::DSPCommand* command)
         posted_.erase(found);
 }
 
-uint32_t Plugin::GetMaxBlockSize() { return static_cast<uint32_t>(GetDefinition().GetLargestBlockSize()); }
+uint32_t Plugin::GetMaxBlockSize()
+{
+    return static_cast<uint32_t>(GetDefinition().GetLargestBlockSize());
+}
 
 int64_t Plugin::GetStreamPosition()
 {
@@ -354,15 +411,33 @@ void Plugin::SetSubBlockOffset(uint32_t frames)
         transform_->SetBlockOffset(frames);
 }
 
-uint32_t Plugin::GetSubBlockOffset() { return transform_ ? static_cast<uint32_t>(transform_->GetBlockOffset()) : 0; }
+uint32_t Plugin::GetSubBlockOffset()
+{
+    return transform_ ? static_cast<uint32_t>(transform_->GetBlockOffset()) : 0;
+}
 
-void Plugin::GetTimeInfo(DSP::HostTimeInfo& info) { transport_.FillTimeInfo(info); }
+void Plugin::GetTimeInfo(DSP::HostTimeInfo& info)
+{
+    transport_.FillTimeInfo(info);
+}
 
-checked_value<int64_t> Plugin::GetHostSamplePosition() { return transport_.GetHostSamplePosition(); }
+checked_value<int64_t> Plugin::GetHostSamplePosition()
+{
+    return transport_.GetHostSamplePosition();
+}
 
-void Plugin::BeginEdit(DSP::Element* element, const String& paramName) { OnParameterBeginEdit(element, paramName); }
-void Plugin::EndEdit(DSP::Element* element, const String& paramName) { OnParameterEndEdit(element, paramName); }
-void Plugin::PerformEdit(DSP::Element* element, const String& paramName) { OnParameterChanged(element, paramName); }
+void Plugin::BeginEdit(DSP::Element* element, const String& paramName)
+{
+    OnParameterBeginEdit(element, paramName);
+}
+void Plugin::EndEdit(DSP::Element* element, const String& paramName)
+{
+    OnParameterEndEdit(element, paramName);
+}
+void Plugin::PerformEdit(DSP::Element* element, const String& paramName)
+{
+    OnParameterChanged(element, paramName);
+}
 
 void Plugin::GetHostCycle(checked_value<bool>& flag, checked_value<double>& first, checked_value<double>& second)
 {
@@ -407,5 +482,7 @@ void Plugin::CopyTransport(const KvTransport& r)
 
 // --- history ---
 
-int32_t Plugin::GetHistoryValue() { return GetDefinition().GetHostValue1(); }
-
+int32_t Plugin::GetHistoryValue()
+{
+    return GetDefinition().GetHostValue1();
+}

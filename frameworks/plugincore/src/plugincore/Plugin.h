@@ -6,8 +6,8 @@
 #include "plugincore/RenderPace.h"
 
 #include "dsp/element/AudioActivity.h"
-#include "dsp/element/ElementParamMap.h"
 #include "dsp/element/ElementHost.h"
+#include "dsp/element/ElementParamMap.h"
 #include "dsp/element/HostTransport.h"
 
 #include "kvbase/util/CheckedValue.h"
@@ -280,10 +280,10 @@ private:
     void RunOnUIThread(const std::function<void()>& work);
     bool HasEditor() const { return editorHost_ && editorHost_->HasEditor(); }
 
-    std::atomic<bool> diagnostics_{false};
-    std::atomic<bool> reconfiguring_{true};
+    std::atomic<bool> diagnostics_ {false};
+    std::atomic<bool> reconfiguring_ {true};
     // Set on the side the host starts from, read by the UI timer.
-    std::atomic<bool> started_{false};
+    std::atomic<bool> started_ {false};
     std::unique_ptr<Util::ConfigFile> settings_;
     float sampleRate_;
     int32_t channelFormat_;
@@ -301,12 +301,12 @@ private:
         uint64_t attached = 0;
         bool canvasOption = false;
     };
-    std::atomic<uint64_t> editorWindow_{0};
-    std::atomic<bool> editorNotifyPending_{false};
+    std::atomic<uint64_t> editorWindow_ {0};
+    std::atomic<bool> editorNotifyPending_ {false};
     std::thread::id editorThread_;
     bool editorDiagnostic_ = false;
     EditorSetup editorSetup_;
-    std::atomic<bool> rebuildPending_{false};
+    std::atomic<bool> rebuildPending_ {false};
     // The elements an editor waiting for its rebuild still shows.
     std::unique_ptr<DSP::TransformBase> retiredTransform_;
     std::vector<std::pair<DSP::Element*, DSP::DSPCommand*>> posted_;
@@ -327,10 +327,10 @@ private:
     Clock clock_;
     DSP::AudioActivity activity_;
     // Set when the host deactivates or the format changes: the last block no longer counts.
-    std::atomic<bool> activityCleared_{true};
-    std::atomic<bool> processingNow_{false};
-    std::atomic<std::thread::id> lastAudioThread_{};
-    std::atomic<bool> deferredParamChange_{false};
+    std::atomic<bool> activityCleared_ {true};
+    std::atomic<bool> processingNow_ {false};
+    std::atomic<std::thread::id> lastAudioThread_ {};
+    std::atomic<bool> deferredParamChange_ {false};
     // Set by the UI timer while it follows a deferred change: a bounce's block waits for it too.
     std::atomic<bool> followingChange_ {false};
     bool hostBlockFlag_ = false;
@@ -345,9 +345,9 @@ private:
     // The UI thread, the UI timer, the code token, the resource watcher and the editor window.
     std::unique_ptr<PluginEditorHost> editorHost_;
     SavedChunk savedForRebuild_;
-    std::atomic<bool> exclusive_{false};
-    std::atomic<bool> rebuilding_{false}; // the transform is rebuilding its elements
-    std::atomic<uint32_t> droppedMIDI_{0};
+    std::atomic<bool> exclusive_ {false};
+    std::atomic<bool> rebuilding_ {false}; // the transform is rebuilding its elements
+    std::atomic<uint32_t> droppedMIDI_ {0};
     uint32_t queuedSinceBlock_ = 0;
     bool formatSaveFailed_ = false;
     uint32_t hostStart_[3] = {0, 0, 0};
@@ -356,9 +356,9 @@ private:
     bool settleFullReset_ = false;
     std::vector<DSP::ElementParamVariant> elementParams_;
     ParameterInterceptor interceptor_;
-    std::atomic<bool> suppressHostNotifications_{false};
+    std::atomic<bool> suppressHostNotifications_ {false};
     // A host thread reading or writing side 0 outside a block.
-    std::atomic<std::thread::id> markedThread_{};
+    std::atomic<std::thread::id> markedThread_ {};
     // Read at creation, written back when the instance ends.
     std::unique_ptr<Util::ConfigFileString> resourceOverride_;
     String ResourceOverride() const;

@@ -135,7 +135,10 @@ void Plugin::UpdateLatency(uint32_t side, bool notify)
     rawLatency_[side] = raw;
 }
 
-uint32_t Plugin::GetLatency(uint32_t side) { return side <= 1 ? reportedLatency_[side] : 0; }
+uint32_t Plugin::GetLatency(uint32_t side)
+{
+    return side <= 1 ? reportedLatency_[side] : 0;
+}
 
 uint32_t Plugin::ResetAndGetLatency(uint32_t side)
 {
@@ -329,7 +332,7 @@ int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool
     struct Clear {
         std::atomic<bool>& flag;
         ~Clear() { flag = false; }
-    } clear{reconfiguring_};
+    } clear {reconfiguring_};
     return ApplyFormat(sampleRate, channelFormat, force) ? kPluginOk : kPluginUnsupported;
 }
 

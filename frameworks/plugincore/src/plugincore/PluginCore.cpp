@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, uint32_t index, uint64_t reference,
-                                                 void* arguments) const
+                                                void* arguments) const
 {
     if (host == nullptr)
         throw std::logic_error("host callback used before it was set");
@@ -16,7 +16,7 @@ int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, uint32_t index,
     struct Leave {
         PluginCore* instance;
         ~Leave() { instance->LeaveHostCall(); }
-    } leave{instance};
+    } leave {instance};
     return host(kPluginMagic, opcode, index, reinterpret_cast<void*>(static_cast<uintptr_t>(reference)), arguments);
 }
 
@@ -111,7 +111,7 @@ void PluginCore::RequestEditorSize(int32_t width, int32_t height) const
 
 int32_t PluginCore::SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second)
 {
-    KvHostMessageRecord message{code, 0, first, second};
+    KvHostMessageRecord message {code, 0, first, second};
     return CallHost(kHostMessage, index, &message);
 }
 
@@ -136,4 +136,7 @@ String PluginCore::FormatText(int32_t code)
     return String(kTexts[code]);
 }
 
-String PluginCore::GetHostFormatCode() const { return FormatText(hostFormat_); }
+String PluginCore::GetHostFormatCode() const
+{
+    return FormatText(hostFormat_);
+}

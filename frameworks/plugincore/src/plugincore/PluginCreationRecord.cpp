@@ -55,5 +55,7 @@ PluginLanguageChoice ChoosePluginLanguage(const KvHostRecord& record)
     return ChooseFromOptions(OptionsText(record.options));
 }
 
-String GetDefaultLanguageCode() { return String("en"); }
-
+String GetDefaultLanguageCode()
+{
+    return String("en");
+}

@@ -33,4 +33,3 @@ PluginLanguageChoice ChoosePluginLanguage(const KvHostRecord& record);
 
 // The language code used when nothing else decides: "en".
 String GetDefaultLanguageCode();
-

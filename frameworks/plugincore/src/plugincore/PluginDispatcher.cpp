@@ -17,7 +17,10 @@ namespace {
 enum class Side { Either, Processing, UI, Any };
 
 // The record's text up to its first NUL and never past the field.
-String FieldText(const char* field, size_t size) { return String(field, static_cast<unsigned>(strnlen(field, size))); }
+String FieldText(const char* field, size_t size)
+{
+    return String(field, static_cast<unsigned>(strnlen(field, size)));
+}
 
 // Opcode 0: 5 for a null argument or information pointer, else 0.
 int32_t FillPluginInfo(const KvInfoRequest* request)
@@ -132,8 +135,13 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
     case kOpcodeStop:
         core.Stop();
         return kPluginOk;
-    case kOpcodeParameterCount: case kOpcodeParameterInfo: case kOpcodeGetParameter: case kOpcodeSetParameter:
-    case kOpcodeElementParameterCount: case kOpcodeElementParameterInfo: case kOpcodeGetElementParameter:
+    case kOpcodeParameterCount:
+    case kOpcodeParameterInfo:
+    case kOpcodeGetParameter:
+    case kOpcodeSetParameter:
+    case kOpcodeElementParameterCount:
+    case kOpcodeElementParameterInfo:
+    case kOpcodeGetElementParameter:
     case kOpcodeSetElementParameter:
         return core.HandleParameterCall(opcode, index, args);
     case kOpcodeEditorWindows:
@@ -253,33 +261,66 @@ struct Check {
 std::optional<Check> ChecksFor(uint32_t opcode)
 {
     switch (opcode) {
-    case kOpcodeDiagnosticCapture: return Check{false, Side::Either, true};
-    case kOpcodeLockOnlyA: case kOpcodeLockOnlyB: case kOpcodeStart: case kOpcodeStop:
-        return Check{false, Side::Either, true};
-    case kOpcodeParameterCount: case kOpcodeParameterInfo: case kOpcodeGetParameter: case kOpcodeSetParameter:
-    case kOpcodeElementParameterCount: case kOpcodeElementParameterInfo: case kOpcodeGetElementParameter:
-    case kOpcodeSetElementParameter: case kOpcodeEditorWindows: case kOpcodeSetFormat: case kOpcodeGetLatency:
-    case kOpcodeResetLatency: case kOpcodeSetActive: case kOpcodeDefinitionQuery: case kOpcodeExtension34:
-    case kOpcodeExtension35: case kOpcodeExtension36: case kOpcodeHostMessage:
-        return Check{true, Side::Either, true};
-    case kOpcodeSettle: return Check{false, Side::Processing, true};
-    case kOpcodeProcessBlock: case kOpcodeQueueMIDI: return Check{false, Side::Processing, true};
-    case kOpcodeExtension24: case kOpcodeExtension25: case kOpcodeExtension26: case kOpcodeExtension27:
-        return Check{false, Side::Any, true};
-    case kOpcodeEditor: case kOpcodeKeyEvent: case kOpcodeMouseEvent: case kOpcodeState: case kOpcodeExtension32:
-        return Check{true, Side::UI, true};
-    case kOpcodeInstanceInfo: return Check{true, Side::Either, false};
-    default: return std::nullopt;
+    case kOpcodeDiagnosticCapture:
+        return Check {false, Side::Either, true};
+    case kOpcodeLockOnlyA:
+    case kOpcodeLockOnlyB:
+    case kOpcodeStart:
+    case kOpcodeStop:
+        return Check {false, Side::Either, true};
+    case kOpcodeParameterCount:
+    case kOpcodeParameterInfo:
+    case kOpcodeGetParameter:
+    case kOpcodeSetParameter:
+    case kOpcodeElementParameterCount:
+    case kOpcodeElementParameterInfo:
+    case kOpcodeGetElementParameter:
+    case kOpcodeSetElementParameter:
+    case kOpcodeEditorWindows:
+    case kOpcodeSetFormat:
+    case kOpcodeGetLatency:
+    case kOpcodeResetLatency:
+    case kOpcodeSetActive:
+    case kOpcodeDefinitionQuery:
+    case kOpcodeExtension34:
+    case kOpcodeExtension35:
+    case kOpcodeExtension36:
+    case kOpcodeHostMessage:
+        return Check {true, Side::Either, true};
+    case kOpcodeSettle:
+        return Check {false, Side::Processing, true};
+    case kOpcodeProcessBlock:
+    case kOpcodeQueueMIDI:
+        return Check {false, Side::Processing, true};
+    case kOpcodeExtension24:
+    case kOpcodeExtension25:
+    case kOpcodeExtension26:
+    case kOpcodeExtension27:
+        return Check {false, Side::Any, true};
+    case kOpcodeEditor:
+    case kOpcodeKeyEvent:
+    case kOpcodeMouseEvent:
+    case kOpcodeState:
+    case kOpcodeExtension32:
+        return Check {true, Side::UI, true};
+    case kOpcodeInstanceInfo:
+        return Check {true, Side::Either, false};
+    default:
+        return std::nullopt;
     }
 }
 
 bool IndexAllowed(Side side, uint32_t index)
 {
     switch (side) {
-    case Side::Either: return index <= 1;
-    case Side::Processing: return index == 0;
-    case Side::UI: return index == 1;
-    case Side::Any: return true;
+    case Side::Either:
+        return index <= 1;
+    case Side::Processing:
+        return index == 0;
+    case Side::UI:
+        return index == 1;
+    case Side::Any:
+        return true;
     }
     return false;
 }
@@ -320,8 +361,8 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
     // Both locks, processing first, for the UI-side calls that reach the processing side
     // (a restore changes what the elements process).
     std::optional<Atomic::ScopedLock> first;
-    const bool restore =
-        opcode == kOpcodeState && static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
+    const bool restore = opcode == kOpcodeState &&
+                         static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
     if (index == 1 && (opcode == kOpcodeSetFormat || opcode == kOpcodeSetActive || restore))
         first.emplace(locks.GetProcessingLock());
     // The processing lock is the one wait the audio side allows itself.

@@ -43,8 +43,8 @@ int32_t Plugin::RunEditorCall(const std::function<int32_t()>& call)
     return status;
 }
 
-int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t height, uint64_t attached,
-                                   bool canvasOption, bool diagnostic)
+int32_t Plugin::CreatePluginEditor(uint64_t parent, int32_t width, int32_t height, uint64_t attached, bool canvasOption,
+                                   bool diagnostic)
 {
     // Without a window side there is no toolkit to make one.
     if (!editorHost_ || editorHost_->HasEditor())
@@ -150,7 +150,9 @@ int32_t Plugin::HandleEditorCall(KvEditorRecord& record)
     case 1:
         CloseEditor(true);
         return kPluginOk;
-    case 2: case 3: case 4:
+    case 2:
+    case 3:
+    case 4:
         return kPluginOk;
     case 5:
         record.canClose = HasEditor() ? (editorHost_->CanCloseEditor() ? 1 : 0) : 1;

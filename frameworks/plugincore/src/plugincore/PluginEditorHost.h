@@ -39,8 +39,7 @@ public:
     virtual void StartUITimer(uint32_t intervalMs, std::function<void()> tick) = 0;
     virtual void DeleteUITimer() = 0;
     // Takes the paths; changed hears each file whose write time moves.
-    virtual void WatchFiles(int intervalMs, std::vector<String>& paths,
-                            std::function<void(const String&)> changed) = 0;
+    virtual void WatchFiles(int intervalMs, std::vector<String>& paths, std::function<void(const String&)> changed) = 0;
     virtual void StopWatchingFiles() = 0;
 
     // The code token: the outermost UI code tells the host and takes the UI lock.

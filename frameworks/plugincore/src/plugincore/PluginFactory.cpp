@@ -3,7 +3,10 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginEditorHost.h"
 
-std::unique_ptr<PluginEditorHost> PluginFactory::CreateEditorHost(Plugin& /*instance*/) { return nullptr; }
+std::unique_ptr<PluginEditorHost> PluginFactory::CreateEditorHost(Plugin& /*instance*/)
+{
+    return nullptr;
+}
 
 Plugin* PluginFactory::CreatePlugin(const PluginCreationArgs& args)
 {

@@ -26,7 +26,7 @@ struct PluginCreationArgs {
     PluginCoreCallbackFn host = nullptr;
     uint64_t hostReference = 0;
     String hostText;
-    KvHostRecord hostRecord{};
+    KvHostRecord hostRecord {};
     float sampleRate = 44100.0f;
     int32_t channelFormat = 1;
     uint32_t reserved = 0;
@@ -46,8 +46,8 @@ public:
     virtual DSP::TransformBase* CreateTransform(Plugin* instance) = 0;
     virtual void InstallPalettes(UI::Canvas* canvas) = 0;
     // The product's editor window (a null when none could be made); the caller owns it.
-    virtual UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
-                                         std::shared_ptr<UI::HostWindowHolder> holder) = 0;
+    virtual UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft,
+                                               Plugin* instance, std::shared_ptr<UI::HostWindowHolder> holder) = 0;
     // The instance's window side (the editor library's CanvasEditorHost), made first thing in
     // the instance's construction: it may keep the instance but not call it yet. None, the
     // default, leaves the instance without a UI timer and without an editor.

@@ -74,8 +74,8 @@ namespace {
 // "<base><maker>/<product>/", made when missing.
 String ProductFolder(const String& base, const PluginDefinition& d)
 {
-    const String folder =
-        Util::Path::AsFolder(String("%1%2/%3").Arg(base).Arg(d.GetManufacturerName()).Arg(d.GetShortName()));
+    const String folder = Util::Path::AsFolder(
+        String("%1%2/%3").Arg(base).Arg(d.GetManufacturerName()).Arg(d.GetShortName()));
     try {
         if (!Util::Dir::Exists(folder))
             Util::Dir::Create(folder, true);
@@ -87,9 +87,15 @@ String ProductFolder(const String& base, const PluginDefinition& d)
 
 } // namespace
 
-String Plugin::GetDataFolder() { return ProductFolder(Util::SpecialFolders::GetAppData(), GetDefinition()); }
+String Plugin::GetDataFolder()
+{
+    return ProductFolder(Util::SpecialFolders::GetAppData(), GetDefinition());
+}
 
-String Plugin::GetStringWidthCacheFolder() { return ProductFolder(Util::SpecialFolders::GetCache(), GetDefinition()); }
+String Plugin::GetStringWidthCacheFolder()
+{
+    return ProductFolder(Util::SpecialFolders::GetCache(), GetDefinition());
+}
 
 String Plugin::GetHistoryFilePath()
 {
@@ -137,8 +143,8 @@ bool Plugin::OpenHelp(checked_value<uint32_t> contextId, unsigned count, const U
 String Plugin::GetVersionText(bool multiLine)
 {
     const PluginDefinition& d = GetDefinition();
-    return String("v%1.%2").Arg(d.GetVersionString()).ArgInt(d.GetBuildNumber()) +
-           String(multiLine ? "\n" : ".") + String("LINUX.") + GetHostFormatCode();
+    return String("v%1.%2").Arg(d.GetVersionString()).ArgInt(d.GetBuildNumber()) + String(multiLine ? "\n" : ".") +
+           String("LINUX.") + GetHostFormatCode();
 }
 
 String Plugin::ResourceOverride() const
@@ -180,4 +186,7 @@ void Plugin::SetResourceOverridePath(const std::optional<String>& path)
     ApplyResourceOverride();
 }
 
-void Plugin::RequestReinstantiation() { SendHostMessage(1, kReinstantiateMessage, 0, 0); }
+void Plugin::RequestReinstantiation()
+{
+    SendHostMessage(1, kReinstantiateMessage, 0, 0);
+}

@@ -36,7 +36,7 @@ public:
 private:
     std::atomic<std::thread::id>& mark_;
     bool active_;
-    std::thread::id previous_{};
+    std::thread::id previous_ {};
 };
 
 DSP::Element* ElementOf(const DSP::ElementParamVariant& handle)
@@ -72,7 +72,7 @@ int32_t Plugin::SetParameterFromHost(uint32_t side, const DSP::ElementParamVaria
             if (!param.GetImpl())
                 return false;
             using T = std::decay_t<decltype(param.GetValue(s))>;
-            T next{};
+            T next {};
             if constexpr (std::is_same_v<T, bool>)
                 next = ParameterRecords::ToBool(value);
             else if constexpr (std::is_same_v<T, float>)
@@ -101,8 +101,8 @@ int32_t Plugin::HandleParameterCall(uint32_t opcode, uint32_t side, void* record
     case kOpcodeParameterCount:
     case kOpcodeElementParameterCount: {
         const DSP::ParamSetImpl* set = transform_->GetParamSet();
-        const size_t count =
-            opcode == kOpcodeParameterCount ? (set ? set->GetEntries().size() : 0) : elementParams_.size();
+        const size_t count = opcode == kOpcodeParameterCount ? (set ? set->GetEntries().size() : 0)
+                                                             : elementParams_.size();
         *static_cast<uint32_t*>(record) = static_cast<uint32_t>(count);
         return kPluginOk;
     }
@@ -158,7 +158,8 @@ int32_t Plugin::GetParameterValue(uint32_t side, KvParameterValue& record, bool 
     if (elementList) {
         if (record.index < elementParams_.size())
             handle = &elementParams_[record.index];
-    } else if (const DSP::ParamSetImpl* set = transform_->GetParamSet(); set && record.index < set->GetEntries().size()) {
+    } else if (const DSP::ParamSetImpl* set = transform_->GetParamSet();
+               set && record.index < set->GetEntries().size()) {
         handle = &set->GetEntries()[record.index].param;
     }
     if (handle == nullptr)
@@ -193,7 +194,7 @@ void Plugin::SendGesture(int32_t kind, DSP::Element* element, const String& para
     const checked_value<unsigned> index = set ? set->IndexOf(element, parameter) : checked_value<unsigned>();
     if (!index.IsValid())
         return;
-    KvParameterGesture gesture{kind, index.Value(), ParameterRecords::Read(set->GetEntries()[index.Value()].param, 1)};
+    KvParameterGesture gesture {kind, index.Value(), ParameterRecords::Read(set->GetEntries()[index.Value()].param, 1)};
     CallHost(kHostParameter, 1, &gesture);
 }
 

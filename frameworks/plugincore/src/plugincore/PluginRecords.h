@@ -334,11 +334,13 @@ KV_RECORD_ASSERT(sizeof(KvTransport) == 136, "transport");
 KV_RECORD_ASSERT(offsetof(KvTransport, position) == 24 && offsetof(KvTransport, valueA) == 40, "transport 24/40");
 KV_RECORD_ASSERT(offsetof(KvTransport, valueB) == 56 && offsetof(KvTransport, valueD) == 80, "transport 56/80");
 KV_RECORD_ASSERT(offsetof(KvTransport, valueBValid) == 88 && offsetof(KvTransport, flagE) == 104, "transport 88/104");
-KV_RECORD_ASSERT(offsetof(KvTransport, valueF) == 112 && offsetof(KvTransport, valueGValid) == 132, "transport 112/132");
+KV_RECORD_ASSERT(offsetof(KvTransport, valueF) == 112 && offsetof(KvTransport, valueGValid) == 132,
+                 "transport 112/132");
 KV_RECORD_ASSERT(sizeof(KvBlockRecord) == 296, "block record");
 KV_RECORD_ASSERT(offsetof(KvBlockRecord, channels) == 8 && offsetof(KvBlockRecord, transport) == 16, "block 8/16");
 KV_RECORD_ASSERT(offsetof(KvBlockRecord, beginData) == 32 && offsetof(KvBlockRecord, auxChannels) == 96, "block 32/96");
-KV_RECORD_ASSERT(offsetof(KvBlockRecord, hostBlockFlag) == 288 && offsetof(KvBlockRecord, offline) == 292, "block flags");
+KV_RECORD_ASSERT(offsetof(KvBlockRecord, hostBlockFlag) == 288 && offsetof(KvBlockRecord, offline) == 292,
+                 "block flags");
 KV_RECORD_ASSERT(sizeof(KvMIDIRecord) == 24, "MIDI record");
 KV_RECORD_ASSERT(sizeof(KvStateRecord) == 32, "state record");
 KV_RECORD_ASSERT(offsetof(KvStateRecord, failed) == 4 && offsetof(KvStateRecord, size) == 8, "state 4/8");

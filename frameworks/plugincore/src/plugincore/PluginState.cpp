@@ -37,7 +37,10 @@ bool Plugin::WriteState(uint32_t size, void* buffer)
     return offset == size;
 }
 
-bool Plugin::GetState(uint32_t size, void* buffer) { return WriteState(size, buffer); }
+bool Plugin::GetState(uint32_t size, void* buffer)
+{
+    return WriteState(size, buffer);
+}
 
 bool Plugin::GetFullState(uint32_t size, void* buffer)
 {
@@ -76,8 +79,8 @@ bool Plugin::LoadChunk(uint32_t size, const uint8_t* data)
             continue;
         // An element refused after all: put back the sound as it was.
         std::vector<StateChunk::Part> old;
-        if (haveBefore && StateChunk::Split(before.data(), before.size(), static_cast<uint32_t>(elements.size()),
-                                            nullptr, old))
+        if (haveBefore &&
+            StateChunk::Split(before.data(), before.size(), static_cast<uint32_t>(elements.size()), nullptr, old))
             for (size_t j = 0; j <= i; ++j)
                 load(*elements[j], old[j]);
         return false;

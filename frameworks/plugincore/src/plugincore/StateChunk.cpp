@@ -21,7 +21,7 @@ bool Split(const uint8_t* data, uint64_t size, uint32_t count, const std::functi
         offset += 4;
         if (length > size - offset)
             return false;
-        const Part part{data + offset, length};
+        const Part part {data + offset, length};
         if (check && !check(i, part))
             return false;
         found.push_back(part);

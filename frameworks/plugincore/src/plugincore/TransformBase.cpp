@@ -2,14 +2,16 @@
 
 #include "plugincore/preset/ParamSetImpl.h"
 
+#include "dsp/blocks/SampleWindow.h"
 #include "dsp/element/BufferProfiler.h"
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
-#include "dsp/blocks/SampleWindow.h"
 
 namespace DSP {
 
-TransformBase::TransformBase(void* owner) : owner_(owner) {}
+TransformBase::TransformBase(void* owner) : owner_(owner)
+{
+}
 
 TransformBase::~TransformBase() = default;
 
@@ -29,7 +31,7 @@ void TransformBase::Process(uint32_t frames, float** channels)
             if (profiler)
                 profiler->EndBuffer();
         }
-    } bracket{profiler_.get()};
+    } bracket {profiler_.get()};
     if (profiler_)
         profiler_->StartBuffer(frames, true);
     DoProcess(frames, channels);
@@ -77,6 +79,9 @@ void TransformBase::SetElementResetHook(ElementResetHook hook, void* user, bool 
     fullReset_ = fullReset;
 }
 
-void TransformBase::AddClearableWindow(SampleWindow* window, uintptr_t word) { clearable_.emplace_back(window, word); }
+void TransformBase::AddClearableWindow(SampleWindow* window, uintptr_t word)
+{
+    clearable_.emplace_back(window, word);
+}
 
 } // namespace DSP

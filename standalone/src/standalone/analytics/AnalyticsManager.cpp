@@ -13,8 +13,7 @@ namespace Analytics {
 namespace {
 
 // The text in UTF-16, cut to fit with its NUL.
-template <size_t N>
-void Fill(char16_t (&field)[N], const String& text)
+template <size_t N> void Fill(char16_t (&field)[N], const String& text)
 {
     std::fill(field, field + N, u'\0');
     if (text.IsEmpty())
@@ -90,7 +89,10 @@ void AnalyticsManager::Stop(bool syncFirst)
     platform_.reset();
 }
 
-void AnalyticsManager::Sync() { library_.Sync(1); }
+void AnalyticsManager::Sync()
+{
+    library_.Sync(1);
+}
 
 void AnalyticsManager::TrackTextEvent(const Event& event, const String& text)
 {

@@ -15,8 +15,14 @@ constexpr const char* kNone = "Option/AudioDevice.None";
 constexpr const char* kName = "Option/AudioDevice.Name";
 constexpr const char* kDriverType = "Option/AudioDevice.DriverType";
 
-String BufferSizeKey(uint32_t type) { return String("Option/AudioDevice.DriverType%1.BufferSize").ArgUInt(type); }
-String BufferCountKey(uint32_t type) { return String("Option/AudioDevice.DriverType%1.NumBuffers").ArgUInt(type); }
+String BufferSizeKey(uint32_t type)
+{
+    return String("Option/AudioDevice.DriverType%1.BufferSize").ArgUInt(type);
+}
+String BufferCountKey(uint32_t type)
+{
+    return String("Option/AudioDevice.DriverType%1.NumBuffers").ArgUInt(type);
+}
 String ChannelKey(uint32_t type, uint32_t entry)
 {
     return String("Option/AudioDevice.DriverType%1.OutputChannel%2").ArgUInt(type).ArgUInt(entry);
@@ -91,7 +97,8 @@ void SaveAudioDeviceSettings(Util::ConfigFile& store, const AudioDeviceSettings&
         if (d == 0 && settings.bufferSize[d] && settings.bufferCount[d])
             frames *= *settings.bufferCount[d];
         store.SetInt(BufferSizeKey(d), static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX)));
-        store.SetInt(BufferCountKey(d), static_cast<int32_t>(std::min<uint32_t>(settings.bufferCount[d].value_or(0), INT32_MAX)));
+        store.SetInt(BufferCountKey(d),
+                     static_cast<int32_t>(std::min<uint32_t>(settings.bufferCount[d].value_or(0), INT32_MAX)));
         const std::vector<uint32_t>& routing = settings.outputRouting[d];
         const bool pair = routing.size() == 2;
         store.SetInt(ChannelKey(d, 0), pair ? static_cast<int32_t>(routing[0]) : -1);

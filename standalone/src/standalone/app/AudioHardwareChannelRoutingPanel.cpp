@@ -25,9 +25,9 @@ AudioHardwareChannelRoutingPanel::AudioHardwareChannelRoutingPanel(Frame* frame)
     Language::Translator& translator = frame->GetCanvas()->GetTranslator();
     const char* labels[] = {"Left channel:", "Right channel:"};
     for (size_t i = 0; i < lists_.size(); ++i)
-        lists_[i] = new VeskProperComboBox(frame, this,
-                                           String("Output Channel Selector ComboBox %1").ArgUInt(static_cast<unsigned>(i)),
-                                           translator.Translate(labels[i]), nullptr, VeskProperComboBox::Popup);
+        lists_[i] = new VeskProperComboBox(
+            frame, this, String("Output Channel Selector ComboBox %1").ArgUInt(static_cast<unsigned>(i)),
+            translator.Translate(labels[i]), nullptr, VeskProperComboBox::Popup);
     SetLayoutName("Layout_AudioHardwareChannelRoutingPanel");
     LoadOwnLayout();
     frame->SetTabOrder({lists_[0], lists_[1], reset_, ok_, cancel_});

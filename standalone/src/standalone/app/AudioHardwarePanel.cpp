@@ -24,10 +24,9 @@ namespace UI {
 
 namespace {
 
-constexpr const char* kToneKinds[] = {"Channel Identification",      "Tone - 261.625 Hz (Middle C)",
-                                      "Tone - 440 Hz (A4)",          "Tone - 1 kHz",
-                                      "Tone - 2 kHz",                "Tone - Custom Frequency",
-                                      "Noise - Pink",                "Noise - White (stereo)"};
+constexpr const char* kToneKinds[] = {
+    "Channel Identification", "Tone - 261.625 Hz (Middle C)", "Tone - 440 Hz (A4)", "Tone - 1 kHz",
+    "Tone - 2 kHz",           "Tone - Custom Frequency",      "Noise - Pink",       "Noise - White (stereo)"};
 // The kind list holds kinds 1-7: its index is the kind less one.
 constexpr unsigned kToneKindIndexAtStart = 2;
 constexpr unsigned kCustomFrequencyIndex = 4;
@@ -50,8 +49,8 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
 {
     if (!settings_ && Application::GetCurrent() != nullptr)
         settings_ = Application::GetCurrent()->GetSettings();
-    background_ = new StretchableBitmap(frame, this, "Background", "UI/png/Skin/Backgrounds/audio_hardware_back.png",
-                                        0, 0, 0, 0);
+    background_ = new StretchableBitmap(frame, this, "Background", "UI/png/Skin/Backgrounds/audio_hardware_back.png", 0,
+                                        0, 0, 0);
     LoadSettings();
     BuildLists();
 
@@ -61,7 +60,8 @@ AudioHardwarePanel::AudioHardwarePanel(Frame* frame, Window* parent, Velmar::Dev
         box->SetToolTip(tip);
         return box;
     };
-    driverType_ = list("Audio Device Driver Type ComboBox", "Driver type", "Sound card driver model to use for playback");
+    driverType_ = list("Audio Device Driver Type ComboBox", "Driver type",
+                       "Sound card driver model to use for playback");
     for (const DriverTypeEntry& entry : driverTypes_)
         driverType_->AddItem(entry.label);
     device_ = list("Audio Device Output ComboBox", "Audio device", "Audio device for playback");
@@ -174,8 +174,8 @@ void AudioHardwarePanel::BuildLists()
     driverTypes_ = {{"No audio", 0, false},
                     {DriverTypeName(Velmar::DriverMME), Velmar::DriverMME, true},
                     {DriverTypeName(Velmar::DriverASIO), Velmar::DriverASIO, true}};
-    const std::vector<Velmar::AudioDeviceInfo> devices =
-        pool_ != nullptr ? pool_->GetAudioDevices() : std::vector<Velmar::AudioDeviceInfo>();
+    const std::vector<Velmar::AudioDeviceInfo> devices = pool_ != nullptr ? pool_->GetAudioDevices()
+                                                                          : std::vector<Velmar::AudioDeviceInfo>();
     deviceLists_.clear();
     for (const DriverTypeEntry& entry : driverTypes_) {
         std::vector<DeviceEntry> list {{"No audio device", 0, false}};
@@ -230,8 +230,8 @@ void AudioHardwarePanel::UpdateControls()
     const uint32_t d = std::min(current_.driverType, AudioDeviceSettings::kDriverTypes - 1);
     Velmar::DriverBridge::Device* open = CurrentDevice();
     uint32_t frames = current_.bufferSize[d].value_or(open != nullptr ? open->GetPreferredBlockSize() : kDefaultFrames);
-    const uint32_t buffers =
-        current_.bufferCount[d].value_or(open != nullptr ? open->GetDefaultBufferCount() : kDefaultBuffers);
+    const uint32_t buffers = current_.bufferCount[d].value_or(open != nullptr ? open->GetDefaultBufferCount()
+                                                                              : kDefaultBuffers);
     if (current_.driverTypeValid && current_.driverType == Velmar::DriverMME)
         frames *= buffers;
     unsigned size = 0;
@@ -241,8 +241,8 @@ void AudioHardwarePanel::UpdateControls()
             break;
         }
     bufferSize_->Select(size);
-    bufferCount_->Select(std::clamp(buffers, AudioDeviceSettings::kMinBuffers, AudioDeviceSettings::kMaxBuffers)
-                         - AudioDeviceSettings::kMinBuffers);
+    bufferCount_->Select(std::clamp(buffers, AudioDeviceSettings::kMinBuffers, AudioDeviceSettings::kMaxBuffers) -
+                         AudioDeviceSettings::kMinBuffers);
 }
 
 void AudioHardwarePanel::FillDeviceList()
@@ -297,8 +297,9 @@ void AudioHardwarePanel::ApplySelection(bool resetRouting, bool atStartUp)
     const std::optional<unsigned> size = Selected(bufferSize_);
     uint32_t frames = size ? bufferSizes_[*size].frames : 0;
     const std::optional<unsigned> count = Selected(bufferCount_);
-    const uint32_t buffers = count ? std::min(AudioDeviceSettings::kMaxBuffers, AudioDeviceSettings::kMinBuffers + *count)
-                                   : 0;
+    const uint32_t buffers = count
+                                 ? std::min(AudioDeviceSettings::kMaxBuffers, AudioDeviceSettings::kMinBuffers + *count)
+                                 : 0;
     if (entry.real && entry.driverType == Velmar::DriverMME && buffers != 0)
         frames /= buffers;
     ApplySettings(entry, name, frames, buffers, resetRouting, atStartUp);
@@ -371,7 +372,10 @@ void AudioHardwarePanel::OnDeviceChanged()
     UpdateVisibility();
 }
 
-void AudioHardwarePanel::OnBufferChanged() { ApplySelection(false, false); }
+void AudioHardwarePanel::OnBufferChanged()
+{
+    ApplySelection(false, false);
+}
 
 void AudioHardwarePanel::OnConfigureClicked()
 {
@@ -431,7 +435,10 @@ void AudioHardwarePanel::OnResetClicked()
     engine_->SetTestToneOn(false);
 }
 
-void AudioHardwarePanel::OnShow(Native::NativeWindow) { atOpening_ = current_; }
+void AudioHardwarePanel::OnShow(Native::NativeWindow)
+{
+    atOpening_ = current_;
+}
 
 void AudioHardwarePanel::OnCancelClicked()
 {

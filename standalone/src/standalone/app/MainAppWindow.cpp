@@ -33,7 +33,8 @@ DSP::Vesk::VeskDSPSetContents* ContentsOf(DSP::DSPSet* set)
 } // namespace
 
 MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngine::AudioEngine& engine,
-                             DSP::DSPSet* set, std::shared_ptr<Util::ConfigFile> settings, const EditorViewFactory& editor)
+                             DSP::DSPSet* set, std::shared_ptr<Util::ConfigFile> settings,
+                             const EditorViewFactory& editor)
     : ApplicationMainWindow(canvas, host)
 {
     PublishEngineObjects(*canvas, set);
@@ -48,9 +49,9 @@ MainAppWindow::MainAppWindow(Canvas* canvas, Native::HostWindow* host, AudioEngi
     pageFrame->SetRootWindow(page_);
     pageFrame->SetPaintEnabled(true);
     const Size size = page_->GetPreferredSize();
-    shell_ = std::make_shared<Native::Dialog::Shell>(std::move(pageFrame), host->GetNativeWindow(), "Audio Hardware Setup",
-                                                     "Audio Hardware Setup", Native::HostWindowStyle {},
-                                                     Rect {0, size.width - 1, 0, size.height - 1}, true);
+    shell_ = std::make_shared<Native::Dialog::Shell>(
+        std::move(pageFrame), host->GetNativeWindow(), "Audio Hardware Setup", "Audio Hardware Setup",
+        Native::HostWindowStyle {}, Rect {0, size.width - 1, 0, size.height - 1}, true);
     page_->Accepted.connect([this] { shell_->Accept(); });
     page_->Cancelled.connect([this] { shell_->Cancel(); });
 

@@ -105,7 +105,8 @@ int VeskMain(const StartOptions& options)
     if (status == 0)
         status = CheckSignalProcessing();
     if (status != 0) {
-        FatalBox(String("Signal processing failed to initialize (Error: %1). Please contact Tolvane Support.").ArgInt(status));
+        FatalBox(String("Signal processing failed to initialize (Error: %1). Please contact Tolvane Support.")
+                     .ArgInt(status));
         return status;
     }
     // The shared lock is only ever taken; the exclusive one tells a second instance to leave.
@@ -154,7 +155,8 @@ int RunApplication(const StartOptions& options)
                                                   String(Id::kBuild), AnalyticsDataFolder()};
             const bool analyticsOn = settings->GetBool("EnableAnalytics", false);
             auto analytics = options.analytics != nullptr
-                                 ? std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn, *options.analytics)
+                                 ? std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn,
+                                                                                 *options.analytics)
                                  : std::make_shared<Analytics::AnalyticsManager>(product, analyticsOn);
             analytics->SetEnabled(analyticsOn);
 

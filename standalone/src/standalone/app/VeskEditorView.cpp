@@ -34,7 +34,10 @@ VeskEditorView::VeskEditorView(Frame* frame, DSP::DSPSet* set)
 
 VeskEditorView::~VeskEditorView() = default;
 
-void VeskEditorView::OnIdle() { view_->OnIdle(); }
+void VeskEditorView::OnIdle()
+{
+    view_->OnIdle();
+}
 
 void VeskEditorView::OpenHelpResource(int action)
 {
@@ -47,6 +50,9 @@ bool VeskEditorView::OnKeyDown(int key, unsigned modifiers, int repeat)
     return view_->OnKeyDown(key, modifiers, repeat);
 }
 
-void VeskEditorView::OnBoundsChanged() { view_->SetBounds(0, 0, Width(), Height()); }
+void VeskEditorView::OnBoundsChanged()
+{
+    view_->SetBounds(0, 0, Width(), Height());
+}
 
 } // namespace UI

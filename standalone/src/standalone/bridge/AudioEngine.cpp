@@ -11,8 +11,8 @@ AudioEngine::AudioEngine(uint32_t channelFormat, bool& ok, std::unique_ptr<Platf
     : record_(std::make_unique<EngineHostRecord>())
 {
     record_->host = std::make_shared<Velmar::ElementHostImpl>();
-    engine_ = std::make_unique<Velmar::Engine>(DSP::ChannelCountForFormat(channelFormat), ok, record_->host.get(),
-                                               true, false, false, std::move(midi));
+    engine_ = std::make_unique<Velmar::Engine>(DSP::ChannelCountForFormat(channelFormat), ok, record_->host.get(), true,
+                                               false, false, std::move(midi));
     if (!ok)
         return;
     engineUI_ = engine_.get();
@@ -39,8 +39,8 @@ void AudioEngine::AttachSynth(std::shared_ptr<DSP::VeskTransform> synth, std::un
                                               std::move(midi));
     host->SetImmediateCommands(false);
     auto* plugin = new Velmar::ElementPlugin(wrapper, host);
-    uiPipe_->PostToHigh(new Velmar::PluginInsertCommand(Velmar::PluginInsertCommand::Insert, 0, false, plugin, 0,
-                                                        false, 0));
+    uiPipe_->PostToHigh(
+        new Velmar::PluginInsertCommand(Velmar::PluginInsertCommand::Insert, 0, false, plugin, 0, false, 0));
     wrapper_ = wrapper;
     synth_ = std::move(synth);
 }

@@ -27,7 +27,8 @@ public:
 
     // Once, after the transform was built on GetElementHost(). The wrapper reads
     // MIDI through midi (the system's when null).
-    void AttachSynth(std::shared_ptr<DSP::VeskTransform> synth, std::unique_ptr<Platform::Midi::Backend> midi = nullptr);
+    void AttachSynth(std::shared_ptr<DSP::VeskTransform> synth,
+                     std::unique_ptr<Platform::Midi::Backend> midi = nullptr);
     // Every tick of the UI timer.
     void ServiceUI();
 

@@ -2,8 +2,8 @@
 
 namespace DSP::Wrapper {
 
-Wrapper::Wrapper(ElementHost* host, uint32_t sampleRate, uint32_t channelFormat,
-                 std::shared_ptr<VeskTransform> synth, std::unique_ptr<Platform::Midi::Backend> midi)
+Wrapper::Wrapper(ElementHost* host, uint32_t sampleRate, uint32_t channelFormat, std::shared_ptr<VeskTransform> synth,
+                 std::unique_ptr<Platform::Midi::Backend> midi)
     : ElementDispatcher(host, "Wrapper", static_cast<float>(sampleRate), channelFormat, 0, 0, 1),
       synth_(std::move(synth))
 {

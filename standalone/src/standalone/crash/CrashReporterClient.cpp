@@ -105,7 +105,10 @@ void FormatDecimal(char* out, size_t size, long value)
     out[at] = '\0';
 }
 
-pid_t CurrentThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t CurrentThread()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
 
 } // namespace
 
@@ -399,8 +402,7 @@ bool CrashReporterClient::RunHelper(int signal, pid_t thread)
         // Waits until the crashed process lets it trace.
         char go = 0;
         ::close(gate[1]);
-        while (::read(gate[0], &go, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(gate[0], &go, 1) < 0 && errno == EINTR) {}
         ::execve(argv_[0], argv_.data(), environ);
         ::_exit(127);
     }

@@ -10,7 +10,7 @@ void DriverBridge::RegisterModule(int32_t driverType, std::unique_ptr<DriverModu
 void DriverBridge::RefreshDevices(bool includeNetworkDevice)
 {
     devices_.clear();
-    for (int32_t type : {int32_t{DriverMME}, int32_t{DriverASIO}, int32_t{DriverNetwork}}) {
+    for (int32_t type : {int32_t {DriverMME}, int32_t {DriverASIO}, int32_t {DriverNetwork}}) {
         if (type == DriverNetwork && !includeNetworkDevice)
             continue;
         const auto module = modules_.find(type);

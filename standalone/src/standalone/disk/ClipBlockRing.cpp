@@ -9,7 +9,7 @@ ClipBlockRing::ClipBlockRing(const String& ringName, uint32_t channelCount) : na
 void ClipBlockRing::Block::Reserve(uint32_t channelCount)
 {
     if (samples.empty())
-        samples.assign(std::size_t{kBlockFrames} * channelCount, 0.0f);
+        samples.assign(std::size_t {kBlockFrames} * channelCount, 0.0f);
 }
 
 } // namespace Velmar

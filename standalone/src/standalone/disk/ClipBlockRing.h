@@ -45,10 +45,10 @@ struct ClipBlockRing {
     String name;
     uint32_t channels;
     std::array<Block, kBlocks> blocks;
-    std::atomic<uint32_t> write{0};
-    std::atomic<uint32_t> read{0};
+    std::atomic<uint32_t> write {0};
+    std::atomic<uint32_t> read {0};
     // Set by the audio side when it jumps; the next fill drops what it has.
-    std::atomic<bool> flushRequest{false};
+    std::atomic<bool> flushRequest {false};
 };
 
 } // namespace Velmar

@@ -5,9 +5,7 @@
 namespace Velmar {
 
 DiskClipReader::DiskClipReader(Clip& clip, const DiskReadPosition& position, uint64_t start)
-    : clip_(clip),
-      position_(position),
-      reader_(clip.CreateReader(0)),
+    : clip_(clip), position_(position), reader_(clip.CreateReader(0)),
       ring_(String("Clip %1").ArgUInt(clip.GetNumber().ValueOr(0)), static_cast<uint32_t>(clip.GetChannelCount())),
       start_(start)
 {

@@ -9,12 +9,12 @@ namespace Velmar {
 // readers on the disk thread. Written by the audio thread, read by the disk
 // thread; relaxed atomics, real-time safe.
 struct DiskReadPosition {
-    std::atomic<uint64_t> play{0};
+    std::atomic<uint64_t> play {0};
     // Valid when loopStart <= loopEnd.
-    std::atomic<uint64_t> loopStart{1};
-    std::atomic<uint64_t> loopEnd{0};
+    std::atomic<uint64_t> loopStart {1};
+    std::atomic<uint64_t> loopEnd {0};
     // Read ahead backwards and forwards in turn.
-    std::atomic<bool> alternate{false};
+    std::atomic<bool> alternate {false};
 };
 
 } // namespace Velmar

@@ -12,12 +12,9 @@
 namespace Velmar {
 
 DiskReader::DiskReader(uint32_t channelCount, Atomic::CommandPipeLow* enginePipe, const DiskReadPosition& position)
-    : channelCount_(channelCount),
-      lock_("Disk Reader/UI Command Pipe"),
+    : channelCount_(channelCount), lock_("Disk Reader/UI Command Pipe"),
       uiPipe_(std::make_unique<Atomic::CommandPipe>(kUIPipeName, this, 1024, 2000u, &lock_, nullptr, nullptr)),
-      enginePipe_(enginePipe),
-      defaultRecordPath_(Util::SpecialFolders::GetTemp()),
-      position_(position)
+      enginePipe_(enginePipe), defaultRecordPath_(Util::SpecialFolders::GetTemp()), position_(position)
 {
 }
 
@@ -41,8 +38,8 @@ void DiskReader::AddClip(ClipLoadError& error, uint32_t clipId, uint32_t track, 
 
 void DiskReader::AddRecordingClip(ClipLoadError& error, uint32_t clipId, uint32_t track,
                                   checked_value<uint32_t> channels, checked_value<float> sampleRate,
-                                  checked_value<uint64_t> length, int32_t& slot, Engine* engine,
-                                  const String& tempPath, const std::vector<EditList::Version>* editList)
+                                  checked_value<uint64_t> length, int32_t& slot, Engine* engine, const String& tempPath,
+                                  const std::vector<EditList::Version>* editList)
 {
     slot = 0;
     if (!channels || !sampleRate || !length)
@@ -122,7 +119,7 @@ void DiskReader::Add(ClipLoadError& error, uint32_t clipId, uint32_t track, cons
         data.ring = &reader->GetRing();
         auto realtime = std::make_shared<RealtimeChunkRing>(clip->GetRealtimeBuffers());
         data.realtime = realtime.get();
-        clips_[clipId] = Entry{std::move(clip), std::move(reader), std::move(realtime), data.slot, track};
+        clips_[clipId] = Entry {std::move(clip), std::move(reader), std::move(realtime), data.slot, track};
         slots_.set(free);
         slot = static_cast<int32_t>(free);
     }

@@ -62,8 +62,7 @@ public:
 
     // UI thread. The engine, when given, is stopped and gets the slot directly.
     void AddClip(ClipLoadError& error, uint32_t clipId, uint32_t track, const String& path,
-                 const std::vector<EditList::Version>* editList, int32_t& slot, Engine* engine,
-                 const String& tempPath);
+                 const std::vector<EditList::Version>* editList, int32_t& slot, Engine* engine, const String& tempPath);
     // UI thread. An empty clip of that shape, for recording.
     void AddRecordingClip(ClipLoadError& error, uint32_t clipId, uint32_t track, checked_value<uint32_t> channels,
                           checked_value<float> sampleRate, checked_value<uint64_t> length, int32_t& slot,

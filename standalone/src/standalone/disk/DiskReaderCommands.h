@@ -21,7 +21,8 @@ public:
 // UI step: the clip-data-recorded signal.
 class ClipDataRecordedCommand : public DiskReaderCommand {
 public:
-    ClipDataRecordedCommand(uint32_t clipId, uint64_t first, uint64_t last) : clipId_(clipId), first_(first), last_(last)
+    ClipDataRecordedCommand(uint32_t clipId, uint64_t first, uint64_t last)
+        : clipId_(clipId), first_(first), last_(last)
     {
     }
     bool ExecuteLow() override;

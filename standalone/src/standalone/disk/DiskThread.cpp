@@ -7,11 +7,8 @@
 namespace Velmar {
 
 DiskThread::DiskThread(DiskReader* reader, DiskWriter* writer)
-    : Util::Thread(String("DiskReader"), Util::Thread::AboveNormal, true),
-      reader_(reader),
-      writer_(writer),
-      pauseLock_("DiskThread Pause"),
-      pause_(String("DiskThread Pause"))
+    : Util::Thread(String("DiskReader"), Util::Thread::AboveNormal, true), reader_(reader), writer_(writer),
+      pauseLock_("DiskThread Pause"), pause_(String("DiskThread Pause"))
 {
     reader_->AttachThread(this);
     writer_->AttachThread(this);

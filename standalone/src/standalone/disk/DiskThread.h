@@ -39,7 +39,7 @@ private:
     DiskReader* reader_;
     DiskWriter* writer_;
     OutputRecorder* recorder_ = nullptr;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ {false};
     Atomic::CriticalSection pauseLock_;
     Util::WaitCondition pause_;
 };

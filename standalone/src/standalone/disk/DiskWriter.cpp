@@ -10,7 +10,7 @@ DiskWriter::DiskWriter(uint32_t channelCount, DiskReader* reader)
     : lock_("DiskWriter"), ring_(channelCount), reader_(reader), channelCount_(channelCount)
 {
     // A mono block widened to the widest clip.
-    conversion_.reserve(std::size_t{RecordBlockRing::kBlockFrames} * channelCount_);
+    conversion_.reserve(std::size_t {RecordBlockRing::kBlockFrames} * channelCount_);
 }
 
 DiskWriter::~DiskWriter()
@@ -59,13 +59,13 @@ void DiskWriter::WriteBlock(RecordBlockRing::Block& block)
     const auto clipChannels = static_cast<uint32_t>(std::max(clip->GetChannelCount(), 0));
     const uint32_t B = block.channels;
     const float* source = block.samples.data();
-    std::size_t count = std::size_t{frames} * B;
+    std::size_t count = std::size_t {frames} * B;
     int error = 0;
     bool fitted = true;
     if (B == 1 && clipChannels > 1) {
-        conversion_.resize(std::size_t{frames} * clipChannels);
+        conversion_.resize(std::size_t {frames} * clipChannels);
         for (uint32_t f = 0; f < frames; ++f)
-            std::fill_n(conversion_.data() + std::size_t{f} * clipChannels, clipChannels, source[f]);
+            std::fill_n(conversion_.data() + std::size_t {f} * clipChannels, clipChannels, source[f]);
         source = conversion_.data();
         count = conversion_.size();
     } else if (clipChannels == 1 && B > 1) {
@@ -74,7 +74,7 @@ void DiskWriter::WriteBlock(RecordBlockRing::Block& block)
         for (uint32_t f = 0; f < frames; ++f) {
             float sum = 0.0f;
             for (uint32_t c = 0; c < B; ++c)
-                sum += source[std::size_t{f} * B + c];
+                sum += source[std::size_t {f} * B + c];
             conversion_[f] = sum / static_cast<float>(B);
         }
         source = conversion_.data();

@@ -7,7 +7,7 @@ namespace Velmar {
 OutputRecorder::OutputRecorder(uint32_t maxChannels) : maxChannels_(maxChannels), lock_("OutputRecorder")
 {
     for (Block& block : blocks_)
-        block.samples.assign(std::size_t{kBlockFrames} * maxChannels, 0.0f);
+        block.samples.assign(std::size_t {kBlockFrames} * maxChannels, 0.0f);
 }
 
 OutputRecorder::~OutputRecorder()
@@ -42,7 +42,7 @@ void OutputRecorder::Push(uint32_t frames, uint32_t channels, uint32_t rate, flo
         const uint32_t count = std::min(frames - done, kBlockFrames);
         for (uint32_t i = 0; i < count; ++i)
             for (uint32_t c = 0; c < channels; ++c)
-                block.samples[std::size_t{i} * channels + c] = outputs[c][done + i];
+                block.samples[std::size_t {i} * channels + c] = outputs[c][done + i];
         block.frames = count;
         block.channels = channels;
         block.rate = rate;
@@ -71,7 +71,7 @@ void OutputRecorder::Service()
                 bool ok = false;
                 errno = 0;
                 auto encoder = std::make_unique<Encode::WAV::Encoder>(
-                    Encode::WAV::Encoder::Format{block.channels, 2, block.rate, false}, path_, &ok);
+                    Encode::WAV::Encoder::Format {block.channels, 2, block.rate, false}, path_, &ok);
                 if (ok) {
                     encoder_ = std::move(encoder);
                     encoderChannels_ = block.channels;

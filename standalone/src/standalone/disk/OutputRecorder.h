@@ -56,11 +56,11 @@ private:
 
     uint32_t maxChannels_;
     std::array<Block, kBlocks> blocks_;
-    std::atomic<uint32_t> write_{0};
-    std::atomic<uint32_t> read_{0};
-    std::atomic<bool> on_{false};
-    std::atomic<uint64_t> dropped_{0};
-    std::atomic<int> lastError_{0};
+    std::atomic<uint32_t> write_ {0};
+    std::atomic<uint32_t> read_ {0};
+    std::atomic<bool> on_ {false};
+    std::atomic<uint64_t> dropped_ {0};
+    std::atomic<int> lastError_ {0};
     // Between the UI and the disk thread; never taken by the device thread.
     Atomic::CriticalSection lock_;
     String path_;

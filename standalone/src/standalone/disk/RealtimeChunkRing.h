@@ -27,16 +27,16 @@ struct RealtimeChunkRing {
     static bool IsEmpty(const RealtimeBuffer& chunk) { return chunk.first > chunk.second; }
     static bool Contains(const RealtimeBuffer& chunk, uint64_t frame)
     {
-        return !IsEmpty(chunk) && chunk.first >= 0 && frame >= static_cast<uint64_t>(chunk.first)
-               && frame <= static_cast<uint64_t>(chunk.second);
+        return !IsEmpty(chunk) && chunk.first >= 0 && frame >= static_cast<uint64_t>(chunk.first) &&
+               frame <= static_cast<uint64_t>(chunk.second);
     }
 
     RealtimeBufferHolder* holder;
-    std::atomic<uint32_t> write{0};
-    std::atomic<uint32_t> read{0};
+    std::atomic<uint32_t> write {0};
+    std::atomic<uint32_t> read {0};
     // Set by the audio side when the transport starts or stops; the producer
     // clears it once it has refilled around the new position.
-    std::atomic<bool> refill{false};
+    std::atomic<bool> refill {false};
 };
 
 } // namespace Velmar

@@ -39,7 +39,7 @@ struct RecordBlockRing {
     explicit RecordBlockRing(uint32_t channelCount)
     {
         for (Block& block : blocks)
-            block.samples.assign(std::size_t{kBlockFrames} * channelCount, 0.0f);
+            block.samples.assign(std::size_t {kBlockFrames} * channelCount, 0.0f);
     }
 
     static uint32_t Next(uint32_t index) { return (index + 1) % kBlocks; }
@@ -47,8 +47,8 @@ struct RecordBlockRing {
     bool IsFull() const { return Next(write.load(std::memory_order_acquire)) == read.load(std::memory_order_acquire); }
 
     std::array<Block, kBlocks> blocks;
-    std::atomic<uint32_t> write{0};
-    std::atomic<uint32_t> read{0};
+    std::atomic<uint32_t> write {0};
+    std::atomic<uint32_t> read {0};
 };
 
 } // namespace Velmar

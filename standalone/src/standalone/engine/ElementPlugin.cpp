@@ -14,12 +14,10 @@ namespace {
 
 using Decode::Le32;
 
-template <typename... F>
-struct Overloaded : F... {
+template <typename... F> struct Overloaded : F... {
     using F::operator()...;
 };
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 
 void PutLe32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -30,8 +28,8 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t value)
 } // namespace
 
 ElementPlugin::ElementPlugin(DSP::Element* element, DSP::ElementHost* host)
-    : Plugin(element ? element->GetSampleRate() : 0.0f, element ? element->GetChannelFormat() : 0),
-      element_(element), host_(host)
+    : Plugin(element ? element->GetSampleRate() : 0.0f, element ? element->GetChannelFormat() : 0), element_(element),
+      host_(host)
 {
     if (!element_)
         return;
@@ -66,17 +64,17 @@ Plugin::ParamInfo ElementPlugin::GetParamInfo(uint32_t index) const
 {
     if (index >= params_.size())
         return {0, 1.0f, 0.0f, 0.0f};
-    return std::visit(Overloaded{
+    return std::visit(Overloaded {
                           [](const DSP::ElementParam<float>& p) {
-                              return ParamInfo{0, p.GetRange().first, p.GetRange().last, p.GetDefaultValue()};
+                              return ParamInfo {0, p.GetRange().first, p.GetRange().last, p.GetDefaultValue()};
                           },
                           [](const DSP::ElementParam<bool>& p) {
-                              return ParamInfo{1, 0.0f, 1.0f, p.GetDefaultValue() ? 1.0f : 0.0f};
+                              return ParamInfo {1, 0.0f, 1.0f, p.GetDefaultValue() ? 1.0f : 0.0f};
                           },
                           [](const DSP::ElementParamEnum& p) {
-                              return ParamInfo{2, static_cast<float>(p.GetRange().first),
-                                               static_cast<float>(p.GetRange().last),
-                                               static_cast<float>(p.GetDefaultValue())};
+                              return ParamInfo {2, static_cast<float>(p.GetRange().first),
+                                                static_cast<float>(p.GetRange().last),
+                                                static_cast<float>(p.GetDefaultValue())};
                           },
                       },
                       params_[index]);
@@ -108,7 +106,7 @@ float ElementPlugin::GetParamValue(int32_t side, uint32_t index) const
 {
     if (index >= params_.size())
         return 0.0f;
-    return std::visit(Overloaded{
+    return std::visit(Overloaded {
                           [&](const DSP::ElementParam<float>& p) { return p.GetValue(side); },
                           [&](const DSP::ElementParam<bool>& p) { return p.GetValue(side) ? 1.0f : 0.0f; },
                           [&](const DSP::ElementParamEnum& p) { return static_cast<float>(p.GetValue(side)); },
@@ -120,7 +118,7 @@ void ElementPlugin::SetParamValue(int32_t side, uint32_t index, float value)
 {
     if (index >= params_.size())
         return;
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [&](const DSP::ElementParam<float>& p) { p.SetValue(side, value, 0, side); },
                    [&](const DSP::ElementParam<bool>& p) { p.SetValue(side, value >= 0.5f, 0, side); },
                    [&](const DSP::ElementParamEnum& p) {
@@ -151,7 +149,7 @@ void ElementPlugin::GetState(int32_t side, std::vector<uint8_t>& state)
     std::vector<uint8_t> blob;
     blob.reserve(static_cast<std::size_t>(ParamBytes()) + 4 + extra);
     for (const auto& param : params_) {
-        std::visit(Overloaded{
+        std::visit(Overloaded {
                        [&](const DSP::ElementParam<float>& p) {
                            uint32_t bits;
                            const float value = p.GetValue(side);
@@ -195,7 +193,7 @@ bool ElementPlugin::SetState(int32_t side, uint32_t size, const uint8_t* data)
 
     const uint8_t* at = data;
     for (const auto& param : params_) {
-        std::visit(Overloaded{
+        std::visit(Overloaded {
                        [&](const DSP::ElementParam<float>& p) {
                            const uint32_t bits = Le32(at);
                            float value;

@@ -49,11 +49,8 @@ void Engine::ChannelBuffers::Zero(uint32_t frames)
 
 Engine::Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audioEnabled, bool midiEnabled,
                bool includeNetworkDevice, std::unique_ptr<Platform::Midi::Backend> midi)
-    : major_("Velmar::Engine::Major"),
-      host_(host),
-      channelCount_(channelCount),
-      history_("PlayHead Buffer History", 512, false),
-      profiler_("Velmar")
+    : major_("Velmar::Engine::Major"), host_(host), channelCount_(channelCount),
+      history_("PlayHead Buffer History", 512, false), profiler_("Velmar")
 {
     ok = false;
     if (channelCount_ > kMaxChannels)
@@ -166,8 +163,8 @@ bool Engine::Start(String& error)
         const std::vector<uint32_t> outputs = outputsDisabled_ ? std::vector<uint32_t>() : outputRouting_;
         String deviceError;
         const uint32_t result = device->Open(&Engine::AudioCallback, this, *engineRate_, first, second, inputRouting_,
-                                             outputs, requestedBlockSize_, requestedBufferCount_,
-                                             requestedBufferCount_, deviceError);
+                                             outputs, requestedBlockSize_, requestedBufferCount_, requestedBufferCount_,
+                                             deviceError);
         lastDeviceResult_ = result;
         if (result > 2) {
             error = deviceError.IsEmpty() ? String("[0x%1]").ArgUInt(result, 16)
@@ -550,7 +547,8 @@ void Engine::ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint
             if (!outputsDisabled_)
                 outputRecorder_->Push(frames, outputChannels_,
                                       static_cast<uint32_t>(std::lround(converter_ && deviceRate_ ? *deviceRate_
-                                                                        : engineRate_ ? *engineRate_ : 44100.0f)),
+                                                                        : engineRate_             ? *engineRate_
+                                                                                                  : 44100.0f)),
                                       outputs);
             host_->EndProcessing();
         } else {
@@ -566,10 +564,11 @@ void Engine::ProcessAudio(uint32_t frames, float** inputs, float** outputs, uint
 
 // A device block larger than the render buffers (the device changed its size before
 // the next service) renders in pieces the buffers hold.
-void Engine::RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick, bool firstBlock)
+void Engine::RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick,
+                          bool firstBlock)
 {
     // Pointers for the inputs of one piece; the device never has more than the channel count.
-    std::array<float*, kMaxChannels> pieceInputs{};
+    std::array<float*, kMaxChannels> pieceInputs {};
     uint32_t done = 0;
     while (done < frames) {
         const uint32_t piece = std::min(frames - done, maxRenderFrames_);
@@ -587,7 +586,8 @@ void Engine::RenderDirect(uint32_t frames, float** inputs, float** outputs, uint
     }
 }
 
-void Engine::RenderConverted(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick, bool firstBlock)
+void Engine::RenderConverted(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick,
+                             bool firstBlock)
 {
     const uint32_t renderFrames = converter_->GetFramesForCall(0);
     // The converters are built for one device block size: any other waits for the service.
@@ -596,7 +596,7 @@ void Engine::RenderConverted(uint32_t frames, float** inputs, float** outputs, u
         return;
     }
     float* const* renderIn = nullptr;
-    std::array<float*, kMaxChannels> ringIn{};
+    std::array<float*, kMaxChannels> ringIn {};
     if (inputConverter_ && inputs && inputChannels_ > 0) {
         const uint32_t ringFrames = static_cast<uint32_t>(inputRing_.samples.size() / inputChannels_);
         const uint32_t produced = inputConverter_->GetFramesForCall(0);
@@ -839,8 +839,7 @@ void Engine::RenderStopped(uint32_t frames, const TransportInfo& info)
             trackScratch_.Zero(frames);
         }
         ProcessTrack(track, info, frames, trackScratch_.pointers.data(), false);
-        AddChannels(frames, trackScratch_.pointers.data(), track.channels, renderOut_.pointers.data(),
-                    outputChannels_);
+        AddChannels(frames, trackScratch_.pointers.data(), track.channels, renderOut_.pointers.data(), outputChannels_);
     }
 }
 
@@ -860,8 +859,8 @@ void Engine::RunOutputChains(uint32_t frames)
         RunDirect(chains_[4], frames, std::min(outputChannels_, 2u), renderOut_.pointers.data());
 }
 
-void Engine::ProcessChain(std::vector<PluginEntry>& list, const TransportInfo& info, uint32_t f, uint32_t c,
-                          uint32_t m, float* const* buffers, bool loopSplit)
+void Engine::ProcessChain(std::vector<PluginEntry>& list, const TransportInfo& info, uint32_t f, uint32_t c, uint32_t m,
+                          float* const* buffers, bool loopSplit)
 {
     float** b = const_cast<float**>(buffers);
     int64_t latency = 0;
@@ -887,8 +886,8 @@ void Engine::ProcessChain(std::vector<PluginEntry>& list, const TransportInfo& i
                 split = loopEnd_ - first + 1;
                 wrap = true;
             }
-            if (stopPosition_ && *stopPosition_ >= first && *stopPosition_ <= last
-                && (!loopFound || *stopPosition_ < loopEnd_)) {
+            if (stopPosition_ && *stopPosition_ >= first && *stopPosition_ <= last &&
+                (!loopFound || *stopPosition_ < loopEnd_)) {
                 split = *stopPosition_ - first;
                 wrap = false;
             }
@@ -904,7 +903,7 @@ void Engine::ProcessChain(std::vector<PluginEntry>& list, const TransportInfo& i
                 TransportInfo wrapped = info;
                 wrapped.position = static_cast<uint64_t>(static_cast<int64_t>(loopStart_) - latency);
                 entry.plugin->SetTransportInfo(wrapped);
-                std::array<float*, 2> advanced{b[0] + s, n > 1 ? b[1] + s : nullptr};
+                std::array<float*, 2> advanced {b[0] + s, n > 1 ? b[1] + s : nullptr};
                 entry.plugin->Process(f - s, n, advanced.data());
             }
         } else {
@@ -931,7 +930,7 @@ void Engine::ProcessTrack(EngineTrack& track, const TransportInfo& info, uint32_
     track.envelope->Seek(playPosition_);
     muteRuns_.clear();
     track.envelope->Render(frames, muteRuns_);
-    std::array<float*, kMaxChannels> segment{};
+    std::array<float*, kMaxChannels> segment {};
     const uint32_t channels = std::min<uint32_t>(track.channels, kMaxChannels);
     for (std::size_t r = 0; r < muteRuns_.size(); ++r) {
         const auto begin = static_cast<uint32_t>(muteRuns_[r].offset);
@@ -1033,7 +1032,7 @@ bool Engine::InsertChainPlugin(Plugin* plugin, uint32_t position, bool bypassed,
     auto& list = chains_[static_cast<std::size_t>(chain)];
     if (list.size() >= kChainCapacity[static_cast<std::size_t>(chain)] || position > list.size())
         return false;
-    list.insert(list.begin() + position, PluginEntry{plugin, bypassed});
+    list.insert(list.begin() + position, PluginEntry {plugin, bypassed});
     return true;
 }
 
@@ -1044,7 +1043,7 @@ bool Engine::InsertTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position
     auto& list = tracks_[track].plugins;
     if (list.size() >= kTrackPlugins || position > list.size())
         return false;
-    list.insert(list.begin() + position, PluginEntry{plugin, bypassed});
+    list.insert(list.begin() + position, PluginEntry {plugin, bypassed});
     return true;
 }
 
@@ -1081,8 +1080,8 @@ bool Engine::RemoveTrackPlugin(uint32_t track, Plugin* plugin, uint32_t position
 
 void Engine::SetChainPluginBypass(Plugin* plugin, uint32_t position, bool bypassed, int32_t chain)
 {
-    if (chain < 0 || chain >= static_cast<int32_t>(kChainCount)
-        || position >= kChainCapacity[static_cast<std::size_t>(chain)])
+    if (chain < 0 || chain >= static_cast<int32_t>(kChainCount) ||
+        position >= kChainCapacity[static_cast<std::size_t>(chain)])
         return;
     if (PluginEntry* entry = EntryAt(chains_[static_cast<std::size_t>(chain)], plugin, position))
         entry->bypassed = bypassed;

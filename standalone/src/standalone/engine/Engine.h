@@ -105,7 +105,7 @@ struct PlayHeadRecord {
     uint64_t framesAdvanced = 0;
     uint8_t stoppedAtStop = 0;
     uint8_t waitingForReadAhead = 0;
-    std::array<ClipEvent, 5> clipEvents{};
+    std::array<ClipEvent, 5> clipEvents {};
 };
 
 // The standalone program's audio engine: owns the device pool and the current
@@ -120,12 +120,13 @@ public:
     static constexpr uint32_t kClipSlotCount = 128;
     static constexpr uint32_t kChainCount = 5;
     static constexpr uint32_t kTrackPlugins = 8;
-    static constexpr std::array<uint32_t, kChainCount> kChainCapacity{24, 8, 8, 8, 8};
+    static constexpr std::array<uint32_t, kChainCount> kChainCapacity {24, 8, 8, 8, 8};
     static constexpr uint32_t kPipeEntries = 1024;
     static constexpr uint32_t kHoldLimitMs = 2000;
 
     // UI thread. ok reports whether the engine could be built (at most 24
-    // channels, and the clips' private temporary folder made or found). Without a MIDI backend the pool uses the system's.
+    // channels, and the clips' private temporary folder made or found). Without a MIDI backend the pool uses the
+    // system's.
     Engine(uint32_t channelCount, bool& ok, ElementHostImpl* host, bool audioEnabled, bool midiEnabled,
            bool includeNetworkDevice, std::unique_ptr<Platform::Midi::Backend> midi = nullptr);
     ~Engine() override;
@@ -169,8 +170,7 @@ public:
     checked_value<uint64_t> GetStopPosition() override { return stopPosition_; }
     std::pair<uint64_t, uint64_t> GetLoopRange() override { return {loopStart_, loopEnd_}; }
     EngineAutomationEnvelope* GetTrackAutomation(uint32_t track) override;
-    void ConfigureTestTone(uint32_t lengthA, const int16_t* sampleA, uint32_t lengthB,
-                           const int16_t* sampleB) override;
+    void ConfigureTestTone(uint32_t lengthA, const int16_t* sampleA, uint32_t lengthB, const int16_t* sampleB) override;
     bool IsTestToneOn() override { return testToneOn_; }
     void SetTestToneOn(bool on) override;
     void SetTestToneSignal(uint32_t kind, float levelDb, float frequency) override;
@@ -205,8 +205,7 @@ public:
                       bool firstBlock) KV_REALTIME;
     // Clip slots: audio side (or the UI thread while stopped); real-time safe.
     void AddClipSlot(const ClipSlotData& data) KV_REALTIME;
-    void UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start,
-                        uint64_t length) KV_REALTIME;
+    void UpdateClipSlot(uint32_t clipId, uint32_t slot, uint32_t channels, uint64_t start, uint64_t length) KV_REALTIME;
     const ClipSlot& GetClipSlot(uint32_t slot) const { return clipSlots_[slot]; }
     // UI thread; each stops a started engine first. Failures land in the error
     // record and leave the clip out null.
@@ -314,7 +313,8 @@ private:
     bool CheckDeviceHealth(DriverBridge::Device& device);
     void CloseAll();
     void SilenceOutputs(uint32_t frames, float** outputs) KV_REALTIME;
-    void RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick, bool firstBlock) KV_REALTIME;
+    void RenderDirect(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick,
+                      bool firstBlock) KV_REALTIME;
     void RenderConverted(uint32_t frames, float** inputs, float** outputs, uint32_t timeStamp, uint32_t tick,
                          bool firstBlock) KV_REALTIME;
     void CopyOut(uint32_t frames, float* const* source, float** outputs, uint32_t sourceOffset,
@@ -371,8 +371,8 @@ private:
     uint64_t seenDropouts_ = 0;
 
     uint64_t playPosition_ = 0;
-    std::atomic<int32_t> pendingPlayChanges_{0};
-    std::atomic<int32_t> pendingPositionChanges_{0};
+    std::atomic<int32_t> pendingPlayChanges_ {0};
+    std::atomic<int32_t> pendingPositionChanges_ {0};
     checked_value<uint64_t> stopPosition_;
     checked_value<uint64_t> cursorPosition_;
     bool playing_ = false;
@@ -392,7 +392,7 @@ private:
     uint32_t inputChannels_ = 0;
     uint32_t outputChannels_ = 2;
     std::vector<uint32_t> inputRouting_;
-    std::vector<uint32_t> outputRouting_{0, 1};
+    std::vector<uint32_t> outputRouting_ {0, 1};
     bool outputsDisabled_ = false;
 
     Atomic::CommandPipe::ThreadMark uiMark_;
@@ -418,7 +418,7 @@ private:
     std::unique_ptr<DiskWriter> diskWriter_;
     std::unique_ptr<DiskThread> diskThread_;
     std::unique_ptr<OutputRecorder> outputRecorder_;
-    std::array<ClipSlot, kClipSlotCount> clipSlots_{};
+    std::array<ClipSlot, kClipSlotCount> clipSlots_ {};
     RecordStatus recordStatus_;
 
     ChannelBuffers trackScratch_;

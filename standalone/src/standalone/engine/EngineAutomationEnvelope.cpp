@@ -175,12 +175,13 @@ void EngineAutomationEnvelope::Render(uint32_t n, std::vector<MuteRun>& runs)
         uint32_t length = n - covered;
         if (next < audio_.size() && audio_[next].position > cursor_)
             length = static_cast<uint32_t>(std::min<uint64_t>(length, audio_[next].position - cursor_));
-        const bool state = cursorBreakpoint_ >= 0 ? audio_[static_cast<std::size_t>(cursorBreakpoint_)].muted : initial_;
+        const bool state = cursorBreakpoint_ >= 0 ? audio_[static_cast<std::size_t>(cursorBreakpoint_)].muted
+                                                  : initial_;
         runs.push_back({static_cast<int32_t>(covered), state});
         cursor_ += length;
         covered += length;
-        while (static_cast<std::size_t>(cursorBreakpoint_ + 1) < audio_.size()
-               && audio_[static_cast<std::size_t>(cursorBreakpoint_ + 1)].position <= cursor_)
+        while (static_cast<std::size_t>(cursorBreakpoint_ + 1) < audio_.size() &&
+               audio_[static_cast<std::size_t>(cursorBreakpoint_ + 1)].position <= cursor_)
             ++cursorBreakpoint_;
     }
     if (armed_) {

@@ -37,8 +37,7 @@ void Engine::AddRecordingClip(const ClipRequest& request)
     StopFirst();
     int32_t slot = 0;
     diskReader_->AddRecordingClip(*request.error, request.clipId, request.track.ValueOr(0), request.channels,
-                                  request.sampleRate, request.length, slot, this, request.tempPath,
-                                  request.editList);
+                                  request.sampleRate, request.length, slot, this, request.tempPath, request.editList);
     if (request.slotOut)
         *request.slotOut = slot;
     if (request.clipOut)
@@ -220,8 +219,8 @@ void Engine::CheckReadAheadWait()
     if (!readAheadWait_)
         return;
     for (const ClipSlot& slot : clipSlots_) {
-        if (slot.used && slot.realtime && slot.realtimeBuffers
-            && (!slot.realtimeBuffers->IsFull() || slot.realtimeBuffers->refill.load(std::memory_order_acquire)))
+        if (slot.used && slot.realtime && slot.realtimeBuffers &&
+            (!slot.realtimeBuffers->IsFull() || slot.realtimeBuffers->refill.load(std::memory_order_acquire)))
             return;
     }
     readAheadWait_ = false;
@@ -244,14 +243,14 @@ void CopyBlock(const ClipBlockRing::Block& block, uint32_t clipChannels, uint64_
         for (uint32_t i = 0; i < count; ++i) {
             float sum = 0.0f;
             for (uint32_t k = 0; k < clipChannels; ++k)
-                sum += source[std::size_t{i} * clipChannels + k];
+                sum += source[std::size_t {i} * clipChannels + k];
             destination[0][at + i] = sum * scale;
         }
     } else {
         const uint32_t shared = std::min(channels, clipChannels);
         for (uint32_t c = 0; c < shared; ++c)
             for (uint32_t i = 0; i < count; ++i)
-                destination[c][at + i] = source[std::size_t{i} * clipChannels + c];
+                destination[c][at + i] = source[std::size_t {i} * clipChannels + c];
     }
 }
 
@@ -331,7 +330,7 @@ uint32_t Engine::ReadRealtimeBuffers(uint32_t slotIndex, uint64_t b, uint32_t n,
         if (chunk.third == 0) {
             chunk.third = 1;
             if (clipEvents_.size() < clipEvents_.capacity())
-                clipEvents_.push_back({1, uint64_t{d} + placed, static_cast<uint32_t>(chunk.fourth)});
+                clipEvents_.push_back({1, uint64_t {d} + placed, static_cast<uint32_t>(chunk.fourth)});
         }
         const uint64_t available = std::min<uint64_t>(static_cast<uint64_t>(chunk.second) - at + 1,
                                                       RealtimeBuffer::kFrames - offset);
@@ -366,8 +365,7 @@ bool Engine::ReadClip(uint32_t slotIndex, uint64_t o, uint32_t& n, uint32_t d, u
     // Frames [0, covered) came from the realtime buffers.
     uint32_t covered = 0;
     if (clipSlots_[slotIndex].realtime) {
-        const uint32_t delivered =
-            ReadRealtimeBuffers(slotIndex, o, n, d, channels, destination, mergeRecordedData_);
+        const uint32_t delivered = ReadRealtimeBuffers(slotIndex, o, n, d, channels, destination, mergeRecordedData_);
         if (delivered < n) {
             n = delivered;
             readAheadWait_ = true;
@@ -515,7 +513,7 @@ void Engine::WriteRecordInput(uint32_t slotIndex, uint64_t position, uint32_t fr
         float* out = block.samples.data() + block.used;
         for (uint32_t i = 0; i < count; ++i)
             for (uint32_t c = 0; c < channels; ++c)
-                out[std::size_t{i} * channels + c] = inputs[c] ? inputs[c][written + i] : 0.0f;
+                out[std::size_t {i} * channels + c] = inputs[c] ? inputs[c][written + i] : 0.0f;
         block.used += count * channels;
         written += count;
         if (block.used + channels > block.samples.size()) {
@@ -534,7 +532,7 @@ void Engine::RecordInput(uint32_t frames)
     const bool recordChain = AnySlotArmed();
     const bool loopActive = loopEnd_ >= loopStart_;
     const bool punchActive = punchEnd_ >= punchStart_;
-    std::array<float*, kMaxChannels> from{};
+    std::array<float*, kMaxChannels> from {};
     bool recorded = false;
     uint32_t done = 0;
     while (done < frames) {

@@ -43,7 +43,7 @@ OfflineRenderStatus Engine::BeginOfflineRender(uint32_t blockFrames, uint64_t st
     OfflineLocks locks(major_, host_);
     offlineMix_.Allocate(outputChannels_, blockFrames);
     offlineTrack_.Allocate(outputChannels_, blockFrames);
-    offlineRead_.assign(std::size_t{blockFrames} * std::max(outputChannels_, channelCount_), 0.0f);
+    offlineRead_.assign(std::size_t {blockFrames} * std::max(outputChannels_, channelCount_), 0.0f);
     if (!prepared_ || maxRenderFrames_ < blockFrames)
         PrepareBuffers(blockFrames);
     offlineReaders_.clear();
@@ -124,7 +124,7 @@ OfflineRenderStatus Engine::RenderOfflineTracks(uint32_t f, float* const* output
 OfflineRenderStatus Engine::RenderOfflineBlock(uint32_t f, float* const* outputs)
 {
     if (!offline_ || f == 0 || !outputs || offlineMix_.pointers.size() != outputChannels_ ||
-        offlineMix_.samples.size() < std::size_t{f} * outputChannels_ || f > maxRenderFrames_)
+        offlineMix_.samples.size() < std::size_t {f} * outputChannels_ || f > maxRenderFrames_)
         return OfflineRenderStatus::NotActive;
     OfflineLocks locks(major_, host_);
     audioMark_.threadId.store(Platform::Os::CurrentThreadId());
@@ -143,7 +143,7 @@ OfflineRenderStatus Engine::RenderOfflineBlock(uint32_t f, float* const* outputs
     if (status == OfflineRenderStatus::Done) {
         ProcessChain(chains_[1], info, f, outputChannels_, outputChannels_, outputs, true);
         if (mixBusEnabled_) {
-            if (mixBus_.samples.size() < std::size_t{f} * channelCount_) {
+            if (mixBus_.samples.size() < std::size_t {f} * channelCount_) {
                 status = OfflineRenderStatus::MixBusTooSmall;
             } else {
                 ProcessChain(chains_[3], info, f, outputChannels_, channelCount_, mixBus_.pointers.data(), true);

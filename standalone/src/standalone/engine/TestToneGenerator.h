@@ -55,7 +55,7 @@ private:
     float gain_;
     double phase_ = 0.0;
     uint32_t playPosition_ = 0;
-    std::array<float, 7> pink_{};
+    std::array<float, 7> pink_ {};
     float previousGain_ = 0.0f;
     float previousFrequency_ = 0.0f;
     std::array<std::vector<float>, 2> buffer_;

@@ -33,8 +33,8 @@ using Lanes = double __attribute__((vector_size(32)));
 
 // Lanes are filled with memcpy in place: a function passing them by value would
 // change its calling convention between the AVX2 clone and the default one.
-#define VESK_LOAD(name, pointer) \
-    Lanes name;                  \
+#define VESK_LOAD(name, pointer)                                                                                       \
+    Lanes name;                                                                                                        \
     std::memcpy(&name, (pointer), sizeof name)
 
 // Dot products of n coefficients (n a multiple of 4) with one or two channels, in
@@ -62,9 +62,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(const dou
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void DotPair(const double* x0, const double* x1,
-                                                                         const double* c, uint32_t n, double& out0,
-                                                                         double& out1)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+DotPair(const double* x0, const double* x1, const double* c, uint32_t n, double& out0, double& out1)
 {
     Lanes a0 = {0.0, 0.0, 0.0, 0.0}, b0 = a0, a1 = a0, b1 = a0;
     uint32_t k = 0;
@@ -95,8 +94,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void DotPair(const d
 
 using FloatLanes = float __attribute__((vector_size(32)));
 
-#define VESK_LOAD_FLOAT(name, pointer) \
-    FloatLanes name;                   \
+#define VESK_LOAD_FLOAT(name, pointer)                                                                                 \
+    FloatLanes name;                                                                                                   \
     std::memcpy(&name, (pointer), sizeof name)
 
 // The float interface's sums: eight lanes, half the loads of the double ones, and
@@ -126,9 +125,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) float DotFloat(const
     return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])) + tail;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void DotPairFloat(const float* x0, const float* x1,
-                                                                              const float* c, uint32_t n, float& out0,
-                                                                              float& out1)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+DotPairFloat(const float* x0, const float* x1, const float* c, uint32_t n, float& out0, float& out1)
 {
     FloatLanes a0 = {}, b0 = {}, a1 = {}, b1 = {};
     uint32_t k = 0;
@@ -259,7 +257,8 @@ void KvResamplerImpl::Configure(const FilterParams& params)
         const int64_t fq = e * L + (L - 1 - PositiveMod(d, L));
         latency_ = static_cast<double>(FloorDiv(fq, M));
         phase0_ = static_cast<uint32_t>(PositiveMod(PositiveMod(fq, M), L));
-        position0_ = static_cast<uint64_t>(std::max<int64_t>(0, e - FloorDiv(fq - L * FloorDiv(PositiveMod(fq, M), L), L)));
+        position0_ = static_cast<uint64_t>(
+            std::max<int64_t>(0, e - FloorDiv(fq - L * FloorDiv(PositiveMod(fq, M), L), L)));
     }
     approximate_ = phases_ != l_;
 
@@ -335,11 +334,10 @@ unsigned KvResamplerImpl::GetFramesForCall(unsigned callsAhead) const
     if (IsIdentity())
         return blockSize_;
     const uint64_t period = fixedInput_ ? m_ : l_;
-    return frameTable_[(uint64_t{callsAhead} + callIndex_) % period];
+    return frameTable_[(uint64_t {callsAhead} + callIndex_) % period];
 }
 
-template <typename T>
-void KvResamplerImpl::Append(const T* const* input, std::size_t frames)
+template <typename T> void KvResamplerImpl::Append(const T* const* input, std::size_t frames)
 {
     for (uint32_t c = 0; c < channels_; ++c) {
         double* h = history_[c].data();
@@ -363,13 +361,12 @@ void KvResamplerImpl::Drop(std::size_t frames)
     historyFrames_ -= frames;
 }
 
-template <typename T>
-void KvResamplerImpl::Produce(T* const* output, std::size_t frame)
+template <typename T> void KvResamplerImpl::Produce(T* const* output, std::size_t frame)
 {
-    const uint32_t row =
-        phases_ == l_ ? phase_
-                      : std::min<uint32_t>(phases_ - 1, static_cast<uint32_t>(std::lround(
-                                                            static_cast<double>(phase_) * phases_ / l_)));
+    const uint32_t row = phases_ == l_
+                             ? phase_
+                             : std::min<uint32_t>(phases_ - 1, static_cast<uint32_t>(std::lround(
+                                                                   static_cast<double>(phase_) * phases_ / l_)));
     uint32_t c = 0;
     if constexpr (std::is_same_v<T, float>) {
         const float* coefficients = phaseTableFloat_.data() + static_cast<std::size_t>(row) * taps_;
@@ -390,8 +387,7 @@ void KvResamplerImpl::Produce(T* const* output, std::size_t frame)
     phase_ = nextPhase_[phase_];
 }
 
-template <typename T>
-void KvResamplerImpl::ProcessBlock(const T* const* input, T* const* output)
+template <typename T> void KvResamplerImpl::ProcessBlock(const T* const* input, T* const* output)
 {
     if (IsIdentity()) {
         for (uint32_t c = 0; c < channels_; ++c)

@@ -40,14 +40,11 @@ private:
     bool IsIdentity() const { return l_ == 1 && m_ == 1; }
     void BuildFrameTable();
     // One output frame per channel at the current phase and position, then advances.
-    template <typename T>
-    void Produce(T* const* output, std::size_t frame);
-    template <typename T>
-    void Append(const T* const* input, std::size_t frames);
+    template <typename T> void Produce(T* const* output, std::size_t frame);
+    template <typename T> void Append(const T* const* input, std::size_t frames);
     // Double buffers are summed in double; float buffers in float (the float interface
     // stays above 130 dB SNR, at twice the speed).
-    template <typename T>
-    void ProcessBlock(const T* const* input, T* const* output);
+    template <typename T> void ProcessBlock(const T* const* input, T* const* output);
     void Drop(std::size_t frames);
 
     uint32_t inputRate_;
@@ -66,7 +63,7 @@ private:
     FilterParams params_;
     uint32_t phases_ = 1;
     std::vector<double> prototype_;
-    std::vector<double> phaseTable_; // phases_ rows of taps_ coefficients
+    std::vector<double> phaseTable_;     // phases_ rows of taps_ coefficients
     std::vector<float> phaseTableFloat_; // the same in float, for the float interface
     std::vector<uint32_t> nextPhase_;
     std::vector<uint32_t> advance_;

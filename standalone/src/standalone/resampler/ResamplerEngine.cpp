@@ -19,7 +19,7 @@ bool Within(float value, float low, float high)
 
 FilterParams GetDefaultFilterParams()
 {
-    return FilterParams{};
+    return FilterParams {};
 }
 
 FilterParams ComputeFilterParams(float quality)

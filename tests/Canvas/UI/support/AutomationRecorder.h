@@ -17,7 +17,7 @@
 namespace AutomationTesting {
 
 struct Record {
-    String kind; // "Dialog", a window event ("Show", ...) or the log category
+    String kind;    // "Dialog", a window event ("Show", ...) or the log category
     String caption; // a dialog's caption or a window's title
     String text;
     String buttons; // "Buttons" for an opened dialog
@@ -111,8 +111,14 @@ inline void SetActive(bool active)
         TestAutomation::Detach();
 }
 
-inline const std::vector<Record>& GetRecords() { return TheSession().records; }
-inline int GetTickCount() { return TheSession().ticks; }
+inline const std::vector<Record>& GetRecords()
+{
+    return TheSession().records;
+}
+inline int GetTickCount()
+{
+    return TheSession().ticks;
+}
 
 // Calls the handler registered under name, as the library would.
 inline Response Call(const std::string& name, Request request = {})

@@ -15,9 +15,8 @@ struct EditingFrame {
     {
         Platform::Window::WindowDescription description;
         description.rect = {100, 499, 50, 249};
-        parent = windows->CreateWindow(description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) {
-            return int64_t {0};
-        });
+        parent = windows->CreateWindow(
+            description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
         windows->ShowWindow(parent, true, true);
         windows->SetFocus(parent);
         frame = std::make_unique<UI::Frame>(&canvas, parent);

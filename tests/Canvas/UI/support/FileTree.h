@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-inline String Bytes(const std::string& text) { return String(text.c_str(), static_cast<unsigned>(text.size())); }
+inline String Bytes(const std::string& text)
+{
+    return String(text.c_str(), static_cast<unsigned>(text.size()));
+}
 
 struct FileTree : ScratchFolder {
-    explicit FileTree(const std::vector<std::string>& entries)
-        : ScratchFolder("file-tree-" + std::to_string(serial++))
+    explicit FileTree(const std::vector<std::string>& entries) : ScratchFolder("file-tree-" + std::to_string(serial++))
     {
         for (const std::string& entry : entries)
             Add(entry);

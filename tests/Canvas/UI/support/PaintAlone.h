@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Canvas/UI/support/ScreenshotPng.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,10 @@ inline const char* kFolder = "/usr/share/fonts/truetype/dejavu/";
 // A packaged face with Chinese, Japanese and Korean characters (fonts-wqy-microhei).
 inline const char* kCjkFolder = "/usr/share/fonts/truetype/wqy/";
 
-inline std::string DejaVu(const char* file) { return std::string(kFolder) + file; }
+inline std::string DejaVu(const char* file)
+{
+    return std::string(kFolder) + file;
+}
 
 // fontconfig sees the DejaVu folder and the CJK face alone, with its cache in the test scratch
 // folder; "sans-serif" prefers DejaVu Sans, as the system's configuration does, so a language
@@ -43,8 +46,7 @@ struct PrivateFolder : TestHive::Private {
     explicit PrivateFolder(std::initializer_list<std::pair<const char*, const char*>> copies)
     {
         const char* scratch = std::getenv("VESK_TEST_TMP");
-        root = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") /
-               ("fonts-" + std::to_string(::getpid()));
+        root = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("fonts-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "fonts");
         for (const auto& [name, file] : copies)
             std::filesystem::copy_file(DejaVu(file), root / "fonts" / name,

@@ -8,23 +8,24 @@
 #include "platform/window/X11WindowSystem.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/platform/HostWindowNative.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // A popup host window (placed where asked: there is no window manager) at the screen rectangle;
 // without a frame the host window makes its own.
 inline std::unique_ptr<UI::Native::HostWindow> OpenPopupHost(UI::Canvas& canvas, const String& name,
-                                                              std::unique_ptr<UI::Frame> frame, UI::Rect rect)
+                                                             std::unique_ptr<UI::Frame> frame, UI::Rect rect)
 {
-    auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, std::move(frame), nullptr);
+    auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, std::move(frame),
+                                                                                nullptr);
     UI::Native::HostWindowStyle style;
     style.popup = true;
     host->OpenAt(0, 0, name, rect, false, true, style, false);

@@ -46,7 +46,10 @@ std::string WithLength(const std::string& body, const std::string& status = "200
     return Response(status, "Content-Length: " + std::to_string(body.size()) + "\r\n", body);
 }
 
-std::string Text(const String& s) { return s.IsEmpty() ? std::string() : std::string(s.Data(), s.Length()); }
+std::string Text(const String& s)
+{
+    return s.IsEmpty() ? std::string() : std::string(s.Data(), s.Length());
+}
 
 // Polls as the updater does, every 10 ms, giving up after a bound of the test's own.
 bool PollUntilOver(HttpQuery& query, std::chrono::milliseconds bound = 20s)
@@ -172,11 +175,8 @@ TEST_F(HttpQueryTest, UnusableAddressesFailToOpen)
         port = closed.Port();
     }
     const std::string urls[] = {
-        "http://127.0.0.1:" + std::to_string(port) + "/",  // nobody listens any more
-        "ftp://127.0.0.1:" + std::to_string(port) + "/",
-        "file:///etc/hostname",
-        "not a url",
-        "",
+        "http://127.0.0.1:" + std::to_string(port) + "/", // nobody listens any more
+        "ftp://127.0.0.1:" + std::to_string(port) + "/",  "file:///etc/hostname", "not a url", "",
     };
     for (const auto& url : urls) {
         HttpQuery query;
@@ -266,7 +266,8 @@ TEST_F(HttpQueryTest, HttpsRefusesAnUntrustedCertificate)
     if (::access(openssl, X_OK) != 0)
         GTEST_SKIP() << "no openssl program for a TLS peer";
     const char* tmp = std::getenv("VESK_TEST_TMP");
-    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / ("https-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") /
+                                         ("https-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string key = (folder / "key.pem").string();
     const std::string certificate = (folder / "cert.pem").string();

@@ -46,16 +46,16 @@ TEST_F(ClipboardTest, BytesAndTextRoundTrip)
 
 TEST_F(ClipboardTest, WritingReplacesTheWholeContent)
 {
-    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes{1, 2}, String("old")));
-    ASSERT_TRUE(Clipboard::SetData(nullptr, {}, Bytes{3}, String("new")));
+    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes {1, 2}, String("old")));
+    ASSERT_TRUE(Clipboard::SetData(nullptr, {}, Bytes {3}, String("new")));
     EXPECT_FALSE(Clipboard::HasFormat(knob)); // bytes without a format are not written
     EXPECT_EQ(Clipboard::GetText(nullptr, 64), String("new"));
 
-    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes{}, String("only text")));
+    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes {}, String("only text")));
     EXPECT_FALSE(Clipboard::HasFormat(knob));
     EXPECT_EQ(Clipboard::GetText(nullptr, 64), String("only text"));
 
-    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes{4}, String()));
+    ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes {4}, String()));
     EXPECT_TRUE(Clipboard::HasFormat(knob));
     EXPECT_FALSE(Clipboard::HasFormat(Clipboard::kTextFormat));
 }
@@ -65,7 +65,7 @@ TEST_F(ClipboardTest, ReadingMoreThanTheMaximumLeavesTheVector)
     ASSERT_TRUE(Clipboard::SetData(nullptr, knob, Bytes(10, 7), String("0123456789")));
     Bytes read = {9, 9};
     EXPECT_FALSE(Clipboard::GetData(nullptr, knob, read, 9));
-    EXPECT_EQ(read, (Bytes{9, 9}));
+    EXPECT_EQ(read, (Bytes {9, 9}));
     EXPECT_TRUE(Clipboard::GetData(nullptr, knob, read, 10));
     EXPECT_EQ(read, Bytes(10, 7));
 
@@ -77,7 +77,7 @@ TEST_F(ClipboardTest, MissingFormatLeavesTheVector)
 {
     Bytes read = {1};
     EXPECT_FALSE(Clipboard::GetData(nullptr, knob, read, 64));
-    EXPECT_EQ(read, Bytes{1});
+    EXPECT_EQ(read, Bytes {1});
     EXPECT_TRUE(Clipboard::GetText(nullptr, 64).IsNull());
 }
 
@@ -132,7 +132,7 @@ struct ClipboardBackendTest : ::testing::Test {
 TEST_F(ClipboardBackendTest, FailedByteStoreClosesAtOnceWithoutText)
 {
     fake.failBytes = true;
-    EXPECT_FALSE(Clipboard::SetData(&window, 0xC123u, Bytes{1, 2, 3}, String("text")));
+    EXPECT_FALSE(Clipboard::SetData(&window, 0xC123u, Bytes {1, 2, 3}, String("text")));
     EXPECT_FALSE(fake.open);
     EXPECT_EQ(fake.closes, 1);
     EXPECT_EQ(fake.lastOwner, &window);
@@ -143,10 +143,10 @@ TEST_F(ClipboardBackendTest, ClipboardHeldElsewhereChangesNothing)
 {
     fake.content[Clipboard::kTextFormat] = BytesOf("kept", 5);
     fake.refuseOpen = true;
-    EXPECT_FALSE(Clipboard::SetData(&window, {}, Bytes{}, String("new")));
+    EXPECT_FALSE(Clipboard::SetData(&window, {}, Bytes {}, String("new")));
     Bytes read = {1};
     EXPECT_FALSE(Clipboard::GetData(&window, Clipboard::kTextFormat, read, 64));
-    EXPECT_EQ(read, Bytes{1});
+    EXPECT_EQ(read, Bytes {1});
     EXPECT_EQ(fake.content[Clipboard::kTextFormat], BytesOf("kept", 5));
     EXPECT_EQ(fake.closes, 0);
 }
@@ -158,11 +158,10 @@ TEST_F(ClipboardBackendTest, TextFromOtherPrograms)
         const char* expected; // null: no text
     };
     const Case cases[] = {
-        {BytesOf("abc", 4), "abc"},
-        {BytesOf("abc", 3), "ab"},          // unterminated: the last byte gives way to the 0
-        {BytesOf("ab\0cd", 6), "ab"},       // up to the first 0
-        {BytesOf("\0", 1), nullptr},        // empty
-        {Bytes{}, nullptr},                 // no data
+        {BytesOf("abc", 4), "abc"},   {BytesOf("abc", 3), "ab"}, // unterminated: the last byte gives way to the 0
+        {BytesOf("ab\0cd", 6), "ab"},                            // up to the first 0
+        {BytesOf("\0", 1), nullptr},                             // empty
+        {Bytes {}, nullptr},                                     // no data
     };
     for (const auto& c : cases) {
         fake.content[Clipboard::kTextFormat] = c.data;

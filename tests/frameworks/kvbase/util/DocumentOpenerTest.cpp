@@ -22,9 +22,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("opener-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("opener-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "bin");
         fs::create_directories(folder_ / "Help Files");
@@ -39,7 +39,8 @@ protected:
         savedPath_ = path ? path : "";
         ::setenv("PATH", ("relative/bin:" + (folder_ / "bin").string()).c_str(), 1);
 
-        for (const char* name : {"Help Files/Manual.html", "Help Files/Guide.PDF", "page.htm", "script.sh", "notes.txt"})
+        for (const char* name :
+             {"Help Files/Manual.html", "Help Files/Guide.PDF", "page.htm", "script.sh", "notes.txt"})
             std::ofstream(folder_ / name) << "x";
         fs::create_directories(folder_ / "folder.html");
     }
@@ -138,11 +139,7 @@ TEST_F(DocumentOpenerTest, OpenDocumentAddsTheHelpContextAnchorToWebPages)
         std::string argument;
     };
     const Case cases[] = {
-        {7u, url + "#filters"},
-        {3u, url + "#oscillators"},
-        {9u, url},
-        {42u, url},
-        {{}, url},
+        {7u, url + "#filters"}, {3u, url + "#oscillators"}, {9u, url}, {42u, url}, {{}, url},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(OpenDocument(String(manual.c_str()), c.context, 4, table));

@@ -17,8 +17,8 @@ std::string MappedPath(const std::string& fileName)
     std::string line;
     while (std::getline(maps, line)) {
         const size_t slash = line.find('/');
-        if (slash != std::string::npos && line.size() >= fileName.size()
-            && line.compare(line.size() - fileName.size(), fileName.size(), fileName) == 0)
+        if (slash != std::string::npos && line.size() >= fileName.size() &&
+            line.compare(line.size() - fileName.size(), fileName.size(), fileName) == 0)
             return line.substr(slash);
     }
     return {};

@@ -27,8 +27,8 @@ TEST(ExceptionTest, ThrowRecordsFileLineAndSystemError)
         EXPECT_EQ(e.Line(), line);
         EXPECT_TRUE(e.SourceFile().EndsWith(String("ExceptionTest.cpp")));
         EXPECT_EQ(e.LastError(), uint32_t(ENOENT));
-        EXPECT_EQ(e.What(), String("Base:\n\tboom\n\t") + e.SourceFile()
-                      + String(" (%1): Thrown, GetLastError(): %2\n").ArgInt(line).ArgInt(ENOENT));
+        EXPECT_EQ(e.What(), String("Base:\n\tboom\n\t") + e.SourceFile() +
+                                String(" (%1): Thrown, GetLastError(): %2\n").ArgInt(line).ArgInt(ENOENT));
     }
 }
 
@@ -60,8 +60,7 @@ TEST(ExceptionTest, FileIODescriptionTable)
     using Util::Exception::FileIO;
     const FileIOCase cases[] = {
         {"path shown", FileIO(String("m"), String("/tmp/x"), FileIO::ReadError, 5), "\nFileIO:\n/tmp/x: Read error"},
-        {"detail replaces path",
-         FileIO(FileIO::DetailTag{}, String("m"), String("/tmp/dir"), FileIO::OpenError, 0),
+        {"detail replaces path", FileIO(FileIO::DetailTag {}, String("m"), String("/tmp/dir"), FileIO::OpenError, 0),
          "\nFileIO:\n/tmp/dir: Open error"},
         {"message only is unexpected", FileIO(String("m"), 0), "\nFileIO:\n: Unexpected error"},
         {"unknown code keeps its space", FileIO(String("m"), String("p"), 8, 0), "\nFileIO:\np:  Unknown error"},

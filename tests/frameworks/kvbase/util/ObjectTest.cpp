@@ -45,7 +45,7 @@ TEST(ObjectTest, OwnerDeletesWhatItAdopted)
     a->Adopt(grandChild);
     delete owner;
     // Each logs in its own destructor, before its Object part deletes what it owns.
-    EXPECT_EQ(log, (std::vector<std::string>{"owner", "a", "grandchild", "b"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"owner", "a", "grandchild", "b"}));
 }
 
 TEST(ObjectTest, AdoptedObjectDyingFirstIsNotDeletedAgain)
@@ -58,7 +58,7 @@ TEST(ObjectTest, AdoptedObjectDyingFirstIsNotDeletedAgain)
     owner->Adopt(b);
     delete a;
     delete owner; // would delete a a second time (caught by the sanitizer) without the null entry
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "owner", "b"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"a", "owner", "b"}));
 }
 
 TEST(ObjectTest, AdoptionThatChangesNothing)
@@ -76,9 +76,9 @@ TEST(ObjectTest, AdoptionThatChangesNothing)
     child->Adopt(first);  // its own owner: a cycle
 
     delete second;
-    EXPECT_EQ(log, (std::vector<std::string>{"second"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"second"}));
     delete first; // deletes child exactly once
-    EXPECT_EQ(log, (std::vector<std::string>{"second", "first", "child"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"second", "first", "child"}));
 }
 
 TEST(ObjectTest, TrackedConnectionsEndWithTheObject)
@@ -89,7 +89,7 @@ TEST(ObjectTest, TrackedConnectionsEndWithTheObject)
     Probe* raw = probe.get();
     boost::signals2::connection c = probe->Track(changed.connect([raw](int v) { raw->Hit(v); }));
     changed(1);
-    EXPECT_EQ(probe->hits, std::vector<int>{1});
+    EXPECT_EQ(probe->hits, std::vector<int> {1});
     probe.reset();
     EXPECT_FALSE(c.connected());
     changed(2); // would reach a dead object
@@ -103,7 +103,7 @@ TEST(ObjectTest, BoundSlotsExpireWithTheObject)
     auto probe = std::make_unique<Probe>("probe", log);
     changed.connect(boost::bind(&Probe::Hit, probe.get(), boost::placeholders::_1));
     changed(3);
-    EXPECT_EQ(probe->hits, std::vector<int>{3});
+    EXPECT_EQ(probe->hits, std::vector<int> {3});
     probe.reset();
     changed(4); // the sanitizer catches a call into the freed object
     EXPECT_EQ(changed.num_slots(), 0u);

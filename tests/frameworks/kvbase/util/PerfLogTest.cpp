@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("perflog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("perflog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv("VESK_REGISTRY", (folder_ / "registry.sqlite3").c_str(), 1);
@@ -94,7 +94,10 @@ TEST_F(PerfLogTest, LineFormatHasSixDecimalsAndIsCutAt1024Bytes)
     EXPECT_EQ(cut, "[PerfLog] " + std::string(1013, 'n'));
 }
 
-TEST_F(PerfLogTest, InstanceIsOneObject) { EXPECT_EQ(&PerfLog::Instance(), &PerfLog::Instance()); }
+TEST_F(PerfLogTest, InstanceIsOneObject)
+{
+    EXPECT_EQ(&PerfLog::Instance(), &PerfLog::Instance());
+}
 
 TEST(SettleThreadTest, MarkerKeepsTheLastValue)
 {

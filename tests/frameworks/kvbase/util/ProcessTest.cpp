@@ -1,7 +1,7 @@
 #include "kvbase/util/Process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +57,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("process-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("process-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         program_ = folder_ / "print args";
@@ -68,7 +68,8 @@ protected:
                                 << "out='" << output_.string() << "'\n"
                                 << ": > \"$out.partial\"\n"
                                 << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.partial\"; done\n"
-                                << "if [ -e /proc/self/fd/" << kProbeFd << " ]; then echo fd-open >> \"$out.partial\"; fi\n"
+                                << "if [ -e /proc/self/fd/" << kProbeFd
+                                << " ]; then echo fd-open >> \"$out.partial\"; fi\n"
                                 << "mv \"$out.partial\" \"$out\"\n";
         fs::permissions(program_, fs::perms::owner_all);
     }

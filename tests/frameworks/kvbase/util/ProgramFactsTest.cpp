@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string Std(const String& s) { return s.Data() ? std::string(s.Data(), s.Length()) : std::string(); }
+std::string Std(const String& s)
+{
+    return s.Data() ? std::string(s.Data(), s.Length()) : std::string();
+}
 
 Platform::Os::VersionRecord Record()
 {

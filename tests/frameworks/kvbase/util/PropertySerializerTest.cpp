@@ -7,7 +7,8 @@
 namespace {
 
 enum class Style { Screen, Disclosure, DisclosureDown, SmallPower, LargePower, Popup, Plain };
-const char* const kStyleNames[] = {"Screen", "Disclosure", "Disclosure Down", "Small Power", "Large Power", "Popup", ""};
+const char* const kStyleNames[] = {"Screen", "Disclosure", "Disclosure Down", "Small Power", "Large Power", "Popup",
+                                   ""};
 
 // A serializer with "Int" and "UInt" in decimal and a holder like a widget's.
 struct SerializerFixture {
@@ -51,12 +52,14 @@ TEST(PropertySerializer, DeserializingFailsAtEachStepWithItsText)
         const char* diagnostic;
     };
     const Case cases[] = {
-        {"Offset", "Point", "1, 2", "Could not find deserialization function for property \"Offset\" of type \"Point\""},
+        {"Offset", "Point", "1, 2",
+         "Could not find deserialization function for property \"Offset\" of type \"Point\""},
         {"Offset", "Int", "x1", "Deserializing property \"Offset\" of type \"Int\" and value \"x1\" failed."},
         {"Missing", "Int", "1", "Could not find property \"Missing\" to serialize"},
         {"Color", "UInt", "12",
          "Deserializing property \"Color\" failed because type \"Color\" does not match specified type \"UInt\" ."},
-        {"Offset", "Int", "4294967296", "Deserializing property \"Offset\" of type \"Int\" and value \"4294967296\" failed."},
+        {"Offset", "Int", "4294967296",
+         "Deserializing property \"Offset\" of type \"Int\" and value \"4294967296\" failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -92,7 +95,8 @@ TEST(PropertySerializer, WritesOnlyLayoutValuesAndWritesTheStoredOne)
 
     // A type without a writer, or a value it cannot write: nothing, outputs untouched.
     String name = "n", type = "t", text = "x";
-    EXPECT_FALSE(f.serializer.SerializeProperty("Unknown", f.holder.GetPropertyEntry("Unknown").second, name, type, text));
+    EXPECT_FALSE(
+        f.serializer.SerializeProperty("Unknown", f.holder.GetPropertyEntry("Unknown").second, name, type, text));
     Util::PropertyEntry wrong;
     wrong.TypeName = String("Int");
     wrong.StoredValue = 1.5f;

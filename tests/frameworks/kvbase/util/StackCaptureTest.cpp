@@ -8,14 +8,14 @@ namespace {
 struct Capture {
     void* frames[64];
     int count;
-    void* callerReturn;  // where Capturer returns to
+    void* callerReturn; // where Capturer returns to
 };
 
 PLATFORM_OWN_FRAME void Capturer(Capture& capture, int maximum, const void* stop)
 {
     capture.callerReturn = __builtin_extract_return_addr(__builtin_return_address(0));
     capture.count = Util::CaptureStackFrames(maximum, capture.frames, stop);
-    __asm__ volatile("" ::: "memory");  // keep the call above from becoming a tail call
+    __asm__ volatile("" ::: "memory"); // keep the call above from becoming a tail call
 }
 
 PLATFORM_OWN_FRAME void Outer(Capture& capture, int maximum, const void* stop)
@@ -26,7 +26,7 @@ PLATFORM_OWN_FRAME void Outer(Capture& capture, int maximum, const void* stop)
 
 TEST(StackCaptureTest, StartsInTheCallerAndEndsWithZero)
 {
-    Capture capture{};
+    Capture capture {};
     Outer(capture, 64, nullptr);
     ASSERT_GE(capture.count, 3);
     ASSERT_LE(capture.count, 64);
@@ -45,7 +45,7 @@ TEST(StackCaptureTest, MaximumCountsTheClosingZero)
         int count;
     } cases[] = {{3, 3}, {2, 2}, {1, 1}};
     for (const auto& c : cases) {
-        Capture capture{};
+        Capture capture {};
         for (void*& f : capture.frames)
             f = reinterpret_cast<void*>(1);
         Outer(capture, c.maximum, nullptr);
@@ -65,10 +65,10 @@ TEST(StackCaptureTest, NoRoomWritesNothing)
 
 TEST(StackCaptureTest, StopsAfterTheStopAddress)
 {
-    Capture full{};
+    Capture full {};
     Outer(full, 64, nullptr);
     ASSERT_GE(full.count, 4);
-    Capture stopped{};
+    Capture stopped {};
     Outer(stopped, 64, full.frames[1]);
     EXPECT_EQ(stopped.count, 3);
     EXPECT_EQ(stopped.frames[1], full.frames[1]);

@@ -13,12 +13,12 @@ namespace {
 
 TEST(ValueRangeTest, FromStartCountsTheLengthAndEmptiesAtTheStart)
 {
-    EXPECT_EQ(RangeFromStart<unsigned long long>(0, 1000), (Samples{0, 999}));
-    EXPECT_EQ(RangeFromStart<unsigned long long>(50, 1), (Samples{50, 50}));
+    EXPECT_EQ(RangeFromStart<unsigned long long>(0, 1000), (Samples {0, 999}));
+    EXPECT_EQ(RangeFromStart<unsigned long long>(50, 1), (Samples {50, 50}));
     // No positions: (1, 0) from 0, not a wrap to the top of the type.
-    EXPECT_EQ(RangeFromStart<unsigned long long>(0, 0), (Samples{1, 0}));
-    EXPECT_EQ(RangeFromStart<unsigned long long>(7, 0), (Samples{8, 7}));
-    EXPECT_EQ(Samples::FromStartLength(7, 0), (Samples{8, 7}));
+    EXPECT_EQ(RangeFromStart<unsigned long long>(0, 0), (Samples {1, 0}));
+    EXPECT_EQ(RangeFromStart<unsigned long long>(7, 0), (Samples {8, 7}));
+    EXPECT_EQ(Samples::FromStartLength(7, 0), (Samples {8, 7}));
 }
 
 TEST(ValueRangeTest, SizeAndValidityCountBothEnds)
@@ -48,11 +48,7 @@ TEST(ValueRangeTest, EndIsOnePastTheLastAndALoopToItVisitsEveryPosition)
         int end;
         int steps;
     } cases[] = {
-        {{3, 7}, 8, 5},
-        {{0, 0}, 1, 1},
-        {{5, 4}, 0, 0},
-        {{-3, -1}, 0, 3},
-        {{-2, 1}, 2, 4},
+        {{3, 7}, 8, 5}, {{0, 0}, 1, 1}, {{5, 4}, 0, 0}, {{-3, -1}, 0, 3}, {{-2, 1}, 2, 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.range.End(), c.end) << c.range;
@@ -65,16 +61,16 @@ TEST(ValueRangeTest, EndIsOnePastTheLastAndALoopToItVisitsEveryPosition)
 
 TEST(ValueRangeTest, UnionAndIntersection)
 {
-    const Samples none{1, 0};
+    const Samples none {1, 0};
     const struct {
         Samples a, b, united, inside;
     } cases[] = {
         {{10, 20}, {15, 40}, {10, 40}, {15, 20}},
         {{10, 20}, {30, 40}, {10, 40}, {30, 20}}, // apart: the intersection comes out empty
         {{0, 99}, {20, 30}, {0, 99}, {20, 30}},
-        {none, {5, 9}, {5, 9}, none},             // empty range stays itself inside a limit
-        {{5, 9}, none, {5, 9}, none},             // empty limit is the answer
-        {{100, 50}, {5, 9}, {5, 9}, {100, 50}},   // any empty range adds nothing to a union
+        {none, {5, 9}, {5, 9}, none},           // empty range stays itself inside a limit
+        {{5, 9}, none, {5, 9}, none},           // empty limit is the answer
+        {{100, 50}, {5, 9}, {5, 9}, {100, 50}}, // any empty range adds nothing to a union
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RangeUnion(c.a, c.b), c.united) << c.a << " u " << c.b;
@@ -113,7 +109,7 @@ TEST(ValueRangeTest, SameRangeComparesSizeThenSmallerEnd)
         EXPECT_EQ(SameRange(c.a, c.b), c.same) << c.a << " vs " << c.b;
 
     // The defaulted member comparison still tells two empty ranges apart.
-    EXPECT_FALSE((Samples{1, 0} == Samples{5, 0}));
+    EXPECT_FALSE((Samples {1, 0} == Samples {5, 0}));
 }
 
 } // namespace

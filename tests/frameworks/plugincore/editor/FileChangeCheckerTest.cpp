@@ -33,7 +33,7 @@ protected:
         return checker;
     }
 
-    ScratchFolder folder{"file-change-checker"};
+    ScratchFolder folder {"file-change-checker"};
     std::vector<std::string> seen;
 };
 
@@ -67,13 +67,13 @@ TEST_F(FileChangeCheckerTest, EachChangeIsReportedOnceInListOrder)
     Touch("b", -90);
     checker->Check();
     checker->Check();
-    EXPECT_EQ(seen, std::vector<std::string>{b});
+    EXPECT_EQ(seen, std::vector<std::string> {b});
 
     seen.clear();
     Touch("c", -80);
     Touch("a", -80);
     checker->Check();
-    EXPECT_EQ(seen, (std::vector<std::string>{a, c}));
+    EXPECT_EQ(seen, (std::vector<std::string> {a, c}));
 
     // A file that goes reports once; coming back reports again.
     seen.clear();
@@ -82,7 +82,7 @@ TEST_F(FileChangeCheckerTest, EachChangeIsReportedOnceInListOrder)
     checker->Check();
     Touch("a", -70);
     checker->Check();
-    EXPECT_EQ(seen, (std::vector<std::string>{a, a}));
+    EXPECT_EQ(seen, (std::vector<std::string> {a, a}));
     EXPECT_EQ(UI::FileChangeChecker::StampOf(PathOf("gone")), -1);
 }
 

@@ -46,7 +46,7 @@ protected:
     float Gain() { return std::get<float>(set.synth->GetParamValue(1, String("Gain"))); }
 
     PresetTest::TestSet set;
-    Factory factory{&set.presets};
+    Factory factory {&set.presets};
 };
 
 TEST_F(PresetHubBaseTest, MakesTheDefaultPresetWithoutTouchingTheDSP)
@@ -57,10 +57,10 @@ TEST_F(PresetHubBaseTest, MakesTheDefaultPresetWithoutTouchingTheDSP)
     EXPECT_EQ(hub.GetDefaultPreset()->GetName(), "Default");
     EXPECT_EQ(hub.GetDefaultPreset()->GetFileProperty(String("Comments")), "Factory default settings");
     EXPECT_EQ(hub.GetName(), "PresetHubBase");
-    EXPECT_EQ(*std::get<Preset::PresetFloatParam>(
-                   hub.GetDefaultContents().Params().at({String("Synth"), String("Gain")}))
-                   .value,
-              1.0f);
+    EXPECT_EQ(
+        *std::get<Preset::PresetFloatParam>(hub.GetDefaultContents().Params().at({String("Synth"), String("Gain")}))
+             .value,
+        1.0f);
     EXPECT_EQ(Gain(), 1.5f);
     EXPECT_EQ(set.synth->begun, 0);
 }
@@ -70,9 +70,8 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
     Hub hub(&factory, &set.presets);
     std::vector<std::string> order;
     hub.AboutToApply().connect([&] { order.push_back("about " + std::to_string(Gain())); });
-    hub.Applied().connect([&] {
-        order.push_back("applied " + std::to_string(AutomationTesting::GetRecords().size()));
-    });
+    hub.Applied().connect(
+        [&] { order.push_back("applied " + std::to_string(AutomationTesting::GetRecords().size())); });
 
     auto pad = factory.CreatePresetFile();
     pad->SetName(String("Pad"));
@@ -81,7 +80,7 @@ TEST_F(PresetHubBaseTest, LoadAnnouncesAppliesReportsTheFilesNameAndAnnouncesThe
     hub.Load(pad, other);
     hub.Load(pad, Preset::PresetContents());
 
-    EXPECT_EQ(order, (std::vector<std::string>{"about 1.000000", "applied 1", "about 0.500000", "applied 2"}));
+    EXPECT_EQ(order, (std::vector<std::string> {"about 1.000000", "applied 1", "about 0.500000", "applied 2"}));
     const auto& records = AutomationTesting::GetRecords();
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {

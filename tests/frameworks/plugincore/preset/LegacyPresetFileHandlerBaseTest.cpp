@@ -92,8 +92,7 @@ protected:
         file.Load(dir.Str("Old.xml"));
     }
 
-    template <typename Entry>
-    const Entry& EntryOf(const char* element, const char* param)
+    template <typename Entry> const Entry& EntryOf(const char* element, const char* param)
     {
         return std::get<Entry>(file.GetContents().Params().at({String(element), String(param)}));
     }
@@ -101,7 +100,7 @@ protected:
     FileTestSupport::ScratchFolder dir;
     std::vector<std::string> log;
     PresetTest::TestSet set;
-    PresetTest::TestPresetFile file{&set.presets};
+    PresetTest::TestPresetFile file {&set.presets};
 };
 
 const std::string kOld = "<?xml version=\"1.0\"?><OldPreset PresetVer=\"3\" PluginVer=\"1999\" Comments=\"old\">";
@@ -118,9 +117,8 @@ TEST_F(LegacyPresetFileHandlerBaseTest, ReadsParamsThenExtraBytesOfEachCategoryB
                     "<ExtraBytes ElementID=\"6\" Data=\"AQ==\"/>"
                     "<ExtraBytes ElementID=\"5\" Data=\"BAU=\"/>"
                     "</Main></OldPreset>");
-    EXPECT_EQ(log, (std::vector<std::string>{"begin 1999", "find 0 0", "find 0 1", "convert 0.000000 0 0",
-                                             "find 0 2", "find 0 2", "unmapped 2", "bytes Synth 3", "bytes Fx 2",
-                                             "end"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"begin 1999", "find 0 0", "find 0 1", "convert 0.000000 0 0", "find 0 2",
+                                              "find 0 2", "unmapped 2", "bytes Synth 3", "bytes Fx 2", "end"}));
     EXPECT_TRUE(file.IsFromLegacy());
     EXPECT_EQ(file.GetFileType(), "OldPreset");
     EXPECT_EQ(file.GetFileProperty(String("Comments")), "old");
@@ -128,7 +126,7 @@ TEST_F(LegacyPresetFileHandlerBaseTest, ReadsParamsThenExtraBytesOfEachCategoryB
     EXPECT_EQ(*EntryOf<Preset::PresetFloatParam>("Synth", "Gain").value, 0.5f);
     EXPECT_EQ(*EntryOf<Preset::PresetEnumParam>("Synth", "Mode").value, 0u);
     // The nameless element 6 is passed over; element 5 after it still lands.
-    EXPECT_EQ(file.GetContents().extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(file.GetContents().extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {4, 5}));
 }
 
 TEST_F(LegacyPresetFileHandlerBaseTest, SaveInPlaceWaitsUntilTheLegacyFlagIsCleared)
@@ -153,9 +151,13 @@ struct LegacyFailure {
     std::string message;
 };
 
-void PrintTo(const LegacyFailure& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LegacyFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class LegacyFailureTest : public LegacyPresetFileHandlerBaseTest, public ::testing::WithParamInterface<LegacyFailure> {};
+class LegacyFailureTest : public LegacyPresetFileHandlerBaseTest,
+                          public ::testing::WithParamInterface<LegacyFailure> {};
 
 TEST_P(LegacyFailureTest, ThrowsTheListedParseError)
 {
@@ -170,25 +172,25 @@ TEST_P(LegacyFailureTest, ThrowsTheListedParseError)
 INSTANTIATE_TEST_SUITE_P(
     Table, LegacyFailureTest,
     ::testing::Values(
-        LegacyFailure{"ParamsVersion", "<?xml version=\"1.0\"?><OldPreset PresetVer=\"2\" PluginVer=\"1500\"/>",
-                      "Invalid params version, 2"},
-        LegacyFailure{"PluginVersion", "<?xml version=\"1.0\"?><OldPreset PresetVer=\"3\" PluginVer=\"999\"/>",
-                      "Invalid plugin version, 999"},
-        LegacyFailure{"MissingRequiredCategory", kOld + "</OldPreset>", "Missing category: Main"},
-        LegacyFailure{"CategoryComment", kOld + "<!--Main--><Main Enabled=\"1\"/></OldPreset>",
-                      "Category was not a valid XML element."},
-        LegacyFailure{"ParamComment", kOld + "<Main Enabled=\"1\"><!--Param--></Main></OldPreset>",
-                      "Param was not a valid XML element."},
-        LegacyFailure{"ExtraBytesComment", kOld + "<Main Enabled=\"1\"><!--ExtraBytes--></Main></OldPreset>",
-                      "ExtraBytes was not a valid XML element."},
-        LegacyFailure{"ElementIdNegative",
-                      kOld + "<Main Enabled=\"1\"><Param ElementID=\"-1\" ParamID=\"-1\"/></Main></OldPreset>",
-                      "Invalid element ID."},
-        LegacyFailure{"ParamIdNegative", kOld + "<Main Enabled=\"1\"><Param ParamID=\"-7x\"/></Main></OldPreset>",
-                      "Invalid parameter ID."},
-        LegacyFailure{"ExtraBytesElementNegative",
-                      kOld + "<Main Enabled=\"1\"><ExtraBytes ElementID=\"-3\"/></Main></OldPreset>",
-                      "Invalid element ID."}),
+        LegacyFailure {"ParamsVersion", "<?xml version=\"1.0\"?><OldPreset PresetVer=\"2\" PluginVer=\"1500\"/>",
+                       "Invalid params version, 2"},
+        LegacyFailure {"PluginVersion", "<?xml version=\"1.0\"?><OldPreset PresetVer=\"3\" PluginVer=\"999\"/>",
+                       "Invalid plugin version, 999"},
+        LegacyFailure {"MissingRequiredCategory", kOld + "</OldPreset>", "Missing category: Main"},
+        LegacyFailure {"CategoryComment", kOld + "<!--Main--><Main Enabled=\"1\"/></OldPreset>",
+                       "Category was not a valid XML element."},
+        LegacyFailure {"ParamComment", kOld + "<Main Enabled=\"1\"><!--Param--></Main></OldPreset>",
+                       "Param was not a valid XML element."},
+        LegacyFailure {"ExtraBytesComment", kOld + "<Main Enabled=\"1\"><!--ExtraBytes--></Main></OldPreset>",
+                       "ExtraBytes was not a valid XML element."},
+        LegacyFailure {"ElementIdNegative",
+                       kOld + "<Main Enabled=\"1\"><Param ElementID=\"-1\" ParamID=\"-1\"/></Main></OldPreset>",
+                       "Invalid element ID."},
+        LegacyFailure {"ParamIdNegative", kOld + "<Main Enabled=\"1\"><Param ParamID=\"-7x\"/></Main></OldPreset>",
+                       "Invalid parameter ID."},
+        LegacyFailure {"ExtraBytesElementNegative",
+                       kOld + "<Main Enabled=\"1\"><ExtraBytes ElementID=\"-3\"/></Main></OldPreset>",
+                       "Invalid element ID."}),
     [](const ::testing::TestParamInfo<LegacyFailure>& info) { return std::string(info.param.name); });
 
 TEST(LegacyPresetFileHandlerBaseAloneTest, RefusesEveryLegacyFile)

@@ -50,13 +50,13 @@ TEST_F(ParamSetImplTest, ThreeColumnRowsThatNameNoParameterAreSkippedAndLaterRow
 
     // A rebuild starts from an empty list.
     Build("Mode\tSynth\tMode\r\n");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"Mode=Mode"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string> {"Mode=Mode"}));
 }
 
 TEST_F(ParamSetImplTest, TablesOfAnotherWidthOrMalformedGiveNoEntries)
 {
-    for (const std::string& table : {std::string("a\tb\tc\td\r\n"), std::string("a\tb\tc\r\nd\te\r\n"),
-                                    std::string("a\tb\r\n"), std::string()}) {
+    for (const std::string& table :
+         {std::string("a\tb\tc\td\r\n"), std::string("a\tb\tc\r\nd\te\r\n"), std::string("a\tb\r\n"), std::string()}) {
         Build("Gain\tSynth\tGain\r\n");
         Build(table);
         EXPECT_TRUE(params.GetEntries().empty()) << table;
@@ -146,7 +146,7 @@ TEST_F(ParamSetImplTest, FindParamAnswersTheFirstPositionByElementKeyAndId)
 
 TEST_F(ParamSetImplTest, ListsSavedParamsAsAThreeColumnTableThatBuildsAgain)
 {
-    std::vector<uint8_t> out{'>'};
+    std::vector<uint8_t> out {'>'};
     DSP::ParamSetImpl::ListSavedParams(out, set);
     const std::string text(out.begin(), out.end());
     EXPECT_EQ(text, ">Fx: Mix\tFx\tMix\r\n"

@@ -12,7 +12,10 @@ namespace {
 using Preset::ParamKey;
 using Preset::PresetContents;
 
-ParamKey Key(const char* element, const char* param) { return ParamKey(String(element), String(param)); }
+ParamKey Key(const char* element, const char* param)
+{
+    return ParamKey(String(element), String(param));
+}
 
 class PresetDSPInterfaceBaseTest : public ::testing::Test {
 protected:
@@ -41,12 +44,12 @@ TEST_F(PresetDSPInterfaceBaseTest, BuildsEntriesForCategorisedSessionParametersO
         EXPECT_FALSE(std::visit([](const auto& e) { return e.value.IsValid(); }, entry));
     }
     // Scale lives in the settings store; On was excluded.
-    EXPECT_EQ(keys, (std::vector<std::pair<std::string, std::string>>{
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, std::string>> {
                         {"Fx", "Mix"}, {"Synth", "Cutoff"}, {"Synth", "Gain"}, {"Synth", "Mode"}}));
     EXPECT_EQ(contents.Params().at(Key("Synth", "Mode")).index(), 2u);
     EXPECT_EQ(contents.extraBytes.at(String("Fx")).bytes.size(), 3u);
     EXPECT_EQ(contents.extraBytes.count(String("Synth")), 0u) << "assigned with no category";
-    EXPECT_EQ(contents.categories, (std::map<String, bool>{{String("Effects"), true}, {String("Main"), true}}));
+    EXPECT_EQ(contents.categories, (std::map<String, bool> {{String("Effects"), true}, {String("Main"), true}}));
 }
 
 TEST_F(PresetDSPInterfaceBaseTest, DefaultsComeFromTheParametersAndTheCachedBytes)
@@ -56,7 +59,7 @@ TEST_F(PresetDSPInterfaceBaseTest, DefaultsComeFromTheParametersAndTheCachedByte
     set.presets.BuildDefaultContents(contents);
     EXPECT_EQ(*std::get<Preset::PresetFloatParam>(contents.Params().at(Key("Synth", "Gain"))).value, 1.0f);
     EXPECT_EQ(*std::get<Preset::PresetEnumParam>(contents.Params().at(Key("Synth", "Mode"))).value, 1u);
-    EXPECT_EQ(contents.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{9, 9}));
+    EXPECT_EQ(contents.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {9, 9}));
     set.fx->cached.clear();
     set.presets.BuildDefaultContents(contents);
     EXPECT_TRUE(contents.extraBytes.at(String("Fx")).bytes.empty());
@@ -68,7 +71,7 @@ TEST_F(PresetDSPInterfaceBaseTest, CaptureSizesAndFillsTheBytesFromOneState)
     // The state grows between building and capturing: all of it is captured.
     set.fx->state = {1, 2, 3, 4, 5};
     ASSERT_TRUE(set.presets.CaptureContents(contents));
-    EXPECT_EQ(contents.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(contents.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {1, 2, 3, 4, 5}));
 
     // A state that changes while it is written is not saved half filled.
     set.fx->onWrite = [this] { set.fx->state.push_back(6); };
@@ -94,14 +97,14 @@ TEST_F(PresetDSPInterfaceBaseTest, ApplyWritesEveryCategorisedValueEvenOfDisable
     EXPECT_EQ(Float("Synth", "Gain"), 0.5f);
     EXPECT_EQ(Float("Fx", "Mix"), 0.75f);
     EXPECT_EQ(Float("Synth", "Cutoff"), 1000.0f);
-    EXPECT_EQ(set.fx->state, (std::vector<uint8_t>{4, 4}));
+    EXPECT_EQ(set.fx->state, (std::vector<uint8_t> {4, 4}));
     EXPECT_EQ(set.fx->begun, 1);
     EXPECT_EQ(set.fx->ended, 1);
 
     // Empty bytes leave the element's own.
     contents.extraBytes.at(String("Fx")).bytes.clear();
     set.presets.Apply(contents);
-    EXPECT_EQ(set.fx->state, (std::vector<uint8_t>{4, 4}));
+    EXPECT_EQ(set.fx->state, (std::vector<uint8_t> {4, 4}));
 }
 
 TEST_F(PresetDSPInterfaceBaseTest, ApplyClosesEveryUpdateWhenAnElementThrows)
@@ -132,11 +135,11 @@ TEST_F(PresetDSPInterfaceBaseTest, MergeFollowsTheSourcesCategories)
     std::get<Preset::PresetFloatParam>(source.Params().at(Key("Synth", "Gain"))).value = 0.25f;
     std::get<Preset::PresetFloatParam>(source.Params().at(Key("Fx", "Mix"))).value = 0.75f;
     source.extraBytes.at(String("Fx")).bytes = {5};
-    source.extraBytes[String("New")] = Preset::ExtraBytesEntry{{6}, String("Effects")};
-    source.extraBytes[String("Stray")] = Preset::ExtraBytesEntry{{7}, String("Unknown")};
+    source.extraBytes[String("New")] = Preset::ExtraBytesEntry {{6}, String("Effects")};
+    source.extraBytes[String("Stray")] = Preset::ExtraBytesEntry {{7}, String("Unknown")};
     source.categories.at(String("Effects")) = false;
     // Same key, another kind: skipped.
-    target.Params().at(Key("Synth", "Mode")) = Preset::PresetFloatParam{3.0f, String("Main"), {}};
+    target.Params().at(Key("Synth", "Mode")) = Preset::PresetFloatParam {3.0f, String("Main"), {}};
     std::get<Preset::PresetEnumParam>(source.Params().at(Key("Synth", "Mode"))).value = 2u;
     target.sliders.push_back({});
 
@@ -145,8 +148,8 @@ TEST_F(PresetDSPInterfaceBaseTest, MergeFollowsTheSourcesCategories)
     EXPECT_EQ(*std::get<Preset::PresetFloatParam>(merged.Params().at(Key("Synth", "Gain"))).value, 0.25f);
     EXPECT_EQ(*std::get<Preset::PresetFloatParam>(merged.Params().at(Key("Fx", "Mix"))).value, 0.5f);
     EXPECT_EQ(*std::get<Preset::PresetFloatParam>(merged.Params().at(Key("Synth", "Mode"))).value, 3.0f);
-    EXPECT_EQ(merged.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{5}));
-    EXPECT_EQ(merged.extraBytes.at(String("New")).bytes, (std::vector<uint8_t>{6}));
+    EXPECT_EQ(merged.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {5}));
+    EXPECT_EQ(merged.extraBytes.at(String("New")).bytes, (std::vector<uint8_t> {6}));
     EXPECT_EQ(merged.extraBytes.count(String("Stray")), 0u);
     EXPECT_TRUE(merged.categories.at(String("Effects")));
     EXPECT_EQ(merged.sliders.size(), 1u);

@@ -27,7 +27,10 @@ const std::string kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<TestPres
 const std::string kTail = "</TestPreset>";
 const std::string kCategories = "<Effects Enabled=\"1\"/><Main Enabled=\"1\"/>";
 
-std::string Doc(const std::string& body) { return kHead + body + kTail; }
+std::string Doc(const std::string& body)
+{
+    return kHead + body + kTail;
+}
 
 std::string ReadText(const std::string& path)
 {
@@ -85,7 +88,7 @@ protected:
 
     FileTestSupport::ScratchFolder dir;
     TestSet set;
-    TestPresetFile file{&set.presets};
+    TestPresetFile file {&set.presets};
 };
 
 TEST_F(PresetFileBaseTest, RoundTripReproducesEverySavedValueAndTheExtraBytes)
@@ -108,7 +111,7 @@ TEST_F(PresetFileBaseTest, RoundTripReproducesEverySavedValueAndTheExtraBytes)
     set.presets.Apply(defaults);
     Set("Synth", "Scale", 2.0f);
     ASSERT_EQ(Float("Synth", "Gain"), 1.0f);
-    ASSERT_EQ(set.fx->state, (std::vector<uint8_t>{9, 9}));
+    ASSERT_EQ(set.fx->state, (std::vector<uint8_t> {9, 9}));
 
     TestPresetFile loaded(&set.presets);
     loaded.Init();
@@ -121,7 +124,7 @@ TEST_F(PresetFileBaseTest, RoundTripReproducesEverySavedValueAndTheExtraBytes)
     EXPECT_EQ(Enum("Synth", "Mode"), 3u);
     EXPECT_TRUE(Bool("Synth", "On"));
     EXPECT_EQ(Float("Fx", "Mix"), 0.125f);
-    EXPECT_EQ(set.fx->state, (std::vector<uint8_t>{7, 0, 255, 128}));
+    EXPECT_EQ(set.fx->state, (std::vector<uint8_t> {7, 0, 255, 128}));
     // Kept in the settings store, so never in a preset.
     EXPECT_EQ(Float("Synth", "Scale"), 2.0f);
     EXPECT_EQ(loaded.GetFileProperty(String("LastModified")), file.GetFileProperty(String("LastModified")));
@@ -189,7 +192,10 @@ struct FailureCase {
     std::string message; // for kFileIO: the start of the reader's description
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PresetFileFailureTest : public PresetFileBaseTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -223,64 +229,67 @@ std::string WithSlider(const std::string& attributes)
 INSTANTIATE_TEST_SUITE_P(
     Table, PresetFileFailureTest,
     ::testing::Values(
-        FailureCase{"Unparsable", kHead + "<Main", FailureCase::kFileIO, "Error=XML_ERROR"},
-        FailureCase{"Empty", "", FailureCase::kFileIO, "Error=XML_ERROR_EMPTY_DOCUMENT"},
-        FailureCase{"NoRoot", "<?xml version=\"1.0\"?><!-- nothing -->", FailureCase::kParse, "Missing root element."},
-        FailureCase{"NoDeclaration", "<TestPreset PresetVer=\"1\" PluginVer=\"2010\"/>", FailureCase::kParse,
-                    "Invalid xml version, . Expected 1.0."},
-        FailureCase{"OtherXmlVersion", "<?xml version=\"1.1\"?><TestPreset PresetVer=\"1\" PluginVer=\"2010\"/>",
-                    FailureCase::kParse, "Invalid xml version, 1.1. Expected 1.0."},
-        FailureCase{"BothVersionsRejected", "<?xml version=\"1.0\"?><X PresetVer=\"7\" PluginVer=\"1000\"/>",
-                    FailureCase::kParse, "Invalid plugin version, 1000"},
-        FailureCase{"PresetVersionMissing", "<?xml version=\"1.0\"?><X PluginVer=\"2010\"/>", FailureCase::kParse,
-                    "Invalid params version, 0"},
-        FailureCase{"SlidersComment", Doc("<!--Sliders--><Sliders/>" + kCategories), FailureCase::kParse,
-                    "Sliders was not a valid XML element."},
-        FailureCase{"SliderComment", Doc("<Sliders><!--Slider--></Sliders>" + kCategories), FailureCase::kParse,
-                    "Slider was not a valid XML element."},
-        FailureCase{"SliderIdMissing", WithSlider("Name=\"S\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
-                    FailureCase::kParse, "Invalid slider ID."},
-        FailureCase{"SliderIdNegative",
-                    WithSlider("Name=\"S\" SliderID=\"-2\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
-                    FailureCase::kParse, "Invalid slider ID."},
-        FailureCase{"ScaleMissing", WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\""),
-                    FailureCase::kParse, "Invalid scale type."},
-        FailureCase{"ScaleFour",
-                    WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"4\""),
-                    FailureCase::kParse, "Invalid scale type."},
-        FailureCase{"ScaleMinusOne",
-                    WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"-1\""),
-                    FailureCase::kParse, "Invalid scale type."},
-        FailureCase{"SliderMin", WithSlider("SliderID=\"1\" Min=\"a\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
-                    FailureCase::kValue, "Invalid min."},
-        FailureCase{"SliderMax", WithSlider("SliderID=\"1\" Min=\"0\" Max=\"\" Default=\"0\" Value=\"0\" Scale=\"0\""),
-                    FailureCase::kValue, "Invalid max."},
-        FailureCase{"SliderDefault", WithSlider("SliderID=\"1\" Min=\"0\" Max=\"1\" Value=\"0\" Scale=\"0\""),
-                    FailureCase::kValue, "Invalid default."},
-        FailureCase{"SliderValue",
-                    WithSlider("SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"1x\" Scale=\"0\""),
-                    FailureCase::kValue, "Invalid value."},
-        FailureCase{"CheckBoxesComment", Doc("<!--CheckBoxes-->" + kCategories), FailureCase::kParse,
-                    "CheckBoxes was not a valid XML element."},
-        FailureCase{"CheckBoxComment", Doc("<CheckBoxes><!--CheckBox--></CheckBoxes>" + kCategories),
-                    FailureCase::kParse, "Checkbox was not a valid XML element."},
-        FailureCase{"CheckBoxIdMissing", Doc("<CheckBoxes><CheckBox Value=\"1\"/></CheckBoxes>" + kCategories),
-                    FailureCase::kParse, "Invalid checkbox ID."},
-        FailureCase{"CheckBoxValue",
-                    Doc("<CheckBoxes><CheckBox CheckboxID=\"0\" Value=\"2\"/></CheckBoxes>" + kCategories),
-                    FailureCase::kValue, "Invalid boolean value."},
-        FailureCase{"CategoryComment", Doc("<!--Main--><Effects Enabled=\"1\"/><Main Enabled=\"1\"/>"),
-                    FailureCase::kParse, "Category was not a valid XML element."},
-        FailureCase{"CategoryMissing", Doc("<Effects Enabled=\"1\"/>"), FailureCase::kParse,
-                    "Missing category: Main"},
-        FailureCase{"ParamComment", Doc("<Effects Enabled=\"1\"/><Main Enabled=\"1\"><!--Param--></Main>"),
-                    FailureCase::kParse, "Parameter was not a valid XML element."},
-        FailureCase{"ExtraBytesComment", Doc("<Effects Enabled=\"1\"><!--ExtraBytes--></Effects><Main Enabled=\"1\"/>"),
-                    FailureCase::kParse, "Extra bytes was not a valid XML element."},
-        FailureCase{"EnumNotANumber",
-                    Doc("<Effects Enabled=\"1\"/><Main Enabled=\"1\"><Param ElementID=\"Synth\" ParamID=\"Mode\" "
-                        "Value=\"-1\"/></Main>"),
-                    FailureCase::kValue, "Invalid uint value."}),
+        FailureCase {"Unparsable", kHead + "<Main", FailureCase::kFileIO, "Error=XML_ERROR"},
+        FailureCase {"Empty", "", FailureCase::kFileIO, "Error=XML_ERROR_EMPTY_DOCUMENT"},
+        FailureCase {"NoRoot", "<?xml version=\"1.0\"?><!-- nothing -->", FailureCase::kParse, "Missing root element."},
+        FailureCase {"NoDeclaration", "<TestPreset PresetVer=\"1\" PluginVer=\"2010\"/>", FailureCase::kParse,
+                     "Invalid xml version, . Expected 1.0."},
+        FailureCase {"OtherXmlVersion", "<?xml version=\"1.1\"?><TestPreset PresetVer=\"1\" PluginVer=\"2010\"/>",
+                     FailureCase::kParse, "Invalid xml version, 1.1. Expected 1.0."},
+        FailureCase {"BothVersionsRejected", "<?xml version=\"1.0\"?><X PresetVer=\"7\" PluginVer=\"1000\"/>",
+                     FailureCase::kParse, "Invalid plugin version, 1000"},
+        FailureCase {"PresetVersionMissing", "<?xml version=\"1.0\"?><X PluginVer=\"2010\"/>", FailureCase::kParse,
+                     "Invalid params version, 0"},
+        FailureCase {"SlidersComment", Doc("<!--Sliders--><Sliders/>" + kCategories), FailureCase::kParse,
+                     "Sliders was not a valid XML element."},
+        FailureCase {"SliderComment", Doc("<Sliders><!--Slider--></Sliders>" + kCategories), FailureCase::kParse,
+                     "Slider was not a valid XML element."},
+        FailureCase {"SliderIdMissing",
+                     WithSlider("Name=\"S\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
+                     FailureCase::kParse, "Invalid slider ID."},
+        FailureCase {"SliderIdNegative",
+                     WithSlider("Name=\"S\" SliderID=\"-2\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
+                     FailureCase::kParse, "Invalid slider ID."},
+        FailureCase {"ScaleMissing",
+                     WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\""),
+                     FailureCase::kParse, "Invalid scale type."},
+        FailureCase {"ScaleFour",
+                     WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"4\""),
+                     FailureCase::kParse, "Invalid scale type."},
+        FailureCase {"ScaleMinusOne",
+                     WithSlider("Name=\"S\" SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"-1\""),
+                     FailureCase::kParse, "Invalid scale type."},
+        FailureCase {"SliderMin",
+                     WithSlider("SliderID=\"1\" Min=\"a\" Max=\"1\" Default=\"0\" Value=\"0\" Scale=\"0\""),
+                     FailureCase::kValue, "Invalid min."},
+        FailureCase {"SliderMax", WithSlider("SliderID=\"1\" Min=\"0\" Max=\"\" Default=\"0\" Value=\"0\" Scale=\"0\""),
+                     FailureCase::kValue, "Invalid max."},
+        FailureCase {"SliderDefault", WithSlider("SliderID=\"1\" Min=\"0\" Max=\"1\" Value=\"0\" Scale=\"0\""),
+                     FailureCase::kValue, "Invalid default."},
+        FailureCase {"SliderValue",
+                     WithSlider("SliderID=\"1\" Min=\"0\" Max=\"1\" Default=\"0\" Value=\"1x\" Scale=\"0\""),
+                     FailureCase::kValue, "Invalid value."},
+        FailureCase {"CheckBoxesComment", Doc("<!--CheckBoxes-->" + kCategories), FailureCase::kParse,
+                     "CheckBoxes was not a valid XML element."},
+        FailureCase {"CheckBoxComment", Doc("<CheckBoxes><!--CheckBox--></CheckBoxes>" + kCategories),
+                     FailureCase::kParse, "Checkbox was not a valid XML element."},
+        FailureCase {"CheckBoxIdMissing", Doc("<CheckBoxes><CheckBox Value=\"1\"/></CheckBoxes>" + kCategories),
+                     FailureCase::kParse, "Invalid checkbox ID."},
+        FailureCase {"CheckBoxValue",
+                     Doc("<CheckBoxes><CheckBox CheckboxID=\"0\" Value=\"2\"/></CheckBoxes>" + kCategories),
+                     FailureCase::kValue, "Invalid boolean value."},
+        FailureCase {"CategoryComment", Doc("<!--Main--><Effects Enabled=\"1\"/><Main Enabled=\"1\"/>"),
+                     FailureCase::kParse, "Category was not a valid XML element."},
+        FailureCase {"CategoryMissing", Doc("<Effects Enabled=\"1\"/>"), FailureCase::kParse, "Missing category: Main"},
+        FailureCase {"ParamComment", Doc("<Effects Enabled=\"1\"/><Main Enabled=\"1\"><!--Param--></Main>"),
+                     FailureCase::kParse, "Parameter was not a valid XML element."},
+        FailureCase {"ExtraBytesComment",
+                     Doc("<Effects Enabled=\"1\"><!--ExtraBytes--></Effects><Main Enabled=\"1\"/>"),
+                     FailureCase::kParse, "Extra bytes was not a valid XML element."},
+        FailureCase {"EnumNotANumber",
+                     Doc("<Effects Enabled=\"1\"/><Main Enabled=\"1\"><Param ElementID=\"Synth\" ParamID=\"Mode\" "
+                         "Value=\"-1\"/></Main>"),
+                     FailureCase::kValue, "Invalid uint value."}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Text by the entry's kind: what does not parse leaves floats and bools alone
@@ -293,9 +302,9 @@ TEST_F(PresetFileBaseTest, SetsValuesFromTextByTheEntrysKind)
         const char* stored; // null: unchanged; "throw": Invalid uint value.
     };
     const Case cases[] = {
-        {"Gain", " 1.25 ", "1.25"}, {"Gain", "1,5", "1.5"},  {"Gain", "loud", nullptr}, {"Gain", "", nullptr},
-        {"Gain", "1.5x", nullptr},  {"On", "1", "1"},        {"On", "2", nullptr},      {"On", "true", nullptr},
-        {"Mode", " 7 ", "7"},       {"Mode", "+7", "7"},     {"Mode", "-7", "throw"},   {"Mode", "x", "throw"},
+        {"Gain", " 1.25 ", "1.25"}, {"Gain", "1,5", "1.5"}, {"Gain", "loud", nullptr}, {"Gain", "", nullptr},
+        {"Gain", "1.5x", nullptr},  {"On", "1", "1"},       {"On", "2", nullptr},      {"On", "true", nullptr},
+        {"Mode", " 7 ", "7"},       {"Mode", "+7", "7"},    {"Mode", "-7", "throw"},   {"Mode", "x", "throw"},
         {"Mode", "", "throw"},
     };
     for (const Case& c : cases) {
@@ -336,19 +345,21 @@ TEST_F(PresetFileBaseTest, SetsValuesFromTextByTheEntrysKind)
 
 TEST_F(PresetFileBaseTest, FindsNodesByNameOfAnyKindButPassesCommentsAfterTheElement)
 {
-    LoadText(Doc("<Sliders><Slider " + kSlider + "/><!--Slider--></Sliders>"
+    LoadText(Doc("<Sliders><Slider " + kSlider +
+                 "/><!--Slider--></Sliders>"
                  "<Effects Enabled=\"1\"><ExtraBytes ElementID=\"Fx\" Data=\"AQ==\"/><!--ExtraBytes--></Effects>"
                  "<Main Enabled=\"1\"><Param ElementID=\"Synth\" ParamID=\"Gain\" Value=\"0.5\"/><!--Param-->"
                  "<Param ElementID=\"Synth\" ParamID=\"Gain\" Value=\"0.75\"/></Main><!--Main-->"));
     EXPECT_EQ(file.GetContents().sliders.size(), 1u);
-    EXPECT_EQ(file.GetContents().extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{1}));
+    EXPECT_EQ(file.GetContents().extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {1}));
     // A duplicated parameter takes the later value.
     EXPECT_EQ(*EntryOf<Preset::PresetFloatParam>(file.GetContents(), "Synth", "Gain").value, 0.75f);
 }
 
 TEST_F(PresetFileBaseTest, ReadsWhatTheContentsHoldAndLeavesTheRest)
 {
-    LoadText(Doc("<Sliders><Slider " + kSlider + " BiDirectional=\"2\"/></Sliders>"
+    LoadText(Doc("<Sliders><Slider " + kSlider +
+                 " BiDirectional=\"2\"/></Sliders>"
                  "<Effects Enabled=\"0\"><ExtraBytes ElementID=\"Fx\" Data=\" A Q\nI=\"/>"
                  "<ExtraBytes ElementID=\"Ghost\" Data=\"\"/></Effects>"
                  "<Main Enabled=\"1\"><Param ElementID=\"Synth\" ParamID=\"Gain\" Value=\"0,25\"/>"
@@ -360,7 +371,7 @@ TEST_F(PresetFileBaseTest, ReadsWhatTheContentsHoldAndLeavesTheRest)
     const Preset::PresetContents& c = file.GetContents();
     EXPECT_TRUE(c.sliders.at(0).biDirectional);
     EXPECT_FALSE(c.categories.at(String("Effects")));
-    EXPECT_EQ(c.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(c.extraBytes.at(String("Fx")).bytes, (std::vector<uint8_t> {1, 2}));
     EXPECT_EQ(c.extraBytes.at(String("Ghost")).category, "Effects");
     EXPECT_TRUE(c.extraBytes.at(String("Ghost")).bytes.empty());
     EXPECT_EQ(*EntryOf<Preset::PresetFloatParam>(c, "Synth", "Gain").value, 0.25f);
@@ -484,7 +495,7 @@ TEST_F(PresetFileBaseTest, ASaveKilledHalfwayLeavesAWholeFile)
 {
     const String path(PathOf("Pad.xml").c_str());
     Preset::PresetContents big = file.GetContents();
-    big.sliders.assign(3000, Preset::PresetSlider{String("Slider"), 1, 0, 0.0f, 1.0f, 0.0f, 0.5f, false});
+    big.sliders.assign(3000, Preset::PresetSlider {String("Slider"), 1, 0, 0.0f, 1.0f, 0.0f, 0.5f, false});
     file.Save(path, big, false);
 
     for (int round = 0; round < 10; ++round) {

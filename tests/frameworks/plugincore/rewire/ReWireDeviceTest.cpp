@@ -13,16 +13,14 @@ namespace {
 namespace RW = Platform::ReWire;
 using Message = RW::LoopbackPanel::Message;
 
-template <typename T>
-T Read(const uint8_t* record, size_t offset)
+template <typename T> T Read(const uint8_t* record, size_t offset)
 {
     T value;
     std::memcpy(&value, record + offset, sizeof value);
     return value;
 }
 
-template <typename T>
-void Write(uint8_t* record, size_t offset, T value)
+template <typename T> void Write(uint8_t* record, size_t offset, T value)
 {
     std::memcpy(record + offset, &value, sizeof value);
 }
@@ -42,7 +40,10 @@ Message PanelMessage(int32_t type, int32_t value1, bool valid1, int32_t value2 =
 }
 
 uint64_t gNow = 0;
-uint64_t FakeClock() { return gNow; }
+uint64_t FakeClock()
+{
+    return gNow;
+}
 
 // A mixer's side of one device: its records and a panel behind the loopback backend.
 class ReWireDeviceTest : public ::testing::Test {

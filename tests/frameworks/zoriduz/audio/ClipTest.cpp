@@ -27,7 +27,8 @@ Bytes StereoRamp(int frames)
     Bytes data;
     for (int i = 0; i < frames; ++i)
         data.Le(static_cast<uint16_t>(i % 32768), 2).Le(static_cast<uint16_t>(-(i % 32768)), 2);
-    return SampleBytes::Riff(Bytes{}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 2, 44100, 16)).RiffChunk("data", data));
+    return SampleBytes::Riff(
+        Bytes {}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 2, 44100, 16)).RiffChunk("data", data));
 }
 
 float Left(int frame)
@@ -46,27 +47,30 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
 
 struct ClipFixture : ::testing::Test {
     ScratchFolder folder;
-    Util::OperationStatus status{String("Creating Velmar clip")};
+    Util::OperationStatus status {String("Creating Velmar clip")};
 
-    std::filesystem::path TempFolder() const { return folder.Get() / "temp" / ("Velmar-" + std::to_string(::geteuid())); }
+    std::filesystem::path TempFolder() const
+    {
+        return folder.Get() / "temp" / ("Velmar-" + std::to_string(::geteuid()));
+    }
 
     std::unique_ptr<Clip> MakeClip(const Bytes& wav, checked_value<uint32_t> number = {}, const char* name = "a.wav")
     {
         std::filesystem::create_directories(folder.Get() / "temp");
         return std::make_unique<Clip>(&status, number, SampleBytes::Write(folder, name, wav), folder.Str("temp"),
-                                      Velmar::Decode::Wav, 0, std::vector<uint32_t>{Velmar::Decode::FourCC("vess")});
+                                      Velmar::Decode::Wav, 0, std::vector<uint32_t> {Velmar::Decode::FourCC("vess")});
     }
 
     static std::vector<float> ReadVersion(Clip& clip, int version, uint32_t frames, uint32_t* got = nullptr)
     {
         auto reader = clip.CreateReader(version);
-        std::vector<float> out(std::size_t{frames} * clip.GetChannelCount());
+        std::vector<float> out(std::size_t {frames} * clip.GetChannelCount());
         uint32_t read = 0;
         int error = 0;
         EXPECT_TRUE(clip.ReadInterleaved(reader.get(), frames, out.data(), &read, &error)) << error;
         if (got)
             *got = read;
-        out.resize(std::size_t{read} * clip.GetChannelCount());
+        out.resize(std::size_t {read} * clip.GetChannelCount());
         return out;
     }
 };
@@ -101,13 +105,13 @@ TEST_F(ClipFixture, RefusedSourcesAreRecorded)
 {
     for (int32_t type : {Velmar::Decode::WindowsMedia, Velmar::Decode::Rex}) {
         Util::OperationStatus s(String("Creating Velmar clip"));
-        Clip clip(&s, {}, SampleBytes::Write(folder, "a.wma", Bytes{}.Fill(100, 0)), folder.Str(), type, 0, {});
+        Clip clip(&s, {}, SampleBytes::Write(folder, "a.wma", Bytes {}.Fill(100, 0)), folder.Str(), type, 0, {});
         EXPECT_TRUE(s.failed);
         EXPECT_EQ(s.message, "Decode error: Unsupported file format");
     }
     Util::OperationStatus bad(String("Creating Velmar clip"));
-    Clip broken(&bad, {}, SampleBytes::Write(folder, "b.wav", Bytes{}.Text("RIFF").Le(4, 4).Text("WAVX")), folder.Str(),
-                Velmar::Decode::Wav, 0, {});
+    Clip broken(&bad, {}, SampleBytes::Write(folder, "b.wav", Bytes {}.Text("RIFF").Le(4, 4).Text("WAVX")),
+                folder.Str(), Velmar::Decode::Wav, 0, {});
     EXPECT_EQ(bad.message, "Decode error: Invalid RIFF header");
 
     // Neither a path nor a file-less format: nothing is built and nothing recorded.
@@ -243,8 +247,8 @@ TEST_F(ClipFixture, EditsReadNewAudioFromTheTemporaryFile)
     auto reader = clip->CreateReader(1);
     ASSERT_TRUE(clip->ReadInterleaved(reader.get(), 200, out.data(), &got, nullptr));
     ASSERT_EQ(got, 105u);
-    EXPECT_EQ(out[0], 0.0);                              // silence
-    EXPECT_EQ(out[2 * 3], 0.0);                          // frame 0 of the file
+    EXPECT_EQ(out[0], 0.0);                               // silence
+    EXPECT_EQ(out[2 * 3], 0.0);                           // frame 0 of the file
     EXPECT_EQ(out[2 * 12], static_cast<double>(Left(9))); // the last frame before the insert
     EXPECT_EQ(out[2 * 13], 0.25);
     EXPECT_EQ(out[2 * 14 + 1], -0.5);
@@ -282,11 +286,12 @@ TEST_F(ClipFixture, AdoptAndSwitchTemporaryFiles)
     const std::string oldPath = clip->GetTempFile()->GetPath().CStr();
     const std::string shortFile = folder.Std("short.tmp");
     std::vector<float> frames(2 * 10, 0.5f);
-    SampleBytes::Write(folder, "short.tmp", Bytes{}.Fill(8 * 10 - 1, 0));
-    SampleBytes::Write(folder, "full.tmp", Bytes{}.Raw(std::vector<uint8_t>(
-        reinterpret_cast<const uint8_t*>(frames.data()), reinterpret_cast<const uint8_t*>(frames.data() + frames.size()))));
-    const std::vector<EditList::Version> versions = {
-        {10, 44100.0f, 16, false, {{0, 10, EditList::FromTempFile, 0}}}};
+    SampleBytes::Write(folder, "short.tmp", Bytes {}.Fill(8 * 10 - 1, 0));
+    SampleBytes::Write(
+        folder, "full.tmp",
+        Bytes {}.Raw(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(frames.data()),
+                                          reinterpret_cast<const uint8_t*>(frames.data() + frames.size()))));
+    const std::vector<EditList::Version> versions = {{10, 44100.0f, 16, false, {{0, 10, EditList::FromTempFile, 0}}}};
 
     // Ten stereo frames need 80 bytes; 79 are too few (the check counts both channels).
     EXPECT_FALSE(clip->AdoptTempFile(folder.Str("short.tmp"), versions, 0));
@@ -308,9 +313,9 @@ TEST_F(ClipFixture, AdoptAndSwitchTemporaryFiles)
 
 TEST_F(ClipFixture, ReopenKeepsTheExtraChunkCodes)
 {
-    const Bytes vess = SampleBytes::Riff(Bytes{}
+    const Bytes vess = SampleBytes::Riff(Bytes {}
                                              .RiffChunk("fmt ", SampleBytes::WavFormat(1, 1, 44100, 16))
-                                             .RiffChunk("vess", Bytes{}.Le(0x4000, 2).Le(0x2000, 2)));
+                                             .RiffChunk("vess", Bytes {}.Le(0x4000, 2).Le(0x2000, 2)));
     auto clip = MakeClip(vess, {}, "a.vess");
     ASSERT_EQ(clip->GetFrameCount(), 2u);
     std::filesystem::rename(folder.Std("a.vess"), folder.Std("moved.vess"));
@@ -319,14 +324,15 @@ TEST_F(ClipFixture, ReopenKeepsTheExtraChunkCodes)
     EXPECT_TRUE(clip->Reopen(folder.Str("moved.vess"), Velmar::Decode::Wav).IsOk());
     EXPECT_EQ(clip->GetFrameCount(), 2u);
     EXPECT_EQ(clip->Reopen(folder.Str("moved.vess"), Velmar::Decode::Rex).message, "Unsupported file format");
-    EXPECT_EQ(ReadVersion(*clip, 0, 2), (std::vector<float>{0.5f, 0.25f}));
+    EXPECT_EQ(ReadVersion(*clip, 0, 2), (std::vector<float> {0.5f, 0.25f}));
 }
 
 TEST_F(ClipFixture, FilelessClipsAndDataFiles)
 {
     std::vector<float> data = {0.1f, 0.2f, 0.3f, 0.4f};
-    SampleBytes::Write(folder, "data.raw", Bytes{}.Raw(std::vector<uint8_t>(
-        reinterpret_cast<const uint8_t*>(data.data()), reinterpret_cast<const uint8_t*>(data.data() + data.size()))));
+    SampleBytes::Write(folder, "data.raw",
+                       Bytes {}.Raw(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(data.data()),
+                                                         reinterpret_cast<const uint8_t*>(data.data() + data.size()))));
     Clip::Options options;
     options.status = &status;
     options.channels = 2;

@@ -10,14 +10,13 @@ namespace {
 using Velmar::ElementHostImpl;
 
 struct HostFixture : ::testing::Test {
-    std::atomic<uint64_t> now{50000};
-    ElementHostImpl host{[this] { return now.load(); }};
+    std::atomic<uint64_t> now {50000};
+    ElementHostImpl host {[this] { return now.load(); }};
 
     // Answers a question on another thread.
-    template <typename F>
-    auto Elsewhere(F f)
+    template <typename F> auto Elsewhere(F f)
     {
-        decltype(f()) answer{};
+        decltype(f()) answer {};
         std::thread([&] { answer = f(); }).join();
         return answer;
     }
@@ -90,7 +89,7 @@ TEST_F(HostFixture, TimeInfoIsCopied)
 {
     DSP::HostTimeInfo info;
     info.isPlaying = 1;
-    info.samplePosition = int64_t{12345};
+    info.samplePosition = int64_t {12345};
     host.SetTimeInfo(info);
     DSP::HostTimeInfo copy;
     host.GetTimeInfo(copy);

@@ -126,7 +126,7 @@ TEST(FileTest, OnlyRegularFilesOpenAndAFifoNeverBlocks)
     ScratchFolder folder;
     const std::string fifo = folder.Std("x.wav");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (uint32_t flags : {uint32_t{File::OpenRead}, uint32_t{File::OpenReadWrite}}) {
+    for (uint32_t flags : {uint32_t {File::OpenRead}, uint32_t {File::OpenReadWrite}}) {
         bool opened = true;
         int error = 0;
         File file(String(fifo.c_str()), &opened, flags, &error);

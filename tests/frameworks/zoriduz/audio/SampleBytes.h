@@ -82,13 +82,13 @@ private:
 inline Bytes WavFormat(int tag, int channels, uint32_t rate, int bits)
 {
     const int block = channels * ((bits + 7) / 8);
-    return Bytes{}.Le(tag, 2).Le(channels, 2).Le(rate, 4).Le(uint64_t(rate) * block, 4).Le(block, 2).Le(bits, 2);
+    return Bytes {}.Le(tag, 2).Le(channels, 2).Le(rate, 4).Le(uint64_t(rate) * block, 4).Le(block, 2).Le(bits, 2);
 }
 
 // "RIFF", size, "WAVE", then the chunks given.
 inline Bytes Riff(const Bytes& chunks)
 {
-    return Bytes{}.Text("RIFF").Le(chunks.data.size() + 4, 4).Text("WAVE").Raw(chunks.data);
+    return Bytes {}.Text("RIFF").Le(chunks.data.size() + 4, 4).Text("WAVE").Raw(chunks.data);
 }
 
 // 80-bit extended big-endian bytes of a whole rate.
@@ -100,17 +100,17 @@ inline Bytes Extended(uint32_t rate)
         mantissa <<= 1;
         --exponent;
     }
-    return Bytes{}.Be(16383 + exponent, 2).Be(mantissa, 4).Be(0, 4);
+    return Bytes {}.Be(16383 + exponent, 2).Be(mantissa, 4).Be(0, 4);
 }
 
 inline Bytes Common(int channels, uint32_t frames, int bits, uint32_t rate)
 {
-    return Bytes{}.Be(channels, 2).Be(frames, 4).Be(bits, 2).Raw(Extended(rate).data);
+    return Bytes {}.Be(channels, 2).Be(frames, 4).Be(bits, 2).Raw(Extended(rate).data);
 }
 
 inline Bytes Form(const char* type, const Bytes& chunks)
 {
-    return Bytes{}.Text("FORM").Be(chunks.data.size() + 4, 4).Text(type).Raw(chunks.data);
+    return Bytes {}.Text("FORM").Be(chunks.data.size() + 4, 4).Text(type).Raw(chunks.data);
 }
 
 inline String Write(const FileTestSupport::ScratchFolder& folder, const std::string& name, const Bytes& bytes)

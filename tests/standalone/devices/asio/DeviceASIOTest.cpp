@@ -1,8 +1,8 @@
 // Test labels: jack slow
 #include "standalone/devices/asio/DeviceASIO.h"
-#include "standalone/devices/asio/DriverBridgeASIO.h"
 #include "standalone/devices/DevicePool.h"
 #include "standalone/devices/DriverModules.h"
+#include "standalone/devices/asio/DriverBridgeASIO.h"
 #include "standalone/engine/Engine.h"
 #include "standalone/engine/PluginInsertCommand.h"
 
@@ -18,15 +18,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <signal.h>
+#include <thread>
 
 using namespace Velmar;
 using namespace Velmar::DriverBridge;
-using Velmar::DriverBridge::ASIO::DeviceASIO;
 using TestSupport::JackServer;
 using TestSupport::ToneEngine;
 using TestSupport::WaitFor;
+using Velmar::DriverBridge::ASIO::DeviceASIO;
 
 namespace {
 
@@ -73,11 +73,11 @@ public:
     bool Gone() const { return gone_.load(); }
 
 private:
-    std::atomic<bool> gone_{false};
+    std::atomic<bool> gone_ {false};
     bool reads_;
     float feed_;
     std::vector<float> samples_;
-    std::atomic<size_t> filled_{0};
+    std::atomic<size_t> filled_ {0};
     std::unique_ptr<Platform::Audio::JackClient> client_;
     bool ok_ = false;
 };
@@ -233,8 +233,8 @@ TEST_F(DeviceASIOTest, UISideCallsWhileRunningCostNoBlock)
     ASSERT_TRUE(reader.Ok());
     const std::vector<std::string> ours = reader.PortsOf(device.GetClientName());
     ASSERT_EQ(ours.size(), 2u);
-    std::atomic<bool> asking{true};
-    std::atomic<uint64_t> calls{0};
+    std::atomic<bool> asking {true};
+    std::atomic<uint64_t> calls {0};
     std::thread ui([&] {
         while (asking.load()) {
             EXPECT_TRUE(device.GetFailure().IsEmpty());
@@ -319,9 +319,10 @@ TEST_F(DeviceASIOTest, TheEngineHearsAFeederInChainTwoAndReportsTheServerGone)
     engine.SetSampleRate(44100.0);
     engine.SetInputChannelCount(1);
     auto* monitor = new EngineTest::TestPlugin(0);
-    std::atomic<float> seen{0.0f};
+    std::atomic<float> seen {0.0f};
     monitor->body = [&](uint32_t frames, uint32_t, float** buffers) { seen = buffers[0][frames - 1]; };
-    engine.GetUIPipe()->PostToHigh(new PluginInsertCommand(PluginInsertCommand::Insert, 0, false, monitor, 0, false, 2));
+    engine.GetUIPipe()->PostToHigh(
+        new PluginInsertCommand(PluginInsertCommand::Insert, 0, false, monitor, 0, false, 2));
     engine.GetUIPipe()->ProcessLow();
     String error;
     ASSERT_TRUE(engine.Start(error)) << error.CStr();

@@ -15,10 +15,12 @@ TEST(SampleConverterTest, Int24OutputClampsAndRoundsAwayFromZero)
     FloatToNative(Int24MSB, in, msb, 4);
     const int32_t expected[] = {8388607, -8388607, 8388607, 1};
     for (int i = 0; i < 4; ++i) {
-        const int32_t fromLsb = static_cast<int32_t>(uint32_t{lsb[3 * i + 2]} << 24 | uint32_t{lsb[3 * i + 1]} << 16 |
-                                                     uint32_t{lsb[3 * i]} << 8) >> 8;
-        const int32_t fromMsb = static_cast<int32_t>(uint32_t{msb[3 * i]} << 24 | uint32_t{msb[3 * i + 1]} << 16 |
-                                                     uint32_t{msb[3 * i + 2]} << 8) >> 8;
+        const int32_t fromLsb = static_cast<int32_t>(uint32_t {lsb[3 * i + 2]} << 24 | uint32_t {lsb[3 * i + 1]} << 16 |
+                                                     uint32_t {lsb[3 * i]} << 8) >>
+                                8;
+        const int32_t fromMsb = static_cast<int32_t>(uint32_t {msb[3 * i]} << 24 | uint32_t {msb[3 * i + 1]} << 16 |
+                                                     uint32_t {msb[3 * i + 2]} << 8) >>
+                                8;
         EXPECT_EQ(fromLsb, expected[i]) << i;
         EXPECT_EQ(fromMsb, expected[i]) << i;
     }
@@ -47,9 +49,9 @@ TEST(SampleConverterTest, IntegerOutputsSaturateTowardZero)
 TEST(SampleConverterTest, EveryTypeRoundTrips)
 {
     const std::vector<float> values = {0.0f, 0.5f, -0.5f, 0.25f, -1.0f, 0.75f};
-    for (int32_t type : {Int16MSB, Int24MSB, Int32MSB, Float32MSB, Float64MSB, Int32MSB16, Int32MSB18, Int32MSB20,
-                         Int32MSB24, Int16LSB, Int24LSB, Int32LSB, Float32LSB, Float64LSB, Int32LSB16, Int32LSB18,
-                         Int32LSB20, Int32LSB24}) {
+    for (int32_t type :
+         {Int16MSB, Int24MSB, Int32MSB, Float32MSB, Float64MSB, Int32MSB16, Int32MSB18, Int32MSB20, Int32MSB24,
+          Int16LSB, Int24LSB, Int32LSB, Float32LSB, Float64LSB, Int32LSB16, Int32LSB18, Int32LSB20, Int32LSB24}) {
         std::vector<unsigned char> native(values.size() * SampleTypeBytes(type));
         std::vector<float> back(values.size(), 9.0f);
         FloatToNative(type, values.data(), native.data(), static_cast<uint32_t>(values.size()));

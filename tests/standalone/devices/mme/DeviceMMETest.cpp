@@ -18,10 +18,10 @@
 
 using namespace Velmar;
 using namespace Velmar::DriverBridge;
-using Velmar::DriverBridge::MME::DeviceMME;
-using Velmar::DriverBridge::MME::DriverBridgeMME;
 using Platform::Audio::PcmWidth;
 using TestSupport::WaitFor;
+using Velmar::DriverBridge::MME::DeviceMME;
+using Velmar::DriverBridge::MME::DriverBridgeMME;
 
 namespace {
 
@@ -45,13 +45,16 @@ const bool kConfigured = [] {
 }();
 
 // Frame n of channel c: exact in every width.
-float Sample(uint64_t n, uint32_t c) { return static_cast<float>(static_cast<int>((n * 3 + c) % 512) - 256) / 512.0f; }
+float Sample(uint64_t n, uint32_t c)
+{
+    return static_cast<float>(static_cast<int>((n * 3 + c) % 512) - 256) / 512.0f;
+}
 
 struct Recorder {
     virtual ~Recorder() = default;
-    std::atomic<uint64_t> frames{0};
-    std::atomic<uint32_t> firsts{0};
-    std::atomic<uint64_t> blocks{0};
+    std::atomic<uint64_t> frames {0};
+    std::atomic<uint32_t> firsts {0};
+    std::atomic<uint64_t> blocks {0};
     uint32_t outputs = 2;
 
     static int Callback(void* user, uint32_t frames, float**, float** outputs, uint32_t, bool first)
@@ -72,9 +75,15 @@ struct Recorder {
 // Streams that refuse widths, run dry, overrun or vanish on the write or read asked.
 class FaultyStream : public Platform::Audio::PcmStream {
 public:
-    FaultyStream(std::atomic<int>* writes, int failAt, int failure) : writes_(writes), failAt_(failAt), failure_(failure) {}
-    long Write(const void*, uint32_t frames) override { return ++*writes_ == failAt_ ? long{failure_} : long{frames}; }
-    long Read(void*, uint32_t frames) override { return ++*writes_ == failAt_ ? long{failure_} : long{frames}; }
+    FaultyStream(std::atomic<int>* writes, int failAt, int failure)
+        : writes_(writes), failAt_(failAt), failure_(failure)
+    {
+    }
+    long Write(const void*, uint32_t frames) override
+    {
+        return ++*writes_ == failAt_ ? long {failure_} : long {frames};
+    }
+    long Read(void*, uint32_t frames) override { return ++*writes_ == failAt_ ? long {failure_} : long {frames}; }
     int Wait(int) override { return 1; }
     int Prepare() override { return 0; }
     int Start() override { return 0; }
@@ -90,8 +99,8 @@ private:
 class FaultyBackend : public Platform::Audio::PcmBackend {
 public:
     std::vector<Platform::Audio::PcmHint> ListDevices() override { return {}; }
-    std::unique_ptr<Platform::Audio::PcmStream> Open(const std::string&, bool, uint32_t, uint32_t rate,
-                                                     PcmWidth width, uint32_t, uint32_t, int& error) override
+    std::unique_ptr<Platform::Audio::PcmStream> Open(const std::string&, bool, uint32_t, uint32_t rate, PcmWidth width,
+                                                     uint32_t, uint32_t, int& error) override
     {
         if (static_cast<int>(width) < refusedWidths || rate != acceptedRate) {
             error = -EINVAL;
@@ -105,11 +114,11 @@ public:
     uint32_t acceptedRate = 48000;
     int failAt = -1;
     int failure = 0;
-    std::atomic<int> calls{0};
+    std::atomic<int> calls {0};
 };
 
-uint32_t OpenOn(Device& device, Recorder& recorder, std::vector<uint32_t> inputs = {}, std::vector<uint32_t> outputs = {0, 1},
-                checked_value<uint32_t> buffers = 8u, String* error = nullptr)
+uint32_t OpenOn(Device& device, Recorder& recorder, std::vector<uint32_t> inputs = {},
+                std::vector<uint32_t> outputs = {0, 1}, checked_value<uint32_t> buffers = 8u, String* error = nullptr)
 {
     String ignored;
     return device.Open(&Recorder::Callback, &recorder, 48000.0f, 44100.0f, {}, inputs, outputs, 64u, buffers, buffers,
@@ -227,7 +236,7 @@ TEST(DeviceMMETest, DryOutputOverrunAndAVanishedDevice)
         backend->failure = c.failure;
         Recorder recorder;
         DeviceMME device(c.input ? "in" : "", "out", backend);
-        ASSERT_EQ(OpenOn(device, recorder, c.input ? std::vector<uint32_t>{0} : std::vector<uint32_t>{}), Success);
+        ASSERT_EQ(OpenOn(device, recorder, c.input ? std::vector<uint32_t> {0} : std::vector<uint32_t> {}), Success);
         ASSERT_EQ(device.Start(), Success);
         if (c.gone) {
             EXPECT_TRUE(WaitFor([&] { return !device.GetFailure().IsNull(); })) << c.what;
@@ -267,9 +276,9 @@ namespace {
 // device's whole block path (conversion, write, wait, try-lock, read). A stretch
 // counts only once the next callback has closed it, so the thread's own end is not.
 struct ProbedRecorder : Recorder {
-    std::atomic<int> allocations{0};
-    std::atomic<int> locks{0};
-    std::atomic<int> tries{0};
+    std::atomic<int> allocations {0};
+    std::atomic<int> locks {0};
+    std::atomic<int> tries {0};
 
     static int Callback(void* user, uint32_t frames, float** inputs, float** outputs, uint32_t stamp, bool first)
     {

@@ -1,8 +1,8 @@
 // Test labels: jack
 #include "standalone/devices/zmq/DeviceZMQ.h"
-#include "standalone/devices/zmq/DriverBridgeZMQ.h"
 #include "standalone/devices/DriverModules.h"
 #include "standalone/devices/TickCount.h"
+#include "standalone/devices/zmq/DriverBridgeZMQ.h"
 
 #include "standalone/devices/JackServer.h"
 #include "standalone/devices/zmq/PeerMessages.h"
@@ -63,7 +63,7 @@ public:
 
 private:
     uint32_t outputs_;
-    std::atomic<uint32_t> blocks_{0};
+    std::atomic<uint32_t> blocks_ {0};
     std::mutex mutex_;
     std::vector<Call> calls_;
 };
@@ -86,7 +86,8 @@ public:
         if (dealer_ && withDelimiter)
             socket_.send(zmq::message_t(), zmq::send_flags::sndmore);
         for (size_t i = 0; i < parts.size(); ++i)
-            socket_.send(zmq::buffer(parts[i]), i + 1 < parts.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
+            socket_.send(zmq::buffer(parts[i]),
+                         i + 1 < parts.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
     }
     void Send(const std::string& command, const Bytes& payload) { Send({Word(command), payload}); }
 
@@ -117,7 +118,10 @@ private:
     bool dealer_;
 };
 
-std::string Text(const Bytes& part) { return std::string(part.begin(), part.end()); }
+std::string Text(const Bytes& part)
+{
+    return std::string(part.begin(), part.end());
+}
 
 float SampleOf(const Bytes& part, size_t index)
 {
@@ -159,7 +163,7 @@ protected:
         return peer;
     }
 
-    std::atomic<double> now_{100.0};
+    std::atomic<double> now_ {100.0};
     zmq::context_t context_;
     std::unique_ptr<DeviceZMQ> device_;
     std::string endpoint_;
@@ -194,8 +198,8 @@ TEST_F(DeviceZMQTest, OpenAnswersTheListedResults)
     EXPECT_EQ(OpenDevice(engine, {0, 1}), NotClosed);
     EXPECT_EQ(device_->GetOutputChannelCount(), 2u);
     EXPECT_EQ(std::string(device_->GetOutputChannelName(1).CStr()), "Channel 2");
-    EXPECT_EQ(device_->GetDefaultOutputChannels(), (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(device_->GetActiveOutputChannels(), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(device_->GetDefaultOutputChannels(), (std::vector<uint32_t> {0, 1}));
+    EXPECT_EQ(device_->GetActiveOutputChannels(), (std::vector<uint32_t> {1, 0}));
     EXPECT_EQ(device_->GetBlockSize(), kBlock);
     ASSERT_EQ(device_->Start(), Success);
     EXPECT_EQ(device_->GetState(), Running);
@@ -221,9 +225,9 @@ TEST_F(DeviceZMQTest, ConnectChecksRangesOverRequestAndDealerSockets)
             if (c.accepted) {
                 ASSERT_EQ(reply.size(), 2u);
                 EXPECT_EQ(Text(reply[0]), "CONNECT_OK");
-                EXPECT_EQ(reply[1], (Bytes{0x91, 0xCD, 0x08, 0x00}));
+                EXPECT_EQ(reply[1], (Bytes {0x91, 0xCD, 0x08, 0x00}));
             } else {
-                EXPECT_EQ(reply, std::vector<Bytes>{Bytes()}) << c.channels << " at " << c.rate;
+                EXPECT_EQ(reply, std::vector<Bytes> {Bytes()}) << c.channels << " at " << c.rate;
             }
         }
     }
@@ -240,11 +244,12 @@ TEST_F(DeviceZMQTest, ASecondPeerIsBusyUntilTheFirstIsSilentForTwoSeconds)
     ASSERT_EQ(busy.size(), 2u);
     EXPECT_EQ(Text(busy[0]), "CONNECT_BUSY");
     EXPECT_EQ(busy[1], PeerSession::EncodeName("first"));
-    EXPECT_EQ(second.Ask("SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0)), std::vector<Bytes>{Peer::Word("SINK_RESET")});
+    EXPECT_EQ(second.Ask("SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0)),
+              std::vector<Bytes> {Peer::Word("SINK_RESET")});
 
     now_ = 102.0;
     EXPECT_EQ(Text(second.Ask("CONNECT_REQUEST", PackConnect("second", 44100.0, 1))[0]), "CONNECT_OK");
-    EXPECT_EQ(first.Ask("SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0)), std::vector<Bytes>{Peer::Word("SINK_RESET")});
+    EXPECT_EQ(first.Ask("SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0)), std::vector<Bytes> {Peer::Word("SINK_RESET")});
     device_->Service();
     EXPECT_EQ(device_->GetRequiredSampleRate(), checked_value<float>(44100.0f));
 }
@@ -279,7 +284,7 @@ TEST_F(DeviceZMQTest, AudioComesInBlockAndChannelOrderAndIsSilentUntilStarted)
         EXPECT_TRUE(call.noInputs);
         EXPECT_FALSE(call.first);
     }
-    EXPECT_EQ(peer->Ask("SINK_REQUEST_AUDIO", PackAudioRequest(0, 0.0)), std::vector<Bytes>{Peer::Word("SINK_AUDIO")});
+    EXPECT_EQ(peer->Ask("SINK_REQUEST_AUDIO", PackAudioRequest(0, 0.0)), std::vector<Bytes> {Peer::Word("SINK_AUDIO")});
 }
 
 TEST_F(DeviceZMQTest, PeerChannelsFollowTheOpenedOutputsWithSilenceBeyond)
@@ -321,8 +326,9 @@ TEST_F(DeviceZMQTest, TimeStampsCountFromTheRequestTime)
         ASSERT_EQ(calls.size(), 3u);
         for (uint32_t i = 0; i < 3; ++i) {
             const double aheadMs = (requestTime - 100.0 + i * 2048.0 / 48000.0) * 1000.0;
-            const uint32_t offset = aheadMs <= 0.0 ? 0u : aheadMs >= 4294967295.0 ? 0xFFFFFFFFu
-                                                                                    : static_cast<uint32_t>(aheadMs);
+            const uint32_t offset = aheadMs <= 0.0            ? 0u
+                                    : aheadMs >= 4294967295.0 ? 0xFFFFFFFFu
+                                                              : static_cast<uint32_t>(aheadMs);
             // The stamp is the tick of the render plus the offset: between the two ticks read here.
             EXPECT_LE(calls[i].stamp - offset - before, after - before) << requestTime << " block " << i;
         }
@@ -365,21 +371,21 @@ TEST_F(DeviceZMQTest, MalformedMessagesAreRefusedAndServingGoesOn)
     Peer bad(context_, zmq::socket_type::dealer, endpoint_);
     const Bytes connect = PackConnect("peer", 48000.0, 2);
     // None of these is a request; none gets a reply.
-    bad.Send({Peer::Word("CONNECT_REQUEST"), connect}, false); // no delimiter
+    bad.Send({Peer::Word("CONNECT_REQUEST"), connect}, false);                  // no delimiter
     bad.Send({Peer::Word("x"), Peer::Word("CONNECT_REQUEST"), connect}, false); // a delimiter that is not empty
-    bad.Send({Bytes()}, false); // the delimiter alone
+    bad.Send({Bytes()}, false);                                                 // the delimiter alone
     // Refused payloads and unknown commands get the empty reply.
     const std::vector<Bytes> malformed[] = {
-        {Peer::Word("CONNECT_REQUEST"), Bytes{0xC1}},
-        {Peer::Word("CONNECT_REQUEST"), Bytes{0x91, 0x91, 0x91, 0x01}},                // nested
-        {Peer::Word("CONNECT_REQUEST"), Bytes{0xDC, 0xFF, 0xFF}},                      // an array of 65535
-        {Peer::Word("CONNECT_REQUEST"), Bytes{0x93, 0xDB, 0xFF, 0xFF, 0xFF, 0xFF}},    // a string of 4 GB, cut
-        {Peer::Word("CONNECT_REQUEST")},                                               // no payload
+        {Peer::Word("CONNECT_REQUEST"), Bytes {0xC1}},
+        {Peer::Word("CONNECT_REQUEST"), Bytes {0x91, 0x91, 0x91, 0x01}},             // nested
+        {Peer::Word("CONNECT_REQUEST"), Bytes {0xDC, 0xFF, 0xFF}},                   // an array of 65535
+        {Peer::Word("CONNECT_REQUEST"), Bytes {0x93, 0xDB, 0xFF, 0xFF, 0xFF, 0xFF}}, // a string of 4 GB, cut
+        {Peer::Word("CONNECT_REQUEST")},                                             // no payload
         {Peer::Word("SOMETHING_ELSE"), connect},
     };
     for (const std::vector<Bytes>& parts : malformed) {
         bad.Send(parts);
-        EXPECT_EQ(bad.Receive(), std::vector<Bytes>{Bytes()}) << Text(parts[0]);
+        EXPECT_EQ(bad.Receive(), std::vector<Bytes> {Bytes()}) << Text(parts[0]);
     }
     // Parts after the payload are read and dropped.
     bad.Send({Peer::Word("CONNECT_REQUEST"), connect, Peer::Word("extra"), Peer::Word("more")});
@@ -390,7 +396,7 @@ TEST_F(DeviceZMQTest, MalformedMessagesAreRefusedAndServingGoesOn)
     huge.Send({Peer::Word("CONNECT_REQUEST"), Bytes(ZMQAudioSource::kMaxMessageBytes + 1, 0x90)});
     now_ = 200.0;
     auto good = Connected(zmq::socket_type::req, 1);
-    EXPECT_EQ(good->Ask("SINK_REQUEST_AUDIO", PackAudioRequest(33, 0.0)), std::vector<Bytes>{Bytes()})
+    EXPECT_EQ(good->Ask("SINK_REQUEST_AUDIO", PackAudioRequest(33, 0.0)), std::vector<Bytes> {Bytes()})
         << "more blocks than one request may ask for";
     EXPECT_EQ(good->Ask("SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0)).size(), 2u);
 }
@@ -402,8 +408,7 @@ TEST_F(DeviceZMQTest, ATakenPortMakesOpenAnswerSevenWithTheReason)
     EXPECT_TRUE(second.GetBoundEndpoint().empty());
     FakeEngine engine(2);
     String error;
-    EXPECT_EQ(second.Open(&FakeEngine::Callback, &engine, 48000.0f, {}, {}, {}, {0, 1}, {}, {}, {}, error),
-              OpenFailed);
+    EXPECT_EQ(second.Open(&FakeEngine::Callback, &engine, 48000.0f, {}, {}, {}, {0, 1}, {}, {}, {}, error), OpenFailed);
     EXPECT_NE(std::string(error.CStr()).find(endpoint_), std::string::npos) << error.CStr();
     EXPECT_EQ(second.GetState(), Closed);
 }
@@ -437,6 +442,7 @@ TEST(DriverBridgeZMQTest, TheNetworkDeviceIsTypeFourAndOnlyListedWhenIncluded)
     system.RefreshDevices(true);
     bool listed = false;
     for (const Velmar::AudioDeviceInfo& info : system.GetDevices())
-        listed = listed || (info.driverType == Velmar::DriverNetwork && std::string(info.name.CStr()) == "Send via 0mq");
+        listed = listed ||
+                 (info.driverType == Velmar::DriverNetwork && std::string(info.name.CStr()) == "Send via 0mq");
     EXPECT_TRUE(listed);
 }

@@ -22,8 +22,8 @@ TEST(PeerSessionTest, ConnectAcceptsOnlyTheListedRanges)
         double rate;
         bool accepted;
     } cases[] = {
-        {0, 48000.0, false},  {25, 48000.0, false},       {2, 8191.999, false},
-        {2, 192000.01, false}, {24, 192000.0, true},       {1, 8192.0, true},
+        {0, 48000.0, false},   {25, 48000.0, false}, {2, 8191.999, false},
+        {2, 192000.01, false}, {24, 192000.0, true}, {1, 8192.0, true},
     };
     for (const Case& c : cases) {
         PeerSession session;
@@ -31,7 +31,7 @@ TEST(PeerSessionTest, ConnectAcceptsOnlyTheListedRanges)
         EXPECT_EQ(reply.kind, c.accepted ? PeerReply::ConnectOk : PeerReply::Empty) << c.channels << " " << c.rate;
         EXPECT_EQ(session.IsConnected(), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(reply.payload, (Bytes{0x91, 0xCD, 0x08, 0x00}));
+            EXPECT_EQ(reply.payload, (Bytes {0x91, 0xCD, 0x08, 0x00}));
         }
     }
 }
@@ -39,11 +39,13 @@ TEST(PeerSessionTest, ConnectAcceptsOnlyTheListedRanges)
 TEST(PeerSessionTest, ASilentPeerIsTakenOverAfterTwoSeconds)
 {
     PeerSession session;
-    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", PackConnect("first", 48000.0, 2), 10.0).kind, PeerReply::ConnectOk);
+    ASSERT_EQ(session.Handle(kFirst, "CONNECT_REQUEST", PackConnect("first", 48000.0, 2), 10.0).kind,
+              PeerReply::ConnectOk);
     const PeerReply busy = session.Handle(kSecond, "CONNECT_REQUEST", PackConnect("second", 44100.0, 1), 11.9);
     EXPECT_EQ(busy.kind, PeerReply::ConnectBusy);
     EXPECT_EQ(busy.payload, PeerSession::EncodeName("first"));
-    EXPECT_EQ(session.Handle(kSecond, "SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0), 11.95).kind, PeerReply::SinkReset);
+    EXPECT_EQ(session.Handle(kSecond, "SINK_REQUEST_AUDIO", PackAudioRequest(1, 0.0), 11.95).kind,
+              PeerReply::SinkReset);
     EXPECT_EQ(session.Handle(kSecond, "CONNECT_REQUEST", PackConnect("second", 44100.0, 1), 12.0).kind,
               PeerReply::ConnectOk);
     EXPECT_EQ(session.GetName(), "second");
@@ -65,12 +67,12 @@ TEST(PeerSessionTest, AudioRequestsAreBoundedAndCheckedPayloadsOnly)
     EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackAudioRequest(32, 0.0), 0.5).kind, PeerReply::SinkAudio);
     EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", PackAudioRequest(33, 0.0), 0.5).kind, PeerReply::Empty);
     const Bytes malformed[] = {
-        {},                                   // nothing
-        {0xC1},                               // never used
-        {0x92, 0x91, 0x01, 0xCB},             // nested, cut short
-        {0xDC, 0x00, 0x11},                   // array of 17
-        {0x91, 0xD9, 0xFF},                   // string cut short
-        {0x92, 0xA1, 'x', 0xCB},              // wrong element types
+        {},                       // nothing
+        {0xC1},                   // never used
+        {0x92, 0x91, 0x01, 0xCB}, // nested, cut short
+        {0xDC, 0x00, 0x11},       // array of 17
+        {0x91, 0xD9, 0xFF},       // string cut short
+        {0x92, 0xA1, 'x', 0xCB},  // wrong element types
     };
     for (const Bytes& bytes : malformed) {
         EXPECT_EQ(session.Handle(kFirst, "SINK_REQUEST_AUDIO", bytes, 0.6).kind, PeerReply::Empty);

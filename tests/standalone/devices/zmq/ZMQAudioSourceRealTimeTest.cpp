@@ -53,7 +53,7 @@ TEST(ZMQAudioSourceRealTimeTest, RenderingABlockAllocatesNothingAndLocksNothing)
         return false;
     };
     ASSERT_TRUE(answered(peer, "CONNECT_OK"));
-    const CallbackBinding binding{&Ramp, nullptr, 2};
+    const CallbackBinding binding {&Ramp, nullptr, 2};
     control.send(zmq::buffer(std::string(Control::kOpen)), zmq::send_flags::sndmore);
     control.send(zmq::const_buffer(&binding, sizeof binding));
     ASSERT_TRUE(answered(control, Control::kOpen));

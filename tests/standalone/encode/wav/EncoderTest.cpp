@@ -64,7 +64,7 @@ TEST(WavEncoderTest, LibsndfileReadsTheSamplesBack)
             ASSERT_TRUE(encoder.Write(3, samples.data()));
             encoder.Finish();
         }
-        SF_INFO info{};
+        SF_INFO info {};
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
         ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
         EXPECT_EQ(info.frames, 3);
@@ -78,7 +78,7 @@ TEST(WavEncoderTest, LibsndfileReadsTheSamplesBack)
         } else {
             std::vector<short> back(6);
             sf_readf_short(file, back.data(), 3);
-            EXPECT_EQ(back, (std::vector<short>{32767, -32768, 32767, 0, 16384, -8192}));
+            EXPECT_EQ(back, (std::vector<short> {32767, -32768, 32767, 0, 16384, -8192}));
         }
         sf_close(file);
     }

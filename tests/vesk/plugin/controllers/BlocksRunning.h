@@ -30,8 +30,8 @@ class BlocksRunning : public ::testing::Test, protected TestHive::Private {
 protected:
     BlocksRunning()
         : transform(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects), set(*transform.GetDSPSet()),
-          contents(static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents())),
-          element(*contents.GetVeskElement()), root(*contents.GetRootController())
+          contents(static_cast<DSP::Vesk::VeskDSPSetContents&>(set.GetContents())), element(*contents.GetVeskElement()),
+          root(*contents.GetRootController())
     {
     }
     static void SetUpTestSuite() { Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed")); }
@@ -46,8 +46,8 @@ protected:
     // nothing and takes no lock the UI side shares.
     void WhileBlocksRun(const std::function<void()>& ui)
     {
-        const auto report =
-            TestSupport::RunBlocksWhileEditing(host, [this] { Block(); }, ui, [this] { set.ServiceUI(); });
+        const auto report = TestSupport::RunBlocksWhileEditing(
+            host, [this] { Block(); }, ui, [this] { set.ServiceUI(); });
         set.ServiceUI();
         TestSupport::ExpectAudioSideAlone(report);
     }

@@ -136,8 +136,10 @@ TEST_F(ContextMenuHandlerTest, TheChosenItemRunsBeforeShowReturns)
     const Case cases[] = {
         {"Copy", Keys({W::VK_DOWN, W::VK_RETURN}), {}, two},
         {"Escape", Keys({W::VK_DOWN, W::VK_ESCAPE}), {}, "untouched"},
-        {"Rename past the separator", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RETURN}),
-         {"rename"}, "untouched"},
+        {"Rename past the separator",
+         Keys({W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RETURN}),
+         {"rename"},
+         "untouched"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

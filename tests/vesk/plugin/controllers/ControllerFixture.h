@@ -86,11 +86,11 @@ protected:
             Controller().SetView(nullptr);
     }
 
-    Util::ConfigFile store{String(kStoreRoot)};
+    Util::ConfigFile store {String(kStoreRoot)};
     DSP::ReferenceElementHost host;
     std::unique_ptr<DSP::DSPSet> set;
     std::vector<std::string> log;
-    FakeView view{log};
+    FakeView view {log};
 };
 
 } // namespace ControllerTest

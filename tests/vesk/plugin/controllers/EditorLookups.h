@@ -18,8 +18,7 @@
 
 namespace EditorLookups {
 
-template <typename T>
-T Find(UI::Canvas& canvas, const char* name)
+template <typename T> T Find(UI::Canvas& canvas, const char* name)
 {
     const std::any value = canvas.ValueForKey(String(name));
     auto* const* found = std::any_cast<T>(&value);

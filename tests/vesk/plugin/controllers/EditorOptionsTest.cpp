@@ -64,7 +64,7 @@ TEST_F(EditorOptionsTest, RealTimeStretchOptionsAreClampedStoredAndApplied)
 TEST_F(EditorOptionsTest, AQualityChangeRebuildsOnlyTheReadyPoolsOnce)
 {
     Build();
-    std::atomic<int> builds{0};
+    std::atomic<int> builds {0};
     Controller().ReplaceExtractionBuilder([&](UI::ExtractionThreadData& job, const std::atomic<bool>* cancel) {
         ++builds;
         return UI::ExtractionThread::BuildSample(job, cancel);
@@ -112,7 +112,7 @@ TEST_F(EditorOptionsTest, AWindowLayoutResetDocksTheViewsAndForgetsTheStoredLayo
     AttachView();
     log.clear();
     Controller().ResetWindowLayout();
-    EXPECT_EQ(log, (std::vector<std::string>{"preset browser docking", "mod view", "macro view"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"preset browser docking", "mod view", "macro view"}));
     EXPECT_TRUE(Controller().IsPresetBrowserDocked());
     EXPECT_TRUE(Controller().IsModViewDocked());
     EXPECT_FALSE(Controller().IsMacroViewVisible());

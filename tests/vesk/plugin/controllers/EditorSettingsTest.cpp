@@ -33,8 +33,7 @@ public:
     mutable std::vector<std::string> log;
 
 private:
-    template <typename T>
-    T Log(const String& name, T value) const
+    template <typename T> T Log(const String& name, T value) const
     {
         log.emplace_back(name.CStr());
         return value;
@@ -45,12 +44,11 @@ class EditorSettingsTest : public ::testing::Test, protected TestHive::Private {
 protected:
     void SetUp() override
     {
-        for (const char* name :
-             {"SAHostTempo", "LastSelectedPool", "LastSelectedDockedPanel", "LastMixerDocked",
-              "LastUndockedMixerVisible", "LastToolsDocked", "LastPresetBrowserDocked",
-              "LastUndockedPresetBrowserVisible", "LastModViewDocked", "LastUndockedModViewVisible",
-              "LastMacroViewVisible", "PromptForUnsavedPresetChanges", "DelayPanel.TimeLink",
-              "DelayPanel.FeedbackLink", "VennicRTInstances", "VennicRTOctaves"})
+        for (const char* name : {"SAHostTempo", "LastSelectedPool", "LastSelectedDockedPanel", "LastMixerDocked",
+                                 "LastUndockedMixerVisible", "LastToolsDocked", "LastPresetBrowserDocked",
+                                 "LastUndockedPresetBrowserVisible", "LastModViewDocked", "LastUndockedModViewVisible",
+                                 "LastMacroViewVisible", "PromptForUnsavedPresetChanges", "DelayPanel.TimeLink",
+                                 "DelayPanel.FeedbackLink", "VennicRTInstances", "VennicRTOctaves"})
             store.ConfigFile::DeleteValue(String(name));
         store.ConfigFile::DeleteKey(String("HostWindowGeometry"));
         store.log.clear();
@@ -131,7 +129,7 @@ TEST_F(EditorSettingsTest, ReadsAndWritesInTheirOrderAndWhatIsWrittenReadsBack)
     written.delayTimeLink = true;
     written.delayFeedbackLink = true;
     written.Write(store);
-    EXPECT_EQ(store.log, (std::vector<std::string>{
+    EXPECT_EQ(store.log, (std::vector<std::string> {
                              "SAHostTempo", "LastSelectedPool", "LastSelectedDockedPanel", "LastMixerDocked",
                              "LastUndockedMixerVisible", "LastToolsDocked", "LastPresetBrowserDocked",
                              "LastUndockedPresetBrowserVisible", "LastModViewDocked", "LastUndockedModViewVisible",
@@ -143,12 +141,11 @@ TEST_F(EditorSettingsTest, ReadsAndWritesInTheirOrderAndWhatIsWrittenReadsBack)
     UI::EditorSettings read;
     read.ReadLayout(store);
     read.ReadDelayLinks(store);
-    EXPECT_EQ(store.log, (std::vector<std::string>{
+    EXPECT_EQ(store.log, (std::vector<std::string> {
                              "SAHostTempo", "LastSelectedPool", "LastSelectedDockedPanel", "LastMixerDocked",
-                             "LastUndockedMixerVisible", "LastPresetBrowserDocked",
-                             "LastUndockedPresetBrowserVisible", "LastModViewDocked", "LastUndockedModViewVisible",
-                             "LastMacroViewVisible", "PromptForUnsavedPresetChanges", "DelayPanel.TimeLink",
-                             "DelayPanel.FeedbackLink"}));
+                             "LastUndockedMixerVisible", "LastPresetBrowserDocked", "LastUndockedPresetBrowserVisible",
+                             "LastModViewDocked", "LastUndockedModViewVisible", "LastMacroViewVisible",
+                             "PromptForUnsavedPresetChanges", "DelayPanel.TimeLink", "DelayPanel.FeedbackLink"}));
     EXPECT_FLOAT_EQ(read.hostTempo, 97.5f);
     EXPECT_EQ(read.selectedPool, 2u);
     EXPECT_EQ(read.dockedPanel, 1);
@@ -175,18 +172,18 @@ TEST_F(EditorSettingsTest, LayoutResetRemovesThePanelValuesAndTheWindowGeometryO
     store.log.clear();
 
     UI::EditorSettings::DeleteLayout(store);
-    EXPECT_EQ(store.log, (std::vector<std::string>{
-                             "LastMixerDocked", "LastUndockedMixerVisible", "LastToolsDocked",
-                             "LastPresetBrowserDocked", "LastUndockedPresetBrowserVisible", "LastModViewDocked",
-                             "LastUndockedModViewVisible", "LastMacroViewVisible", "HostWindowGeometry"}));
+    EXPECT_EQ(store.log, (std::vector<std::string> {"LastMixerDocked", "LastUndockedMixerVisible", "LastToolsDocked",
+                                                    "LastPresetBrowserDocked", "LastUndockedPresetBrowserVisible",
+                                                    "LastModViewDocked", "LastUndockedModViewVisible",
+                                                    "LastMacroViewVisible", "HostWindowGeometry"}));
     std::vector<String> values;
     store.ListValues(values, String(""));
     std::vector<std::string> left;
     for (const String& v : values)
         left.emplace_back(v.CStr());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"DelayPanel.FeedbackLink", "DelayPanel.TimeLink", "LastSelectedDockedPanel",
-                                              "LastSelectedPool", "SAHostTempo"}));
+    EXPECT_EQ(left, (std::vector<std::string> {"DelayPanel.FeedbackLink", "DelayPanel.TimeLink",
+                                               "LastSelectedDockedPanel", "LastSelectedPool", "SAHostTempo"}));
     EXPECT_EQ(store.ConfigFile::GetInt(String("HostWindowGeometry/Main.Left"), -1), -1);
 }
 

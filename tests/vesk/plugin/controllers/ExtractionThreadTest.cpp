@@ -143,7 +143,7 @@ TEST(ExtractionThreadTest, ThreeQuickRequestsBuildTheFirstAndTheLast)
     // Each result is handed over once, and nothing is left to keep a timer ticking.
     EXPECT_EQ(thread.Poll(), nullptr);
     EXPECT_FALSE(thread.IsOutstanding());
-    EXPECT_EQ(held.Started(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(held.Started(), (std::vector<int32_t> {1, 3}));
 }
 
 TEST(ExtractionThreadTest, AResultWaitingToBeCollectedIsNotOverwritten)
@@ -160,7 +160,7 @@ TEST(ExtractionThreadTest, AResultWaitingToBeCollectedIsNotOverwritten)
     held.ReleaseOne();
     std::vector<int32_t> collected;
     ASSERT_TRUE(PollUntilIdle(thread, collected));
-    EXPECT_EQ(collected, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(collected, (std::vector<int32_t> {1, 2}));
 }
 
 TEST(ExtractionThreadTest, NoRequestIsLostWhileWorkersStartAndEnd)
@@ -201,12 +201,12 @@ TEST(ExtractionThreadTest, FailedBuildHandsNothingOverAndTheWaitingJobStillRuns)
         EXPECT_EQ(thread.Poll(), nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(held.Started(), (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(held.Started(), (std::vector<int32_t> {1, 2}));
     held.SetSucceed(true);
     held.ReleaseOne();
     std::vector<int32_t> collected;
     ASSERT_TRUE(PollUntilIdle(thread, collected));
-    EXPECT_EQ(collected, (std::vector<int32_t>{2}));
+    EXPECT_EQ(collected, (std::vector<int32_t> {2}));
 }
 
 TEST(ExtractionThreadTest, DestructionMidBuildCancelsItAndDropsTheWaitingJob)
@@ -219,13 +219,13 @@ TEST(ExtractionThreadTest, DestructionMidBuildCancelsItAndDropsTheWaitingJob)
         thread.Request(Job(2));
     }
     EXPECT_EQ(held.Cancelled(), 1);
-    EXPECT_EQ(held.Started(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(held.Started(), (std::vector<int32_t> {1}));
 }
 
 TEST(ExtractionThreadTest, CancelledBuildGivesNoResult)
 {
     // A build that ends successfully after the cancel flag was raised is not handed over.
-    std::atomic<bool> entered{false}, proceed{false};
+    std::atomic<bool> entered {false}, proceed {false};
     UI::ExtractionThread thread([&](UI::ExtractionThreadData&, const std::atomic<bool>*) {
         entered = true;
         const auto deadline = Clock::now() + kGenerous;

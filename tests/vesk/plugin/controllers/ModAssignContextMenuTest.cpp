@@ -71,9 +71,13 @@ TEST_F(ModAssignContextMenuTest, TheThreeLayouts)
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {true, true, {"Copy", "Paste", "Edit", "Assign", "Clear Modulation", "-", "Combine (Mod 1-2)", "Combine (Mod 2-3)"}},
-        {false, true, {"Copy", "Paste", "Edit", "Clear Mod Assignment", "-", "LFO", "Envelope", "Macro", "Controller",
-                       "-", "Combine (Mod 1-2)", "Combine (Mod 2-3)"}},
+        {true,
+         true,
+         {"Copy", "Paste", "Edit", "Assign", "Clear Modulation", "-", "Combine (Mod 1-2)", "Combine (Mod 2-3)"}},
+        {false,
+         true,
+         {"Copy", "Paste", "Edit", "Clear Mod Assignment", "-", "LFO", "Envelope", "Macro", "Controller", "-",
+          "Combine (Mod 1-2)", "Combine (Mod 2-3)"}},
         {false, false, {"LFO", "Envelope", "Macro", "Controller", "-", "Combine (Mod 1-2)", "Combine (Mod 2-3)"}},
     };
     for (const Case& c : cases) {
@@ -89,8 +93,11 @@ TEST_F(ModAssignContextMenuTest, ItemsPassTheRoutersNamesAndOperations)
 {
     const auto handler = Knob(false, false, {3, 7});
     const PopupMenu& menu = handler->GetMenu();
-    for (const auto& [group, item] : {std::pair {"Macro", "Macro 8"}, {"LFO", "LFO 1"}, {"Controller", "Mod Wheel"},
-                                      {"Envelope", "Env 5"}, {"Controller", "Key Tracking"}})
+    for (const auto& [group, item] : {std::pair {"Macro", "Macro 8"},
+                                      {"LFO", "LFO 1"},
+                                      {"Controller", "Mod Wheel"},
+                                      {"Envelope", "Env 5"},
+                                      {"Controller", "Key Tracking"}})
         (*Find(*Find(menu, group).submenu, item).activated)();
     (*Find(*Find(menu, "Combine (Mod 2-3)").submenu, "Max").activated)();
     EXPECT_EQ(heard, (std::vector<std::string> {"Macro8", "LFO0", "ModWheel", "ENV4", "KeyTracking", "2@1"}));
@@ -118,7 +125,8 @@ TEST_F(ModAssignContextMenuTest, KeysChooseInTheDrawnMenuAndEscapeChoosesNothing
     // marks its first item.
     const Case cases[] = {
         {"Clear", {W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RETURN}, {"None"}},
-        {"LFO 2", {W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RIGHT, W::VK_DOWN, W::VK_RETURN},
+        {"LFO 2",
+         {W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RIGHT, W::VK_DOWN, W::VK_RETURN},
          {"LFO1"}},
         {"Escape", {W::VK_DOWN, W::VK_ESCAPE}, {}},
     };

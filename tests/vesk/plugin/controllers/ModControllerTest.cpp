@@ -5,8 +5,8 @@
 #include "vesk/controllers/UndoRedoController.h"
 
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include "kvbase/util/params/BoolParam.h"
 #include "kvbase/util/params/EnumParam.h"
@@ -50,8 +50,7 @@ protected:
         mod->Initialize();
         return *mod;
     }
-    template <typename T>
-    T* At(const char* keyPath)
+    template <typename T> T* At(const char* keyPath)
     {
         const std::any value = canvas.ResolveKeyPath(String(keyPath));
         auto* const* param = std::any_cast<T*>(&value);

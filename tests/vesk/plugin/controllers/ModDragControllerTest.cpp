@@ -8,11 +8,11 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/TestHive.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Frame.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskModDragButton.h"
@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(grip.SetProperty<String>(UI::VeskModDragButton::kSourceNameProperty, String(name)));
         // As a layout names the kind.
         ASSERT_TRUE(grip.GetSerializer().DeserializeProperty(grip, UI::VeskModDragButton::kTypeProperty,
-                                                              UI::VeskModDragButton::kTypeName, type));
+                                                             UI::VeskModDragButton::kTypeName, type));
     }
     // The pointer at a screen point, as both the window system and the toolkit see it.
     void PointAt(UI::Point screen)
@@ -94,10 +94,7 @@ protected:
     }
     static void Press(UI::Frame* frame, UI::Point at) { frame->DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0); }
     static void Release(UI::Frame* frame, UI::Point at) { frame->DispatchMouseEvent(1, at, 0, 0); }
-    static void Move(UI::Frame* frame, UI::Point at, unsigned buttons)
-    {
-        frame->DispatchMouseEvent(6, at, buttons, 0);
-    }
+    static void Move(UI::Frame* frame, UI::Point at, unsigned buttons) { frame->DispatchMouseEvent(6, at, buttons, 0); }
     // Press and release on the editor's grip: the source is picked up.
     void PickUp(const char* name, const char* type)
     {
@@ -139,13 +136,22 @@ TEST(ModDragSource, PicturesBySourceNameAndNoneOutsideTheTable)
         const char* image;
     };
     const Case cases[] = {
-        {"LFO0", "UI/png/Skin/drag images/l1_dragimage.png"},     {"LFO4", "UI/png/Skin/drag images/l5_dragimage.png"},
-        {"ENV0", "UI/png/Skin/drag images/e1_dragimage.png"},     {"ENV4", "UI/png/Skin/drag images/e5_dragimage.png"},
-        {"Macro1", "UI/png/Skin/drag images/m1_dragimage.png"},   {"Macro8", "UI/png/Skin/drag images/m8_dragimage.png"},
-        {"Velocity", "UI/png/Skin/drag images/vl_dragimage.png"}, {"KeyTracking", "UI/png/Skin/drag images/kt_dragimage.png"},
-        {"ModWheel", "UI/png/Skin/drag images/mw_dragimage.png"}, {"Aftertouch", "UI/png/Skin/drag images/at_dragimage.png"},
-        {"LFO5", nullptr},   {"Macro0", nullptr}, {"Macro9", nullptr},
-        {"lfo0", nullptr},   {"", nullptr},       {"ENV", nullptr},
+        {"LFO0", "UI/png/Skin/drag images/l1_dragimage.png"},
+        {"LFO4", "UI/png/Skin/drag images/l5_dragimage.png"},
+        {"ENV0", "UI/png/Skin/drag images/e1_dragimage.png"},
+        {"ENV4", "UI/png/Skin/drag images/e5_dragimage.png"},
+        {"Macro1", "UI/png/Skin/drag images/m1_dragimage.png"},
+        {"Macro8", "UI/png/Skin/drag images/m8_dragimage.png"},
+        {"Velocity", "UI/png/Skin/drag images/vl_dragimage.png"},
+        {"KeyTracking", "UI/png/Skin/drag images/kt_dragimage.png"},
+        {"ModWheel", "UI/png/Skin/drag images/mw_dragimage.png"},
+        {"Aftertouch", "UI/png/Skin/drag images/at_dragimage.png"},
+        {"LFO5", nullptr},
+        {"Macro0", nullptr},
+        {"Macro9", nullptr},
+        {"lfo0", nullptr},
+        {"", nullptr},
+        {"ENV", nullptr},
     };
     for (const Case& c : cases) {
         const auto path = ModDragController::DragImagePath(c.name);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/core/DragDrop.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
-#include "ui/core/DragDrop.h"
 #include "vesk/controllers/ModDragController.h"
 
 #include <cstdint>
@@ -56,8 +56,8 @@ struct Target : UI::Window {
     {
         const auto name = controller.GetSource();
         const auto type = controller.GetSourceType();
-        log.push_back("release " + std::string(name ? name->CStr() : "-") + " "
-                      + (type ? std::to_string(static_cast<unsigned>(*type)) : "-"));
+        log.push_back("release " + std::string(name ? name->CStr() : "-") + " " +
+                      (type ? std::to_string(static_cast<unsigned>(*type)) : "-"));
         return true;
     }
     bool OnDrop(int, int, const UI::Native::DragInfo& info) override

@@ -52,7 +52,8 @@ protected:
         ModDragController::Publish(*canvas, controller.get());
         editor = Open("Editor", {100, 419, 100, 299});
         mixer = Open("Mixer", {500, 819, 100, 299});
-        auto* grip = new UI::VeskModDragButton(editor->GetFrame(), editor->GetFrame()->GetRootWindow(), "Mod Drag LFO 2");
+        auto* grip = new UI::VeskModDragButton(editor->GetFrame(), editor->GetFrame()->GetRootWindow(),
+                                               "Mod Drag LFO 2");
         grip->SetBounds(20, 20, 40, 20);
         grip->SetProperty<String>(UI::VeskModDragButton::kSourceNameProperty, String("LFO1"));
         ASSERT_TRUE(grip->GetSerializer().DeserializeProperty(*grip, UI::VeskModDragButton::kTypeProperty,
@@ -81,7 +82,7 @@ protected:
         // Built before the host window takes the frame, as an editor's panels are.
         new Target(frame, roots.back().get(), *controller, log, {150, 189, 20, 59});
         auto host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, name, std::move(made),
-                                                                                 nullptr);
+                                                                                    nullptr);
         UI::Native::HostWindowStyle style;
         style.popup = true; // placed where asked: there is no window manager
         host->OpenAt(0, 0, name, rect, false, true, style, false);

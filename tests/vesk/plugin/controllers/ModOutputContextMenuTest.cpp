@@ -60,8 +60,8 @@ TEST_F(ModOutputContextMenuTest, TargetsAreListedWithTheirShownNumbers)
     routing.Connect(String("ENV0"), String("Output"), String("Filter"), String("Cutoff"), 1);
     routing.Connect(String("ENV0"), String("Output"), String("LFO0"), String("Depth"), 2);
     const auto handler = MenuOf("ENV0");
-    EXPECT_EQ(Labels(handler->GetMenu()), (std::vector<std::string> {"Current Assignments", "-",
-                                                                     "Clear All Assignments"}));
+    EXPECT_EQ(Labels(handler->GetMenu()),
+              (std::vector<std::string> {"Current Assignments", "-", "Clear All Assignments"}));
     std::vector<std::string> items = Labels(Assignments(*handler));
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, (std::vector<std::string> {"Filter Cutoff", "LFO1 Depth", "LFO1 Rate"}));
@@ -92,8 +92,8 @@ TEST_F(ModOutputContextMenuTest, AnItemRemovesItsAssignmentAndClearAllTheRest)
 TEST_F(ModOutputContextMenuTest, ASourceThatModulatesNothingOffersNothing)
 {
     const auto handler = MenuOf("Macro4");
-    EXPECT_EQ(Labels(handler->GetMenu()), (std::vector<std::string> {"Current Assignments", "-",
-                                                                     "Clear All Assignments (off)"}));
+    EXPECT_EQ(Labels(handler->GetMenu()),
+              (std::vector<std::string> {"Current Assignments", "-", "Clear All Assignments (off)"}));
     EXPECT_EQ(Labels(Assignments(*handler)), std::vector<std::string> {"None (off)"});
 }
 

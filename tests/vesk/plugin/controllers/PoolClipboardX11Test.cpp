@@ -33,8 +33,8 @@ namespace {
 const char* const kChildDisplay = std::getenv("VESK_PASTE_DISPLAY");
 const char* const kChildExpects = std::getenv("VESK_PASTE_EXPECTS");
 
-[[maybe_unused]] auto* const server =
-    kChildDisplay == nullptr ? ::testing::AddGlobalTestEnvironment(new PrivateXServer) : nullptr;
+[[maybe_unused]] auto* const server = kChildDisplay == nullptr ? ::testing::AddGlobalTestEnvironment(new PrivateXServer)
+                                                               : nullptr;
 
 constexpr const char* kPastingTest = "PastesWhatTheOtherProcessCopied";
 

@@ -64,11 +64,11 @@ protected:
 TEST_F(PoolControllerTest, ANewPoolShowsTheElementsBand)
 {
     EXPECT_EQ(pool->GetPool(), 1u);
-    EXPECT_EQ(pool->GetFreqLimits(), (Floats{0.0f, 24000.0f}));
+    EXPECT_EQ(pool->GetFreqLimits(), (Floats {0.0f, 24000.0f}));
     EXPECT_EQ(pool->GetFreqScale().GetScaleType(), 4);
     EXPECT_EQ(pool->GetFreqScale().laneCount, 1);
-    EXPECT_EQ(pool->GetAmpScale().GetLimits(), (Floats{-1.0f, 1.0f}));
-    EXPECT_EQ(pool->GetMagScale().GetRange(), (Floats{-120.0f, 0.0f}));
+    EXPECT_EQ(pool->GetAmpScale().GetLimits(), (Floats {-1.0f, 1.0f}));
+    EXPECT_EQ(pool->GetMagScale().GetRange(), (Floats {-120.0f, 0.0f}));
     EXPECT_EQ(pool->GetTimeLength(), 0u);
     EXPECT_EQ(Controller().GetPoolController(4), nullptr);
     EXPECT_TRUE(pool->GetTimeScale().GetName() == String("TimeScale"));
@@ -106,8 +106,8 @@ TEST_F(PoolControllerTest, ClipsSetTheScalesAndReachTheView)
         EXPECT_EQ(pool->GetTimeScaleRange(), c.visible);
         EXPECT_EQ(Controller().GetPoolTimeRange(1), c.visible);
         EXPECT_EQ(poolView.clip, clip);
-        EXPECT_EQ(poolView.log, (std::vector<std::string>{"clip", "refresh"}));
-        EXPECT_EQ(signals, (std::vector<std::string>{"clip"}));
+        EXPECT_EQ(poolView.log, (std::vector<std::string> {"clip", "refresh"}));
+        EXPECT_EQ(signals, (std::vector<std::string> {"clip"}));
 
         // The same clip again changes nothing.
         pool->SetClip(clip);
@@ -125,8 +125,8 @@ TEST_F(PoolControllerTest, RefreshTakesTheSampleOnlyWithASelection)
     pool->RefreshFromElement();
     EXPECT_EQ(pool->GetClip(), clip);
     EXPECT_EQ(pool->GetSample(), nullptr) << "no selection";
-    EXPECT_EQ(poolView.log, (std::vector<std::string>{"clip", "refresh", "refresh"}));
-    EXPECT_EQ(signals, (std::vector<std::string>{"clip"}));
+    EXPECT_EQ(poolView.log, (std::vector<std::string> {"clip", "refresh", "refresh"}));
+    EXPECT_EQ(signals, (std::vector<std::string> {"clip"}));
 
     Element().SetPoolSelection(1, DSP::Region::MakeRectangle(0, 100, 0.0f, 9000.0f, 20.0f));
     signals.clear();
@@ -134,7 +134,7 @@ TEST_F(PoolControllerTest, RefreshTakesTheSampleOnlyWithASelection)
     ASSERT_NE(pool->GetSample(), nullptr);
     EXPECT_EQ(pool->GetSample(), Element().GetPoolSample(1));
     EXPECT_EQ(poolView.sample, pool->GetSample());
-    EXPECT_EQ(signals, (std::vector<std::string>{"sample"}));
+    EXPECT_EQ(signals, (std::vector<std::string> {"sample"}));
     pool->SetSample(pool->GetSample());
     EXPECT_EQ(signals.size(), 1u);
 }
@@ -145,26 +145,26 @@ TEST_F(PoolControllerTest, AStackedViewKeepsItsOwnRangeUntilItLeaves)
     pool->SetVisibleTimeRange({100, 199});
     pool->SetStacked(true);
     pool->SetVisibleTimeRange({300, 399});
-    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples{100, 199})) << "only the saved range changes";
-    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples{300, 399}));
+    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples {100, 199})) << "only the saved range changes";
+    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples {300, 399}));
     pool->SetStacked(false);
-    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples{300, 399}));
+    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples {300, 399}));
 
     // The time master shows and keeps the scale's own range.
     pool->SetStacked(true);
     pool->SetTimeMaster(true);
     pool->SetVisibleTimeRange({500, 599});
-    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples{500, 599}));
+    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples {500, 599}));
     pool->SetStacked(false);
-    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples{500, 599}));
+    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples {500, 599}));
 
     // An empty saved range shows the whole length on leaving.
     pool->SetTimeMaster(false);
     pool->SetStacked(true);
     pool->SetVisibleTimeRange({1, 0});
-    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples{0, 999}));
+    EXPECT_EQ(pool->GetVisibleTimeRange(), (Samples {0, 999}));
     pool->SetStacked(false);
-    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples{0, 999}));
+    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples {0, 999}));
 }
 
 TEST_F(PoolControllerTest, ViewSettingsAndTheSelectedPoolsForwarders)
@@ -173,7 +173,7 @@ TEST_F(PoolControllerTest, ViewSettingsAndTheSelectedPoolsForwarders)
     pool->SetTimeMaster(true);
     pool->SetFreqScaleType(4);
     pool->SetFreqScaleType(0);
-    EXPECT_EQ(poolView.log, (std::vector<std::string>{"time axis", "refresh"}));
+    EXPECT_EQ(poolView.log, (std::vector<std::string> {"time axis", "refresh"}));
     EXPECT_EQ(pool->GetFreqScale().GetScaleType(), 0);
 
     pool->SetClip(Clip(2000, 48000, "f.wav"));
@@ -183,10 +183,10 @@ TEST_F(PoolControllerTest, ViewSettingsAndTheSelectedPoolsForwarders)
     Controller().SetSelectedPoolTimeRange({10, 20});
     Controller().SetSelectedPoolFreqRange({100.0f, 5000.0f});
     Controller().SetSelectedPoolAmpRange({-0.5f, 0.5f});
-    EXPECT_EQ(poolView.log, (std::vector<std::string>{"diameter 12"}));
-    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples{10, 20}));
-    EXPECT_EQ(Controller().GetPoolFreqRange(1), (Floats{100.0f, 5000.0f}));
-    EXPECT_EQ(pool->GetAmpScale().GetRange(), (Floats{-0.5f, 0.5f}));
+    EXPECT_EQ(poolView.log, (std::vector<std::string> {"diameter 12"}));
+    EXPECT_EQ(pool->GetTimeScaleRange(), (Samples {10, 20}));
+    EXPECT_EQ(Controller().GetPoolFreqRange(1), (Floats {100.0f, 5000.0f}));
+    EXPECT_EQ(pool->GetAmpScale().GetRange(), (Floats {-0.5f, 0.5f}));
 
     // Without a view the scales still change.
     pool->SetView(nullptr);

@@ -72,7 +72,7 @@ TEST(PoolSampleFilesTest, SteppingWrapsAndStartsFromAnEndForAFileNotListed)
         bool forwards;
         const char* expected;
     } cases[] = {
-        {"/s/a.wav", true, "/s/b.wav"}, {"/s/c.wav", true, "/s/a.wav"},  {"/s/C.WAV", true, "/s/a.wav"},
+        {"/s/a.wav", true, "/s/b.wav"},  {"/s/c.wav", true, "/s/a.wav"},  {"/s/C.WAV", true, "/s/a.wav"},
         {"/s/b.wav", false, "/s/a.wav"}, {"/s/a.wav", false, "/s/c.wav"}, {"/s/C.WAV", false, "/s/c.wav"},
     };
     for (const auto& c : cases) {

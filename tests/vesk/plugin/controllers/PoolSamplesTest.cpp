@@ -27,7 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 SampleTest::Channels Sine(double hz, size_t frames, uint32_t rate = 44100)
 {
@@ -125,7 +128,8 @@ TEST_F(PoolSamplesTest, LoadingChecksTheFileAndSaysWhyOnlyWithAView)
             EXPECT_EQ(UndoSteps(), steps + (loads ? 1 : 0));
             if (loads) {
                 EXPECT_EQ(*Element().GetPoolFilePath(1), c.path);
-                EXPECT_EQ(std::string(store.GetString(String("PoolAudioFileFolder"), String()).CStr()), folder.Std("") + "/");
+                EXPECT_EQ(std::string(store.GetString(String("PoolAudioFileFolder"), String()).CStr()),
+                          folder.Std("") + "/");
             }
         }
     }

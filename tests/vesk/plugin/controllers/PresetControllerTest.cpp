@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,13 +72,13 @@ protected:
     }
 
     FileTestSupport::ScratchFolder dir;
-    FileTestSupport::ScopedEnv home{"HOME", dir.Std("home")};
-    FileTestSupport::ScopedEnv config{"XDG_CONFIG_HOME", dir.Std("config")};
-    FileTestSupport::ScopedEnv documents{"XDG_DOCUMENTS_DIR", dir.Std("documents")};
-    FileTestSupport::ScopedEnv data{"XDG_DATA_HOME", dir.Std("data")};
-    Util::ConfigFile settings{String("SOFTWARE\\Tolvane\\Vesk 2 Test")};
+    FileTestSupport::ScopedEnv home {"HOME", dir.Std("home")};
+    FileTestSupport::ScopedEnv config {"XDG_CONFIG_HOME", dir.Std("config")};
+    FileTestSupport::ScopedEnv documents {"XDG_DOCUMENTS_DIR", dir.Std("documents")};
+    FileTestSupport::ScopedEnv data {"XDG_DATA_HOME", dir.Std("data")};
+    Util::ConfigFile settings {String("SOFTWARE\\Tolvane\\Vesk 2 Test")};
     VeskPresetTest::PresetTestSet set;
-    Preset::PresetFileFactory factory{set.presets.get(), set.metadata.get(), &settings};
+    Preset::PresetFileFactory factory {set.presets.get(), set.metadata.get(), &settings};
 };
 
 TEST_F(PresetControllerTest, WithoutALibraryEveryFolderIsEmptyAndTheDefaultIsRemembered)
@@ -109,17 +109,17 @@ TEST_F(PresetControllerTest, ListsCategoriesAndPresetsInCaselessOrderKeepingDott
     UseLibrary();
     UI::PresetController controller(&set, nullptr, &settings, &factory);
     controller.RescanCategories();
-    EXPECT_EQ(Names(controller.GetCategories()), (std::vector<std::string>{"Bass", "drums", "Drums.Old", "pads"}));
+    EXPECT_EQ(Names(controller.GetCategories()), (std::vector<std::string> {"Bass", "drums", "Drums.Old", "pads"}));
     EXPECT_EQ(controller.GetSelectedCategoryIndex().ValueOr(9), 0u);
 
     // Names that differ in case alone keep the listing's order.
     controller.RefreshPresetList({});
-    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Acid", "acid", "Sub", "Wobble"}));
+    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string> {"Acid", "acid", "Sub", "Wobble"}));
 
     EXPECT_EQ(Std(controller.GetCategoryFolder(2, true)), (Patches() / "Drums.Old").string() + "/");
     std::vector<String> old;
     controller.ListCategoryPresets(old, 2);
-    EXPECT_EQ(Names(old), (std::vector<std::string>{"Kit"}));
+    EXPECT_EQ(Names(old), (std::vector<std::string> {"Kit"}));
     EXPECT_TRUE(controller.PresetExists(String("Kit"), 2, true));
     EXPECT_FALSE(controller.PresetExists(String("kit"), 2, true));
     EXPECT_FALSE(controller.PresetExists(String("Kit"), 9, true));
@@ -127,13 +127,13 @@ TEST_F(PresetControllerTest, ListsCategoriesAndPresetsInCaselessOrderKeepingDott
     controller.SelectPreset(2u);
     controller.RefreshPresetList({String("Wobble"), String("acid"), String("Sub")});
     controller.SortPresets();
-    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"acid", "Sub", "Wobble"}));
+    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string> {"acid", "Sub", "Wobble"}));
     EXPECT_EQ(Std(controller.GetSelectedPresetName()), "Sub");
     // A selected preset whose file does not open leaves the order alone.
     controller.RefreshPresetList({String("Wobble"), String("Missing"), String("acid")});
     controller.SelectPreset(1u);
     controller.SortPresets();
-    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Wobble", "Missing", "acid"}));
+    EXPECT_EQ(Names(controller.GetPresets()), (std::vector<std::string> {"Wobble", "Missing", "acid"}));
 }
 
 TEST_F(PresetControllerTest, ALibraryWithoutPatchesIsItsOwnPatchesFolder)
@@ -143,7 +143,7 @@ TEST_F(PresetControllerTest, ALibraryWithoutPatchesIsItsOwnPatchesFolder)
     UI::PresetController controller(&set, nullptr, &settings, &factory);
     EXPECT_EQ(Std(controller.GetPatchesFolder()), Std(controller.GetLibraryFolder()));
     controller.RescanCategories();
-    EXPECT_EQ(Names(controller.GetCategories()), (std::vector<std::string>{"Leads"}));
+    EXPECT_EQ(Names(controller.GetCategories()), (std::vector<std::string> {"Leads"}));
 }
 
 TEST_F(PresetControllerTest, OpensBundlesByAnyContentNameAndRefusesWhatItCannotRead)
@@ -210,7 +210,7 @@ TEST_F(PresetControllerTest, SuggestsANewNameForAnOldLayoutPreset)
     UI::PresetController controller(&set, nullptr, &settings, &factory);
     controller.RescanCategories();
     controller.RefreshPresetList({});
-    ASSERT_EQ(Names(controller.GetPresets()), (std::vector<std::string>{"Old", "Sub"}));
+    ASSERT_EQ(Names(controller.GetPresets()), (std::vector<std::string> {"Old", "Sub"}));
     controller.SelectPreset(0u);
     EXPECT_EQ(Std(controller.GetSuggestedSaveName()), "Old-Vesk2");
     controller.SelectPreset(1u);
@@ -226,9 +226,9 @@ TEST_F(PresetControllerTest, MakesUniqueNamesIgnoringCase)
         std::vector<String> presets;
         const char* expected;
     };
-    for (const Case& c : std::vector<Case>{{{}, "New Patch"},
-                                           {{String("New Patch"), String("new patch(1)")}, "New Patch(2)"},
-                                           {{String("NEW PATCH(1)")}, "New Patch"}}) {
+    for (const Case& c : std::vector<Case> {{{}, "New Patch"},
+                                            {{String("New Patch"), String("new patch(1)")}, "New Patch(2)"},
+                                            {{String("NEW PATCH(1)")}, "New Patch"}}) {
         SCOPED_TRACE(c.expected);
         controller.RefreshPresetList(c.presets); // none: the empty library's list
         EXPECT_EQ(Std(controller.MakeUniqueName(String("  "))), c.expected);
@@ -247,7 +247,8 @@ TEST_F(PresetControllerTest, MakesBundlesWithTheExactMarkerFiles)
     UI::PresetController controller(&set, nullptr, &settings, &factory);
     const fs::path bundle = Root() / "Out" / "Pad.vesk";
     settings.DeleteValue(String("InstallPath"));
-    ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
+    ASSERT_TRUE(
+        controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
 
     const std::string plist = ReadBytes(bundle / "Contents" / "Info.plist");
     EXPECT_EQ(plist.size(), 568u);
@@ -259,13 +260,15 @@ TEST_F(PresetControllerTest, MakesBundlesWithTheExactMarkerFiles)
 
     settings.SetString(String("InstallPath"), String("C:\\Program Files\\Tolvane"));
     const fs::path second = Root() / "Out" / "Lead.vesk";
-    ASSERT_TRUE(controller.CreateBundle(String(second.string().c_str()), String((second / "Contents").string().c_str())));
+    ASSERT_TRUE(
+        controller.CreateBundle(String(second.string().c_str()), String((second / "Contents").string().c_str())));
     EXPECT_EQ(ReadBytes(second / "Desktop.ini"), "[.ShellClassInfo]\r\nConfirmFileOp=0\r\nNoSharing=0\r\n"
-                                                  "IconFile=C:\\Program Files\\Tolvane\\win32\\Tolvane Vesk.exe\r\n"
-                                                  "IconIndex=1\r\n");
+                                                 "IconFile=C:\\Program Files\\Tolvane\\win32\\Tolvane Vesk.exe\r\n"
+                                                 "IconIndex=1\r\n");
     // An icon file already there stays as it is.
     std::ofstream(bundle / "Desktop.ini", std::ios::binary) << "mine";
-    ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
+    ASSERT_TRUE(
+        controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
     EXPECT_EQ(ReadBytes(bundle / "Desktop.ini"), "mine");
     settings.DeleteValue(String("InstallPath"));
 
@@ -300,7 +303,7 @@ TEST_F(PresetControllerTest, CopiesWholeFilesOrNothing)
     for (const auto& entry : fs::directory_iterator(Root() / "Samples"))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_EQ(left, (std::vector<std::string> {"a.wav", "b.wav"}));
 }
 
 // Writes that stop at a file size limit fail part way, as on a full disk.
@@ -345,7 +348,7 @@ TEST_F(PresetControllerTest, WritesTextFilesWholeOrLeavesTheOldOne)
     for (const auto& entry : fs::directory_iterator(Root()))
         if (entry.is_regular_file())
             left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, (std::vector<std::string>{"Info.plist"}));
+    EXPECT_EQ(left, (std::vector<std::string> {"Info.plist"}));
 
     ASSERT_TRUE(UI::PresetController::WriteTextFile(path, String(large.c_str())));
     EXPECT_EQ(ReadBytes(target), large);
@@ -358,8 +361,8 @@ TEST_F(PresetControllerTest, RemovesBundlesButNotWhatItDoesNotKnow)
     for (bool extra : {false, true}) {
         SCOPED_TRACE(extra);
         const fs::path bundle = Root() / "Lib" / (extra ? "Extra.vesk" : "Pad.vesk");
-        ASSERT_TRUE(controller.CreateBundle(String(bundle.string().c_str()),
-                                            String((bundle / "Contents").string().c_str())));
+        ASSERT_TRUE(
+            controller.CreateBundle(String(bundle.string().c_str()), String((bundle / "Contents").string().c_str())));
         fs::create_directories(bundle / "Samples");
         std::ofstream(bundle / "Samples" / "a.wav") << "a";
         if (extra)
@@ -373,7 +376,7 @@ TEST_F(PresetControllerTest, RemovesBundlesButNotWhatItDoesNotKnow)
             std::vector<std::string> left;
             for (const auto& entry : fs::directory_iterator(bundle))
                 left.push_back(entry.path().filename().string());
-            EXPECT_EQ(left, (std::vector<std::string>{"notes.txt"}));
+            EXPECT_EQ(left, (std::vector<std::string> {"notes.txt"}));
         } else {
             UI::PresetController::RemoveBundle(String(bundle.string().c_str()), *file);
             EXPECT_FALSE(fs::exists(bundle));
@@ -388,13 +391,18 @@ TEST(PresetControllerNames, RefusesNamesThatLeaveTheirFolder)
         const char* name;
         bool valid;
     };
-    for (const Case& c : std::vector<Case>{{"Pad", true}, {"Pad.Old", true}, {"..Pad", true}, {"", false},
-                                           {".", false}, {"..", false}, {"a/b", false}, {"..\\Pad", false}}) {
+    for (const Case& c : std::vector<Case> {{"Pad", true},
+                                            {"Pad.Old", true},
+                                            {"..Pad", true},
+                                            {"", false},
+                                            {".", false},
+                                            {"..", false},
+                                            {"a/b", false},
+                                            {"..\\Pad", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UI::PresetController::IsValidPresetName(String(c.name)), c.valid);
     }
 }
-
 
 // The synthesizer as the library sees it: what it was asked, in order.
 class FakeSynth : public UI::PresetSynth {
@@ -427,10 +435,13 @@ public:
 
 private:
     std::vector<std::string>& log_;
-    LoadMode mode_{1000, false};
+    LoadMode mode_ {1000, false};
 };
 
-std::string Text(const checked_value<String>& value) { return value ? Std(*value) : "(none)"; }
+std::string Text(const checked_value<String>& value)
+{
+    return value ? Std(*value) : "(none)";
+}
 
 class PresetLibraryTest : public PresetControllerTest {
 protected:
@@ -474,8 +485,8 @@ protected:
     {
         Preset::PresetContents now;
         EXPECT_TRUE(set.presets->CaptureContents(now));
-        return *std::get<Preset::PresetFloatParam>(now.Params().at(Preset::ParamKey(String("Vesk Element"),
-                                                                                    String(id))))
+        return *std::get<Preset::PresetFloatParam>(
+                    now.Params().at(Preset::ParamKey(String("Vesk Element"), String(id))))
                     .value;
     }
     void SetCurrent(const char* id, float value)
@@ -503,12 +514,12 @@ TEST_F(PresetLibraryTest, LoadsOverTheBaselineInsideTheBracket)
     fs::create_directories(Patches() / "Bass" / "Full.vesk" / "Samples");
     auto controller = Controller();
     EXPECT_EQ(synth->library, (Root() / "Library").string() + "/");
-    ASSERT_EQ(Names(controller->GetPresets()), (std::vector<std::string>{"Full", "Lacking"}));
+    ASSERT_EQ(Names(controller->GetPresets()), (std::vector<std::string> {"Full", "Lacking"}));
 
     ASSERT_TRUE(controller->SelectByIndices(0u, 0u));
     EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 500.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000", "begin", "settle", "end",
-                                             "preset changed", "selection changed"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"mode 0 loading", "mode 1000", "begin", "settle", "end", "preset changed",
+                                              "selection changed"}));
     EXPECT_EQ(Text(synth->name), "Full");
     EXPECT_EQ(Text(synth->category), "Bass");
     EXPECT_EQ(Text(synth->samples), (Patches() / "Bass" / "Full.vesk" / "Samples").string() + "/");
@@ -520,11 +531,11 @@ TEST_F(PresetLibraryTest, LoadsOverTheBaselineInsideTheBracket)
     // A save makes what was captured the baseline.
     SetCurrent("Filter_Cutoff", 700.0f);
     ASSERT_TRUE(controller->SaveAsNew(String("Saved")));
-    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
-                                                            Preset::ParamKey(String("Vesk Element"),
-                                                                             String("Filter_Cutoff"))))
-                         .value,
-                    700.0f);
+    EXPECT_FLOAT_EQ(
+        *std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
+                                                Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff"))))
+             .value,
+        700.0f);
 
     // Nothing selected, or past the list: no bracket at all.
     log.clear();
@@ -542,12 +553,12 @@ TEST_F(PresetLibraryTest, ADamagedStateClosesTheBracketAndAnswersFalse)
     auto controller = Controller();
     set.Vesk().refuseState = true;
     EXPECT_FALSE(controller->SelectByIndices(0u, 0u));
-    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000", "begin", "end"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"mode 0 loading", "mode 1000", "begin", "end"}));
 
     // A file that does not read answers null, and the load mode is put back.
     log.clear();
     EXPECT_EQ(controller->OpenPresetFile(String("Unreadable")), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"mode 0 loading", "mode 1000"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"mode 0 loading", "mode 1000"}));
 }
 
 TEST_F(PresetLibraryTest, StartsNewPatchesAtTheDefaults)
@@ -564,7 +575,7 @@ TEST_F(PresetLibraryTest, StartsNewPatchesAtTheDefaults)
     EXPECT_FALSE(controller->GetSelectedPresetIndex());
     EXPECT_EQ(controller->GetSelectedPresetFile(), controller->GetNewPatch());
     EXPECT_FALSE(controller->GetSnapshotMarker());
-    EXPECT_EQ(log, (std::vector<std::string>{"begin", "settle", "end", "preset changed", "selection changed"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"begin", "settle", "end", "preset changed", "selection changed"}));
 }
 
 TEST_F(PresetLibraryTest, SavesOverAPresetKeepingItsCategoriesAndSliders)
@@ -587,9 +598,8 @@ TEST_F(PresetLibraryTest, SavesOverAPresetKeepingItsCategoriesAndSliders)
 
     auto saved = factory.CreatePresetFile();
     saved->Load(String((Patches() / "Bass" / "Pad.vesk" / "Content.veskpatch").string().c_str()));
-    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(saved->GetContents().Params().at(
-                                                            Preset::ParamKey(String("Vesk Element"),
-                                                                             String("Filter_Cutoff"))))
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(saved->GetContents().Params().at(Preset::ParamKey(
+                                                            String("Vesk Element"), String("Filter_Cutoff"))))
                          .value,
                     800.0f);
     ASSERT_EQ(saved->GetContents().sliders.size(), 1u);
@@ -603,13 +613,13 @@ TEST_F(PresetLibraryTest, SavesOverAPresetKeepingItsCategoriesAndSliders)
     SetCurrent("Filter_Cutoff", 900.0f);
     EXPECT_FALSE(controller->SavePreset(String("Locked"), 0, true));
     EXPECT_EQ(ReadBytes(Patches() / "Bass" / "Locked.vesk" / "Content.veskpatch"), before);
-    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
-                                                            Preset::ParamKey(String("Vesk Element"),
-                                                                             String("Filter_Cutoff"))))
-                         .value,
-                    *std::get<Preset::PresetFloatParam>(
-                         baseline.Params().at(Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff"))))
-                         .value);
+    EXPECT_FLOAT_EQ(
+        *std::get<Preset::PresetFloatParam>(controller->GetBaseline()->GetContents().Params().at(
+                                                Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff"))))
+             .value,
+        *std::get<Preset::PresetFloatParam>(
+             baseline.Params().at(Preset::ParamKey(String("Vesk Element"), String("Filter_Cutoff"))))
+             .value);
 }
 
 TEST_F(PresetLibraryTest, SavesNewBundlesInTheirSortedPlace)
@@ -618,7 +628,7 @@ TEST_F(PresetLibraryTest, SavesNewBundlesInTheirSortedPlace)
     Preset("Bass", "Wobble", 500.0f);
     auto controller = Controller();
     ASSERT_TRUE(controller->SavePreset(String("Mid"), 0, true));
-    EXPECT_EQ(Names(controller->GetPresets()), (std::vector<std::string>{"Acid", "Mid", "Wobble"}));
+    EXPECT_EQ(Names(controller->GetPresets()), (std::vector<std::string> {"Acid", "Mid", "Wobble"}));
     EXPECT_EQ(Selection(*controller), "Bass/Mid");
     EXPECT_EQ(ReadBytes(Patches() / "Bass" / "Mid.vesk" / "Contents" / "PkgInfo"), "VeskKvmr");
     EXPECT_TRUE(fs::exists(Patches() / "Bass" / "Mid.vesk" / "Content.veskpatch"));
@@ -629,7 +639,7 @@ TEST_F(PresetLibraryTest, SavesNewBundlesInTheirSortedPlace)
     }
     EXPECT_FALSE(controller->SavePreset(String("Far"), 5, true));
     EXPECT_FALSE(fs::exists(Patches() / "Bass" / "Far.vesk"));
-    EXPECT_EQ(Names(controller->GetCategories()), (std::vector<std::string>{"Bass"}));
+    EXPECT_EQ(Names(controller->GetCategories()), (std::vector<std::string> {"Bass"}));
 }
 
 TEST_F(PresetLibraryTest, StepsAcrossEmptyCategoriesAndStopsAfterOneRound)
@@ -645,8 +655,8 @@ TEST_F(PresetLibraryTest, StepsAcrossEmptyCategoriesAndStopsAfterOneRound)
         bool next;
         const char* selection;
     };
-    for (const Step& step : std::vector<Step>{{true, "C/Three"}, {true, "A/One"}, {false, "C/Three"},
-                                              {false, "A/Two"}, {false, "A/One"}}) {
+    for (const Step& step : std::vector<Step> {
+             {true, "C/Three"}, {true, "A/One"}, {false, "C/Three"}, {false, "A/Two"}, {false, "A/One"}}) {
         SCOPED_TRACE(step.selection);
         ASSERT_TRUE(step.next ? controller->NextPreset() : controller->PreviousPreset());
         EXPECT_EQ(Selection(*controller), step.selection);
@@ -729,7 +739,7 @@ TEST_F(PresetLibraryTest, ImportsABundleFolderOnceWithItsPlainSamples)
     std::vector<std::string> samples;
     for (const auto& entry : fs::directory_iterator(bundle / "Samples"))
         samples.push_back(entry.path().filename().string());
-    EXPECT_EQ(samples, (std::vector<std::string>{"a.wav"}));
+    EXPECT_EQ(samples, (std::vector<std::string> {"a.wav"}));
     EXPECT_EQ(Selection(*controller), "Imported/Pad");
     EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 1234.0f);
 
@@ -754,13 +764,12 @@ TEST_F(PresetLibraryTest, ExportsTheSoundWithTheSamplesThatAreThere)
     for (const auto& entry : fs::directory_iterator(out / "Samples"))
         samples.push_back(entry.path().filename().string());
     std::sort(samples.begin(), samples.end());
-    EXPECT_EQ(samples, (std::vector<std::string>{"kick.wav", "snare.wav"}));
+    EXPECT_EQ(samples, (std::vector<std::string> {"kick.wav", "snare.wav"}));
     EXPECT_EQ(ReadBytes(out / "Samples" / "snare.wav"), "snare");
     auto file = factory.CreatePresetFile();
     file->Load(String((out / "Content.veskpatch").string().c_str()));
-    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(
-                                                            Preset::ParamKey(String("Vesk Element"),
-                                                                             String("Filter_Cutoff"))))
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(Preset::ParamKey(
+                                                            String("Vesk Element"), String("Filter_Cutoff"))))
                          .value,
                     640.0f);
 }
@@ -789,7 +798,8 @@ TEST_F(PresetLibraryTest, ImportsAChosenContentFileUnderItsBundlesNameOrItsOwn)
     EXPECT_FALSE(fs::exists(Patches() / "Imported" / "Pad.vesk" / "Samples"));
     EXPECT_FALSE(fs::exists(Patches() / "Imported" / "Downloads.vesk"));
 
-    ASSERT_TRUE(controller->ImportPatch(String((Root() / "Export" / "Mine.vesk" / "Content.veskpatch").string().c_str())));
+    ASSERT_TRUE(
+        controller->ImportPatch(String((Root() / "Export" / "Mine.vesk" / "Content.veskpatch").string().c_str())));
     EXPECT_EQ(Selection(*controller), "Imported/Mine");
     EXPECT_FLOAT_EQ(Current("Filter_Cutoff"), 333.0f);
 
@@ -821,9 +831,8 @@ TEST_F(PresetLibraryTest, ExportsOverABundleOnlyAndSaysWhenItCannot)
     ASSERT_TRUE(controller->ExportPatch(path(Root() / "Out" / "Mine.vesk")));
     auto file = factory.CreatePresetFile();
     file->Load(path(Root() / "Out" / "Mine.vesk" / "Content.veskpatch"));
-    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(
-                                                            Preset::ParamKey(String("Vesk Element"),
-                                                                             String("Filter_Cutoff"))))
+    EXPECT_FLOAT_EQ(*std::get<Preset::PresetFloatParam>(file->GetContents().Params().at(Preset::ParamKey(
+                                                            String("Vesk Element"), String("Filter_Cutoff"))))
                          .value,
                     900.0f);
 }

@@ -33,14 +33,14 @@ TEST_F(SelectionControllerTest, PoolsStartEmptyAndOutOfRangeGivesNeutralAnswers)
     EXPECT_EQ(selection->GetRegionValue(4), 20.0f);
     EXPECT_EQ(selection->GetCurrentTool(), 5) << "the lasso";
 
-    value_range<unsigned long long> time{3, 4};
-    value_range<float> frequency{5.0f, 6.0f};
+    value_range<unsigned long long> time {3, 4};
+    value_range<float> frequency {5.0f, 6.0f};
     selection->GetSelectionBounds(time, frequency, 4);
-    EXPECT_EQ(time, (value_range<unsigned long long>{3, 4})) << "out of range writes nothing";
-    EXPECT_EQ(frequency, (value_range<float>{5.0f, 6.0f}));
+    EXPECT_EQ(time, (value_range<unsigned long long> {3, 4})) << "out of range writes nothing";
+    EXPECT_EQ(frequency, (value_range<float> {5.0f, 6.0f}));
     selection->GetSelectionBounds(time, frequency, 1);
-    EXPECT_EQ(time, (value_range<unsigned long long>{1, 0}));
-    EXPECT_EQ(frequency, (value_range<float>{1.0f, 0.0f}));
+    EXPECT_EQ(time, (value_range<unsigned long long> {1, 0}));
+    EXPECT_EQ(frequency, (value_range<float> {1.0f, 0.0f}));
 }
 
 TEST_F(SelectionControllerTest, SetRegionComparesByIdentity)
@@ -50,20 +50,20 @@ TEST_F(SelectionControllerTest, SetRegionComparesByIdentity)
     selection->SetRegion(region, 2);
     selection->SetRegion(region->Clone(), 2); // equal content, another object
     selection->SetRegion(region, 4);
-    EXPECT_EQ(changed, (std::vector<uint32_t>{2, 2}));
+    EXPECT_EQ(changed, (std::vector<uint32_t> {2, 2}));
 
     selection->SetRegion(region, 1);
     value_range<unsigned long long> time;
     value_range<float> frequency;
     selection->GetSelectionBounds(time, frequency, 1);
-    EXPECT_EQ(time, (value_range<unsigned long long>{1000, 2000}));
-    EXPECT_EQ(frequency, (value_range<float>{100.0f, 900.0f}));
+    EXPECT_EQ(time, (value_range<unsigned long long> {1000, 2000}));
+    EXPECT_EQ(frequency, (value_range<float> {100.0f, 900.0f}));
     EXPECT_EQ(selection->GetRegionValue(1), 5.0f);
 
     changed.clear();
     selection->ClearSelection(1);
     selection->ClearSelection(9);
-    EXPECT_EQ(changed, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(changed, (std::vector<uint32_t> {1}));
     EXPECT_FALSE(selection->GetRegion(1)->IsNonEmpty());
     EXPECT_EQ(selection->GetRegionValue(1), 0.0f);
 }
@@ -71,7 +71,7 @@ TEST_F(SelectionControllerTest, SetRegionComparesByIdentity)
 TEST_F(SelectionControllerTest, RefreshTakesOverOnlyTheElementsChangedSelections)
 {
     selection->RefreshFromElement();
-    EXPECT_EQ(changed, (std::vector<uint32_t>{0, 1, 2, 3})) << "the element holds none yet";
+    EXPECT_EQ(changed, (std::vector<uint32_t> {0, 1, 2, 3})) << "the element holds none yet";
     changed.clear();
     selection->RefreshFromElement();
     EXPECT_TRUE(changed.empty());
@@ -79,7 +79,7 @@ TEST_F(SelectionControllerTest, RefreshTakesOverOnlyTheElementsChangedSelections
     std::shared_ptr<const DSP::Region> region = DSP::Region::MakeRectangle(0, 10, 0.0f, 10.0f, 1.0f);
     Element().SetPoolSelection(3, region);
     Controller().RefreshControllers();
-    EXPECT_EQ(changed, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(changed, (std::vector<uint32_t> {3}));
     EXPECT_EQ(selection->GetRegion(3), region);
 }
 
@@ -94,7 +94,7 @@ TEST_F(SelectionControllerTest, DeselectAndInvertsWithoutASelectionFollowTheFilt
     }
     changed.clear();
     selection->DeselectAll(2u);
-    EXPECT_EQ(changed, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(changed, (std::vector<uint32_t> {2}));
     EXPECT_EQ(selection->GetRegion(2), nullptr);
     EXPECT_EQ(Element().GetPoolSelection(2), nullptr);
     EXPECT_EQ(selection->GetRegionValue(2), 20.0f);
@@ -106,7 +106,7 @@ TEST_F(SelectionControllerTest, DeselectAndInvertsWithoutASelectionFollowTheFilt
     EXPECT_TRUE(changed.empty());
 
     selection->DeselectAll();
-    EXPECT_EQ(changed, (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(changed, (std::vector<uint32_t> {0, 1, 3}));
 }
 
 TEST_F(SelectionControllerTest, ToolChangesSignalOnce)
@@ -144,14 +144,34 @@ TEST_F(SelectionControllerTest, InvertsCombineWithTheirRectangle)
     // The inverts reach past the sample by a margin; applying them cuts them to the sample
     // (0-1000 frames, 0-22050 Hz).
     const std::vector<Case> cases = {
-        {"time+freq without a selection", timeFreq, false, {0.0, 1000.0},
-         {0.0, 22050.0}, {{1.0, 1.0}, {999.0, 22049.0}}, {{-1.0, 100.0}, {1.0, -49.0}}},
-        {"time+freq", timeFreq, true, {0.0, 1000.0}, {0.0, 22050.0},
-         {{50.0, 100.0}, {150.0, 3000.0}}, {{150.0, 1500.0}}},
-        {"freq", freq, true, {100.0, 200.0}, {0.0, 22050.0},
-         {{150.0, 500.0}, {150.0, 3000.0}}, {{150.0, 1500.0}, {50.0, 500.0}}},
-        {"time", time, true, {0.0, 1000.0}, {1000.0, 2000.0},
-         {{50.0, 1500.0}, {999.0, 1500.0}}, {{150.0, 1500.0}, {50.0, 500.0}, {1040.0, 1500.0}}},
+        {"time+freq without a selection",
+         timeFreq,
+         false,
+         {0.0, 1000.0},
+         {0.0, 22050.0},
+         {{1.0, 1.0}, {999.0, 22049.0}},
+         {{-1.0, 100.0}, {1.0, -49.0}}},
+        {"time+freq",
+         timeFreq,
+         true,
+         {0.0, 1000.0},
+         {0.0, 22050.0},
+         {{50.0, 100.0}, {150.0, 3000.0}},
+         {{150.0, 1500.0}}},
+        {"freq",
+         freq,
+         true,
+         {100.0, 200.0},
+         {0.0, 22050.0},
+         {{150.0, 500.0}, {150.0, 3000.0}},
+         {{150.0, 1500.0}, {50.0, 500.0}}},
+        {"time",
+         time,
+         true,
+         {0.0, 1000.0},
+         {1000.0, 2000.0},
+         {{50.0, 1500.0}, {999.0, 1500.0}},
+         {{150.0, 1500.0}, {50.0, 500.0}, {1040.0, 1500.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,7 +181,7 @@ TEST_F(SelectionControllerTest, InvertsCombineWithTheirRectangle)
             selection->DeselectAll(0u);
         changed.clear();
         c.invert(*selection);
-        ASSERT_EQ(changed, (std::vector<uint32_t>{0})) << "the selected pool only";
+        ASSERT_EQ(changed, (std::vector<uint32_t> {0})) << "the selected pool only";
         const auto region = selection->GetRegion(0);
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(region, Element().GetPoolSelection(0)) << "through the element";

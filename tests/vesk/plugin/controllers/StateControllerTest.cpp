@@ -1,7 +1,7 @@
 #include "ControllerFixture.h"
 
-#include "vesk/controllers/StateController.h"
 #include "vesk/controllers/PresetController.h"
+#include "vesk/controllers/StateController.h"
 
 #include "dsp/element/Element.h"
 
@@ -45,7 +45,7 @@ TEST_F(StateControllerTest, ASnapshotHoldsEveryElementInMapOrderThenTheTrailer)
     const std::vector<uint8_t> snapshot = Capture();
     ASSERT_EQ(snapshot.size(), state->GetSnapshotSize());
     EXPECT_EQ(std::vector<uint8_t>(snapshot.begin(), snapshot.begin() + 8),
-              (std::vector<uint8_t>{0x39, 0x12, 0x38, 0x02, 0x01, 0x00, 0x00, 0x00}));
+              (std::vector<uint8_t> {0x39, 0x12, 0x38, 0x02, 0x01, 0x00, 0x00, 0x00}));
 
     size_t at = 8;
     std::vector<std::string> names;
@@ -79,7 +79,7 @@ TEST_F(StateControllerTest, RestoreBringsBackValuesMarkerAndModifiedFlag)
     EXPECT_FLOAT_EQ(Gain().GetValue(), -12.0f);
     EXPECT_EQ(Controller().GetPresetController()->GetSnapshotMarker(), checked_value<int32_t>(3));
     EXPECT_FALSE(Controller().IsPresetModified());
-    EXPECT_EQ(Element().GetLoadMode(), (std::pair<uint32_t, bool>{7, false})) << "put back";
+    EXPECT_EQ(Element().GetLoadMode(), (std::pair<uint32_t, bool> {7, false})) << "put back";
     EXPECT_FALSE(state->RestoreState({}));
 }
 
@@ -98,7 +98,9 @@ TEST_F(StateControllerTest, RefusedHeadersLeaveEveryElementAsItWas)
         uint8_t value;
         bool accepted;
     } cases[] = {
-        {"version 2", 4, 2, false}, {"flag 2", 6, 2, false}, {"another magic", 0, 0x3A, false},
+        {"version 2", 4, 2, false},
+        {"flag 2", 6, 2, false},
+        {"another magic", 0, 0x3A, false},
         {"flag 1", 6, 1, true}, // last: it changes the elements
     };
     for (const auto& c : cases) {
@@ -140,7 +142,7 @@ TEST_F(StateControllerTest, CutOrLongerSnapshots)
 TEST(StateControllerEmptySetTest, ASnapshotOfNoElementsIsFourteenBytes)
 {
     TestHive::Private hive;
-    Util::ConfigFile store{String("SOFTWARE/Tolvane/ControllerTest")};
+    Util::ConfigFile store {String("SOFTWARE/Tolvane/ControllerTest")};
     DSP::ReferenceElementHost host;
     struct NoElements : DSP::DSPSet::Contents {
         void OnSetCreated(DSP::DSPSet&) override {}
@@ -152,8 +154,8 @@ TEST(StateControllerEmptySetTest, ASnapshotOfNoElementsIsFourteenBytes)
     root.GetPresetController()->SetSnapshotMarker(0x01020304);
     std::vector<uint8_t> snapshot;
     ASSERT_TRUE(root.GetStateController()->CaptureState(snapshot, 0));
-    EXPECT_EQ(snapshot, (std::vector<uint8_t>{0x39, 0x12, 0x38, 0x02, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x03,
-                                              0x02, 0x01, 0x00}));
+    EXPECT_EQ(snapshot, (std::vector<uint8_t> {0x39, 0x12, 0x38, 0x02, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x03, 0x02,
+                                               0x01, 0x00}));
     EXPECT_TRUE(root.GetStateController()->RestoreState(snapshot));
 }
 

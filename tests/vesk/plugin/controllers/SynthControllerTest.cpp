@@ -56,7 +56,7 @@ TEST_F(SynthControllerTest, TheKeyRangeNeverCrossesItselfAndTellsEveryChange)
         int32_t expectedLow, expectedHigh;
         bool told;
     } cases[] = {
-        {true, 81, 40, 80, false}, {true, 80, 80, 80, true},  {false, 79, 80, 80, false},
+        {true, 81, 40, 80, false}, {true, 80, 80, 80, true},    {false, 79, 80, 80, false},
         {true, 10, 10, 80, true},  {false, 127, 10, 127, true},
     };
     for (const auto& c : cases) {

@@ -59,10 +59,9 @@ protected:
     FlakyElement& AddFlaky()
     {
         std::shared_ptr<FlakyElement> flaky;
-        set->GetOrCreateElement(String("AAA Flaky"), flaky, 44100.0f, 1,
-                                [](DSP::ElementHost* h, float r, uint32_t f) {
-                                    return std::make_shared<FlakyElement>(h, r, f);
-                                });
+        set->GetOrCreateElement(String("AAA Flaky"), flaky, 44100.0f, 1, [](DSP::ElementHost* h, float r, uint32_t f) {
+            return std::make_shared<FlakyElement>(h, r, f);
+        });
         return *flaky;
     }
 

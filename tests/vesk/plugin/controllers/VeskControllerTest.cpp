@@ -143,7 +143,7 @@ TEST_F(VeskControllerTest, CreateControllersRunsItsStepsInOrderAndTearsDownInRev
     });
     Element().SetVennicRTInstances(4);
     root->CreateControllers();
-    const std::vector<std::string> created{
+    const std::vector<std::string> created {
         "1 selection S pool 0 rt 4",
         "2 preset file factory S pool 0 rt 4",
         "3 preset controller S P pool 0 rt 4",
@@ -169,9 +169,10 @@ TEST_F(VeskControllerTest, CreateControllersRunsItsStepsInOrderAndTearsDownInRev
                         std::to_string(store.GetInt(String("LastSelectedPool"), -1)));
     });
     root.reset();
-    const std::vector<std::string> teardown{
-        "~1 shutting down S stored 3", "~2 editor state written S stored 1", "~3 extraction S stored 1",
-        "~4 learn target and factory S stored 1", "~5 sub-controllers stored 1",
+    const std::vector<std::string> teardown {
+        "~1 shutting down S stored 3", "~2 editor state written S stored 1",
+        "~3 extraction S stored 1",    "~4 learn target and factory S stored 1",
+        "~5 sub-controllers stored 1",
     };
     EXPECT_EQ(steps, teardown);
 }
@@ -267,14 +268,14 @@ TEST_F(VeskControllerTest, SelectPoolTellsTheViewThenSignalsOnlyForANewPool)
     Controller().SelectPool(2);
     Controller().SelectPool(2);
     Controller().SelectPool(4);
-    EXPECT_EQ(log, (std::vector<std::string>{"pool selected", "signal"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"pool selected", "signal"}));
     EXPECT_EQ(Controller().GetSelectedPool(), 2u);
 
     // Without a view only the signal.
     Controller().SetView(nullptr);
     log.clear();
     Controller().SelectPool(0);
-    EXPECT_EQ(log, (std::vector<std::string>{"signal"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"signal"}));
 }
 
 TEST_F(VeskControllerTest, PanelFlagsTellTheViewOncePerChange)
@@ -301,7 +302,7 @@ TEST_F(VeskControllerTest, PanelFlagsTellTheViewOncePerChange)
         (Controller().*c.set)(true);
         (Controller().*c.set)(true);
         (Controller().*c.set)(false);
-        EXPECT_EQ(log, (std::vector<std::string>{c.told, c.told}));
+        EXPECT_EQ(log, (std::vector<std::string> {c.told, c.told}));
     }
     Controller().SetView(nullptr);
     log.clear();
@@ -338,7 +339,7 @@ TEST_F(VeskControllerTest, MIDILearnTakesTheNextControllerOnlyWhileLearningWithA
     Controller().SetMIDILearnTarget(key);
     targetChanges = 0;
     seen(74);
-    EXPECT_EQ(learned, (std::vector<uint32_t>{74}));
+    EXPECT_EQ(learned, (std::vector<uint32_t> {74}));
     EXPECT_FALSE(Controller().GetMIDILearnTarget());
     EXPECT_EQ(targetChanges, 1);
 }
@@ -353,14 +354,14 @@ TEST_F(VeskControllerTest, ContentSignalsFollowThePresetControllersSelection)
     auto& selection = Controller().GetPresetController()->SelectionChanged;
 
     selection();
-    EXPECT_EQ(fired, (std::vector<std::string>{"complete"}));
+    EXPECT_EQ(fired, (std::vector<std::string> {"complete"}));
 
     fired.clear();
     Element().SetPoolAwaitingClip(2, true);
     Element().SetLFOWavetable(String("/nonexistent/a.wavetable"), 1);
     Element().SetLFOWavetable(String("/nonexistent/b.wavetable"), 3);
     selection();
-    EXPECT_EQ(fired, (std::vector<std::string>{"missing", "wavetables"})) << "wavetables once for two LFOs";
+    EXPECT_EQ(fired, (std::vector<std::string> {"missing", "wavetables"})) << "wavetables once for two LFOs";
 }
 
 TEST_F(VeskControllerTest, ALoadedPresetIsAnUnmodifiedUndoStep)
@@ -386,9 +387,9 @@ TEST_F(VeskControllerTest, ElementSignalsReachTheRootsOwn)
     Controller().PreviewStateChanged.connect([&](bool playing) { preview.push_back(playing); });
 
     Element().GetNotificationSignal()(0xFFFFFFF0u);
-    EXPECT_EQ(notified, (std::vector<uint32_t>{0xFFFFFFF0u}));
+    EXPECT_EQ(notified, (std::vector<uint32_t> {0xFFFFFFF0u}));
     Element().GetTempoChangedSignal()(128.0f, true);
-    EXPECT_EQ(log, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"refresh"}));
 
     // A new preview while one plays announces the restart; an invalid sample does nothing.
     const auto element = Controller().GetPreviewElement();
@@ -400,9 +401,9 @@ TEST_F(VeskControllerTest, ElementSignalsReachTheRootsOwn)
     element->GetPlayStateSignal()(true);
     Controller().PreviewSample(std::make_shared<DSP::Vesk::Sample>());
     Controller().PreviewSample(nullptr);
-    EXPECT_EQ(preview, (std::vector<bool>{true}));
+    EXPECT_EQ(preview, (std::vector<bool> {true}));
     Controller().PreviewSample(sample);
-    EXPECT_EQ(preview, (std::vector<bool>{true, true}));
+    EXPECT_EQ(preview, (std::vector<bool> {true, true}));
 }
 
 // Each view the root's refreshes reach writes its name into one shared log.

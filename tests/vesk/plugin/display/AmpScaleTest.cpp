@@ -34,7 +34,7 @@ TEST(AmpScaleTest, LanesAreSeparatedByOneEmptyRow)
         Rows rows;
     };
     const Case cases[] = {
-        {2, 101, 0, {0, 49}}, {2, 101, 1, {51, 100}}, {2, 101, 2, {1, 0}},  {2, 101, -1, {1, 0}},
+        {2, 101, 0, {0, 49}}, {2, 101, 1, {51, 100}}, {2, 101, 2, {1, 0}}, {2, 101, -1, {1, 0}},
         {1, 100, 0, {0, 99}}, {3, 10, 2, {6, 7}},     {0, 100, 0, {1, 0}},
     };
     for (const Case& c : cases) {
@@ -70,8 +70,8 @@ TEST(AmpScaleTest, ValuesToRows)
         {{0.2f, 0.8f}, 0, 0.5f, 24.5, 24},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " in (" << c.visible.first << ", " << c.visible.last
-                                        << ") lane " << c.lane);
+        SCOPED_TRACE(testing::Message() << c.value << " in (" << c.visible.first << ", " << c.visible.last << ") lane "
+                                        << c.lane);
         UI::AmpScale scale(String("Amp"));
         TwoLanes(scale, c.visible);
         const UI::ScaleValue<double> row = scale.ValueToPixel(c.lane, c.value, true);
@@ -145,10 +145,10 @@ TEST(AmpScaleTest, LimitsEmptyTheRangeAndOnlySetRangeSignals)
     UI::AmpScale scale(String("Amp"));
     SignalLog log;
     log.Watch(scale.rangeChanged, "changed");
-    EXPECT_EQ(scale.GetDefaultRange(), (value_range<float>{-1, 1}));
+    EXPECT_EQ(scale.GetDefaultRange(), (value_range<float> {-1, 1}));
     scale.SetRange({-1, 1});
     scale.SetLimits({-2, 2});
-    EXPECT_EQ(scale.GetLimits(), (value_range<float>{-2, 2}));
+    EXPECT_EQ(scale.GetLimits(), (value_range<float> {-2, 2}));
     EXPECT_TRUE(scale.GetRange().IsEmpty());
     scale.SetRange({-0.5f, 0.5f});
     scale.SetRange({-0.5f, 0.5f});

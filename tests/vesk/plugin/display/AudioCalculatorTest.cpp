@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using SampleRange = value_range<unsigned long long>;
 
 namespace {
@@ -64,7 +63,7 @@ AudioScaleInfo Shown()
 }
 
 struct Ranges {
-    SampleRange data{1, 0}, draw{1, 0};
+    SampleRange data {1, 0}, draw {1, 0};
 };
 
 Ranges Update(AudioCalculator& calculator, const AudioScaleInfo& snapshot)
@@ -76,29 +75,59 @@ Ranges Update(AudioCalculator& calculator, const AudioScaleInfo& snapshot)
 
 TEST(AudioCalculatorTest, ASnapshotAsksForWhatChanged)
 {
-    const SampleRange none{1, 0};
+    const SampleRange none {1, 0};
     const struct {
         const char* change;
         void (*apply)(AudioScaleInfo&);
         SampleRange data, draw;
     } cases[] = {
         {"nothing", [](AudioScaleInfo&) {}, none, none},
-        {"magnitude range", [](AudioScaleInfo& s) { s.magRange = {-90.0f, 0.0f}; }, none, none},
-        {"visible amplitude", [](AudioScaleInfo& s) { s.ampVisible = {-0.5f, 0.5f}; }, none, {100, 599}},
-        {"visible frequencies", [](AudioScaleInfo& s) { s.freqVisible = {100.0f, 5000.0f}; }, none, {100, 599}},
+        {"magnitude range",
+         [](AudioScaleInfo& s) {
+             s.magRange = {-90.0f, 0.0f};
+         },
+         none, none},
+        {"visible amplitude",
+         [](AudioScaleInfo& s) {
+             s.ampVisible = {-0.5f, 0.5f};
+         },
+         none,
+         {100, 599}},
+        {"visible frequencies",
+         [](AudioScaleInfo& s) {
+             s.freqVisible = {100.0f, 5000.0f};
+         },
+         none,
+         {100, 599}},
         {"frequency type", [](AudioScaleInfo& s) { s.freqType = 1; }, none, {100, 599}},
         {"length", [](AudioScaleInfo& s) { s.length = 2000; }, {0, 1999}, {100, 599}},
         {"lanes", [](AudioScaleInfo& s) { s.lanes = 1; }, {0, 999}, {100, 599}},
-        {"amplitude limits", [](AudioScaleInfo& s) { s.ampLimits = {-2.0f, 2.0f}; }, {0, 999}, {100, 599}},
-        {"frequency limits", [](AudioScaleInfo& s) { s.freqLimits = {0.0f, 24000.0f}; }, {0, 999}, {100, 599}},
-        {"scroll", [](AudioScaleInfo& s) { s.visible = {200, 699}; }, none, {200, 699}},
+        {"amplitude limits",
+         [](AudioScaleInfo& s) {
+             s.ampLimits = {-2.0f, 2.0f};
+         },
+         {0, 999},
+         {100, 599}},
+        {"frequency limits",
+         [](AudioScaleInfo& s) {
+             s.freqLimits = {0.0f, 24000.0f};
+         },
+         {0, 999},
+         {100, 599}},
+        {"scroll",
+         [](AudioScaleInfo& s) {
+             s.visible = {200, 699};
+         },
+         none,
+         {200, 699}},
         // A redraw covers the scroll: the new visible range, whatever the scroll rule says.
         {"scroll and amplitude",
          [](AudioScaleInfo& s) {
              s.visible = {200, 699};
              s.ampVisible = {-0.5f, 0.5f};
          },
-         none, {200, 699}},
+         none,
+         {200, 699}},
         {"emptied",
          [](AudioScaleInfo& s) {
              s.length = 0;
@@ -110,8 +139,8 @@ TEST(AudioCalculatorTest, ASnapshotAsksForWhatChanged)
         SCOPED_TRACE(c.change);
         ProbeCalculator calculator;
         const Ranges first = Update(calculator, Shown());
-        EXPECT_EQ(first.data, (SampleRange{0, 999}));
-        EXPECT_EQ(first.draw, (SampleRange{100, 599}));
+        EXPECT_EQ(first.data, (SampleRange {0, 999}));
+        EXPECT_EQ(first.draw, (SampleRange {100, 599}));
 
         AudioScaleInfo changed = Shown();
         c.apply(changed);
@@ -128,15 +157,15 @@ TEST(AudioCalculatorTest, ASnapshotAsksForWhatChanged)
 TEST(AudioCalculatorTest, AScrollAloneDrawsWhatTheScrollRuleReturns)
 {
     ProbeCalculator calculator;
-    calculator.scrollAnswer = SampleRange{600, 699};
+    calculator.scrollAnswer = SampleRange {600, 699};
     Update(calculator, Shown());
     EXPECT_EQ(calculator.scrollCalls, 0); // the first snapshot recomputes everything
 
     AudioScaleInfo scrolled = Shown();
     scrolled.visible = {200, 699};
-    EXPECT_EQ(Update(calculator, scrolled).draw, (SampleRange{600, 699}));
+    EXPECT_EQ(Update(calculator, scrolled).draw, (SampleRange {600, 699}));
     EXPECT_EQ(calculator.scrollCalls, 1);
-    EXPECT_EQ(calculator.GetVisibleRange(), (SampleRange{200, 699}));
+    EXPECT_EQ(calculator.GetVisibleRange(), (SampleRange {200, 699}));
 }
 
 TEST(AudioCalculatorTest, ASingleLaneCalculatorIgnoresTheLaneCount)
@@ -149,7 +178,7 @@ TEST(AudioCalculatorTest, ASingleLaneCalculatorIgnoresTheLaneCount)
     EXPECT_TRUE(r.data.IsEmpty());
     EXPECT_TRUE(r.draw.IsEmpty());
     calculator.Calculate(UI::DIBits::Create(64, 101, 0, true));
-    EXPECT_EQ(calculator.GetLaneRows(0), (value_range<int>{0, 100}));
+    EXPECT_EQ(calculator.GetLaneRows(0), (value_range<int> {0, 100}));
     EXPECT_TRUE(calculator.GetLaneRows(1).IsEmpty());
 }
 
@@ -162,7 +191,7 @@ TEST(AudioCalculatorTest, ASnapshotWithoutScalesSettles)
     bare.length = 500;
     bare.visible = {0, 499};
     const Ranges first = Update(calculator, bare);
-    EXPECT_EQ(first.data, (SampleRange{0, 499}));
+    EXPECT_EQ(first.data, (SampleRange {0, 499}));
     const Ranges again = Update(calculator, bare);
     EXPECT_TRUE(again.data.IsEmpty()) << again.data;
     EXPECT_TRUE(again.draw.IsEmpty()) << again.draw;
@@ -187,7 +216,7 @@ TEST(AudioCalculatorTest, CalculateCountsTheRunSizesTheScalesAndFoldsFailures)
         EXPECT_EQ(calculator.GetRenderColumns(), 0);
     }
     // Two lanes in 101 rows, and 500 columns for the visible 500 samples.
-    EXPECT_EQ(calculator.GetLaneRows(1), (value_range<int>{51, 100}));
+    EXPECT_EQ(calculator.GetLaneRows(1), (value_range<int> {51, 100}));
     EXPECT_EQ(calculator.ValueToRowInt(0, 1.0f, true).value, 0);
     EXPECT_EQ(calculator.ColumnToSample(0), 100u);
     EXPECT_EQ(calculator.ColumnToSample(499), 599u);

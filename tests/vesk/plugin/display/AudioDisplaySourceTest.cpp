@@ -67,7 +67,7 @@ TEST(AudioDisplayMemorySourceTest, TheGeneralReadPlacesTheBuffersInSilence)
     std::fill(out.begin(), out.end(), 7.0f);
     ASSERT_TRUE(source.ReadInterleaved(10, out.data()));
     EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 20),
-              (std::vector<float>{16, -16, 17, -17, 18, -18, 19, -19, 20, -20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+              (std::vector<float> {16, -16, 17, -17, 18, -18, 19, -19, 20, -20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(source.GetPosition(), 70u);
 
     // Nothing asked, nothing done.
@@ -85,10 +85,9 @@ struct WholeRead {
 };
 
 // A planar read into channels of T, handed out as frames.
-template <typename T>
-bool ReadPlanarFrames(AudioDisplayMemorySource& s, uint32_t count, std::vector<double>& out)
+template <typename T> bool ReadPlanarFrames(AudioDisplayMemorySource& s, uint32_t count, std::vector<double>& out)
 {
-    std::vector<T> l(count, T{7}), r(count, T{7});
+    std::vector<T> l(count, T {7}), r(count, T {7});
     T* planes[] = {l.data(), r.data()};
     const bool ok = s.Read(count, planes);
     out.clear();
@@ -116,7 +115,7 @@ TEST(AudioDisplayMemorySourceTest, WholeBufferReadsPadPastTheEndAndRefuseAPart)
         whole.SetPosition(6);
         std::vector<double> out;
         ASSERT_TRUE(variant.read(whole, 8, out));
-        EXPECT_EQ(out, (std::vector<double>{7, -7, 8, -8, 9, -9, 10, -10, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(out, (std::vector<double> {7, -7, 8, -8, 9, -9, 10, -10, 0, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(whole.GetPosition(), 14u);
 
         // Buffers that start later, or a source longer than them: refused, nothing touched.
@@ -160,12 +159,12 @@ struct EditListSourceFixture : ::testing::Test {
         for (int i = 0; i < kFrames; ++i)
             data.Le(static_cast<uint16_t>(i), 2).Le(static_cast<uint16_t>(-i), 2);
         const auto wav = SampleBytes::Riff(
-            SampleBytes::Bytes{}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 2, 22050, 16)).RiffChunk("data", data));
+            SampleBytes::Bytes {}.RiffChunk("fmt ", SampleBytes::WavFormat(1, 2, 22050, 16)).RiffChunk("data", data));
         std::filesystem::create_directories(folder.Get() / "temp");
-        Util::OperationStatus status{String("Creating Velmar clip")};
+        Util::OperationStatus status {String("Creating Velmar clip")};
         auto clip = std::make_shared<Velmar::Clip>(&status, checked_value<uint32_t>(),
                                                    SampleBytes::Write(folder, "a.wav", wav), folder.Str("temp"),
-                                                   Velmar::Decode::Wav, 0, std::vector<uint32_t>{});
+                                                   Velmar::Decode::Wav, 0, std::vector<uint32_t> {});
         EXPECT_FALSE(status.failed) << status.message.CStr();
         return clip;
     }
@@ -182,7 +181,7 @@ TEST_F(EditListSourceFixture, ReadsTheClipThroughItsOwnReader)
     auto source = MakeSource(MakeClip());
     EXPECT_EQ(source->GetSampleRate(), 22050.0f);
     EXPECT_EQ(source->GetNumChannels(), 2u);
-    EXPECT_EQ(source->GetLength(), uint64_t{kFrames});
+    EXPECT_EQ(source->GetLength(), uint64_t {kFrames});
 
     source->SetPosition(100);
     EXPECT_EQ(source->GetPosition(), 100u);
@@ -208,7 +207,7 @@ TEST_F(EditListSourceFixture, AShortReadFailsButHandsOutWhatItRead)
     std::vector<float> interleaved(2 * 50);
     EXPECT_FALSE(source->ReadInterleaved(50, interleaved.data()));
     EXPECT_EQ(interleaved[38], Left(kFrames - 1));
-    EXPECT_EQ(source->GetPosition(), uint64_t{kFrames});
+    EXPECT_EQ(source->GetPosition(), uint64_t {kFrames});
 
     // Planar: the 20 frames there are reach the channels, the rest stays as it was.
     for (bool asDouble : {false, true}) {

@@ -29,11 +29,11 @@ public:
     {
     }
 
-    std::atomic<uint32_t> colour{0xFFFF0000};
+    std::atomic<uint32_t> colour {0xFFFF0000};
     // Columns reported by each stage; -1 the whole width.
-    std::vector<int> stages{-1};
-    std::atomic<int> finishedRuns{0};
-    std::atomic<int> stagesReported{0};
+    std::vector<int> stages {-1};
+    std::atomic<int> finishedRuns {0};
+    std::atomic<int> stagesReported {0};
 
     void Release()
     {
@@ -73,7 +73,7 @@ public:
         probe->stages = stages;
         return probe;
     }
-    std::vector<int> stages{-1};
+    std::vector<int> stages {-1};
     std::shared_ptr<ProbeCalculator> probe;
 };
 
@@ -81,8 +81,8 @@ struct AudioDisplayTest : DisplayFixture {
     // A display frame over the whole native frame, holding one probe display.
     ProbeDisplay* MakeProbe(bool withAmp = true)
     {
-        holder = std::make_unique<UI::VeskAudioDisplayFrame>(&audioCanvas, &frame, nullptr, "Frame", &time, &amp,
-                                                             &freq, &mag);
+        holder = std::make_unique<UI::VeskAudioDisplayFrame>(&audioCanvas, &frame, nullptr, "Frame", &time, &amp, &freq,
+                                                             &mag);
         holder->SetBounds(0, 0, kWidth, kHeight);
         auto* display = new ProbeDisplay(&audioCanvas, &frame, holder.get(), "Probe", &updater, &time,
                                          withAmp ? &amp : nullptr, nullptr, nullptr);
@@ -150,7 +150,7 @@ TEST_F(AudioDisplayTest, FrameCutsTheHeightSoThatLanesAreEqual)
         EXPECT_EQ(display->GetParent(), &holding);
         holding.SetBounds(10, 20, 120, c.height);
         EXPECT_EQ(holding.GetLeftoverRows(), c.leftover);
-        EXPECT_EQ(display->GetBounds(), (UI::Rect{0, 119, 0, c.height - c.leftover - 1}));
+        EXPECT_EQ(display->GetBounds(), (UI::Rect {0, 119, 0, c.height - c.leftover - 1}));
         EXPECT_EQ(time.GetPixelWidth(), 120);
         EXPECT_EQ(mag.GetLevels(), c.height - c.leftover);
         for (int lane = 0; lane < c.lanes; ++lane)
@@ -230,7 +230,7 @@ TEST_F(AudioDisplayTest, TimerRepaintsOnlyNewlyFinishedColumns)
         Tick();
         const int from = stage == 1 ? 0 : stage == 2 ? 50 : 120;
         const int to = stage == 1 ? 49 : stage == 2 ? 119 : kWidth - 1;
-        EXPECT_EQ(frame.GetDirtyRects(), (std::vector<UI::Rect>{{from, to, 0, rows - 1}})) << stage;
+        EXPECT_EQ(frame.GetDirtyRects(), (std::vector<UI::Rect> {{from, to, 0, rows - 1}})) << stage;
         if (stage < 3)
             probe.Release();
     }

@@ -38,9 +38,9 @@ public:
 
     FakeCalculator() : AudioCalculator(nullptr, false) {}
 
-    int answer = kFinished;                 // what a run that is not stopped returns
+    int answer = kFinished;                  // what a run that is not stopped returns
     checked_value<SampleRange> scrollAnswer; // the scroll rule's draw range, else the base's
-    std::atomic<bool> woken{false};          // noted in each run
+    std::atomic<bool> woken {false};         // noted in each run
 
     void Latch()
     {
@@ -171,8 +171,8 @@ TEST_F(UpdaterFixture, AddingAJobTwiceChangesNothing)
     const auto run = calculator->Runs()[0];
     EXPECT_NE(run.thread, std::this_thread::get_id());
     EXPECT_EQ(run.picture, picture);
-    EXPECT_EQ(run.data, (SampleRange{0, 999}));
-    EXPECT_EQ(run.draw, (SampleRange{0, 499}));
+    EXPECT_EQ(run.data, (SampleRange {0, 999}));
+    EXPECT_EQ(run.draw, (SampleRange {0, 499}));
 }
 
 TEST_F(UpdaterFixture, ForegroundJobsAreCalculatedBeforeTheOperationReturns)
@@ -189,7 +189,7 @@ TEST_F(UpdaterFixture, ForegroundJobsAreCalculatedBeforeTheOperationReturns)
     updater.UpdateScales(calculator.get(), quieter);
     ASSERT_EQ(calculator->RunCount(), 2u);
     EXPECT_TRUE(calculator->Runs()[1].data.IsEmpty());
-    EXPECT_EQ(calculator->Runs()[1].draw, (SampleRange{0, 499}));
+    EXPECT_EQ(calculator->Runs()[1].draw, (SampleRange {0, 499}));
 
     const auto bigger = updater.Resize(calculator.get(), 70, 25);
     ASSERT_EQ(calculator->RunCount(), 3u);
@@ -219,8 +219,8 @@ TEST_F(UpdaterFixture, RemovingTheRunningJobWaitsForItsRunAndWritesNothingBack)
     // Registered again: the new job owes only its own snapshot's work, not the stopped run's.
     updater.AddJob(calculator, 50, 20, Shown(300, {0, 99}), true);
     ASSERT_TRUE(calculator->WaitForRuns(3));
-    EXPECT_EQ(calculator->Runs()[2].data, (SampleRange{0, 299}));
-    EXPECT_EQ(calculator->Runs()[2].draw, (SampleRange{0, 99}));
+    EXPECT_EQ(calculator->Runs()[2].data, (SampleRange {0, 299}));
+    EXPECT_EQ(calculator->Runs()[2].draw, (SampleRange {0, 99}));
 
     std::weak_ptr<FakeCalculator> watch = calculator;
     updater.RemoveJob(calculator.get());
@@ -235,7 +235,7 @@ TEST_F(UpdaterFixture, ABackgroundResizeHandsOutABlankPictureAndDrawsEverythingV
 
     // Stopped while it draws only the part a scroll exposed.
     calculator->Latch();
-    calculator->scrollAnswer = SampleRange{500, 599};
+    calculator->scrollAnswer = SampleRange {500, 599};
     updater.UpdateScales(calculator.get(), Shown(1000, {100, 599}));
     ASSERT_TRUE(calculator->WaitInside());
     const auto resized = updater.Resize(calculator.get(), 80, 30);
@@ -249,11 +249,11 @@ TEST_F(UpdaterFixture, ABackgroundResizeHandsOutABlankPictureAndDrawsEverythingV
     ASSERT_TRUE(calculator->WaitForRuns(3));
     const auto runs = calculator->Runs();
     EXPECT_EQ(runs[1].picture, old);
-    EXPECT_EQ(runs[1].draw, (SampleRange{500, 599}));
+    EXPECT_EQ(runs[1].draw, (SampleRange {500, 599}));
     EXPECT_EQ(runs[1].status, AudioCalculator::kStopped);
     // The stopped run's strip did not replace what the resize asked for.
     EXPECT_EQ(runs[2].picture, resized);
-    EXPECT_EQ(runs[2].draw, (SampleRange{100, 599}));
+    EXPECT_EQ(runs[2].draw, (SampleRange {100, 599}));
 }
 
 TEST_F(UpdaterFixture, AStoppedJobResumesWithItsOwnWorkAndTheNewSnapshots)
@@ -266,7 +266,7 @@ TEST_F(UpdaterFixture, AStoppedJobResumesWithItsOwnWorkAndTheNewSnapshots)
     ASSERT_TRUE(calculator->WaitInside());
 
     // A scroll alone asks for the exposed part only.
-    calculator->scrollAnswer = SampleRange{500, 599};
+    calculator->scrollAnswer = SampleRange {500, 599};
     AudioScaleInfo scrolled = wider;
     scrolled.visible = {100, 599};
     updater.UpdateScales(calculator.get(), scrolled);
@@ -275,8 +275,8 @@ TEST_F(UpdaterFixture, AStoppedJobResumesWithItsOwnWorkAndTheNewSnapshots)
     ASSERT_TRUE(calculator->WaitForRuns(3));
     const auto runs = calculator->Runs();
     EXPECT_EQ(runs[1].status, AudioCalculator::kStopped);
-    EXPECT_EQ(runs[2].data, (SampleRange{0, 999}));
-    EXPECT_EQ(runs[2].draw, (SampleRange{100, 599}));
+    EXPECT_EQ(runs[2].data, (SampleRange {0, 999}));
+    EXPECT_EQ(runs[2].draw, (SampleRange {100, 599}));
 }
 
 TEST_F(UpdaterFixture, SettingsAreOfferedAtEveryPickAndJudgedByTheCalculator)
@@ -285,7 +285,7 @@ TEST_F(UpdaterFixture, SettingsAreOfferedAtEveryPickAndJudgedByTheCalculator)
     const uint8_t record[] = {1, 2, 3};
     updater.SetSettings(calculator.get(), sizeof record, record);
     ASSERT_TRUE(calculator->WaitForRuns(2));
-    EXPECT_EQ(calculator->Runs()[1].data, (SampleRange{0, 999}));
+    EXPECT_EQ(calculator->Runs()[1].data, (SampleRange {0, 999}));
     EXPECT_TRUE(calculator->Runs()[1].draw.IsEmpty()); // the calculator asked for no drawing
 
     // The record stays with the job; unchanged, it asks for nothing more.
@@ -294,7 +294,7 @@ TEST_F(UpdaterFixture, SettingsAreOfferedAtEveryPickAndJudgedByTheCalculator)
     updater.UpdateScales(calculator.get(), quieter);
     ASSERT_TRUE(calculator->WaitForRuns(3));
     EXPECT_TRUE(calculator->Runs()[2].data.IsEmpty());
-    EXPECT_EQ(calculator->Runs()[2].draw, (SampleRange{0, 499}));
+    EXPECT_EQ(calculator->Runs()[2].draw, (SampleRange {0, 499}));
     updater.RemoveJob(calculator.get());
     EXPECT_GE(calculator->settingsOffered, 2);
 }
@@ -315,8 +315,8 @@ TEST_F(UpdaterFixture, ADisabledJobNeverRunsUntilEnabled)
 
     updater.SetEnabled(idle.get(), true);
     ASSERT_TRUE(idle->WaitForRuns(1));
-    EXPECT_EQ(idle->Runs()[0].data, (SampleRange{0, 999}));
-    EXPECT_EQ(idle->Runs()[0].draw, (SampleRange{0, 999}));
+    EXPECT_EQ(idle->Runs()[0].data, (SampleRange {0, 999}));
+    EXPECT_EQ(idle->Runs()[0].draw, (SampleRange {0, 999}));
 
     // Disabled while it runs: stopped, and not picked again.
     idle->Latch();
@@ -365,8 +365,8 @@ TEST_F(UpdaterFixture, AFailedRunKeepsItsWorkAndWaitsForAWake)
         return !runs.empty() && runs.back().woken;
     }));
     for (const auto& run : failing->Runs()) {
-        EXPECT_EQ(run.data, (SampleRange{0, 999}));
-        EXPECT_EQ(run.draw, (SampleRange{0, 499}));
+        EXPECT_EQ(run.data, (SampleRange {0, 999}));
+        EXPECT_EQ(run.draw, (SampleRange {0, 499}));
         EXPECT_EQ(run.status, AudioCalculator::kFailed);
     }
     EXPECT_EQ(witness->RunCount(), 1u);
@@ -387,7 +387,7 @@ TEST_F(UpdaterFixture, SwitchingARunningJobToTheForegroundWaitsForItsRun)
     const auto runs = calculator->Runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].status, AudioCalculator::kStopped);
-    EXPECT_EQ(runs[2].data, (SampleRange{0, 1999}));
+    EXPECT_EQ(runs[2].data, (SampleRange {0, 1999}));
 }
 
 TEST(AudioUpdaterTest, DestructionStopsTheRunningCalculation)

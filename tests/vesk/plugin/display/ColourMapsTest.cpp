@@ -26,8 +26,7 @@ Rgb Entry(const UI::ColourTable& table, int i)
 
 // How unevenly the perceptual steps between neighbouring colours are spread:
 // the standard deviation of the steps over their mean.
-template <typename ColourAt>
-double StepSpread(ColourAt colourAt)
+template <typename ColourAt> double StepSpread(ColourAt colourAt)
 {
     std::vector<double> steps;
     for (int i = 1; i < 256; ++i)
@@ -72,7 +71,7 @@ TEST(ColourMapsTest, LightnessOfGreys)
         float lightness;
     };
     // sRGB greys have the usual L*; black is the origin.
-    for (const Case c : {Case{0, 0}, Case{255, 100}, Case{128, 53.585f}}) {
+    for (const Case c : {Case {0, 0}, Case {255, 100}, Case {128, 53.585f}}) {
         SCOPED_TRACE(c.grey);
         EXPECT_NEAR(UI::SrgbToLab({c.grey, c.grey, c.grey}).l, c.lightness, 0.01f);
     }
@@ -105,14 +104,10 @@ TEST(ColourMapsTest, EveryTableRunsFromItsFirstStopToItsLast)
         Rgb last;
     };
     const Case cases[UI::kColourMapCount] = {
-        {"Green and white", {7, 12, 0}, {195, 217, 173}},
-        {"Cyan to orange", {0, 0, 0}, {255, 255, 249}},
-        {"Blue to pink", {0, 0, 0}, {242, 255, 236}},
-        {"Black and white", {0, 0, 0}, {255, 255, 255}},
-        {"Multicolor 1", {0, 0, 0}, {255, 255, 255}},
-        {"Multicolor 2", {0, 0, 0}, {255, 255, 255}},
-        {"Teal", {22, 33, 35}, {255, 255, 255}},
-        {"Vesk 2", {15, 28, 31}, {255, 255, 255}},
+        {"Green and white", {7, 12, 0}, {195, 217, 173}}, {"Cyan to orange", {0, 0, 0}, {255, 255, 249}},
+        {"Blue to pink", {0, 0, 0}, {242, 255, 236}},     {"Black and white", {0, 0, 0}, {255, 255, 255}},
+        {"Multicolor 1", {0, 0, 0}, {255, 255, 255}},     {"Multicolor 2", {0, 0, 0}, {255, 255, 255}},
+        {"Teal", {22, 33, 35}, {255, 255, 255}},          {"Vesk 2", {15, 28, 31}, {255, 255, 255}},
     };
     for (int map = 0; map < UI::kColourMapCount; ++map) {
         SCOPED_TRACE(cases[map].name);

@@ -11,9 +11,9 @@
 
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,10 @@
 
 namespace DisplayTest {
 
-inline UI::Native::PlatformSupportFactory& Platform() { return UI::Native::PlatformSupportFactory::Instance(); }
+inline UI::Native::PlatformSupportFactory& Platform()
+{
+    return UI::Native::PlatformSupportFactory::Instance();
+}
 
 // A mono or stereo sine source of the given length, its buffers held by the source.
 inline std::shared_ptr<UI::AudioDisplayMemorySource> SineSource(uint32_t frames, unsigned channels, double period,
@@ -45,8 +48,7 @@ inline std::shared_ptr<UI::AudioDisplayMemorySource> SineSource(uint32_t frames,
 }
 
 // Waits for work another thread announces nowhere, with a bound no loaded machine reaches.
-template <typename Predicate>
-bool Eventually(Predicate predicate)
+template <typename Predicate> bool Eventually(Predicate predicate)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!predicate()) {
@@ -91,8 +93,7 @@ struct DisplayFixture : ::testing::Test, TestHive::Private {
         frame.Tick();
     }
     // Ticks until the condition holds, for work on the updater's worker.
-    template <typename Predicate>
-    bool TickUntil(Predicate predicate)
+    template <typename Predicate> bool TickUntil(Predicate predicate)
     {
         return Eventually([&] {
             Tick();
@@ -118,16 +119,16 @@ struct DisplayFixture : ::testing::Test, TestHive::Private {
     }
 
     uint32_t now = 1000;
-    UI::Canvas canvas{"DisplayTest"};
+    UI::Canvas canvas {"DisplayTest"};
     UI::Native::NativeWindow native = Platform().CreateNativeWindow(0, false);
-    UI::MemoryDrawContext surface{"Frame Memory DrawContext"};
-    UI::Frame frame{&canvas, 0, nullptr, {}, {0, kWidth - 1, 0, kHeight - 1}};
-    UI::AudioCanvas audioCanvas{44100.0f};
+    UI::MemoryDrawContext surface {"Frame Memory DrawContext"};
+    UI::Frame frame {&canvas, 0, nullptr, {}, {0, kWidth - 1, 0, kHeight - 1}};
+    UI::AudioCanvas audioCanvas {44100.0f};
     UI::AudioUpdater updater;
-    UI::TimeScale time{"Time Scale", -1, -1};
-    UI::AmpScale amp{"Amp Scale"};
-    UI::FreqScale freq{"Freq Scale", true};
-    UI::MagScale mag{"Mag Scale"};
+    UI::TimeScale time {"Time Scale", -1, -1};
+    UI::AmpScale amp {"Amp Scale"};
+    UI::FreqScale freq {"Freq Scale", true};
+    UI::MagScale mag {"Mag Scale"};
 };
 
 } // namespace DisplayTest

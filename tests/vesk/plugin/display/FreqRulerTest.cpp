@@ -8,8 +8,8 @@
 #include "vesk/ui/VeskPalette.h"
 
 #include "ui/controls/Text.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,7 @@ protected:
         platform.DestroyNativeWindow(native);
     }
 
-    template <typename R = UI::FreqRuler>
-    R& Make(int orientation, int length, int thickness = 41)
+    template <typename R = UI::FreqRuler> R& Make(int orientation, int length, int thickness = 41)
     {
         std::unique_ptr<R> made;
         UI::FreqScale* axis = &scale;
@@ -112,9 +111,10 @@ TEST_F(FreqRulerTest, FormatFrequencyDropsZerosAndAbbreviatesThousands)
         int decimals;
         const char* text;
     } cases[] = {
-        {true, 2000, 0, "2k"},      {true, 2500, 0, "2.5k"},   {true, 10500, 0, "10.5k"}, {true, 15000, 0, "15k"},
-        {true, 1250, 0, "1250"},    {true, 12345, 0, "12345"}, {true, 999, 0, "999"},     {true, 1500, 1, "1.5k"},
-        {true, 2000, 3, "2000"},    {false, 2000, 0, "2000"},  {false, 100, 1, "100"},    {false, 12.5f, 2, "12.5"},
+        {true, 2000, 0, "2k"},       {true, 2500, 0, "2.5k"},       {true, 10500, 0, "10.5k"},
+        {true, 15000, 0, "15k"},     {true, 1250, 0, "1250"},       {true, 12345, 0, "12345"},
+        {true, 999, 0, "999"},       {true, 1500, 1, "1.5k"},       {true, 2000, 3, "2000"},
+        {false, 2000, 0, "2000"},    {false, 100, 1, "100"},        {false, 12.5f, 2, "12.5"},
         {false, 12345.5f, 1, " .5"}, {false, 1000.1f, 1, "1000.1"},
     };
     for (const Case& c : cases) {
@@ -130,7 +130,8 @@ TEST_F(FreqRulerTest, LinearLayoutsPickTheirStepFromThePixelDensity)
     auto& r = Make(UI::FreqRuler::kHorizontal, 600, 19);
     auto texts = Texts();
     ASSERT_GE(texts.size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), (std::vector<std::string> {"0", "2000", "4000"}));
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+              (std::vector<std::string> {"0", "2000", "4000"}));
     EXPECT_EQ(texts.size(), 12u); // 0 .. 22000
     // One minor tick halfway between labels.
     ASSERT_GE(r.GetMajorTicks().size(), 2u);
@@ -433,8 +434,9 @@ TEST_F(FreqRulerTest, ProductRulerKeepsTheBottomStripForHz)
     const int gap = inverted.ChannelLane(1).first - 1;
     const auto* surfacePixels = picture.GetSurface()->Pixels();
     EXPECT_EQ(surfacePixels[size_t(gap) * picture.GetSurface()->Stride() + 20] & 0xFFFFFFu, 0x868686u);
-    EXPECT_TRUE(std::any_of(stereo.GetMajorTicks().begin(), stereo.GetMajorTicks().end(),
-                            [&](int p) { return p > inverted.ChannelLane(0).last - 21 && p <= inverted.ChannelLane(0).last; }));
+    EXPECT_TRUE(std::any_of(stereo.GetMajorTicks().begin(), stereo.GetMajorTicks().end(), [&](int p) {
+        return p > inverted.ChannelLane(0).last - 21 && p <= inverted.ChannelLane(0).last;
+    }));
 }
 
 TEST_F(FreqRulerTest, Screenshots)

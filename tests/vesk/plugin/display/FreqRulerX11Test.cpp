@@ -60,8 +60,8 @@ TEST_F(X11FreqRuler, TheFramesMousePositionFollowsThePointer)
 // panning; let go, nothing moves.
 TEST_F(X11FreqRuler, DraggingAndHoldingBelowPan)
 {
-    ruler = std::make_unique<UI::FreqRuler>(&audio, frame, nullptr, "Ruler", UI::FreqRuler::kVertical, &scale, 41,
-                                            true, std::nullopt);
+    ruler = std::make_unique<UI::FreqRuler>(&audio, frame, nullptr, "Ruler", UI::FreqRuler::kVertical, &scale, 41, true,
+                                            std::nullopt);
     frame->AddTopLevelWindow(ruler.get());
     ruler->SetBounds(10, 0, 41, 400);
     host->EnsureTimer(10); // the tick the editor runs its frames from

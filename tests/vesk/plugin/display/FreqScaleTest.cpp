@@ -31,11 +31,11 @@ TEST(FreqScaleTest, NewScale)
 {
     FreqScale scale(String("Freq Scale"), true);
     EXPECT_EQ(scale.GetScaleType(), FreqScale::kMel);
-    EXPECT_EQ(scale.GetRange(), (Hz{1, 0}));
-    EXPECT_EQ(scale.GetLimits(), (Hz{0, 20000}));
-    EXPECT_EQ(scale.GetDefaultRange(), (Hz{20, 20000}));
+    EXPECT_EQ(scale.GetRange(), (Hz {1, 0}));
+    EXPECT_EQ(scale.GetLimits(), (Hz {0, 20000}));
+    EXPECT_EQ(scale.GetDefaultRange(), (Hz {20, 20000}));
     scale.ResetRange();
-    EXPECT_EQ(scale.GetRange(), (Hz{20, 20000}));
+    EXPECT_EQ(scale.GetRange(), (Hz {20, 20000}));
     EXPECT_STREQ(FreqScale::kTypeNames[FreqScale::kFlatLog], "Flat Log");
 }
 
@@ -47,7 +47,7 @@ TEST(FreqScaleTest, LinearEndsSitJustOutsideTheLanesPixels)
         double pixel;
     };
     const Case cases[] = {
-        {true, 0, 100.4999}, {true, 1000, -0.4999}, {true, 500, 50},
+        {true, 0, 100.4999}, {true, 1000, -0.4999},   {true, 500, 50},
         {false, 0, -0.4999}, {false, 1000, 100.4999}, {false, 250, 0.25 * 100.9998 - 0.4999},
     };
     for (const Case& c : cases) {
@@ -70,8 +70,8 @@ TEST(FreqScaleTest, EveryTypeComesBackThroughItsInverse)
             scale.SetScaleType(type);
             scale.SetRange({20, 20000});
             for (double f : {20.0, 63.0, 1000.0, 4321.0, 20000.0}) {
-                SCOPED_TRACE(testing::Message() << FreqScale::kTypeNames[type] << " " << f
-                                                << (inverted ? " inverted" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << FreqScale::kTypeNames[type] << " " << f << (inverted ? " inverted" : ""));
                 EXPECT_NEAR(scale.PositionToValue(scale.ValueToPosition(f), false), f, f * 1e-9);
                 EXPECT_NEAR(scale.PixelToValue(1, scale.ValueToPixel(1, f), false), f, f * 1e-9);
             }
@@ -128,8 +128,11 @@ TEST(FreqScaleTest, LaneRowsClipOrSayTheyAreOutside)
         bool valid;
     };
     const Case cases[] = {
-        {500, false, 50, true},   {2000, true, 100, true}, {2000, false, 201, false},
-        {-400, true, 0, true},    {-400, false, -41, false},
+        {500, false, 50, true},
+        {2000, true, 100, true},
+        {2000, false, 201, false},
+        {-400, true, 0, true},
+        {-400, false, -41, false},
         // Within half a pixel of the lane's outer pixels still counts.
         {1000.0005, false, 100, true},
         {-0.0005, false, 0, true},
@@ -194,13 +197,13 @@ TEST(FreqScaleTest, OutsideChangesOfTheParametersSignal)
     log.Watch(scale.rangeChanged, "changed");
     scale.GetHighParam()->SetValue(9000);
     scale.GetLowParam()->SetValue(100);
-    EXPECT_EQ(scale.GetRange(), (Hz{100, 9000}));
+    EXPECT_EQ(scale.GetRange(), (Hz {100, 9000}));
     EXPECT_EQ(log.Take().size(), 2u);
 
     // New limits clamp the values, which is a change of range.
     scale.SetLimits(500, 5000);
-    EXPECT_EQ(scale.GetLimits(), (Hz{500, 5000}));
-    EXPECT_EQ(scale.GetRange(), (Hz{500, 5000}));
+    EXPECT_EQ(scale.GetLimits(), (Hz {500, 5000}));
+    EXPECT_EQ(scale.GetRange(), (Hz {500, 5000}));
     EXPECT_FALSE(log.Take().empty());
 }
 
@@ -215,7 +218,7 @@ TEST(FreqScaleTest, TypeChangesSignalRangeThenType)
     scale.SetScaleType(-1);
     EXPECT_TRUE(log.Take().empty());
     scale.SetScaleType(FreqScale::kLog);
-    EXPECT_EQ(log.Take(), (Names{"range", "type"}));
+    EXPECT_EQ(log.Take(), (Names {"range", "type"}));
     EXPECT_EQ(scale.GetScaleType(), FreqScale::kLog);
 }
 
@@ -277,6 +280,6 @@ TEST(FreqScaleTest, ScrollPixelsPansAndStopsAtTheLimits)
     SignalLog log;
     log.Watch(whole.rangeChanged, "changed");
     whole.ScrollPixels(10);
-    EXPECT_EQ(whole.GetRange(), (Hz{0, 20000}));
+    EXPECT_EQ(whole.GetRange(), (Hz {0, 20000}));
     EXPECT_TRUE(log.Take().empty());
 }

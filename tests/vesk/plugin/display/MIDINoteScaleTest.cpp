@@ -24,9 +24,9 @@ TEST(MIDINoteScaleTest, HorizontalKeysFillTheWidth)
     UI::MIDINoteScale scale(String("MIDI Note Scale"), 440.0f, UI::MIDINoteScale::kHorizontal);
     Keyboard(scale).SetWidth(881);
     EXPECT_EQ(scale.PixelsPerNoteHorizontal(), 10);
-    EXPECT_EQ(scale.NoteToPixels(21), (Pixels{0, 10}));
-    EXPECT_EQ(scale.NoteToPixels(22), (Pixels{10, 20}));
-    EXPECT_EQ(scale.NoteToPixels(108), (Pixels{870, 880}));
+    EXPECT_EQ(scale.NoteToPixels(21), (Pixels {0, 10}));
+    EXPECT_EQ(scale.NoteToPixels(22), (Pixels {10, 20}));
+    EXPECT_EQ(scale.NoteToPixels(108), (Pixels {870, 880}));
     EXPECT_EQ(scale.PixelToNote(0).value, 21.0f);
     EXPECT_EQ(scale.PixelToNote(880).value, 109.0f);
     EXPECT_NEAR(scale.PixelToNote(445).value, 65.5f, 1e-4);
@@ -39,8 +39,8 @@ TEST(MIDINoteScaleTest, VerticalKeysPutHighNotesOnTop)
     UI::MIDINoteScale scale(String("MIDI Note Scale"), 440.0f, UI::MIDINoteScale::kVertical);
     Keyboard(scale).SetHeight(177);
     EXPECT_EQ(scale.PixelsPerNoteVertical(), 2);
-    EXPECT_EQ(scale.NoteToPixels(109), (Pixels{0, 2}));
-    EXPECT_EQ(scale.NoteToPixels(21), (Pixels{176, 178}));
+    EXPECT_EQ(scale.NoteToPixels(109), (Pixels {0, 2}));
+    EXPECT_EQ(scale.NoteToPixels(21), (Pixels {176, 178}));
     EXPECT_EQ(scale.PixelToNote(0).value, 109.0f);
     EXPECT_EQ(scale.PixelToNote(176).value, 21.0f);
 }
@@ -53,7 +53,7 @@ TEST(MIDINoteScaleTest, RangesAndSizes)
     EXPECT_EQ(scale.GetReferencePitch(), 442.0f);
     // Without a visible range there are no pixels per note.
     EXPECT_EQ(scale.PixelsPerNoteHorizontal(), 0);
-    EXPECT_EQ(scale.NoteToPixels(60), (Pixels{0, 0}));
+    EXPECT_EQ(scale.NoteToPixels(60), (Pixels {0, 0}));
     Keyboard(scale);
     scale.SetLimits({0, 127});
     EXPECT_TRUE(scale.GetRange().IsEmpty());

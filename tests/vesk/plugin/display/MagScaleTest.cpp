@@ -23,7 +23,7 @@ TEST(MagScaleTest, DecibelsAndMagnitudes)
         double dB;
         double linear;
     };
-    for (const Case c : {Case{0, 1}, Case{-20, 0.1}, Case{20, 10}, Case{-6.0206, 0.5}, Case{-400, 1e-20}}) {
+    for (const Case c : {Case {0, 1}, Case {-20, 0.1}, Case {20, 10}, Case {-6.0206, 0.5}, Case {-400, 1e-20}}) {
         SCOPED_TRACE(c.dB);
         EXPECT_NEAR(MagScale::DbToLinear(c.dB), c.linear, c.linear * 1e-5);
         EXPECT_NEAR(MagScale::LinearToDb(c.linear), c.dB, 1e-4);
@@ -40,12 +40,12 @@ TEST(MagScaleTest, LevelsPutHighDecibelsOnTop)
 {
     MagScale scale(String("Mag Scale"));
     scale.SetLevels(101);
-    EXPECT_EQ(scale.GetRange(), (Db{-120, 0}));
+    EXPECT_EQ(scale.GetRange(), (Db {-120, 0}));
     struct Case {
         double dB;
         double level;
     };
-    for (const Case c : {Case{0, -0.4999}, Case{-120, 100.4999}, Case{-60, 50}}) {
+    for (const Case c : {Case {0, -0.4999}, Case {-120, 100.4999}, Case {-60, 50}}) {
         SCOPED_TRACE(c.dB);
         EXPECT_NEAR(scale.DbToLevel(c.dB, false), c.level, 1e-9);
         EXPECT_NEAR(scale.ValueToPixel(c.dB, false), c.level, 1e-9);
@@ -97,7 +97,7 @@ TEST(MagScaleTest, ParametersChangedFromOutsideSignalAndDefaultsStayInRange)
     SignalLog log;
     log.Watch(scale.rangeChanged, "changed");
     scale.GetLowParam()->SetValue(-90);
-    EXPECT_EQ(scale.GetRange(), (Db{-90, 0}));
+    EXPECT_EQ(scale.GetRange(), (Db {-90, 0}));
     EXPECT_EQ(log.Take().size(), 1u);
 
     scale.SetDefaultRange(-100, -3);
@@ -133,10 +133,15 @@ TEST(MagScaleTest, ColoursOfDecibels)
         uint32_t colour;
     };
     const Case cases[] = {
-        {0, 0xFFFFFFFF},   {-120, 0xFF000000}, {-60, 0xFF808080}, {30, 0xFFFFFFFF},
+        {0, 0xFFFFFFFF},
+        {-120, 0xFF000000},
+        {-60, 0xFF808080},
+        {30, 0xFFFFFFFF},
         {-300, 0xFF000000},
         // NaN goes where +Inf goes, the top of the table.
-        {kInf, 0xFFFFFFFF}, {std::nan(""), 0xFFFFFFFF}, {-kInf, 0xFF000000},
+        {kInf, 0xFFFFFFFF},
+        {std::nan(""), 0xFFFFFFFF},
+        {-kInf, 0xFF000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dB);

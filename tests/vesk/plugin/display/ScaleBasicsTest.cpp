@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-
 TEST(ScaleBasicsTest, RoundingHalvesAwayFromZeroAndRefusesWhatDoesNotFit)
 {
     EXPECT_EQ(UI::RoundToInt64(2.5).value, 3);

@@ -23,7 +23,7 @@
 #include <random>
 
 // Blocks at or above this size fail, so a test can make the cache's allocation fail.
-static std::atomic<std::size_t> failFrom{std::numeric_limits<std::size_t>::max()};
+static std::atomic<std::size_t> failFrom {std::numeric_limits<std::size_t>::max()};
 
 void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
 {
@@ -106,7 +106,7 @@ public:
     void Apply(const SpectrogramSettings& s, bool* recompute, bool* redraw)
     {
         calculator->ApplySettings(Bytes(s), recompute, redraw);
-        SampleRange data{1, 0}, draw{1, 0};
+        SampleRange data {1, 0}, draw {1, 0};
         if (*recompute)
             data = {0, snapshot.length - 1};
         if (*recompute || *redraw)
@@ -151,10 +151,10 @@ TEST(SpectrogramCalculatorTest, AnalysisParametersFollowTheRecord)
         int algorithm, size, padding, overlap;
         int analysis, fft, hop;
     } cases[] = {
-        {0, 6, 0, 2, 2048, 2048, 512},    // the defaults
-        {1, 6, 0, 2, 8192, 8192, 256},    // four resolutions of 8192 .. 1024
-        {2, 6, 1, 0, 8192, 16384, 1024},  // padded, no overlap
-        {0, 0, 0, 7, 32, 32, 1},          // the hop never goes below 1
+        {0, 6, 0, 2, 2048, 2048, 512},   // the defaults
+        {1, 6, 0, 2, 8192, 8192, 256},   // four resolutions of 8192 .. 1024
+        {2, 6, 1, 0, 8192, 16384, 1024}, // padded, no overlap
+        {0, 0, 0, 7, 32, 32, 1},         // the hop never goes below 1
         {0, 11, 3, 0, 65536, 524288, 65536},
     };
     for (const auto& c : cases) {

@@ -36,7 +36,7 @@ public:
         reads.fetch_add(1, std::memory_order_relaxed);
         return AudioDisplayMemorySource::Read(count, destination);
     }
-    std::atomic<int> reads{0};
+    std::atomic<int> reads {0};
 };
 
 // A long run on the updater's worker sees the stop request of RemoveJob at the

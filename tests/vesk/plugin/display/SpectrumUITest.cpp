@@ -8,9 +8,9 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "plugincore/editor/DSPFrame.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "vesk/meter/SimpleLevelMeter.h"
 
 #include "Canvas/UI/support/ScreenshotPng.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +77,8 @@ struct LevelView : ::testing::Test {
     UI::Frame frame {&canvas};
     MeterTest::Host host;
     DSP::SimpleLevelMeter meter {&host, 44100.0f, 1, String("Level Meter")};
-    UI::StereoLevelMeterView view {&frame,          nullptr,         "Level Meter", meter.GetResultsDelegate().get(),
-                                   MeterImage(false), MeterImage(true)};
+    UI::StereoLevelMeterView view {
+        &frame, nullptr, "Level Meter", meter.GetResultsDelegate().get(), MeterImage(false), MeterImage(true)};
 };
 
 TEST_F(LevelView, LevelsBecomeLights)
@@ -182,15 +182,15 @@ TEST_F(LevelView, ReadingsArriveThroughTheMeterAndPaintTheLights)
     // Pixel probes: the left bar lit up to its top light, the right bar's top unlit.
     view.SetIntProperty("Level Meter Number of Levels", 15);
     Deliver(Db(-4.0f), Db(-30.0f)); // 15 and 8 lights
-    for (int u = 0; u < 16; ++u) { // let the bars settle where they were sent
+    for (int u = 0; u < 16; ++u) {  // let the bars settle where they were sent
         Advance(500);
         Deliver(Db(-4.0f), Db(-30.0f));
     }
-    EXPECT_EQ(Pixel(3, 47 - 1), kLit);             // bottom light, left
-    EXPECT_EQ(Pixel(3, 48 - 15 * 3), kLit);        // 15th light, left
-    EXPECT_EQ(Pixel(3, 0), kUnlit);                // over light, left
-    EXPECT_EQ(Pixel(8 + 3, 48 - 8 * 3), kLit);     // 8th light, right
-    EXPECT_EQ(Pixel(8 + 3, 48 - 9 * 3), kUnlit);   // 9th light, right
+    EXPECT_EQ(Pixel(3, 47 - 1), kLit);           // bottom light, left
+    EXPECT_EQ(Pixel(3, 48 - 15 * 3), kLit);      // 15th light, left
+    EXPECT_EQ(Pixel(3, 0), kUnlit);              // over light, left
+    EXPECT_EQ(Pixel(8 + 3, 48 - 8 * 3), kLit);   // 8th light, right
+    EXPECT_EQ(Pixel(8 + 3, 48 - 9 * 3), kUnlit); // 9th light, right
     Deliver(2.0f, Db(-30.0f));
     EXPECT_EQ(Pixel(3, 0), kOver);
 
@@ -203,7 +203,8 @@ TEST_F(LevelView, ReadingsArriveThroughTheMeterAndPaintTheLights)
         view.Draw(picture);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 15; ++x)
-                pixels[size_t(y) * 55 + size_t(x0 + x)] = picture.GetSurface()->Pixels()[size_t(y) * picture.GetSurface()->Stride() + x];
+                pixels[size_t(y) * 55 + size_t(x0 + x)] =
+                    picture.GetSurface()->Pixels()[size_t(y) * picture.GetSurface()->Stride() + x];
     };
     shot(40);
     view.OnMouseDown({1, 1}, 0);

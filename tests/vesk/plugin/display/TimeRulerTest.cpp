@@ -8,8 +8,8 @@
 #include "vesk/ui/VeskPalette.h"
 
 #include "ui/controls/Text.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,7 @@ protected:
         platform.DestroyNativeWindow(native);
     }
 
-    template <typename R = UI::TimeRuler>
-    R& Make(int mode)
+    template <typename R = UI::TimeRuler> R& Make(int mode)
     {
         std::unique_ptr<R> made;
         if constexpr (std::is_same_v<R, UI::VeskTimeRuler>)
@@ -108,7 +107,10 @@ protected:
 
 using TimeRulerTest = RulerFixture;
 
-uint64_t Seconds(double s) { return uint64_t(s * kRate); }
+uint64_t Seconds(double s)
+{
+    return uint64_t(s * kRate);
+}
 
 // The step, texts, minor ticks and unit for views from a few samples to hours.
 TEST_F(TimeRulerTest, StepsAndTextsFollowTheZoom)

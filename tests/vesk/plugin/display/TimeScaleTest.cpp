@@ -33,7 +33,7 @@ protected:
         log.Take();
     }
 
-    UI::TimeScale scale{String("Time Scale"), -1, -1};
+    UI::TimeScale scale {String("Time Scale"), -1, -1};
     SignalLog log;
 };
 
@@ -110,18 +110,42 @@ TEST_F(TimeScaleTest, SignalsFollowWhatTheRangeBecomes)
         Names fired;
     };
     const Case cases[] = {
-        {"a range past the end empties a shown one", {0, 99},
-         [](UI::TimeScale& s) { s.SetVisibleRange({1500, 1600}); }, {1, 0}, {"emptied", "changed"}},
-        {"a range past the end leaves an empty one alone", {1, 0},
-         [](UI::TimeScale& s) { s.SetVisibleRange({1500, 1600}); }, {1, 0}, {}},
-        {"a range over the end is cut to it", {0, 99},
-         [](UI::TimeScale& s) { s.SetVisibleRange({900, 1600}); }, {900, 999}, {"changed"}},
-        {"the current range again", {100, 200}, [](UI::TimeScale& s) { s.SetVisibleRange({100, 200}); },
-         {100, 200}, {}},
-        {"the current range forced", {100, 200}, [](UI::TimeScale& s) { s.SetVisibleRange({100, 200}, true); },
-         {100, 200}, {"changed"}},
-        {"a length that cuts the range", {400, 700}, [](UI::TimeScale& s) { s.SetLength(500); }, {1, 0},
-         {"emptied"}},
+        {"a range past the end empties a shown one",
+         {0, 99},
+         [](UI::TimeScale& s) {
+             s.SetVisibleRange({1500, 1600});
+         },
+         {1, 0},
+         {"emptied", "changed"}},
+        {"a range past the end leaves an empty one alone",
+         {1, 0},
+         [](UI::TimeScale& s) {
+             s.SetVisibleRange({1500, 1600});
+         },
+         {1, 0},
+         {}},
+        {"a range over the end is cut to it",
+         {0, 99},
+         [](UI::TimeScale& s) {
+             s.SetVisibleRange({900, 1600});
+         },
+         {900, 999},
+         {"changed"}},
+        {"the current range again",
+         {100, 200},
+         [](UI::TimeScale& s) {
+             s.SetVisibleRange({100, 200});
+         },
+         {100, 200},
+         {}},
+        {"the current range forced",
+         {100, 200},
+         [](UI::TimeScale& s) {
+             s.SetVisibleRange({100, 200}, true);
+         },
+         {100, 200},
+         {"changed"}},
+        {"a length that cuts the range", {400, 700}, [](UI::TimeScale& s) { s.SetLength(500); }, {1, 0}, {"emptied"}},
         {"a length past the range", {100, 200}, [](UI::TimeScale& s) { s.SetLength(500); }, {100, 200}, {}},
     };
     for (const Case& c : cases) {
@@ -138,9 +162,9 @@ TEST(TimeScaleLimitsTest, WidthLimitsBindTheRangesEnd)
     UI::TimeScale scale(String("Limited"), 100, 10);
     scale.SetLength(1000);
     scale.SetVisibleRange({0, 500});
-    EXPECT_EQ(scale.GetVisibleRange(), (Range{0, 100}));
+    EXPECT_EQ(scale.GetVisibleRange(), (Range {0, 100}));
     scale.SetVisibleRange({200, 205});
-    EXPECT_EQ(scale.GetVisibleRange(), (Range{200, 210}));
+    EXPECT_EQ(scale.GetVisibleRange(), (Range {200, 210}));
 }
 
 TEST_F(TimeScaleTest, ConversionsAreTheIdentityWhenColumnsAreSamples)
@@ -187,8 +211,8 @@ TEST_F(TimeScaleTest, EmptyRangeAndBadInputsGiveZero)
     EXPECT_FALSE(pixel.valid);
 
     Show(1000, {0, 99}, 100);
-    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity(), 1e300}) {
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300}) {
         SCOPED_TRACE(bad);
         const UI::ScaleValue<int64_t> p = scale.PositionToPixel(bad, false);
         EXPECT_EQ(p.value, 0);

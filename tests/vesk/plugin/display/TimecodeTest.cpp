@@ -6,7 +6,10 @@
 
 namespace {
 
-std::string Text(const Timecode& t, bool drop, int decimals = 0) { return FormatTimecode(t, decimals, drop).CStr(); }
+std::string Text(const Timecode& t, bool drop, int decimals = 0)
+{
+    return FormatTimecode(t, decimals, drop).CStr();
+}
 
 constexpr double kRate = 44100.0;
 
@@ -19,11 +22,11 @@ TEST(Timecode, FramesToTimecodeAndBack)
         bool drop;
         const char* text;
     } cases[] = {
-        {1800, 29.97f, true, "00:01:00;02"},   // the first minute holds 1800 frames
+        {1800, 29.97f, true, "00:01:00;02"}, // the first minute holds 1800 frames
         {1799, 29.97f, true, "00:00:59;29"},
         {1800 + 1798, 29.97f, true, "00:02:00;02"},
         {1800 + 28, 29.97f, true, "00:01:01;00"},
-        {17982, 29.97f, true, "00:10:00;00"},  // a ten-minute block
+        {17982, 29.97f, true, "00:10:00;00"}, // a ten-minute block
         {17982 * 6, 29.97f, true, "01:00:00;00"},
         {90000, 25.0f, false, "01:00:00:00"},
         {25 * 61 + 7, 25.0f, false, "00:01:01:07"},
@@ -58,10 +61,9 @@ TEST(Timecode, StepsCarryIntoTheSeconds)
         bool drop;
         const char* to;
     } cases[] = {
-        {{0, 1, 0, 2.0f}, -1.0f, true, "00:00:59;29"},   // back over the skipped labels
-        {{0, 0, 0, 0.0f}, -1.0f, false, "00:00:00:00"},  // nothing before the start
-        {{0, 0, 59, 29.0f}, 1.0f, true, "00:01:00;02"},
-        {{0, 0, 1, 29.5f}, 0.5f, false, "00:00:02:00.0"},
+        {{0, 1, 0, 2.0f}, -1.0f, true, "00:00:59;29"},  // back over the skipped labels
+        {{0, 0, 0, 0.0f}, -1.0f, false, "00:00:00:00"}, // nothing before the start
+        {{0, 0, 59, 29.0f}, 1.0f, true, "00:01:00;02"},   {{0, 0, 1, 29.5f}, 0.5f, false, "00:00:02:00.0"},
         {{0, 0, 1, 3.0f}, 5.0f, false, "00:00:01:04.0"}, // at most one frame
         {{0, 0, 1, 0.0f}, -0.5f, false, "00:00:00:29.5"},
     };

@@ -16,7 +16,7 @@
 #include <string>
 
 // Blocks at or above this size fail, so that a test can make the spectrogram's cache fail.
-static std::atomic<std::size_t> failFrom{std::numeric_limits<std::size_t>::max()};
+static std::atomic<std::size_t> failFrom {std::numeric_limits<std::size_t>::max()};
 
 void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
 {
@@ -25,7 +25,10 @@ void* ReplacedAllocator::Allocate(std::size_t size, std::size_t alignment)
     return SystemBlock(size, alignment);
 }
 
-void ReplacedAllocator::Free(void* block) noexcept { std::free(block); }
+void ReplacedAllocator::Free(void* block) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -83,8 +86,8 @@ TEST(VeskSpectrogramPixels, DimPixelKeepsAlphaAndMixesAFifthOfTheColourIntoGrey)
 struct VeskSpectrogramTest : DisplayFixture {
     VeskSpectrogramTest()
     {
-        holder = std::make_unique<UI::VeskAudioDisplayFrame>(&audioCanvas, &frame, nullptr, "Frame", &time, &amp,
-                                                             &freq, &mag);
+        holder = std::make_unique<UI::VeskAudioDisplayFrame>(&audioCanvas, &frame, nullptr, "Frame", &time, &amp, &freq,
+                                                             &mag);
         holder->SetBounds(0, 0, kWidth, kHeight);
         spectrogram = new VeskSpectrogram(&audioCanvas, &frame, holder.get(), "EditorView Spectrogram 1", &updater,
                                           &time, &freq, &mag);
@@ -210,7 +213,7 @@ TEST_F(VeskSpectrogramTest, SettingsReachTheRecordAndTheNextCalculator)
     log.Watch(logScale.typeChanged, "type");
     UI::Spectrogram other(&audioCanvas, &frame, nullptr, "Other", &updater, &time, &logScale, &mag);
     EXPECT_EQ(logScale.GetScaleType(), UI::FreqScale::kMel);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"range", "type"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string> {"range", "type"}));
 
     int mapChanges = 0;
     spectrogram->colourMapChanged.connect([&] { ++mapChanges; });

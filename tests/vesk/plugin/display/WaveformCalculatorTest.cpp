@@ -71,9 +71,9 @@ AudioScaleInfo Snapshot(int lanes, uint64_t length, SampleRange visible)
 // Exposes the protected helpers a test compares against.
 class Calculator : public WaveformCalculator {
 public:
-    using WaveformCalculator::WaveformCalculator;
     using AudioCalculator::GetLaneRows;
     using AudioCalculator::SampleToColumn;
+    using WaveformCalculator::WaveformCalculator;
 };
 
 // Scales brought to a snapshot the way the updater does, then one run.
@@ -89,7 +89,7 @@ Shown Show(Calculator& calculator, const AudioScaleInfo& snapshot, std::shared_p
     SampleRange oldData, oldDraw;
     calculator.GetRanges(&oldData, &oldDraw);
     calculator.SetRanges(RangeUnion(oldData, data), RangeUnion(oldDraw, draw));
-    Shown r{picture, calculator.Calculate(picture)};
+    Shown r {picture, calculator.Calculate(picture)};
     calculator.SetRanges({1, 0}, {1, 0});
     return r;
 }
@@ -102,7 +102,7 @@ WaveformCalculator::Peak DirectPeak(const std::vector<float>& s, size_t from, si
             low = std::min(low, s[i]);
             high = std::max(high, s[i]);
         }
-    return low <= high ? WaveformCalculator::Peak{low, high} : WaveformCalculator::Peak{0.0f, 0.0f};
+    return low <= high ? WaveformCalculator::Peak {low, high} : WaveformCalculator::Peak {0.0f, 0.0f};
 }
 
 // Pictures a reader can look at: build/<tree>/test-tmp/waveform/<name>.png.
@@ -133,11 +133,10 @@ void SavePicture(const DIBits& picture, const std::string& name)
         bitmap.blue.push_back(row + 2 * w);
         bitmap.alpha.push_back(row + 3 * w);
     }
-    UI::PNG::WriteFile(String((folder / (name + ".png")).string().c_str()), bitmap, false, false, {}, nullptr,
-                       nullptr);
+    UI::PNG::WriteFile(String((folder / (name + ".png")).string().c_str()), bitmap, false, false, {}, nullptr, nullptr);
 }
 
-const WaveformSettings kDefaults{};
+const WaveformSettings kDefaults {};
 
 TEST(WaveformCalculatorTest, BlockPeaksAreEachBlocksMinimumAndMaximum)
 {
@@ -246,12 +245,15 @@ TEST(WaveformCalculatorTest, ColumnsMatchDirectMinMaxZoomedOutAndIn)
                 const double start = c.visible.first / 256.0, end = (c.visible.first + length) / 256.0;
                 const double step = (end - start) / c.width;
                 const auto b0 = static_cast<size_t>(std::ceil(start + col * step));
-                const auto b1 = std::min(static_cast<size_t>(std::ceil(start + (col + 1) * step)), (frames + 255) / 256);
+                const auto b1 = std::min(static_cast<size_t>(std::ceil(start + (col + 1) * step)),
+                                         (frames + 255) / 256);
                 from = b0 * 256;
                 to = b1 * 256;
             } else {
-                from = c.visible.first + static_cast<size_t>(std::max(0.0, std::nearbyint(col * length / c.width - 0.5)));
-                to = c.visible.first + static_cast<size_t>(std::min(std::nearbyint((col + 1) * length / c.width - 0.5), length - 1)) + 1;
+                from = c.visible.first +
+                       static_cast<size_t>(std::max(0.0, std::nearbyint(col * length / c.width - 0.5)));
+                to = c.visible.first +
+                     static_cast<size_t>(std::min(std::nearbyint((col + 1) * length / c.width - 0.5), length - 1)) + 1;
             }
             EXPECT_EQ(columns[col], DirectPeak(s, from, to)) << "column " << col;
         }
@@ -270,14 +272,20 @@ TEST(WaveformCalculatorTest, ZoomThresholdsPickEnvelopeCurveAndMarkers)
         int marker;
         float fade;
     } cases[] = {
-        {0.01, false, false, false, 0, 1.0f},  {0.05, false, false, false, 0, 1.0f},
+        {0.01, false, false, false, 0, 1.0f},
+        {0.05, false, false, false, 0, 1.0f},
         {0.15, false, false, false, 0, float(1 - std::sqrt((0.15 - 0.05) / 0.2))},
-        {0.25, false, false, false, 0, 0.0f},  {0.3, false, true, false, 0, 0.0f},
+        {0.25, false, false, false, 0, 0.0f},
+        {0.3, false, true, false, 0, 0.0f},
         {0.02, true, false, false, 0, float(1 - std::sqrt((0.02 - 0.005) / 0.02))},
-        {0.03, true, true, false, 0, 0.0f},    {3.0, false, true, false, 0, 0.0f},
-        {4.0, false, true, true, 0, 0.0f},     {8.0, false, true, true, 0, 0.0f},
-        {10.0, false, true, true, 1, 0.0f},    {20.0, false, true, true, 2, 0.0f},
-        {40.0, false, true, true, 3, 0.0f},    {80.0, false, true, true, 4, 0.0f},
+        {0.03, true, true, false, 0, 0.0f},
+        {3.0, false, true, false, 0, 0.0f},
+        {4.0, false, true, true, 0, 0.0f},
+        {8.0, false, true, true, 0, 0.0f},
+        {10.0, false, true, true, 1, 0.0f},
+        {20.0, false, true, true, 2, 0.0f},
+        {40.0, false, true, true, 3, 0.0f},
+        {80.0, false, true, true, 4, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixelsPerSample << (c.fine ? " fine" : ""));
@@ -285,7 +293,8 @@ TEST(WaveformCalculatorTest, ZoomThresholdsPickEnvelopeCurveAndMarkers)
         settings.fineDetail = c.fine;
         Calculator calculator(MakeSource({s}), &settings, false);
         const auto visible = static_cast<uint64_t>(std::llround(width / c.pixelsPerSample));
-        const Shown r = Show(calculator, Snapshot(1, frames, {1000, 1000 + visible - 1}), DIBits::Create(width, 60, 0, true));
+        const Shown r = Show(calculator, Snapshot(1, frames, {1000, 1000 + visible - 1}),
+                             DIBits::Create(width, 60, 0, true));
         ASSERT_EQ(r.status, AudioCalculator::kFinished);
         EXPECT_EQ(!calculator.GetCurve()[0].empty(), c.curve);
         EXPECT_EQ(!calculator.GetSamplePoints()[0].empty(), c.points);
@@ -309,7 +318,7 @@ TEST(WaveformCalculatorTest, NonFiniteSamplesDrawAtZero)
     s[10] = std::numeric_limits<float>::max();
     s[11] = -std::numeric_limits<float>::max();
     // An overview, a curve, and a curve with markers.
-    for (SampleRange visible : {SampleRange{0, frames - 1}, SampleRange{0, 599}, SampleRange{100, 139}}) {
+    for (SampleRange visible : {SampleRange {0, frames - 1}, SampleRange {0, 599}, SampleRange {100, 139}}) {
         SCOPED_TRACE(visible.last - visible.first);
         Calculator calculator(MakeSource({s, s}), &kDefaults, false);
         const Shown r = Show(calculator, Snapshot(2, frames, visible), DIBits::Create(200, 81, 0, true));
@@ -345,11 +354,11 @@ TEST(WaveformCalculatorTest, AWholeColumnScrollMovesThePicture)
         Calculator calculator(MakeSource({s}), &kDefaults, false);
         auto picture = DIBits::Create(100, 40, 0, true);
         // 2 samples a column: 3 columns are 6 samples, 2.5 are 5.
-        const SampleRange start{5000, 5199};
+        const SampleRange start {5000, 5199};
         Show(calculator, Snapshot(1, frames, start), picture);
         const DIBits before = picture->Clone();
         const auto shift = static_cast<int64_t>(std::llround(c.columns * 2));
-        const SampleRange moved{start.first - shift, start.last - shift};
+        const SampleRange moved {start.first - shift, start.last - shift};
         SampleRange data, draw;
         calculator.UpdateScales(Snapshot(1, frames, moved), &data, &draw, picture);
         EXPECT_TRUE(data.IsEmpty());
@@ -359,12 +368,12 @@ TEST(WaveformCalculatorTest, AWholeColumnScrollMovesThePicture)
         }
         const int columns = static_cast<int>(std::lround(std::fabs(c.columns)));
         if (c.columns > 0) {
-            EXPECT_EQ(draw, (SampleRange{moved.first, start.first}));
+            EXPECT_EQ(draw, (SampleRange {moved.first, start.first}));
             for (int y = 0; y < 40; ++y)
                 for (int x = columns; x < 100; ++x)
                     ASSERT_EQ(picture->At(x, y), before.At(x - columns, y)) << x << "," << y;
         } else {
-            EXPECT_EQ(draw, (SampleRange{start.last, moved.last}));
+            EXPECT_EQ(draw, (SampleRange {start.last, moved.last}));
             for (int y = 0; y < 40; ++y)
                 for (int x = 0; x + columns < 100; ++x)
                     ASSERT_EQ(picture->At(x, y), before.At(x + columns, y)) << x << "," << y;
@@ -474,7 +483,7 @@ TEST(WaveformCalculatorTest, FailedReadsAndStopsEndTheRunAsTheyShould)
         EXPECT_EQ(r.status, AudioCalculator::kFailed);
         // The first read failed; the later chunks read nothing.
         EXPECT_EQ(source->reads, 1);
-        EXPECT_EQ(calculator.GetLevels()[0][200], (WaveformCalculator::Peak{0.0f, 0.0f}));
+        EXPECT_EQ(calculator.GetLevels()[0][200], (WaveformCalculator::Peak {0.0f, 0.0f}));
     }
     {
         auto source = std::make_shared<TroubledSource>(frames, false);
@@ -585,7 +594,7 @@ TEST(WaveformCalculatorTest, AZoomedOutRedrawReadsNothing)
     ASSERT_EQ(Show(calculator, snapshot, picture).status, AudioCalculator::kFinished);
     EXPECT_EQ(source->reads, reads);
     // The peaks kept from the first run.
-    EXPECT_EQ(calculator.GetColumnEnvelope()[0][50], (WaveformCalculator::Peak{0.5f, 0.5f}));
+    EXPECT_EQ(calculator.GetColumnEnvelope()[0][50], (WaveformCalculator::Peak {0.5f, 0.5f}));
 }
 
 } // namespace

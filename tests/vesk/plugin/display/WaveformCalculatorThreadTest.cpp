@@ -34,7 +34,8 @@ std::shared_ptr<UI::AudioDisplaySource> StereoSource(size_t frames)
     for (int c = 0; c < 2; ++c) {
         std::vector<float> s(frames);
         for (size_t i = 0; i < frames; ++i)
-            s[i] = 0.8f * std::sin(0.00037f * static_cast<float>(i) * (c + 1)) * std::sin(0.05f * static_cast<float>(i));
+            s[i] = 0.8f * std::sin(0.00037f * static_cast<float>(i) * (c + 1)) *
+                   std::sin(0.05f * static_cast<float>(i));
         clip->channels.push_back(std::move(s));
     }
     for (const auto& c : clip->channels)
@@ -71,7 +72,7 @@ TEST(WaveformCalculatorThreadTest, RunsStoppedOnTheWorkerLeaveNothingUndone)
         updater.UpdateScales(calculator.get(), Snapshot(frames, view));
     // From here on the job is computed on this thread.
     updater.SetBackground(calculator.get(), false);
-    const SampleRange last{12345, 12345 + 300 * 1500 - 1};
+    const SampleRange last {12345, 12345 + 300 * 1500 - 1};
     updater.UpdateScales(calculator.get(), Snapshot(frames, last));
 
     UI::AudioUpdater reference;

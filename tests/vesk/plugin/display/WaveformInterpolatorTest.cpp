@@ -60,7 +60,8 @@ TEST(WaveformInterpolatorTest, ASineComesBackWithinEightyDecibels)
     interpolator.Init(255, 30);
     const int margin = interpolator.Margin();
     const double w = 2.0 * std::numbers::pi * 0.1;
-    const std::vector<float> s = Padded(200, margin + 64, [](double i) { return std::sin(2.0 * std::numbers::pi * 0.1 * i); });
+    const std::vector<float> s = Padded(200, margin + 64,
+                                        [](double i) { return std::sin(2.0 * std::numbers::pi * 0.1 * i); });
     double error = 0.0;
     // On the phase grid: what is left is the filters' own error, not the grid's.
     for (int i = 0; i < 40 * 255; ++i) {
@@ -78,10 +79,15 @@ TEST(WaveformInterpolatorTest, ShortFiltersUseTheirClosedForms)
         double x;
         float expected;
     } cases[] = {
-        {0, 2.4, 4.0f}, {0, 2.5, 4.0f}, {0, 3.5, 16.0f}, // nearest, ties to even
-        {1, 2.25, 5.25f}, {1, 2.0, 4.0f},                 // linear
+        {0, 2.4, 4.0f},
+        {0, 2.5, 4.0f},
+        {0, 3.5, 16.0f}, // nearest, ties to even
+        {1, 2.25, 5.25f},
+        {1, 2.0, 4.0f}, // linear
         // Catmull-Rom is exact on a quadratic.
-        {3, 2.5, 6.25f}, {3, 2.0, 4.0f}, {3, 3.25, 10.5625f},
+        {3, 2.5, 6.25f},
+        {3, 2.0, 4.0f},
+        {3, 3.25, 10.5625f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.order << " at " << c.x);

@@ -50,9 +50,9 @@ TEST(ChorusEffectTest, DelaySweepsDelayPlusMinusDepthWithTheRatePeriodInAntiPhas
     element.SetFloatParamValue(kProcessing, 1, 100.0f); // Depth: 3 ms
     element.SetFloatParamValue(kProcessing, 2, 0.5f);   // Rate, Hz
     element.SetFloatParamValue(kProcessing, 3, 100.0f); // Width: anti-phase
-    const std::size_t frames = 2 * 48000; // one period
+    const std::size_t frames = 2 * 48000;               // one period
     const std::vector<float> input = Noise(frames, 7);
-    Channels channels{input, input};
+    Channels channels {input, input};
     RunBlocks(element, channels, 32);
 
     double lowest[2] = {1e9, 1e9};
@@ -84,7 +84,7 @@ TEST(ChorusEffectTest, WithoutDepthAndFeedbackTheOutputAveragesInputAndDelayedIn
     ChorusEffect element(&host, kRate, 0);
     element.SetFloatParamValue(kProcessing, 0, 10.0f);
     element.SetFloatParamValue(kProcessing, 1, 0.0f);
-    Channels channels{std::vector<float>(1024, 0.0f)};
+    Channels channels {std::vector<float>(1024, 0.0f)};
     channels[0][3] = 1.0f;
     RunBlocks(element, channels, 32);
     for (std::size_t i = 0; i < channels[0].size(); ++i) {
@@ -100,7 +100,7 @@ TEST(ChorusEffectTest, NegativeFeedbackInvertsTheRecirculatedSignal)
     element.SetFloatParamValue(kProcessing, 0, 10.0f);
     element.SetFloatParamValue(kProcessing, 1, 0.0f);
     element.SetFloatParamValue(kProcessing, 4, -99.0f);
-    Channels channels{std::vector<float>(1024, 0.0f)};
+    Channels channels {std::vector<float>(1024, 0.0f)};
     channels[0][0] = 1.0f;
     RunBlocks(element, channels, 32);
     // The ring takes the input plus the previous output x feedback: -0.99 x 0.5 is written
@@ -145,7 +145,7 @@ TEST(ChorusEffectTest, SkippingSilentBlocksAtRestChangesNothing)
         float feedback;
         uint32_t block;
     };
-    for (const Case& c : {Case{1, 0.0f, 32}, Case{1, -60.0f, 37}, Case{0, 90.0f, 64}}) {
+    for (const Case& c : {Case {1, 0.0f, 32}, Case {1, -60.0f, 37}, Case {0, 90.0f, 64}}) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << ", feedback " << c.feedback);
         Host host;
         ChorusEffect fast(&host, kRate, c.format);
@@ -165,10 +165,11 @@ TEST(ChorusEffectTest, SkippingSilentBlocksAtRestChangesNothing)
         }
         Channels b = a;
         const auto run = [&](std::size_t from, std::size_t to) {
-            for (auto [element, render] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            for (auto [element, render] : {std::pair {&fast, &a}, std::pair {&full, &b}}) {
                 Channels part(channels);
                 for (uint32_t ch = 0; ch < channels; ++ch)
-                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from), (*render)[ch].begin() + std::ptrdiff_t(to));
+                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from),
+                                    (*render)[ch].begin() + std::ptrdiff_t(to));
                 RunBlocks(*element, part, c.block);
                 for (uint32_t ch = 0; ch < channels; ++ch)
                     std::copy(part[ch].begin(), part[ch].end(), (*render)[ch].begin() + std::ptrdiff_t(from));

@@ -29,10 +29,10 @@ struct GainCase {
 TEST(DistortionTest, SmallSignalGainFollowsTheGainTable)
 {
     const GainCase cases[] = {
-        {Distortion::kTube, 0.0f, 10.0, -4.0},     {Distortion::kTube, 50.0f, 30.0, -8.0},
-        {Distortion::kTube, 100.0f, 50.0, -12.0},  {Distortion::kSaturate, 0.0f, 0.0, 0.0},
-        {Distortion::kSaturate, 50.0f, 20.0, -4.0}, {Distortion::kSaturate, 100.0f, 40.0, -8.0},
-        {Distortion::kClipping, 0.0f, 0.0, 0.0},   {Distortion::kClipping, 50.0f, 20.0, -4.5},
+        {Distortion::kTube, 0.0f, 10.0, -4.0},       {Distortion::kTube, 50.0f, 30.0, -8.0},
+        {Distortion::kTube, 100.0f, 50.0, -12.0},    {Distortion::kSaturate, 0.0f, 0.0, 0.0},
+        {Distortion::kSaturate, 50.0f, 20.0, -4.0},  {Distortion::kSaturate, 100.0f, 40.0, -8.0},
+        {Distortion::kClipping, 0.0f, 0.0, 0.0},     {Distortion::kClipping, 50.0f, 20.0, -4.5},
         {Distortion::kClipping, 100.0f, 40.0, -9.0},
     };
     for (const GainCase& c : cases) {
@@ -42,7 +42,7 @@ TEST(DistortionTest, SmallSignalGainFollowsTheGainTable)
         element.SetEnumParamValue(kProcessing, 2, c.type);
         element.SetFloatParamValue(kProcessing, 0, c.amount);
         const double amplitude = 0.02 / std::pow(10.0, c.preDb / 20.0);
-        Channels channels{Sine(24000, 1000.0, kRate, amplitude)};
+        Channels channels {Sine(24000, 1000.0, kRate, amplitude)};
         RunBlocks(element, channels);
         const double out = ToneAmplitude(channels[0], 1000.0, kRate, 12000, 12000);
         EXPECT_NEAR(Db(out / amplitude), c.preDb + c.postDb, 0.1);
@@ -138,7 +138,7 @@ TEST(DistortionTest, NonFiniteInputLeavesTheOutputFinite)
         Distortion element(&host, kRate, 1);
         element.SetEnumParamValue(kProcessing, 2, type);
         element.SetFloatParamValue(kProcessing, 0, 60.0f);
-        Channels channels{Sine(2048, 440.0, kRate, 0.5), Sine(2048, 440.0, kRate, 0.5)};
+        Channels channels {Sine(2048, 440.0, kRate, 0.5), Sine(2048, 440.0, kRate, 0.5)};
         for (int i = 0; i < 3; ++i)
             channels[i % 2][100 + 300 * i] = bad[i];
         RunBlocks(element, channels, 64);
@@ -159,7 +159,7 @@ TEST(DistortionTest, GainsJumpUntilTheFirstBlockThenGlide)
     element.SetEnumParamValue(kProcessing, 2, Distortion::kSaturate);
     EXPECT_FLOAT_EQ(element.GetPreGain().current, 1.0f); // no block processed yet: at once
 
-    Channels channels{std::vector<float>(32, 0.0f)};
+    Channels channels {std::vector<float>(32, 0.0f)};
     RunBlocks(element, channels);
     element.SetEnumParamValue(kProcessing, 2, Distortion::kTube);
     channels[0].assign(2400, 0.0f); // 50 ms: one time constant
@@ -221,10 +221,11 @@ TEST(DistortionTest, SkippingSilentBlocksAtRestChangesNothing)
         }
         Channels b = a;
         const auto run = [&](std::size_t from, std::size_t to) {
-            for (auto [element, render] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            for (auto [element, render] : {std::pair {&fast, &a}, std::pair {&full, &b}}) {
                 Channels part(2);
                 for (std::size_t ch = 0; ch < 2; ++ch)
-                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from), (*render)[ch].begin() + std::ptrdiff_t(to));
+                    part[ch].assign((*render)[ch].begin() + std::ptrdiff_t(from),
+                                    (*render)[ch].begin() + std::ptrdiff_t(to));
                 RunBlocks(*element, part, c.block);
                 for (std::size_t ch = 0; ch < 2; ++ch)
                     std::copy(part[ch].begin(), part[ch].end(), (*render)[ch].begin() + std::ptrdiff_t(from));

@@ -31,8 +31,7 @@ public:
 using Channels = std::vector<std::vector<float>>;
 
 // Runs the channels through the element in place, block frames at a time.
-template <typename E>
-void RunBlocks(E& element, Channels& channels, uint32_t block = 256)
+template <typename E> void RunBlocks(E& element, Channels& channels, uint32_t block = 256)
 {
     const std::size_t frames = channels.empty() ? 0 : channels[0].size();
     std::vector<float*> pointers(channels.size());
@@ -46,8 +45,7 @@ void RunBlocks(E& element, Channels& channels, uint32_t block = 256)
 
 // Runs the channels through the element in place in blocks of 32, 7, 100, 1 and 64 frames in
 // turn; beforeBlock(first frame) runs before each block, to change parameters on the way.
-template <typename E, typename F>
-void RunUnevenBlocks(E& element, Channels& channels, F&& beforeBlock)
+template <typename E, typename F> void RunUnevenBlocks(E& element, Channels& channels, F&& beforeBlock)
 {
     static constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64};
     const std::size_t frames = channels.empty() ? 0 : channels[0].size();
@@ -89,7 +87,10 @@ inline std::vector<float> Sine(std::size_t frames, double hz, double rate, doubl
     return out;
 }
 
-inline double Db(double gain) { return 20.0 * std::log10(gain); }
+inline double Db(double gain)
+{
+    return 20.0 * std::log10(gain);
+}
 
 // The amplitude of the hz component of x over [from, from + count), by correlation.
 inline double ToneAmplitude(const std::vector<float>& x, double hz, double rate, std::size_t from, std::size_t count)

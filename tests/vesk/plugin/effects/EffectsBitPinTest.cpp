@@ -80,19 +80,19 @@ struct Case {
 TEST(EffectsBitPinTest, ReverbRendersToTheBit)
 {
     using DSP::Reverb::Reverb;
-    for (const Case& c : {Case{1, 0x751ffc66d3cb6317ull}, Case{0, 0x416c273d86facdcdull}}) {
+    for (const Case& c : {Case {1, 0x751ffc66d3cb6317ull}, Case {0, 0x416c273d86facdcdull}}) {
         Host host;
         Reverb reverb(&host, kRate, c.setting);
-        const uint64_t hash =
-            RenderHash<Reverb>(reverb, {{6000,
-                                         [](Reverb& r) {
-                                             r.SetFloatParamValue(kProcessing, 4, 3.0f);  // Decay
-                                             r.SetFloatParamValue(kProcessing, 3, 20.0f); // Color
-                                             r.SetFloatParamValue(kProcessing, 5, 90.0f); // Damping
-                                             r.SetFloatParamValue(kProcessing, 8, 70.0f); // Mix
-                                             r.SetFloatParamValue(kProcessing, 7, 1.5f);  // Width
-                                         }},
-                                        {20000, [](Reverb& r) { r.SetEnumParamValue(kProcessing, 11, 2u); }}});
+        const uint64_t hash = RenderHash<Reverb>(
+            reverb, {{6000,
+                      [](Reverb& r) {
+                          r.SetFloatParamValue(kProcessing, 4, 3.0f);  // Decay
+                          r.SetFloatParamValue(kProcessing, 3, 20.0f); // Color
+                          r.SetFloatParamValue(kProcessing, 5, 90.0f); // Damping
+                          r.SetFloatParamValue(kProcessing, 8, 70.0f); // Mix
+                          r.SetFloatParamValue(kProcessing, 7, 1.5f);  // Width
+                      }},
+                     {20000, [](Reverb& r) { r.SetEnumParamValue(kProcessing, 11, 2u); }}});
         EXPECT_EQ(hash, c.hash) << "format " << c.setting << ": 0x" << std::hex << hash;
     }
 }
@@ -100,14 +100,14 @@ TEST(EffectsBitPinTest, ReverbRendersToTheBit)
 TEST(EffectsBitPinTest, DistortionRendersToTheBit)
 {
     using DSP::Distortion::Distortion;
-    for (const Case& c : {Case{Distortion::kTube, 0xa421c61b5c43c52cull},
-                         Case{Distortion::kScream, 0xa18fae3ca3a29530ull}}) {
+    for (const Case& c :
+         {Case {Distortion::kTube, 0xa421c61b5c43c52cull}, Case {Distortion::kScream, 0xa18fae3ca3a29530ull}}) {
         Host host;
         Distortion distortion(&host, kRate, 1);
         distortion.SetEnumParamValue(kProcessing, 2, c.setting);
         distortion.SetFloatParamValue(kProcessing, 0, 60.0f);
         const uint64_t hash = RenderHash<Distortion>(
-            distortion, {{2000, [](Distortion& d) { d.SetFloatParamValue(kProcessing, 1, 15.0f); }},  // Tone
+            distortion, {{2000, [](Distortion& d) { d.SetFloatParamValue(kProcessing, 1, 15.0f); }}, // Tone
                          {3001, [](Distortion& d) { d.SetFloatParamValue(kProcessing, 1, 85.0f); }},
                          {12000, [](Distortion& d) { d.SetFloatParamValue(kProcessing, 0, 20.0f); }}}); // Amount
         EXPECT_EQ(hash, c.hash) << "type " << c.setting << ": 0x" << std::hex << hash;
@@ -117,7 +117,7 @@ TEST(EffectsBitPinTest, DistortionRendersToTheBit)
 TEST(EffectsBitPinTest, ChorusRendersToTheBit)
 {
     using DSP::ChorusEffect::ChorusEffect;
-    for (const Case& c : {Case{1, 0xbf594d1b8ab4e740ull}, Case{0, 0x09e474c4d5981db6ull}}) {
+    for (const Case& c : {Case {1, 0xbf594d1b8ab4e740ull}, Case {0, 0x09e474c4d5981db6ull}}) {
         Host host;
         ChorusEffect chorus(&host, kRate, c.setting);
         chorus.SetFloatParamValue(kProcessing, 4, 40.0f); // Feedback

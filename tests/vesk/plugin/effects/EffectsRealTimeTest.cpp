@@ -165,10 +165,10 @@ TEST(EffectsRealTimeTest, CanopyInBothModesAllocatesNothingAndTakesNoOtherLock)
     using DSP::Vesk::EffectsCanopy;
     Host host;
     EffectsCanopy element(&host, 44100.0f, 1);
-    const uint32_t switches[] = {EffectsCanopy::kDelayMasterEnabled, EffectsCanopy::kChorusMasterEnabled,
+    const uint32_t switches[] = {EffectsCanopy::kDelayMasterEnabled,      EffectsCanopy::kChorusMasterEnabled,
                                  EffectsCanopy::kDistortionMasterEnabled, EffectsCanopy::kReverbMasterEnabled,
-                                 EffectsCanopy::kDelaySendEnabled, EffectsCanopy::kChorusSendEnabled,
-                                 EffectsCanopy::kDistortionSendEnabled, EffectsCanopy::kReverbSendEnabled};
+                                 EffectsCanopy::kDelaySendEnabled,        EffectsCanopy::kChorusSendEnabled,
+                                 EffectsCanopy::kDistortionSendEnabled,   EffectsCanopy::kReverbSendEnabled};
     for (uint32_t index : switches)
         element.SetBoolParamValue(kUI, index, true);
     std::vector<std::shared_ptr<DSP::Meter::MeterSubscriberSentry<MeterResults::ModResult>>> listening;

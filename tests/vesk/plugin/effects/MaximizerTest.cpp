@@ -18,7 +18,7 @@ TEST(MaximizerTest, AmountZeroPassesTheSignalBitForBit)
     Maximizer element(&host, 44100.0f, 1);
     EXPECT_EQ(element.GetName(), String("Vesk Maximizer"));
     EXPECT_FALSE(element.IsActive(kProcessing));
-    Channels in{Sine(4096, 440.0, 44100.0, 1.8), Sine(4096, 660.0, 44100.0, 1.8)};
+    Channels in {Sine(4096, 440.0, 44100.0, 1.8), Sine(4096, 660.0, 44100.0, 1.8)};
     Channels out = in;
     RunBlocks(element, out, 32);
     EXPECT_EQ(out, in);
@@ -30,7 +30,7 @@ TEST(MaximizerTest, AmountSetsTheInnerThresholdOnTheSameSideOnly)
         float amount;
         float threshold;
     };
-    for (const Case& c : {Case{50.0f, -3.75f}, Case{100.0f, -7.5f}, Case{0.0f, 0.0f}}) {
+    for (const Case& c : {Case {50.0f, -3.75f}, Case {100.0f, -7.5f}, Case {0.0f, 0.0f}}) {
         Host host;
         Maximizer element(&host, 44100.0f, 1);
         Inner& inner = element.GetInner();
@@ -53,7 +53,7 @@ TEST(MaximizerTest, TheInnerMaximizerRunsSoftAndReportsItsLatency)
 
     // Active, the output is the inner maximizer's: a loud sine comes out pressed down.
     element.SetFloatParamValue(kProcessing, 0, 100.0f);
-    Channels out{Sine(8192, 440.0, 44100.0, 2.0), Sine(8192, 440.0, 44100.0, 2.0)};
+    Channels out {Sine(8192, 440.0, 44100.0, 2.0), Sine(8192, 440.0, 44100.0, 2.0)};
     RunBlocks(element, out, 32);
     float peak = 0.0f;
     for (std::size_t i = 4096; i < out[0].size(); ++i)
@@ -70,7 +70,7 @@ TEST(MaximizerTest, TheInnerMaximizerStartsInZeroLatencyMode)
         float rate;
         int32_t lookAheadLatency;
     };
-    for (const Case& c : {Case{44100.0f, 199}, Case{48000.0f, 217}, Case{96000.0f, 434}}) {
+    for (const Case& c : {Case {44100.0f, 199}, Case {48000.0f, 217}, Case {96000.0f, 434}}) {
         SCOPED_TRACE(c.rate);
         Host host;
         Maximizer element(&host, c.rate, 1);
@@ -82,7 +82,7 @@ TEST(MaximizerTest, TheInnerMaximizerStartsInZeroLatencyMode)
             EXPECT_EQ(element.GetLatency(kProcessing), 0) << amount;
         }
         // A click passes through undelayed while the maximizer runs.
-        Channels out{std::vector<float>(1024, 0.0f), std::vector<float>(1024, 0.0f)};
+        Channels out {std::vector<float>(1024, 0.0f), std::vector<float>(1024, 0.0f)};
         out[0][100] = out[1][100] = 0.25f;
         RunBlocks(element, out, 32);
         EXPECT_GT(std::fabs(out[0][100]), 0.1f);

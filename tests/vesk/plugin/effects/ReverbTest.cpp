@@ -19,8 +19,20 @@ using namespace EffectTest;
 
 constexpr float kRate = 44100.0f;
 
-enum Param : uint32_t { kPreDelay, kLowCutoff, kHighCutoff, kColor, kDecay, kDamping, kDiffusion, kWidth, kMix,
-                        kBypass, kSoloMute, kMode };
+enum Param : uint32_t {
+    kPreDelay,
+    kLowCutoff,
+    kHighCutoff,
+    kColor,
+    kDecay,
+    kDamping,
+    kDiffusion,
+    kWidth,
+    kMix,
+    kBypass,
+    kSoloMute,
+    kMode
+};
 
 std::vector<float> Noise(std::size_t frames, uint32_t seed)
 {
@@ -91,8 +103,7 @@ TEST(ReverbTest, T60IsProportionalToDecayInEveryMode)
             RunBlocks(element, channels, 512);
             const double t60 = SchroederT60(channels[0], channels[1], kRate);
             ratios[mode][d] = t60 / decays[d];
-            std::printf("mode %u decay %.2f s: T60 %.3f s, T60 / Decay %.3f\n", mode, decays[d], t60,
-                        ratios[mode][d]);
+            std::printf("mode %u decay %.2f s: T60 %.3f s, T60 / Decay %.3f\n", mode, decays[d], t60, ratios[mode][d]);
         }
     }
     const double reference = ratios[1][1];
@@ -107,7 +118,7 @@ TEST(ReverbTest, WidthZeroGivesIdenticalChannels)
     Host host;
     Reverb element(&host, kRate, 1);
     element.SetFloatParamValue(kProcessing, kWidth, 0.0f);
-    Channels channels{Noise(8192, 1), Noise(8192, 2)};
+    Channels channels {Noise(8192, 1), Noise(8192, 2)};
     RunBlocks(element, channels, 256);
     EXPECT_EQ(channels[0], channels[1]);
     double energy = 0.0;
@@ -171,12 +182,12 @@ TEST(ReverbTest, MixAndBypass)
         bool bypass;
         bool unchanged;
     };
-    for (const Case c : {Case{0.0f, false, true}, Case{100.0f, true, true}, Case{50.0f, false, false}}) {
+    for (const Case c : {Case {0.0f, false, true}, Case {100.0f, true, true}, Case {50.0f, false, false}}) {
         Host host;
         Reverb element(&host, kRate, 1);
         element.SetFloatParamValue(kProcessing, kMix, c.mix);
         element.SetBoolParamValue(kProcessing, kBypass, c.bypass);
-        Channels channels{input, input};
+        Channels channels {input, input};
         RunBlocks(element, channels, 256);
         EXPECT_EQ(channels[0] == input, c.unchanged) << c.mix << " " << c.bypass;
     }

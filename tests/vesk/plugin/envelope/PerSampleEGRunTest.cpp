@@ -47,8 +47,8 @@ public:
     {
         if (points_.size() < 2 || t > points_.back().time || t < points_.front().time)
             return 0.0f;
-        const auto p =
-            std::lower_bound(points_.begin(), points_.end(), t, [](const Point& a, float v) { return a.time < v; });
+        const auto p = std::lower_bound(points_.begin(), points_.end(), t,
+                                        [](const Point& a, float v) { return a.time < v; });
         const size_t k = p == points_.begin() ? 0 : size_t(p - points_.begin()) - 1;
         if (k >= shapes_.size())
             return 0.0f;
@@ -187,14 +187,17 @@ const Case kCases[] = {
     {"fractional stage lengths", 10.25f, 0.5f, 20.75f, 0.5f, 30.5f, 2.0f, 3.0f, -4.0f, {1, 80}, 160, 16},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PerSampleEGRunTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
 {
     const Case& c = GetParam();
-    std::atomic<float> attackCurve{c.attackCurve}, decayCurve{c.decayCurve}, releaseCurve{c.releaseCurve};
+    std::atomic<float> attackCurve {c.attackCurve}, decayCurve {c.decayCurve}, releaseCurve {c.releaseCurve};
     // Driven by the gate signal, and by the gate held over each stretch it does not change.
     PerSampleEG eg, held;
     for (PerSampleEG* g : {&eg, &held}) {
@@ -240,8 +243,7 @@ TEST_P(PerSampleEGRunTest, RunsMatchTheFrameAtATimeGeneratorBitForBit)
             at = to;
         }
     }
-    for (uint32_t i = 0; i < c.frames; ++i)
-    {
+    for (uint32_t i = 0; i < c.frames; ++i) {
         ASSERT_EQ(std::memcmp(&ours[i], &theirs[i], sizeof(float)), 0)
             << "frame " << i << ": " << ours[i] << " against " << theirs[i];
         ASSERT_EQ(std::memcmp(&heldOut[i], &theirs[i], sizeof(float)), 0)

@@ -25,7 +25,7 @@ TEST(ShapeSequenceTest, MoveFromShiftsEveryLaterPoint)
         EXPECT_TRUE(s.AddPoint(t, 0.0f));
     EXPECT_FALSE(s.AddPoint(3.0f, 0.0f)); // capacity is segments + 1
     EXPECT_TRUE(s.MoveFrom(1, 5.0f));
-    EXPECT_EQ(Times(s), (std::vector<float>{0, 5, 5, 6, 6}));
+    EXPECT_EQ(Times(s), (std::vector<float> {0, 5, 5, 6, 6}));
     EXPECT_FALSE(s.MoveFrom(5, 1.0f));
     EXPECT_FALSE(s.SetLevel(5, 1.0f));
     EXPECT_FALSE(s.SetPoint(5, 1.0f, 1.0f));
@@ -40,7 +40,7 @@ TEST(ShapeSequenceTest, PointsStayInTimeOrderKeepingInsertionOrderForTies)
     s.AddPoint(0.0f, 2.0f);
     s.AddPoint(5.0f, 3.0f);
     s.AddPointAfter(2.5f, 4.0f);
-    EXPECT_EQ(Times(s), (std::vector<float>{0, 5, 5, 7.5f}));
+    EXPECT_EQ(Times(s), (std::vector<float> {0, 5, 5, 7.5f}));
     EXPECT_EQ(s.GetPoint(1).level, 1.0f);
     EXPECT_EQ(s.GetPoint(2).level, 3.0f);
     EXPECT_EQ(s.GetDuration(), 8u);
@@ -59,8 +59,8 @@ TEST(ShapeSequenceTest, EvaluateBendsFallingSegmentsTheSameWay)
         float t, value;
     };
     // Rising: x^2. Falling from 1 to 0: 1 - (1 - (1 - x)^2) = (1 - x)^2.
-    for (const Case& c : {Case{-1.0f, 0.0f}, Case{0.0f, 0.0f}, Case{5.0f, 0.25f}, Case{10.0f, 1.0f}, Case{15.0f, 0.25f}, Case{12.0f, 0.64f},
-                          Case{20.0f, 0.0f}, Case{20.5f, 0.0f}})
+    for (const Case& c : {Case {-1.0f, 0.0f}, Case {0.0f, 0.0f}, Case {5.0f, 0.25f}, Case {10.0f, 1.0f},
+                          Case {15.0f, 0.25f}, Case {12.0f, 0.64f}, Case {20.0f, 0.0f}, Case {20.5f, 0.0f}})
         EXPECT_FLOAT_EQ(s.Evaluate(c.t), c.value) << c.t;
     ShapeSequence empty(1);
     empty.AddShape(square);

@@ -70,7 +70,7 @@ TEST(VeskEnvelope, TimesRoundToWholeSamplesAtStart)
         float ms;
         size_t samples;
     };
-    for (const Case c : {Case{10.0f, 480}, Case{10.01f, 480}, Case{10.02f, 481}}) {
+    for (const Case c : {Case {10.0f, 480}, Case {10.01f, 480}, Case {10.02f, 481}}) {
         EXPECT_EQ(VeskEnvelope::MsToSamples(c.ms, 48000.0f), float(c.samples)) << c.ms;
         VeskEnvelope e(48000.0f);
         e.SetAttackTime(c.ms);

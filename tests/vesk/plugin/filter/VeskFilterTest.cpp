@@ -86,7 +86,8 @@ TEST(VeskFilterTest, TwoPoleMatchesItsTransferFunction)
     const auto a = [](double c) { return double(float(std::clamp(c * 6.329999923706055 / kRate, 0.0, 0.5))); };
     const auto k = [](double r) { return double(float(1.0 - 0.99 * r)); };
     // At 20000 Hz the coefficient is held at 0.5; resonance 1 leaves a feedback factor of 0.01.
-    for (const Case& c : {Case{1000, 0.0f, a(1000), k(0)}, Case{500, 0.7f, a(500), k(0.7)}, Case{20000, 1.0f, 0.5, 0.01}}) {
+    for (const Case& c :
+         {Case {1000, 0.0f, a(1000), k(0)}, Case {500, 0.7f, a(500), k(0.7)}, Case {20000, 1.0f, 0.5, 0.01}}) {
         const std::vector<double> h = ImpulseResponse(VeskFilter::WarmSynthLP, c.cutoff, c.resonance);
         for (double hz : kProbe)
             EXPECT_LT(std::abs(Response(h, hz) - TwoPole(c.a, c.k).At(hz)), 1e-4) << c.cutoff << " at " << hz;
@@ -102,7 +103,8 @@ TEST(VeskFilterTest, ChamberlinMatchesItsTransferFunction)
                 const StateSpace expected = Chamberlin(f, q, type == VeskFilter::RezBP);
                 const std::vector<double> h = ImpulseResponse(type, cutoff, r);
                 for (double hz : kProbe)
-                    EXPECT_LT(std::abs(Response(h, hz) - expected.At(hz)), 1e-4) << type << " " << cutoff << " " << r << " at " << hz;
+                    EXPECT_LT(std::abs(Response(h, hz) - expected.At(hz)), 1e-4)
+                        << type << " " << cutoff << " " << r << " at " << hz;
             }
 }
 
@@ -127,9 +129,9 @@ TEST(VeskFilterTest, FormantsMatchTheirTransferFunctions)
         std::vector<std::pair<double, double>> vowel; // the three tuned sections before widening
     };
     const std::vector<Case> cases = {
-        {VeskFilter::Formant, 20.0f, 0.0f, {{310, 45}, {2020, 200}, {2960, 400}}},   // column 0
+        {VeskFilter::Formant, 20.0f, 0.0f, {{310, 45}, {2020, 200}, {2960, 400}}}, // column 0
         {VeskFilter::Formant, 20.0f, 1.0f, {{310, 45}, {2020, 200}, {2960, 400}}},
-        {VeskFilter::Formant, 10010.0f, 0.5f, {{570, 85}, {1045, 85}, {2435, 75}}}, // halfway 4 .. 5
+        {VeskFilter::Formant, 10010.0f, 0.5f, {{570, 85}, {1045, 85}, {2435, 75}}},       // halfway 4 .. 5
         {VeskFilter::FormantBright, 20000.0f, 0.3f, {{550, 80}, {960, 50}, {2400, 130}}}, // column 9
     };
     for (const Case& c : cases) {
@@ -140,13 +142,15 @@ TEST(VeskFilterTest, FormantsMatchTheirTransferFunctions)
         double gain = std::exp(-2.07232666015625);
         if (c.type == VeskFilter::FormantBright) {
             gain = std::exp(-3.4538776874542236);
-            const double f[7] = {3500, 4500, 5500, 6500, 7500, 8500, 9500}, bw[7] = {175, 281, 458, 722, 1250, 2125, 4750};
+            const double f[7] = {3500, 4500, 5500, 6500, 7500, 8500, 9500},
+                         bw[7] = {175, 281, 458, 722, 1250, 2125, 4750};
             for (int i = 0; i < 7; ++i)
                 bands.push_back({f[i], bw[i]});
         }
         const std::vector<double> h = ImpulseResponse(c.type, c.cutoff, c.resonance, 32768);
         for (double hz : {100.0, 310.0, 570.0, 1045.0, 2020.0, 2435.0, 5000.0, 12000.0})
-            EXPECT_LT(std::abs(Response(h, hz) - FormantExpected(hz, bands, gain)), 2e-4 * std::max(1.0, std::abs(FormantExpected(hz, bands, gain))))
+            EXPECT_LT(std::abs(Response(h, hz) - FormantExpected(hz, bands, gain)),
+                      2e-4 * std::max(1.0, std::abs(FormantExpected(hz, bands, gain))))
                 << c.type << " " << c.cutoff << " at " << hz;
     }
     EXPECT_NEAR(std::exp(-2.07232666015625), 0.1258925, 1e-6);
@@ -161,14 +165,14 @@ struct TypeCase {
 };
 
 const TypeCase kTypes[] = {
-    {VeskFilter::NewYorkLP, Shape::Lowpass},   {VeskFilter::TokyoLP, Shape::Lowpass},
-    {VeskFilter::WarmSynthLP, Shape::Lowpass}, {VeskFilter::RetroLP, Shape::Lowpass},
-    {VeskFilter::SaturatedLP, Shape::Lowpass}, {VeskFilter::NewYorkBP, Shape::Bandpass},
-    {VeskFilter::RetroBP, Shape::Bandpass},    {VeskFilter::RezBP, Shape::Bandpass},
-    {VeskFilter::SaturatedBP, Shape::Bandpass}, {VeskFilter::Formant, Shape::Formant},
+    {VeskFilter::NewYorkLP, Shape::Lowpass},     {VeskFilter::TokyoLP, Shape::Lowpass},
+    {VeskFilter::WarmSynthLP, Shape::Lowpass},   {VeskFilter::RetroLP, Shape::Lowpass},
+    {VeskFilter::SaturatedLP, Shape::Lowpass},   {VeskFilter::NewYorkBP, Shape::Bandpass},
+    {VeskFilter::RetroBP, Shape::Bandpass},      {VeskFilter::RezBP, Shape::Bandpass},
+    {VeskFilter::SaturatedBP, Shape::Bandpass},  {VeskFilter::Formant, Shape::Formant},
     {VeskFilter::FormantBright, Shape::Formant}, {VeskFilter::ScreamingPeak, Shape::Peak},
-    {VeskFilter::NewYorkHP, Shape::Highpass},  {VeskFilter::TokyoHP, Shape::Highpass},
-    {VeskFilter::RetroHP, Shape::Highpass},    {VeskFilter::RezHP, Shape::Highpass},
+    {VeskFilter::NewYorkHP, Shape::Highpass},    {VeskFilter::TokyoHP, Shape::Highpass},
+    {VeskFilter::RetroHP, Shape::Highpass},      {VeskFilter::RezHP, Shape::Highpass},
     {VeskFilter::SaturatedHP, Shape::Highpass},
 };
 
@@ -186,8 +190,10 @@ TEST(VeskFilterTest, EveryTypePassesItsBandAndFallsBeyondTheCutoff)
     const float cutoff = 1000.0f;
     for (const TypeCase& t : kTypes) {
         // Without resonance: the ladders lose pass-band level as their feedback grows.
-        const std::vector<double> h = ImpulseResponse(t.type, cutoff, t.shape == Shape::Bandpass || t.shape == Shape::Peak ? 0.3f : 0.0f);
-        const double low = std::abs(Response(h, 62.5)), at = std::abs(Response(h, cutoff)), high = std::abs(Response(h, 16000.0));
+        const std::vector<double> h = ImpulseResponse(
+            t.type, cutoff, t.shape == Shape::Bandpass || t.shape == Shape::Peak ? 0.3f : 0.0f);
+        const double low = std::abs(Response(h, 62.5)), at = std::abs(Response(h, cutoff)),
+                     high = std::abs(Response(h, 16000.0));
         const char* name = VeskFilter::kTypeNames[t.type];
         switch (t.shape) {
         case Shape::Lowpass:
@@ -276,8 +282,8 @@ TEST(VeskFilterTest, SettingsOutsideTheirRangesChangeNothing)
         uint32_t type;
         int family;
     };
-    for (const Case& c : {Case{VeskFilter::NewYorkLP, 0}, Case{VeskFilter::NewYorkHP, 1}, Case{VeskFilter::NewYorkBP, 2},
-                          Case{VeskFilter::RetroLP, 2}}) {
+    for (const Case& c : {Case {VeskFilter::NewYorkLP, 0}, Case {VeskFilter::NewYorkHP, 1},
+                          Case {VeskFilter::NewYorkBP, 2}, Case {VeskFilter::RetroLP, 2}}) {
         filter.SetType(c.type);
         EXPECT_EQ(filter.GetFamily(), c.family) << c.type;
     }
@@ -302,7 +308,9 @@ TEST(VeskFilterTest, TypesKeepTheirOwnStateAndNewYorkSharesOne)
     std::vector<float> x(96);
     for (float& v : x)
         v = noise(rng);
-    const auto block = [&](size_t b) { return std::vector<float>(x.begin() + long(b * 32), x.begin() + long(b * 32 + 32)); };
+    const auto block = [&](size_t b) {
+        return std::vector<float>(x.begin() + long(b * 32), x.begin() + long(b * 32 + 32));
+    };
 
     // Retro LP resumes where it stopped after a block of another type.
     VeskFilter a(44100.0f, 1), b(44100.0f, 1);

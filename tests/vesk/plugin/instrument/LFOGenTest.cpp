@@ -61,8 +61,8 @@ TEST(LFOGenTest, OutputRangeInversionAndDepth)
         bool invert;
         float low, high, depth, expected;
     };
-    for (const Case& c : {Case{-1.0f, false, 0.0f, 1.0f, 1.0f, 0.0f}, Case{1.0f, false, 0.0f, 1.0f, 1.0f, 1.0f},
-                          Case{1.0f, true, 0.0f, 1.0f, 1.0f, 0.0f}, Case{2.0f, false, -1.0f, 1.0f, 0.5f, 0.5f}}) {
+    for (const Case& c : {Case {-1.0f, false, 0.0f, 1.0f, 1.0f, 0.0f}, Case {1.0f, false, 0.0f, 1.0f, 1.0f, 1.0f},
+                          Case {1.0f, true, 0.0f, 1.0f, 1.0f, 0.0f}, Case {2.0f, false, -1.0f, 1.0f, 0.5f, 0.5f}}) {
         LfoFixture f(1000.0f, WavetableTest::Constant(1000.0f, c.level));
         f.lfo.SetOutputRange(c.low, c.high);
         f.lfo.SetInvert(c.invert);
@@ -86,7 +86,7 @@ TEST(LFOGenTest, RandomModeHoldsAValuePerCycle)
         double freeRate, syncedRate;
     };
     // 2 Hz at 48 kHz: a new value at the note-on and every 24000 frames, from either rate.
-    for (const Case& c : {Case{false, 2.0, 5.0}, Case{true, 5.0, 2.0}}) {
+    for (const Case& c : {Case {false, 2.0, 5.0}, Case {true, 5.0, 2.0}}) {
         LfoFixture f(48000.0f, WavetableTest::Sine(48000.0f));
         f.lfo.SetRandom(true);
         f.lfo.SetFreeRate(c.freeRate);
@@ -98,7 +98,7 @@ TEST(LFOGenTest, RandomModeHoldsAValuePerCycle)
         for (uint32_t i = 1; i < y.size(); ++i)
             if (y[i] != y[i - 1])
                 changes.push_back(i);
-        EXPECT_EQ(changes, (std::vector<uint32_t>{24000, 48000, 72000})) << c.tempoSync;
+        EXPECT_EQ(changes, (std::vector<uint32_t> {24000, 48000, 72000})) << c.tempoSync;
         EXPECT_NE(y[0], 0.0f);
         f.lfo.NoteOn(5);
         const std::vector<float> again = f.Render();
@@ -130,7 +130,7 @@ TEST(LFOGenTest, FreeRunningPhaseAndAttackFollowTheClock)
         uint32_t attackPosition;
         double phase;
     };
-    for (const Case& c : {Case{0, 150, 0.05}, Case{3, 0, 0.35}}) {
+    for (const Case& c : {Case {0, 150, 0.05}, Case {3, 0, 0.35}}) {
         auto sync = std::make_shared<PatchableBuffer<double>>(32);
         std::fill(sync->values.begin(), sync->values.end(), 0.5);
         LfoFixture f(1000.0f, WavetableTest::Sine(1000.0f), sync, 10.0);

@@ -17,7 +17,10 @@ namespace {
 
 using Instrument::MIDIDispatcher;
 
-uint32_t Word(uint8_t status, uint8_t data1, uint8_t data2) { return uint32_t(status) << 24 | data1 << 16 | data2 << 8; }
+uint32_t Word(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    return uint32_t(status) << 24 | data1 << 16 | data2 << 8;
+}
 
 TEST(MIDIDispatcherRealTimeTest, DispatchAllocatesNothingAndTakesNoBlockingLock)
 {
@@ -34,10 +37,9 @@ TEST(MIDIDispatcherRealTimeTest, DispatchAllocatesNothingAndTakesNoBlockingLock)
                           MIDIDispatcher::TwoDataBytesHandler([&](uint32_t, uint32_t, uint32_t) { ++controls; }));
     dispatcher.AddHandler([](const MIDI::MIDIMessage&) { return false; },
                           MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { ++rejected; }));
-    dispatcher.AddHandler(any, std::any(MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) {
-                              ++rejected;
-                          })),
-                          MIDIDispatcher::SilentKind);
+    dispatcher.AddHandler(
+        any, std::any(MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { ++rejected; })),
+        MIDIDispatcher::SilentKind);
 
     // Events due this chunk and up to two chunks ahead, and a few timed ones: fewer log
     // entries than the log's reserve, past which recording would allocate.

@@ -19,9 +19,15 @@ namespace {
 
 using Instrument::MIDIDispatcher;
 
-uint32_t Word(uint8_t status, uint8_t data1, uint8_t data2) { return uint32_t(status) << 24 | data1 << 16 | data2 << 8; }
+uint32_t Word(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    return uint32_t(status) << 24 | data1 << 16 | data2 << 8;
+}
 
-bool Any(const MIDI::MIDIMessage&) { return true; }
+bool Any(const MIDI::MIDIMessage&)
+{
+    return true;
+}
 
 // Records each call as text, so order and arguments are checked together.
 struct Log {
@@ -32,7 +38,7 @@ struct Log {
 TEST(MIDIDispatcherTest, BuildsTheMessageFromTheEventWord)
 {
     MIDIDispatcher dispatcher;
-    MIDI::MIDIMessage seen{};
+    MIDI::MIDIMessage seen {};
     uint32_t seenOffset = 0;
     dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage& m, uint32_t offset) {
                               seen = m;
@@ -70,7 +76,7 @@ TEST(MIDIDispatcherTest, EveryKindGetsItsArguments)
                           })),
                           4);
     dispatcher.DispatchEvent(Word(0xB0, 69, 127), 5);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"0:69,5", "1:5", "3:69,5", "4:69,127,5"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string> {"0:69,5", "1:5", "3:69,5", "4:69,127,5"}));
     EXPECT_EQ(frequency, 440.0f);
 }
 
@@ -106,19 +112,20 @@ TEST(MIDIDispatcherTest, RecordsAreOfferedInRegistrationOrderAndRejectedOnesSkip
     Log log;
     auto notesOnly = [](const MIDI::MIDIMessage& m) { return m.type == 0x90; };
     auto controlsOnly = [](const MIDI::MIDIMessage& m) { return m.type == 0xB0; };
-    dispatcher.AddHandler(notesOnly, MIDIDispatcher::MessageHandler(
-                                         [&](const MIDI::MIDIMessage&, uint32_t) { log.Add("first note"); }));
-    dispatcher.AddHandler(controlsOnly, MIDIDispatcher::TwoDataBytesHandler([&](uint32_t cc, uint32_t value, uint32_t o) {
-                              log.Add("cc " + std::to_string(cc) + "=" + std::to_string(value) + "@" + std::to_string(o));
-                          }));
-    dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler(
-                                   [&](const MIDI::MIDIMessage&, uint32_t) { log.Add("every"); }));
-    dispatcher.AddHandler(notesOnly, MIDIDispatcher::MessageHandler(
-                                         [&](const MIDI::MIDIMessage&, uint32_t) { log.Add("second note"); }));
+    dispatcher.AddHandler(
+        notesOnly, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { log.Add("first note"); }));
+    dispatcher.AddHandler(
+        controlsOnly, MIDIDispatcher::TwoDataBytesHandler([&](uint32_t cc, uint32_t value, uint32_t o) {
+            log.Add("cc " + std::to_string(cc) + "=" + std::to_string(value) + "@" + std::to_string(o));
+        }));
+    dispatcher.AddHandler(
+        Any, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { log.Add("every"); }));
+    dispatcher.AddHandler(
+        notesOnly, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { log.Add("second note"); }));
 
     dispatcher.DispatchEvent(Word(0x91, 64, 90), 0);
     dispatcher.DispatchEvent(Word(0xB2, 7, 100), 12);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"first note", "every", "second note", "cc 7=100@12", "every"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string> {"first note", "every", "second note", "cc 7=100@12", "every"}));
 }
 
 TEST(MIDIDispatcherTest, SameHandlerTwiceIsCalledTwice)
@@ -162,7 +169,7 @@ struct Counted {
 
 TEST(MIDIDispatcherTest, CopiesOfARecordAreIndependent)
 {
-    const MIDI::MIDIMessage message{};
+    const MIDI::MIDIMessage message {};
     for (bool destroyOriginal : {true, false}) {
         SCOPED_TRACE(destroyOriginal ? "original destroyed" : "copy destroyed");
         auto calls = std::make_shared<int>(0);
@@ -186,7 +193,7 @@ TEST(MIDIDispatcherTest, EmptyHandlerValueStaysEmptyAndIsNotCalled)
     MIDIDispatcher::HandlerRecord record(Any, std::any(), 0);
     MIDIDispatcher::HandlerRecord copy(record);
     EXPECT_FALSE(copy.handler.has_value());
-    copy.Offer(MIDI::MIDIMessage{}, 0);
+    copy.Offer(MIDI::MIDIMessage {}, 0);
 }
 
 TEST(MIDIDispatcherTest, FailedCloneLeavesTheListUnchanged)
@@ -195,7 +202,7 @@ TEST(MIDIDispatcherTest, FailedCloneLeavesTheListUnchanged)
     MIDIDispatcher dispatcher;
     dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler([&](const MIDI::MIDIMessage&, uint32_t) { ++*calls; }));
     {
-        const std::any handler{MIDIDispatcher::MessageHandler{Counted(calls)}};
+        const std::any handler {MIDIDispatcher::MessageHandler {Counted(calls)}};
         Counted::failCopy = true;
         EXPECT_THROW(dispatcher.AddHandler(Any, handler, 0), std::runtime_error);
         Counted::failCopy = false;
@@ -231,9 +238,10 @@ struct Receiver {
 
     Receiver()
     {
-        dispatcher.AddHandler(Any, MIDIDispatcher::MessageHandler([this](const MIDI::MIDIMessage& m, uint32_t offset) {
-                                  deliveries.push_back({chunk, Word(uint8_t(m.type | m.channel), m.data1, m.data2), offset});
-                              }));
+        dispatcher.AddHandler(
+            Any, MIDIDispatcher::MessageHandler([this](const MIDI::MIDIMessage& m, uint32_t offset) {
+                deliveries.push_back({chunk, Word(uint8_t(m.type | m.channel), m.data1, m.data2), offset});
+            }));
     }
 
     void Run(int chunks, uint32_t frames = 32)
@@ -254,13 +262,9 @@ TEST(MIDIDispatcherTest, EventIsDeliveredInTheChunkThatHoldsItsOffset)
         uint32_t chunkOffset; // offset inside that chunk
     };
     const Case cases[] = {
-        {32, 0, 1, 0},
-        {32, 31, 1, 31},
-        {32, 32, 2, 0},
-        {32, 70, 3, 6},
-        {32, 882, 28, 18}, // a note deferred by 20 ms at 44100 Hz: ceil(44100 * 0.02) frames
-        {17, 70, 5, 2},
-        {1, 3, 4, 0},
+        {32, 0, 1, 0},  {32, 31, 1, 31},   {32, 32, 2, 0},
+        {32, 70, 3, 6}, {32, 882, 28, 18}, // a note deferred by 20 ms at 44100 Hz: ceil(44100 * 0.02) frames
+        {17, 70, 5, 2}, {1, 3, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frames << "-frame chunks, offset " << c.offset);
@@ -270,7 +274,7 @@ TEST(MIDIDispatcherTest, EventIsDeliveredInTheChunkThatHoldsItsOffset)
         const uint32_t word = Word(0x90, 60, 100);
         ASSERT_TRUE(receiver.dispatcher.PushEvent({word, c.offset}));
         receiver.Run(c.chunk + 5, c.frames);
-        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{c.chunk, word, c.chunkOffset}}));
+        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery> {{c.chunk, word, c.chunkOffset}}));
     }
 }
 
@@ -281,8 +285,7 @@ TEST(MIDIDispatcherTest, EventsOfOneChunkArriveInPushOrderNotOffsetOrder)
     const uint32_t offsets[] = {5, 3, 3};
     receiver.dispatcher.PushEvents(3, words, offsets);
     receiver.Run(1);
-    EXPECT_EQ(receiver.deliveries,
-              (std::vector<Delivery>{{1, words[0], 5}, {1, words[1], 3}, {1, words[2], 3}}));
+    EXPECT_EQ(receiver.deliveries, (std::vector<Delivery> {{1, words[0], 5}, {1, words[1], 3}, {1, words[2], 3}}));
 }
 
 // The queue never grows as events arrive: what does not fit is dropped and counted,
@@ -295,8 +298,8 @@ TEST(MIDIDispatcherTest, AFullQueueDropsAndCountsInsteadOfGrowing)
         uint32_t delivered;
         bool full;
     };
-    for (const Case& c : {Case{0, 1000, 1000, false}, Case{0, 1023, 1023, true}, Case{0, 1500, 1023, true},
-                          Case{1500, 1500, 1500, false}, Case{1500, 2100, 2047, true}}) {
+    for (const Case& c : {Case {0, 1000, 1000, false}, Case {0, 1023, 1023, true}, Case {0, 1500, 1023, true},
+                          Case {1500, 1500, 1500, false}, Case {1500, 2100, 2047, true}}) {
         SCOPED_TRACE(::testing::Message() << "reserve " << c.reserve << " pushed " << c.pushed);
         Receiver receiver;
         if (c.reserve)
@@ -320,7 +323,7 @@ TEST(MIDIDispatcherTest, AFullQueueDropsAndCountsInsteadOfGrowing)
         // Emptied, the queue takes events again.
         EXPECT_TRUE(receiver.dispatcher.PushEvent({Word(0x80, 2, 0), 0}));
         receiver.Run(1);
-        EXPECT_EQ(receiver.deliveries.back(), (Delivery{3, Word(0x80, 2, 0), 0}));
+        EXPECT_EQ(receiver.deliveries.back(), (Delivery {3, Word(0x80, 2, 0), 0}));
     }
 }
 
@@ -340,22 +343,22 @@ TEST(MIDIDispatcherTest, CarriedEventsPastTheirRoomAreCounted)
     EXPECT_EQ(receiver.dispatcher.GetOverflowCount(), 976u);
     receiver.Run(3);
     ASSERT_EQ(receiver.deliveries.size(), 1024u);
-    EXPECT_EQ(receiver.deliveries[999], (Delivery{4, words[999], 4}));
-    EXPECT_EQ(receiver.deliveries[1023], (Delivery{5, words[23], 4}));
+    EXPECT_EQ(receiver.deliveries[999], (Delivery {4, words[999], 4}));
+    EXPECT_EQ(receiver.deliveries[1023], (Delivery {5, words[23], 4}));
 }
 
 TEST(MIDIDispatcherTest, NoteOnReachesAFrequencyHandlerInHertz)
 {
     MIDIDispatcher dispatcher;
     std::vector<std::pair<float, uint32_t>> calls;
-    dispatcher.AddHandler(Any, std::any(MIDIDispatcher::FrequencyHandler([&](float hz, uint32_t offset) {
-                              calls.emplace_back(hz, offset);
-                          })),
-                          MIDIDispatcher::FrequencyKind);
+    dispatcher.AddHandler(
+        Any,
+        std::any(MIDIDispatcher::FrequencyHandler([&](float hz, uint32_t offset) { calls.emplace_back(hz, offset); })),
+        MIDIDispatcher::FrequencyKind);
     ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 69, 100), 40}));
     dispatcher.Dispatch(32);
     dispatcher.Dispatch(32);
-    EXPECT_EQ(calls, (std::vector<std::pair<float, uint32_t>>{{440.0f, 8}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<float, uint32_t>> {{440.0f, 8}}));
 }
 
 TEST(MIDIDispatcherTest, DispatchSkipsRejectingFiltersSilentKindsAndEmptyFilters)
@@ -373,7 +376,7 @@ TEST(MIDIDispatcherTest, DispatchSkipsRejectingFiltersSilentKindsAndEmptyFilters
 
     ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 60, 100), 0}));
     EXPECT_NO_THROW(dispatcher.Dispatch(32));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"every"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string> {"every"}));
 }
 
 TEST(MIDIDispatcherTest, TimedEventsAreInjectedInTheChunkThatHoldsTheirTime)
@@ -385,8 +388,8 @@ TEST(MIDIDispatcherTest, TimedEventsAreInjectedInTheChunkThatHoldsTheirTime)
         uint32_t chunkOffset;
     };
     const Case cases[] = {
-        {0, 4, 1, 4},   {31, 4, 1, 4}, {32, 4, 2, 4}, {100, 0, 4, 0},
-        {0, 40, 2, 8},  // an offset past the chunk is carried like a pushed one
+        {0, 4, 1, 4},   {31, 4, 1, 4}, {32, 4, 2, 4},
+        {100, 0, 4, 0}, {0, 40, 2, 8}, // an offset past the chunk is carried like a pushed one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "time " << c.time << ", offset " << c.offset);
@@ -394,7 +397,7 @@ TEST(MIDIDispatcherTest, TimedEventsAreInjectedInTheChunkThatHoldsTheirTime)
         const uint32_t word = Word(0xB0, 1, 64);
         receiver.dispatcher.AddTimedEvent(word, c.offset, c.time);
         receiver.Run(8);
-        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{c.chunk, word, c.chunkOffset}}));
+        EXPECT_EQ(receiver.deliveries, (std::vector<Delivery> {{c.chunk, word, c.chunkOffset}}));
     }
 }
 
@@ -407,7 +410,7 @@ TEST(MIDIDispatcherTest, TimedEventsFollowQueuedOnesAndSurviveTheCounterWrap)
     receiver.dispatcher.AddTimedEvent(timed, 2, 0x05); // after the wrap, inside the next chunk
     ASSERT_TRUE(receiver.dispatcher.PushEvent({queued, 9}));
     receiver.Run(2);
-    EXPECT_EQ(receiver.deliveries, (std::vector<Delivery>{{1, queued, 9}, {1, timed, 2}, {2, later, 0}}));
+    EXPECT_EQ(receiver.deliveries, (std::vector<Delivery> {{1, queued, 9}, {1, timed, 2}, {2, later, 0}}));
 }
 
 // A handler that re-posts its event a fixed distance later, placing it on the next chunk's
@@ -422,14 +425,15 @@ TEST(MIDIDispatcherTest, AHandlerCanPlaceATimedEventOnAnExactLaterFrame)
                               frames.push_back(frame);
                               if (m.data2 > 1) {
                                   const uint32_t next = dispatcher.GetChunkStart() + dispatcher.GetChunkFrames();
-                                  dispatcher.AddTimedEvent(Word(0x90, m.data1, uint8_t(m.data2 - 1)), frame + 882 - next, next);
+                                  dispatcher.AddTimedEvent(Word(0x90, m.data1, uint8_t(m.data2 - 1)),
+                                                           frame + 882 - next, next);
                               }
                           }));
     ASSERT_TRUE(dispatcher.PushEvent({Word(0x90, 60, 3), 5}));
     const uint32_t lengths[] = {32, 7, 32, 19, 1, 32};
     for (uint32_t i = 0; i < 200; ++i)
         dispatcher.Dispatch(lengths[i % 6]);
-    EXPECT_EQ(frames, (std::vector<uint32_t>{5, 887, 1769}));
+    EXPECT_EQ(frames, (std::vector<uint32_t> {5, 887, 1769}));
 }
 
 TEST(MIDIDispatcherTest, ConcurrentProducersLoseNothingAndKeepTheirOrder)
@@ -437,7 +441,7 @@ TEST(MIDIDispatcherTest, ConcurrentProducersLoseNothingAndKeepTheirOrder)
     constexpr int kProducers = 4;
     constexpr uint32_t kPerProducer = 5000;
     Receiver receiver;
-    std::atomic<bool> go{false};
+    std::atomic<bool> go {false};
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p) {
         producers.emplace_back([&, p] {

@@ -51,7 +51,7 @@ TEST(PhasorTest, RestartPeriods)
         double frequency;
         uint64_t period;
     };
-    for (const Case& c : {Case{0.0, UINT64_MAX}, Case{3.0, 14700}, Case{1.0, 44100}, Case{44100.0 / 2.5, 3}}) {
+    for (const Case& c : {Case {0.0, UINT64_MAX}, Case {3.0, 14700}, Case {1.0, 44100}, Case {44100.0 / 2.5, 3}}) {
         Phasor p(44100.0f, 32, true, true);
         p.SetFrequency(c.frequency);
         EXPECT_EQ(p.GetPeriod(), c.period) << c.frequency;
@@ -59,7 +59,7 @@ TEST(PhasorTest, RestartPeriods)
     PhasorRun r(44100.0f, true, true);
     r.phasor.SetFrequency(1.0);
     r.Run(44100 * 2 / 32 + 1);
-    EXPECT_EQ(r.restarts, (std::vector<uint64_t>{44100, 88200}));
+    EXPECT_EQ(r.restarts, (std::vector<uint64_t> {44100, 88200}));
 }
 
 TEST(PhasorTest, PositionIsClampedToTheBounds)
@@ -142,7 +142,7 @@ TEST(PhasorTest, CounterFractionPlacesTheNextRestart)
     r.phasor.SetFrequency(10.0); // period 100
     r.phasor.SetCounterFraction(0.75);
     r.Run(2);
-    EXPECT_EQ(r.restarts, (std::vector<uint64_t>{25}));
+    EXPECT_EQ(r.restarts, (std::vector<uint64_t> {25}));
 }
 
 } // namespace

@@ -14,8 +14,8 @@ TEST(SampleTest, DeinterleavesFrameMajorData)
     const float source[] = {1.0f, -1.0f, 2.0f, -2.0f, 3.0f, -3.0f};
     sample.SetInterleaved(source);
     EXPECT_TRUE(sample.IsLoaded());
-    EXPECT_EQ(std::vector<float>(sample.GetChannel(0), sample.GetChannel(0) + 3), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(std::vector<float>(sample.GetChannel(1), sample.GetChannel(1) + 3), (std::vector<float>{-1, -2, -3}));
+    EXPECT_EQ(std::vector<float>(sample.GetChannel(0), sample.GetChannel(0) + 3), (std::vector<float> {1, 2, 3}));
+    EXPECT_EQ(std::vector<float>(sample.GetChannel(1), sample.GetChannel(1) + 3), (std::vector<float> {-1, -2, -3}));
     // One block, channel after channel.
     EXPECT_EQ(sample.GetChannel(1), sample.GetChannel(0) + 3);
 }

@@ -49,7 +49,7 @@ TEST(VoiceManagerTest, FreeVoicesFromTheBackOfTheList)
     ManagerFixture f(3);
     EXPECT_EQ(f.manager.AllocateVoice(0), 2u);
     EXPECT_EQ(f.manager.AllocateVoice(0), 1u);
-    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {2, 1}));
     EXPECT_EQ(f.Process(), std::vector<float>(32, 2.0f));
     EXPECT_EQ(f.manager.CountSoundingVoices(), 2u);
     EXPECT_EQ(f.manager.GetNewestActiveVoice(), 1u);
@@ -61,7 +61,7 @@ TEST(VoiceManagerTest, WithoutStealingAFullManagerRefusesAndChangesNothing)
     f.manager.AllocateVoice(0);
     f.manager.AllocateVoice(0);
     EXPECT_EQ(f.manager.AllocateVoice(5), std::nullopt);
-    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {1, 0}));
     EXPECT_TRUE(f.manager.stolen.empty());
     EXPECT_EQ(f.Process(), std::vector<float>(32, 2.0f));
 }
@@ -73,7 +73,7 @@ TEST(VoiceManagerTest, StealingTheOldestTakesItAtOnce)
     f.manager.AllocateVoice(0);
     f.manager.AllocateVoice(0);
     EXPECT_EQ(f.manager.AllocateVoice(3), 1u);
-    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {0, 1}));
 }
 
 TEST(VoiceManagerTest, StealModeTwoFadesTheStolenVoiceAndHandsItOverLater)
@@ -85,7 +85,7 @@ TEST(VoiceManagerTest, StealModeTwoFadesTheStolenVoiceAndHandsItOverLater)
     f.Process();
     // No voice releases: the oldest is stolen.
     EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt);
-    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {1}));
     EXPECT_EQ(f.manager.GetVoice(1)->GetTransition(), Voice::FadingOut);
     EXPECT_TRUE(f.manager.GetVoice(1)->IsReleasing());
     EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt); // still fading
@@ -96,7 +96,7 @@ TEST(VoiceManagerTest, StealModeTwoFadesTheStolenVoiceAndHandsItOverLater)
         EXPECT_FLOAT_EQ(mix[i], 1.0f + (i < 5 ? fade[i] : 0.0f)) << i;
     EXPECT_TRUE(f.manager.GetFreeList().empty()); // the stolen voice waits in its slot
     EXPECT_EQ(f.manager.AllocateVoice(7), 1u);
-    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {0, 1}));
     const std::vector<float> next = f.Process();
     EXPECT_EQ(next[6], 1.0f);
     EXPECT_EQ(next[7], 2.0f);
@@ -110,7 +110,7 @@ TEST(VoiceManagerTest, StealModeTwoPrefersAReleasingVoice)
         f.manager.AllocateVoice(0); // voices 2, 1, 0
     f.manager.ReleaseVoice(1, 0);
     EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt);
-    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {1}));
 }
 
 TEST(VoiceManagerTest, ResetDuringAStealReturnsTheStolenVoice)
@@ -133,7 +133,7 @@ TEST(VoiceManagerTest, PolyLimitFadesAndReleasesTheOldestHeldVoice)
         f.manager.AllocateVoice(0); // voices 7, 6, 5, 4
     f.Process();
     EXPECT_EQ(f.manager.AllocateVoice(5), 3u);
-    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {7}));
     EXPECT_TRUE(f.manager.GetVoice(7)->IsReleasing());
     const std::vector<float> mix = f.Process();
     const std::vector<float> oldest = f.VoiceOutput(7);
@@ -158,7 +158,7 @@ TEST(VoiceManagerTest, MonoHandsTheHeldNoteBackAtTheReleaseOffset)
     f.manager.SetPendingRelease(b, 32 + 7); // in the block after next
     EXPECT_EQ(f.Process(), std::vector<float>(32, 1.0f));
     f.Process();
-    EXPECT_EQ(f.manager.handovers, (std::vector<std::pair<uint32_t, uint32_t>>{{b, a}}));
+    EXPECT_EQ(f.manager.handovers, (std::vector<std::pair<uint32_t, uint32_t>> {{b, a}}));
     const std::vector<float> held = f.VoiceOutput(a);
     const std::vector<float>& fadeIn = f.manager.GetVoice(a)->GetFadeInTable();
     for (uint32_t i = 0; i < 32; ++i)
@@ -185,8 +185,8 @@ TEST(VoiceManagerTest, PanLawOnTwoChannelBusesOnly)
     struct Case {
         float pan, left, right;
     };
-    for (const Case& c : {Case{-1.0f, 1.0f, 0.0f}, Case{0.0f, 0.70710677f, 0.70710677f}, Case{1.0f, 0.0f, 1.0f},
-                          Case{0.5f, 0.70710677f * 0.5f, 0.70710677f + 0.29289323f * 0.5f}}) {
+    for (const Case& c : {Case {-1.0f, 1.0f, 0.0f}, Case {0.0f, 0.70710677f, 0.70710677f}, Case {1.0f, 0.0f, 1.0f},
+                          Case {0.5f, 0.70710677f * 0.5f, 0.70710677f + 0.29289323f * 0.5f}}) {
         ManagerFixture f(2, 2);
         f.manager.SetPan(c.pan);
         f.manager.AllocateVoice(0);

@@ -21,8 +21,8 @@ TEST(VoiceTest, FadeTables)
         float rate, ms;
         uint32_t entries;
     };
-    for (const Case& c : {Case{44100.0f, 20.0f, 882}, Case{48000.0f, 20.0f, 960}, Case{44100.0f, 15.0f, 662},
-                          Case{1000.0f, 10.0f, 10}}) {
+    for (const Case& c : {Case {44100.0f, 20.0f, 882}, Case {48000.0f, 20.0f, 960}, Case {44100.0f, 15.0f, 662},
+                          Case {1000.0f, 10.0f, 10}}) {
         Voice v(c.rate, 2, 32, c.ms);
         ASSERT_EQ(v.GetTransitionLength(), c.entries) << c.rate << " " << c.ms;
         const std::vector<float>& out = v.GetFadeOutTable();
@@ -40,7 +40,8 @@ TEST(VoiceTest, FadeTables)
 // A voice of one held generator.
 struct VoiceFixture {
     explicit VoiceFixture(float ms = 10.0f, uint32_t channels = 1, uint32_t generatorChannels = 1)
-        : voice(1000.0f, channels, 32, ms), generator(std::make_shared<HeldGenerator>(1000.0f, generatorChannels, 32, 1000))
+        : voice(1000.0f, channels, 32, ms),
+          generator(std::make_shared<HeldGenerator>(1000.0f, generatorChannels, 32, 1000))
     {
         voice.AddGenerator(generator);
         voice.NoteOn(0);
@@ -108,11 +109,11 @@ TEST(VoiceTest, TransitionsOfAtMostOneFrameCompleteAtOnce)
         f.voice.StartFadeIn(0);
         // The single entry is the final 0 of the fade-out, reversed.
         const float first = ms == 1.0f ? 0.0f : 1.0f;
-        EXPECT_EQ(f.Render(4), (std::vector<float>{first, 1.0f, 1.0f, 1.0f}));
+        EXPECT_EQ(f.Render(4), (std::vector<float> {first, 1.0f, 1.0f, 1.0f}));
         EXPECT_EQ(f.voice.GetTransition(), Voice::Steady);
         f.voice.StartFadeOut(2);
         const std::vector<float> y = f.Render(4);
-        EXPECT_EQ(y, (std::vector<float>{1.0f, 1.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(y, (std::vector<float> {1.0f, 1.0f, 0.0f, 0.0f}));
         EXPECT_TRUE(f.voice.IsStopped());
     }
 }

@@ -75,8 +75,10 @@ public:
     {
         voices.resize(count);
         for (auto& v : voices) {
-            v = std::make_shared<Instrument::Voice>(GetSampleRate(), GetChannelCount(), GetBlockLength(), transitionMs_);
-            v->AddGenerator(std::make_shared<HeldGenerator>(GetSampleRate(), GetChannelCount(), GetBlockLength(), releaseFrames_));
+            v = std::make_shared<Instrument::Voice>(GetSampleRate(), GetChannelCount(), GetBlockLength(),
+                                                    transitionMs_);
+            v->AddGenerator(
+                std::make_shared<HeldGenerator>(GetSampleRate(), GetChannelCount(), GetBlockLength(), releaseFrames_));
         }
     }
 

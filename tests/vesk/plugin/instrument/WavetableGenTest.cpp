@@ -55,7 +55,8 @@ TEST(WavetableGenTest, PendingStopKeepsTheFramesBeforeIt)
 TEST(WavetableGenTest, AmplitudeAndMorphInputs)
 {
     GenFixture f;
-    f.gen.SetWavetable(WavetableTest::Make(64, 2, 1000.0f, [](uint32_t w, uint32_t) { return w == 0 ? 0.25f : 0.75f; }));
+    f.gen.SetWavetable(
+        WavetableTest::Make(64, 2, 1000.0f, [](uint32_t w, uint32_t) { return w == 0 ? 0.25f : 0.75f; }));
     auto amplitude = std::make_shared<PatchableBuffer<float>>(32);
     auto morph = std::make_shared<PatchableBuffer<float>>(32);
     for (uint32_t i = 0; i < 32; ++i) {

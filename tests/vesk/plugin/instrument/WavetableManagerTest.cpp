@@ -21,20 +21,25 @@ struct ManagerFixture {
     ManagerFixture()
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        root = fs::path(tmp ? tmp : "/tmp") / ("wavetables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::path(tmp ? tmp : "/tmp") /
+               ("wavetables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "inner");
     }
     ~ManagerFixture() { fs::remove_all(root); }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(root / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    void WriteTable(const std::string& name) { Write(name, WavetableTest::FileBytes(Wavetable::kMagic, 4, {0, 1, 0, -1})); }
+    void WriteTable(const std::string& name)
+    {
+        Write(name, WavetableTest::FileBytes(Wavetable::kMagic, 4, {0, 1, 0, -1}));
+    }
 
     fs::path root;
-    WavetableManager manager{48000.0f, [this] { return String((root.string() + "/").c_str()); }};
+    WavetableManager manager {48000.0f, [this] { return String((root.string() + "/").c_str()); }};
 };
 
 TEST(WavetableManagerTest, LoadsOnceAndAnswersFromTheCache)
@@ -59,7 +64,7 @@ TEST(WavetableManagerTest, UnusedWavetablesLeaveAtTheNextNewLoad)
     auto a = f.manager.LoadWavetable("a.wavetable");
     auto b = f.manager.LoadWavetable("b.wavetable");
     a.reset();
-    EXPECT_EQ(f.manager.LoadWavetable("missing"), nullptr); // a missing file does not purge
+    EXPECT_EQ(f.manager.LoadWavetable("missing"), nullptr);     // a missing file does not purge
     EXPECT_NE(f.manager.LoadWavetable("b.wavetable"), nullptr); // nor does a cache hit
     EXPECT_TRUE(f.manager.IsCached("a.wavetable"));
     EXPECT_EQ(f.manager.LoadWavetable("c.wavetable"), nullptr); // an existing file does, wavetable or not

@@ -44,8 +44,8 @@ TEST(WavetableTest, MorphPicksTheNearestWaveform)
     struct Case {
         float morph, value;
     };
-    for (const Case& c : {Case{0.0f, 1.0f}, Case{1.0f, 8.0f}, Case{0.5f, 5.0f}, Case{0.07f, 1.0f}, Case{0.08f, 2.0f},
-                          Case{1.01f, 0.0f}, Case{-0.3f, 1.0f}, Case{NAN, 0.0f}})
+    for (const Case& c : {Case {0.0f, 1.0f}, Case {1.0f, 8.0f}, Case {0.5f, 5.0f}, Case {0.07f, 1.0f},
+                          Case {0.08f, 2.0f}, Case {1.01f, 0.0f}, Case {-0.3f, 1.0f}, Case {NAN, 0.0f}})
         EXPECT_NEAR(table->Read(1000.25, c.morph, 0), c.value, 1e-4) << c.morph;
 }
 
@@ -53,7 +53,8 @@ TEST(WavetableTest, ReadsOnePeriodBandLimitedAndWrapped)
 {
     const auto table = WavetableTest::Sine(44100.0f, 256);
     for (double position : {0.0, 10.5, 63.3, 128.0, 250.9, 255.7})
-        EXPECT_NEAR(table->Read(position, 0.0f, 0), std::sin(2.0 * std::numbers::pi * position / 256.0), 2e-4) << position;
+        EXPECT_NEAR(table->Read(position, 0.0f, 0), std::sin(2.0 * std::numbers::pi * position / 256.0), 2e-4)
+            << position;
     for (double position : {256.0, 300.0, double(NAN), double(INFINITY)})
         EXPECT_EQ(table->Read(position, 0.0f, 0), 0.0f) << position;
     EXPECT_EQ(table->Read(10.0, 0.0f, 1), 0.0f); // no such channel

@@ -33,9 +33,8 @@ inline std::shared_ptr<Instrument::Wavetable> Make(uint32_t frameSize, uint32_t 
 
 inline std::shared_ptr<Instrument::Wavetable> Sine(float rate, uint32_t frameSize = 256)
 {
-    return Make(frameSize, 1, rate, [frameSize](uint32_t, uint32_t i) {
-        return float(std::sin(2.0 * std::numbers::pi * i / frameSize));
-    });
+    return Make(frameSize, 1, rate,
+                [frameSize](uint32_t, uint32_t i) { return float(std::sin(2.0 * std::numbers::pi * i / frameSize)); });
 }
 
 inline std::shared_ptr<Instrument::Wavetable> Constant(float rate, float level)

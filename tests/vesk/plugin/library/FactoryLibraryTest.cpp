@@ -1,7 +1,7 @@
+#include "vesk/controllers/PresetController.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/synth/TransformSoundSupport.h"
-#include "vesk/controllers/VeskController.h"
-#include "vesk/controllers/PresetController.h"
 
 #include "support/ScratchFolder.h"
 
@@ -24,15 +24,16 @@ std::map<std::string, std::string> Wavs(const fs::path& library)
     for (const auto& entry : fs::recursive_directory_iterator(library / "Samples"))
         if (entry.path().extension() == ".wav") {
             std::ifstream in(entry.path(), std::ios::binary);
-            files[fs::relative(entry.path(), library).string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            files[fs::relative(entry.path(), library).string()] = std::string(std::istreambuf_iterator<char>(in),
+                                                                              std::istreambuf_iterator<char>());
         }
     return files;
 }
 
 int Make(const fs::path& out)
 {
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_MAKE_LIBRARY + "' '" + out.string() + "'";
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_MAKE_LIBRARY + "' '" + out.string() +
+                                "'";
     return std::system(command.c_str());
 }
 

@@ -38,24 +38,31 @@ protected:
     }
     void TearDown() override { dlclose(library); }
 
-    template <typename F>
-    F Find(const char* name)
-    {
-        return reinterpret_cast<F>(dlsym(library, name));
-    }
+    template <typename F> F Find(const char* name) { return reinterpret_cast<F>(dlsym(library, name)); }
 
     void* library = nullptr;
 };
 
 TEST_F(ReWireExportsTest, TheLibraryExportsTheEntryPointAndTheDeviceAlone)
 {
-    const std::set<std::string> expected = {
-        "PluginCoreCallback",     "RWDEFOpenDevice",         "RWDEFCloseDevice",
-        "RWDEFDriveAudio",        "RWDEFIdle",               "RWDEFSetAudioInfo",
-        "RWDEFIsCloseOK",         "RWDEFIsPanelAppLaunched", "RWDEFLaunchPanelApp",
-        "RWDEFQuitPanelApp",      "RWDEFGetEventInfo",       "RWDEFGetEventBusInfo",
-        "RWDEFGetEventChannelInfo", "RWDEFGetEventControllerInfo", "RWDEFGetEventNoteInfo",
-        "RWDEFGetDeviceNameAndVersion", "RWDEFGetDeviceSignature", "RWDEFGetDeviceInfo"};
+    const std::set<std::string> expected = {"PluginCoreCallback",
+                                            "RWDEFOpenDevice",
+                                            "RWDEFCloseDevice",
+                                            "RWDEFDriveAudio",
+                                            "RWDEFIdle",
+                                            "RWDEFSetAudioInfo",
+                                            "RWDEFIsCloseOK",
+                                            "RWDEFIsPanelAppLaunched",
+                                            "RWDEFLaunchPanelApp",
+                                            "RWDEFQuitPanelApp",
+                                            "RWDEFGetEventInfo",
+                                            "RWDEFGetEventBusInfo",
+                                            "RWDEFGetEventChannelInfo",
+                                            "RWDEFGetEventControllerInfo",
+                                            "RWDEFGetEventNoteInfo",
+                                            "RWDEFGetDeviceNameAndVersion",
+                                            "RWDEFGetDeviceSignature",
+                                            "RWDEFGetDeviceInfo"};
     EXPECT_EQ(DefinedDynamicSymbols(), expected);
 }
 

@@ -49,7 +49,7 @@ TEST(MeterFrameworkTest, PoolSizeComesFromTheResultsOwnSize)
         uint32_t size;
         uint32_t count;
     };
-    for (const Case c : {Case{48, 4096}, Case{56, 4096}, Case{65664, 7}, Case{16500, 31}}) {
+    for (const Case c : {Case {48, 4096}, Case {56, 4096}, Case {65664, 7}, Case {16500, 31}}) {
         SCOPED_TRACE(c.size);
         EXPECT_EQ(DSP::Meter::PoolCountForResultSize(c.size), c.count);
         ValueResult::size = c.size;
@@ -103,9 +103,9 @@ TEST(MeterFrameworkTest, BatchesArriveOldestFirstAndOnlyBatchesOfTwoCallMultiple
     source.Deliver();
     source.Deliver(); // nothing new: no dispatch
     ASSERT_EQ(watcher.batches.size(), 2u);
-    EXPECT_EQ(watcher.batches[0], std::vector<float>{1.0f});
-    EXPECT_EQ(watcher.batches[1], (std::vector<float>{2.0f, 3.0f}));
-    EXPECT_EQ(watcher.multiple, std::vector<size_t>{2});
+    EXPECT_EQ(watcher.batches[0], std::vector<float> {1.0f});
+    EXPECT_EQ(watcher.batches[1], (std::vector<float> {2.0f, 3.0f}));
+    EXPECT_EQ(watcher.multiple, std::vector<size_t> {2});
 }
 
 TEST(MeterFrameworkTest, TwoWatchersShareOneShuttleUntilTheLastLeaves)
@@ -121,7 +121,7 @@ TEST(MeterFrameworkTest, TwoWatchersShareOneShuttleUntilTheLastLeaves)
     source.Step(5.0f);
     source.Deliver();
     ASSERT_EQ(second.batches.size(), 1u);
-    EXPECT_EQ(second.batches[0], std::vector<float>{5.0f});
+    EXPECT_EQ(second.batches[0], std::vector<float> {5.0f});
     second.UnsubscribeAll();
     EXPECT_EQ(source.delegate->GetShuttle(), nullptr);
     source.Step(6.0f);
@@ -139,12 +139,12 @@ TEST(MeterFrameworkTest, AStalledUIKeepsThePoolsWorthAndThenResumes)
         source.Step(float(i));
     source.Deliver();
     ASSERT_EQ(watcher.batches.size(), 1u);
-    EXPECT_EQ(watcher.batches[0], (std::vector<float>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(watcher.batches[0], (std::vector<float> {0, 1, 2, 3, 4, 5, 6}));
     source.Step(20.0f); // the delivered seven come back here
     source.Step(21.0f);
     source.Deliver();
     ASSERT_EQ(watcher.batches.size(), 2u);
-    EXPECT_EQ(watcher.batches[1], (std::vector<float>{20.0f, 21.0f}));
+    EXPECT_EQ(watcher.batches[1], (std::vector<float> {20.0f, 21.0f}));
     MeterTest::ValueResult::size = 48;
 }
 
@@ -170,11 +170,11 @@ TEST(MeterFrameworkTest, ADestroyedDelegateLeavesTheOtherWatchedOnesWorking)
     watcher.SetDelegate(b.delegate.get(), String(), false);
     ASSERT_EQ(watcher.GetDelegates().size(), 2u);
     a.DropDelegate();
-    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*>{b.delegate.get()});
+    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*> {b.delegate.get()});
     b.Step(7.0f);
     b.Deliver();
     ASSERT_EQ(watcher.batches.size(), 1u);
-    EXPECT_EQ(watcher.batches[0], std::vector<float>{7.0f});
+    EXPECT_EQ(watcher.batches[0], std::vector<float> {7.0f});
     a.Step(1.0f); // the retired shuttle still circulating in a touches nothing
     a.Deliver();
 }
@@ -235,7 +235,7 @@ TEST(MeterFrameworkTest, ResubscribingStartsANewShuttleOnARefilledPool)
     source.Step(3.0f);
     source.Deliver();
     ASSERT_FALSE(watcher.batches.empty());
-    EXPECT_EQ(watcher.batches.back(), std::vector<float>{3.0f});
+    EXPECT_EQ(watcher.batches.back(), std::vector<float> {3.0f});
 }
 
 TEST(MeterFrameworkTest, TheKeyPathPropertyReplacesTheNamedDelegateOnlyWithOneOfItsType)
@@ -257,14 +257,14 @@ TEST(MeterFrameworkTest, TheKeyPathPropertyReplacesTheNamedDelegateOnlyWithOneOf
 
     // Another type at the end of the path changes nothing.
     properties.SetProperty(property, String("Source"));
-    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*>{first.delegate.get()});
+    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*> {first.delegate.get()});
     EXPECT_TRUE(watcher.changed.empty());
 
     properties.SetProperty(property, String("Source.Spectral"));
-    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*>{second.delegate.get()});
+    EXPECT_EQ(watcher.GetDelegates(), std::vector<Source::Delegate*> {second.delegate.get()});
     EXPECT_EQ(first.delegate->GetSubscriberCount(), 0);
     EXPECT_EQ(second.delegate->GetSubscriberCount(), 1);
-    EXPECT_EQ(watcher.changed, std::vector<size_t>{1});
+    EXPECT_EQ(watcher.changed, std::vector<size_t> {1});
 }
 
 // Stamps: the transport position when the host has one (plus the sub-block offset), else
@@ -320,7 +320,7 @@ TEST(MeterFrameworkTest, ThePublishDivisorTakesEveryNthUpdate)
         source.Step(float(i));
     source.Deliver();
     ASSERT_EQ(watcher.batches.size(), 1u);
-    EXPECT_EQ(watcher.batches[0], (std::vector<float>{3.0f, 6.0f}));
+    EXPECT_EQ(watcher.batches[0], (std::vector<float> {3.0f, 6.0f}));
 }
 
 // The audio thread publishes and runs the shuttle while the UI thread subscribes,
@@ -330,8 +330,8 @@ TEST(MeterFrameworkTest, SubscriptionsRaceAPublishingAudioThread)
 {
     Host host;
     Source source(host);
-    std::atomic<bool> stop{false};
-    std::atomic<int> cycles{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> cycles {0};
     std::thread audio([&] {
         float v = 1.0f;
         while (!stop) {

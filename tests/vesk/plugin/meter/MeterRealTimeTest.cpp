@@ -29,10 +29,7 @@ public:
         : MeterUI(nullptr, d), delivered_(delivered)
     {
     }
-    void OnResults(const Batch& results, checked_value<unsigned>) override
-    {
-        delivered_ += int(results.size());
-    }
+    void OnResults(const Batch& results, checked_value<unsigned>) override { delivered_ += int(results.size()); }
 
 private:
     std::atomic<int>& delivered_;
@@ -47,9 +44,9 @@ TEST(MeterRealTimeTest, PublishingAllocatesNothingWhileTheUISubscribesAndUnsubsc
     const TestSupport::AudioSideLocks allowed(host);
     ASSERT_TRUE(allowed.Found());
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> delivered{0};
-    std::atomic<int> subscriptions{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> delivered {0};
+    std::atomic<int> subscriptions {0};
     std::thread ui([&] {
         while (!stop) {
             {

@@ -10,8 +10,8 @@
 #include "vesk/meter/SpectrumMeter.h"
 
 #include "support/RealTimeProbe.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 
 #include <gtest/gtest.h>

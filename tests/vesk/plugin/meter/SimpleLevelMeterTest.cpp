@@ -30,8 +30,8 @@ struct LevelMeter : ::testing::Test {
     };
 
     MeterTest::Host host;
-    DSP::SimpleLevelMeter meter{&host, 44100.0f, 1, String("Level Meter")};
-    LastReading reading{nullptr, meter.GetResultsDelegate().get()};
+    DSP::SimpleLevelMeter meter {&host, 44100.0f, 1, String("Level Meter")};
+    LastReading reading {nullptr, meter.GetResultsDelegate().get()};
 
     // Processes frames of left (right silent) in chunks and delivers the readings.
     void Run(const std::vector<float>& left, uint32_t chunk)

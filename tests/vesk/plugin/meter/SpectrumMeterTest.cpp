@@ -94,7 +94,7 @@ TEST(SpectrumMeterTest, AnOnBinSineReadsTheScaledWindowsMean)
         uint32_t window;
         double expected;
     };
-    for (const Case c : {Case{Spectrum::kHann, 0.8165}, Case{Spectrum::kBartlett, 0.866}}) {
+    for (const Case c : {Case {Spectrum::kHann, 0.8165}, Case {Spectrum::kBartlett, 0.866}}) {
         SCOPED_TRACE(c.window);
         SpectrumFixture f;
         f.Set(Spectrum::kWindowType, c.window);
@@ -243,7 +243,7 @@ TEST(SpectrumMeterTest, ResultSizeAndPoolFollowTheMode)
         uint32_t size;
         uint32_t pool;
     };
-    for (const Case c : {Case{0, 65664, 7}, Case{1, 16500, 31}}) {
+    for (const Case c : {Case {0, 65664, 7}, Case {1, 16500, 31}}) {
         MeterTest::Host host;
         Spectrum meter(&host, 44100.0f, 1, c.mode, String("Named"));
         EXPECT_EQ(meter.GetResultsDelegate()->GetMeterName(), String("Named"));

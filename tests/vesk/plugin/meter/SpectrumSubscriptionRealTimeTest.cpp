@@ -41,8 +41,8 @@ TEST(SpectrumSubscriptionRealTime, BlocksAllocateNothingAcrossSubscribeAndUnsubs
         int delivered = 0;
     };
     for (int round = 0; round < 3; ++round) {
-        auto display = std::make_unique<Display>(nullptr, meter.GetResultsDelegate().get(), 0,
-                                                 String("Spectral Data"), 0, nullptr, nullptr, nullptr, nullptr);
+        auto display = std::make_unique<Display>(nullptr, meter.GetResultsDelegate().get(), 0, String("Spectral Data"),
+                                                 0, nullptr, nullptr, nullptr, nullptr);
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(block(), 0) << "round " << round << " block " << i;
             meter.ServiceUICommands();

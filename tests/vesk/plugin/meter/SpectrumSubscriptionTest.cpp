@@ -123,9 +123,8 @@ TEST_F(Subscription, DeliveriesReachTheFourthCallbackAndAreRetainedByMode)
         meter.AddAnalyzerListener(i);
     int dispatched = 0;
     Display keeping(&view, delegate(), 2);
-    Display plain(&view, delegate(), 0, [&](const auto& results, checked_value<unsigned>) {
-        dispatched += int(results.size());
-    });
+    Display plain(&view, delegate(), 0,
+                  [&](const auto& results, checked_value<unsigned>) { dispatched += int(results.size()); });
     for (int i = 0; i < 16; ++i) // several analysis windows' worth
         Run();
     EXPECT_GT(keeping.delivered, 0);

@@ -15,10 +15,10 @@
 #include "vesk/instrument/Sample.h"
 #include "vesk/instrument/WavetableManager.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskDropDown.h"
@@ -61,7 +61,10 @@ namespace fs = std::filesystem;
 using UI::ADSRView;
 using UI::Point;
 
-std::string Str(const String& s) { return s.CStr(); }
+std::string Str(const String& s)
+{
+    return s.CStr();
+}
 
 // The editor's objects over the real element set ("dsp", "DSPSet", "routing", "Mod"), the
 // built skins and layouts, a modulation view window, and the undo labels sent.
@@ -79,8 +82,9 @@ struct Editors : TestHive::Private, WidgetFixture {
         root.SetBounds(0, 0, 400, 300);
         modView.SetBounds(0, 0, 400, 300);
         mod = std::make_shared<UI::ModController>(&Element(), &Element(), &canvas, &modView);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     undoLabels.push_back(Str(undo->label));
@@ -99,17 +103,11 @@ struct Editors : TestHive::Private, WidgetFixture {
         return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
     }
     DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
-    Controller::FloatParam& Float(const std::string& id)
-    {
-        return *Element().GetFloatController(String(id.c_str()));
-    }
+    Controller::FloatParam& Float(const std::string& id) { return *Element().GetFloatController(String(id.c_str())); }
     void Select(const char* which, unsigned index) { Element().GetEnumController(String(which))->SetValue(index); }
 
     // Frame coordinates; the button held while moving.
-    void Move(const Point& at, unsigned flags = 0)
-    {
-        frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft | flags, 0);
-    }
+    void Move(const Point& at, unsigned flags = 0) { frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft | flags, 0); }
     void Alt(bool down) { windows->SetKeyState(Platform::Window::VK_MENU, down, false); }
     Point At(const UI::Window& w, Point local) const
     {
@@ -146,9 +144,9 @@ TEST(ShippedWavetables, EachLoadsWithItsWaveCountAndEveryBuildWritesTheSameBytes
     const fs::path built = VESK_WAVETABLES_DIR;
     Instrument::WavetableManager manager(44100.0f, [&built] { return String((built.string() + "/").c_str()); });
     const std::map<std::string, uint64_t> tables = {
-        {"Analog/Sines", 1},       {"Analog/Sample & Hold", 1}, {"Analog/Pulse Width", 8},
-        {"Vesk 1/Sine", 1},        {"Vesk 1/Square", 1},        {"Vesk 1/Triangle", 1},
-        {"Vesk 1/Saw up", 1},      {"Vesk 1/Saw down", 1},      {"Vesk 1/Noise", 1},
+        {"Analog/Sines", 1},  {"Analog/Sample & Hold", 1}, {"Analog/Pulse Width", 8},
+        {"Vesk 1/Sine", 1},   {"Vesk 1/Square", 1},        {"Vesk 1/Triangle", 1},
+        {"Vesk 1/Saw up", 1}, {"Vesk 1/Saw down", 1},      {"Vesk 1/Noise", 1},
     };
     for (const auto& [name, waves] : tables) {
         const auto table = manager.LoadWavetable(String((name + ".wavetable").c_str()));
@@ -157,7 +155,8 @@ TEST(ShippedWavetables, EachLoadsWithItsWaveCountAndEveryBuildWritesTheSameBytes
         EXPECT_EQ(table->GetFrameSize(), 2048u) << name;
     }
     const ScratchFolder again("wavetables-again");
-    ASSERT_EQ(std::system(("\"" + std::string(VESK_MAKE_WAVETABLES) + "\" \"" + again.path.string() + "\"").c_str()), 0);
+    ASSERT_EQ(std::system(("\"" + std::string(VESK_MAKE_WAVETABLES) + "\" \"" + again.path.string() + "\"").c_str()),
+              0);
     const auto bytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -185,8 +184,9 @@ TEST_F(Editors, ShapeDragsMoveByTheWidthFromTheLastPointWithModifiers)
         std::vector<int> steps; // pixels moved at each event
         float start, end;
     } cases[] = {
-        {0, {160}, 0.0f, 1.0f},          {kShift, {8}, 0.0f, 0.5f},    {kCtrl, {160}, 0.0f, 0.1f},
-        {kShift | kCtrl, {80}, 0.0f, 0.5f}, {0, {40, 40}, 0.0f, 0.5f}, {0, {40, -80}, 0.5f, 0.25f},
+        {0, {160}, 0.0f, 1.0f},      {kShift, {8}, 0.0f, 0.5f},
+        {kCtrl, {160}, 0.0f, 0.1f},  {kShift | kCtrl, {80}, 0.0f, 0.5f},
+        {0, {40, 40}, 0.0f, 0.5f},   {0, {40, -80}, 0.5f, 0.25f},
         {kShift, {160}, 0.2f, 1.0f}, // the parameter clamps
     };
     for (const auto& c : cases) {
@@ -278,7 +278,8 @@ TEST_F(Editors, TheDisplayShowsOneWholeWaveOfTheTableAndFillsTheView)
     driver.Attach();
     EXPECT_EQ(waveView->GetTimeScale()->GetLength(), 128u);
     EXPECT_NE(waveView->GetWaveform()->GetSource(), nullptr);
-    for (const auto& [value, first] : std::vector<std::pair<float, unsigned long long>> {{0.0f, 0}, {0.5f, 64}, {1.0f, 112}}) {
+    for (const auto& [value, first] :
+         std::vector<std::pair<float, unsigned long long>> {{0.0f, 0}, {0.5f, 64}, {1.0f, 112}}) {
         shape.SetValue(value);
         EXPECT_EQ(waveView->GetTimeScale()->GetVisibleRange(), (value_range<unsigned long long> {first, first + 15}))
             << value;
@@ -298,8 +299,7 @@ TEST_F(Editors, GraphGeometryFollowsTheSize)
         int width, height;
         int x1, y1, releaseStart, span, releaseSpan;
     } cases[] = {
-        {352, 89, 337, 74, 218, 72, 110},
-        {125, 60, 110, 45, 68, 22, 33}, // 101 x 0.666666 truncates to 67, odd: 68
+        {352, 89, 337, 74, 218, 72, 110}, {125, 60, 110, 45, 68, 22, 33}, // 101 x 0.666666 truncates to 67, odd: 68
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
@@ -341,7 +341,7 @@ TEST_F(Editors, GraphTimeScalesAndNodesAtTheDefaultSize)
     Float("ENV0_Sustain").SetValue(85.0f);
     Float("ENV0_Release").SetValue(10000.0f);
     EXPECT_EQ(g.GetNodes()[0], (Point {82, 9}));
-    EXPECT_EQ(g.GetSustainOffset(), 9); // 65 x 0.15 = 9.75
+    EXPECT_EQ(g.GetSustainOffset(), 9);            // 65 x 0.15 = 9.75
     EXPECT_EQ(g.GetNodes()[2], (Point {338, 74})); // one right of x1
     EXPECT_EQ(g.GetToolTipWindow(2)->GetBounds(), (UI::Rect {332, 344, 68, 80}));
     EXPECT_EQ(Str(g.GetToolTipWindow(1)->GetToolTip()),
@@ -374,7 +374,8 @@ TEST_F(Editors, GraphNodeDragsSetTheirTimesAndAClampedSustainWithOneLabelEach)
         Release({decay.x, decay.y + dy});
         EXPECT_EQ(Float("ENV0_Sustain").GetValue(), sustain) << dy;
         // One label, for the decay, even unchanged.
-        EXPECT_EQ(undoLabels, std::vector<std::string> {Str(String("Envelope Decay: %1").ArgFloat(Float("ENV0_Decay").GetValue()))});
+        EXPECT_EQ(undoLabels, std::vector<std::string> {
+                                  Str(String("Envelope Decay: %1").ArgFloat(Float("ENV0_Decay").GetValue()))});
     }
 
     undoLabels.clear();
@@ -409,9 +410,14 @@ TEST_F(Editors, GraphHitsPickTheLaterNodeAndNoSegmentOnThePlateau)
         int x;
         std::optional<int> segment;
     } cases[] = {
-        {peak - 1, 0}, {(peak + decayEnd) / 2, 1}, {decayEnd + 1, std::nullopt},
+        {peak - 1, 0},
+        {(peak + decayEnd) / 2, 1},
+        {decayEnd + 1, std::nullopt},
         {g.GetGeometry().releaseStart + 4, std::nullopt}, // past R, still on the plateau
-        {plateauEnd, std::nullopt}, {plateauEnd + 1, 2}, {releaseEnd - 1, 2}, {releaseEnd + 1, std::nullopt},
+        {plateauEnd, std::nullopt},
+        {plateauEnd + 1, 2},
+        {releaseEnd - 1, 2},
+        {releaseEnd + 1, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(g.SegmentAt({c.x, 40}), c.segment) << c.x;
@@ -434,7 +440,8 @@ TEST_F(Editors, GraphCurveDragsMoveAQuarterRangePerPlotHeightFromTheStart)
     Float("ENV0_DecayCurve").SetValue(2.0f);
     const Point on = At(g, {(g.GetNodes()[0].x + g.GetNodes()[1].x) / 2, 30});
     const int h = g.GetGeometry().y1 - g.GetGeometry().y0 + 1;
-    for (const auto& [dy, value] : std::vector<std::pair<int, float>> {{h, 17.0f}, {-h, -13.0f}, {10 * h, 30.0f}, {0, 2.0f}}) {
+    for (const auto& [dy, value] :
+         std::vector<std::pair<int, float>> {{h, 17.0f}, {-h, -13.0f}, {10 * h, 30.0f}, {0, 2.0f}}) {
         Float("ENV0_DecayCurve").SetValue(2.0f);
         undoLabels.clear();
         Press(on);
@@ -614,8 +621,10 @@ TEST_F(Editors, LFOViewFollowsTheSelectedLFOItsSyncAndItsWavetable)
     EXPECT_EQ(Str(rate->GetMIDIMapControl()->GetKeyPath()), "dsp.Vesk Element.LFO2_Rate");
     EXPECT_EQ(Str(shape->GetMIDIMapControl()->GetKeyPath()), "dsp.Vesk Element.LFO2_Shape");
 
-    for (const auto& [text, enabled] : std::vector<std::pair<const char*, bool>> {
-             {"Vesk 1/Sine", false}, {"Analog/Sines", true}, {"Analog/Sample & Hold", false}, {"Analog/Pulse Width", true}}) {
+    for (const auto& [text, enabled] : std::vector<std::pair<const char*, bool>> {{"Vesk 1/Sine", false},
+                                                                                  {"Analog/Sines", true},
+                                                                                  {"Analog/Sample & Hold", false},
+                                                                                  {"Analog/Pulse Width", true}}) {
         lfoView->OnWavetableChanged(String(text));
         EXPECT_EQ(shape->IsEnabled(), enabled) << text;
     }
@@ -652,27 +661,60 @@ TEST_F(Editors, TheShippedLayoutsPlaceAndBindThePanelsChildren)
     envelopeView = new UI::EnvelopeView(&frame, &modView, String("Envelope View"), mod);
     const auto knob = [](const char* name, int x, int y, const char* path, const char* units, const char* scaling,
                          const char* source) {
-        return LayoutRow {name, "Mod Knob", x, y, 88, 77,
-                          {{"Controller Key Path", path}, {"Units", units}, {"Scaling", scaling},
-                           {"Knob Style", "Mod"}, {"Modulation Source Type", source}}};
+        return LayoutRow {name,
+                          "Mod Knob",
+                          x,
+                          y,
+                          88,
+                          77,
+                          {{"Controller Key Path", path},
+                           {"Units", units},
+                           {"Scaling", scaling},
+                           {"Knob Style", "Mod"},
+                           {"Modulation Source Type", source}}};
     };
-    const auto button = [](const char* name, int x, int y, int width, int height, const char* path,
-                           const char* style, const char* undo) {
-        return LayoutRow {name, "On Off Button", x, y, width, height,
+    const auto button = [](const char* name, int x, int y, int width, int height, const char* path, const char* style,
+                           const char* undo) {
+        return LayoutRow {name,
+                          "On Off Button",
+                          x,
+                          y,
+                          width,
+                          height,
                           {{"Controller Key Path", path}, {"Proper On/Off Button Style", style}, {"UndoPrefix", undo}}};
     };
     ExpectLayoutRows(
         *lfoView,
-        {{"LFO Wavetable View", "UI::LFOWavetableView", 14, 33, 162, 85,
+        {{"LFO Wavetable View",
+          "UI::LFOWavetableView",
+          14,
+          33,
+          162,
+          85,
           {{"ToolTip", "Displays your current LFO shape (drag to change shape)"}}},
          {"Wavetable Type Label", "Label", 14, 10, 42, 23, {{"Text", "Type"}}},
-         {"Wavetable Drop Down/Drop Down Button", "On Off Button", 0, 0, 104, 25,
+         {"Wavetable Drop Down/Drop Down Button",
+          "On Off Button",
+          0,
+          0,
+          104,
+          25,
           {{"Proper On/Off Button Style", "Drop Down LFO"}, {"ToolTip", "Selects the wavetable the LFO plays"}}},
          {"Wavetable Drop Down/Up Arrow", "Push Button", 102, 0, 8, 7, {}},
-         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Items", "UI::MultiListBoxColumn", 61, 0,
-          72, 125, {{"Cell Width", "72"}}},
-         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Category Selector Arrow", "Bitmap", 60,
-          0, 5, 8, {{"Image", "UI/png/Skin/ModAssignControl/category_selector_arrow_lfo.png"}}},
+         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Items",
+          "UI::MultiListBoxColumn",
+          61,
+          0,
+          72,
+          125,
+          {{"Cell Width", "72"}}},
+         {"Wavetable Drop Down/Drop Down Popup/Drop Down List Box/Drop Down Category Selector Arrow",
+          "Bitmap",
+          60,
+          0,
+          5,
+          8,
+          {{"Image", "UI/png/Skin/ModAssignControl/category_selector_arrow_lfo.png"}}},
          {"LFO Shape", "Mod Slider", 14, 124, 76, 55, {{"Controller Key Path", "Mod.LFO_Shape"}}},
          button("LFO Sync", 100, 128, 56, 18, "Mod.LFO_Sync", "LFO On Off", "LFO Sync"),
          button("LFO Restart", 100, 152, 56, 18, "Mod.LFO_Restart", "LFO On Off", "LFO Restart"),
@@ -710,8 +752,9 @@ struct Folders : TestHive::Private, WidgetFixture {
     Folders()
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     undoLabels.push_back(Str(undo->label));
@@ -725,7 +768,8 @@ struct Folders : TestHive::Private, WidgetFixture {
     void Table(const std::string& name, uint32_t waves = 1)
     {
         fs::create_directories((tables.path / name).parent_path());
-        const std::vector<uint8_t> bytes = WavetableTest::FileBytes(0xFFF7AB1Eu, 4, std::vector<float>(4 * waves, 0.5f));
+        const std::vector<uint8_t> bytes = WavetableTest::FileBytes(0xFFF7AB1Eu, 4,
+                                                                    std::vector<float>(4 * waves, 0.5f));
         std::ofstream(tables.path / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

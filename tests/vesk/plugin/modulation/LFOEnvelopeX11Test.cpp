@@ -10,13 +10,13 @@
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/display/VeskWaveform.h"
 #include "vesk/plugin/EditorObjects.h"
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/controllers/ModController.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
@@ -73,8 +73,9 @@ protected:
         canvas->SetValueForKey("DSPSet", static_cast<Controller::KeyValueCoding*>(set.get()));
         canvas->SetValueForKey("routing", static_cast<Controller::KeyValueCoding*>(Contents().GetModRouting().get()));
         canvas->SetValueForKey("ModMeterDelegates", &Element().GetModMeterDelegatesByKey());
-        canvas->GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas->GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     labels.push_back(undo->label.CStr());

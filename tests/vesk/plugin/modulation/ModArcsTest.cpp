@@ -14,9 +14,18 @@ struct Model {
     std::optional<double> high, low;
 };
 
-double Lg(double x) { return std::fabs(x) < 1e-36 ? -1e35 : std::log10(x); }
-double Root(double x) { return x < 0 ? -std::cbrt(-x) : std::cbrt(x); }
-double Db(double y) { return y >= std::ldexp(1.0, -63) ? 20.0 * std::log10(y) : -400.0; }
+double Lg(double x)
+{
+    return std::fabs(x) < 1e-36 ? -1e35 : std::log10(x);
+}
+double Root(double x)
+{
+    return x < 0 ? -std::cbrt(-x) : std::cbrt(x);
+}
+double Db(double y)
+{
+    return y >= std::ldexp(1.0, -63) ? 20.0 * std::log10(y) : -400.0;
+}
 
 Model Expected(int scaling, bool bipolar, double v, double lo, double hi, double a)
 {
@@ -64,9 +73,9 @@ TEST(ModArcs, ScaledSpansFollowTheDoubleModel)
     } cases[] = {
         {Arcs::kLog, false, 1000, 20, 20000, 0.25f},  {Arcs::kLog, false, 1000, 20, 20000, -0.5f},
         {Arcs::kLog, true, 1000, 20, 20000, 0.25f},   {Arcs::kLog, true, 5, 0, 100, -0.3f}, // offset k for lo <= 0
-        {Arcs::kLog, false, 0.5f, -1, 1, 1.0f},
-        {Arcs::kCbrt, false, 8, 0, 64, 0.25f},        {Arcs::kCbrt, false, 8, 0, 64, -0.25f},
-        {Arcs::kCbrt, true, 1, -8, 8, 0.5f},          {Arcs::kCbrt, true, -1, -8, 8, -0.75f}, // negative bases
+        {Arcs::kLog, false, 0.5f, -1, 1, 1.0f},       {Arcs::kCbrt, false, 8, 0, 64, 0.25f},
+        {Arcs::kCbrt, false, 8, 0, 64, -0.25f},       {Arcs::kCbrt, true, 1, -8, 8, 0.5f},
+        {Arcs::kCbrt, true, -1, -8, 8, -0.75f}, // negative bases
         {Arcs::kMirrorLog, false, -6, -500, 6, 0.5f}, {Arcs::kMirrorLog, false, -6, -500, 6, -0.5f},
         {Arcs::kMirrorLog, true, 0, -500, 6, 0.25f},  {Arcs::kMirrorLog, false, -450, -500, 6, 0.25f}, // m = 0
     };

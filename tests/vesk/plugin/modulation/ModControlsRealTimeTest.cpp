@@ -2,8 +2,8 @@
 // Amount drags, source assignments, meter re-targeting and the delay panel's linked knobs on the UI
 // thread while the audio thread runs the whole synthesizer's blocks: the audio side allocates
 // nothing and takes no lock but the processing lock.
-#include "vesk/plugin/controllers/BlocksRunning.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/controllers/BlocksRunning.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/controllers/ModController.h"

@@ -9,9 +9,9 @@
 
 #include "vesk/controllers/ModController.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/ui/UndoRequest.h"
 
 #include "dsp/element/DSPSet.h"
@@ -37,14 +37,17 @@
 
 namespace {
 
+using MeterResults::ModResult;
 using UI::VeskMiniKnob;
 using UI::VeskModKnob;
 using UI::VeskModMeter;
 using UI::VeskModMeterContainer;
 using UI::VeskModSliderGroup;
-using MeterResults::ModResult;
 
-std::string Str(const String& s) { return s.CStr(); }
+std::string Str(const String& s)
+{
+    return s.CStr();
+}
 
 // Dragged data of the given formats: texts, and bytes under the rest.
 class FakeDrag : public UI::Native::DragInfo {
@@ -104,14 +107,16 @@ struct ModControlsTest : TestHive::Private, WidgetFixture {
         modView.SetBounds(0, 0, 1, 1);
         mod = std::make_unique<UI::ModController>(&Element(), &Element(), &canvas, &modView);
         mod->Initialize();
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     undoLabels.push_back(Str(undo->label));
             });
-        canvas.GetCommandManager().Register(Command::CommandInvocationModCommands::kName, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(Command::CommandInvocationModCommands::kName, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* request = dynamic_cast<const Command::CommandInvocationModCommands*>(&invocation)) {
                     menus.emplace_back();
@@ -131,10 +136,12 @@ struct ModControlsTest : TestHive::Private, WidgetFixture {
         delete slider;
         mod.reset();
     }
-    DSP::Vesk::VeskDSPSetContents& Contents() { return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()); }
+    DSP::Vesk::VeskDSPSetContents& Contents()
+    {
+        return static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents());
+    }
     DSP::Vesk::VeskElement& Element() { return *Contents().GetVeskElement(); }
-    template <typename T>
-    T* At(const std::string& keyPath)
+    template <typename T> T* At(const std::string& keyPath)
     {
         const std::any value = canvas.ResolveKeyPath(String(keyPath.c_str()));
         auto* const* param = std::any_cast<T*>(&value);
@@ -314,7 +321,9 @@ TEST_F(ModControlsTest, AmountDragsMoveByHeightSensitivityAndCtrl)
         unsigned flags;
         int moved;
         const char* source; // shows the meter over the knob
-    } cases[] = {{false, 0, 10000, "None"}, {false, UI::MouseFlag::kCtrl, 1000, "None"}, {true, 0, 2500, "None"},
+    } cases[] = {{false, 0, 10000, "None"},
+                 {false, UI::MouseFlag::kCtrl, 1000, "None"},
+                 {true, 0, 2500, "None"},
                  {false, 0, 10000, "LFO1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moved);
@@ -412,8 +421,8 @@ TEST_F(ModControlsTest, PasteTakesFiniteNumbersClampedToTheRange)
         const char* text;
         bool set;
         float value;
-    } cases[] = {{"inf", false, 0}, {"nan", false, 0}, {"-inf", false, 0}, {"1e39", false, 0}, {"5 Hz", false, 0},
-                 {"", false, 0}, {"1e30", true, range.last}, {"-1e30", true, range.first}};
+    } cases[] = {{"inf", false, 0},  {"nan", false, 0}, {"-inf", false, 0},         {"1e39", false, 0},
+                 {"5 Hz", false, 0}, {"", false, 0},    {"1e30", true, range.last}, {"-1e30", true, range.first}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         value->SetValue(start);
@@ -521,8 +530,8 @@ TEST_F(ModControlsTest, MeterScalesByDisplayMode)
     const struct {
         int mode;
         float value, shown;
-    } cases[] = {{1, 0.25f, 25.0f}, {2, 1.0f, 0.0f}, {2, 0.0f, -400.0f}, {2, -1.0f, -400.0f}, {2, 1e-20f, -400.0f},
-                 {0, 0.3f, 0.3f}};
+    } cases[] = {{1, 0.25f, 25.0f},   {2, 1.0f, 0.0f},      {2, 0.0f, -400.0f},
+                 {2, -1.0f, -400.0f}, {2, 1e-20f, -400.0f}, {0, 0.3f, 0.3f}};
     for (const auto& c : cases) {
         meter.displayMode = c.mode;
         MeterBatch batch({{c.value, true}});
@@ -613,9 +622,7 @@ TEST_F(ModControlsTest, SliderKeyRunsMakeOneUndoStepEach)
     EXPECT_EQ(Str(slider->GetMeterContainer()->GetMeterPath()), "LFO0_Shape");
     EXPECT_EQ(slider->GetAmounts()->GetKnob(2)->GetBounds().left, 51);
     slider->GetSlider()->TakeFocus();
-    const auto key = [&](int type, bool repeat) {
-        frame.DispatchKeyEvent(type, UI::VirtualKey::kRight, 0, 0, repeat);
-    };
+    const auto key = [&](int type, bool repeat) { frame.DispatchKeyEvent(type, UI::VirtualKey::kRight, 0, 0, repeat); };
     for (int i = 0; i < 3; ++i) {
         key(0, false);
         key(1, false);

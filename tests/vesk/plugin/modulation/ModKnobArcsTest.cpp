@@ -76,7 +76,8 @@ struct ModKnobArcsTest : WidgetFixture {
     {
         const auto [cx, cy] = k.GetKnobCentre();
         const float angle = k.AngleForValue(value);
-        const int x = int(std::floor(cx + std::cos(angle) * radius)), y = int(std::floor(cy - std::sin(angle) * radius));
+        const int x = int(std::floor(cx + std::cos(angle) * radius)),
+                  y = int(std::floor(cy - std::sin(angle) * radius));
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 if (Near(painted.At(x + dx, y + dy), colour))

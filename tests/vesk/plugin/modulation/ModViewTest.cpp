@@ -24,7 +24,10 @@
 
 namespace {
 
-std::string Str(const String& text) { return text.CStr(); }
+std::string Str(const String& text)
+{
+    return text.CStr();
+}
 
 // The names and on states of a group's members, in id order.
 std::vector<std::pair<std::string, bool>> Members(const UI::ButtonGroup& group)
@@ -80,8 +83,12 @@ TEST_F(ModViewTest, TheButtonGroupHasOneProductButtonPerValueAndNoneWithoutAPara
         unsigned first, last, value;
         std::vector<std::pair<std::string, bool>> members;
     } cases[] = {
-        {0, 2, 1, {{"Voice Mode Buttons 0 Button", false}, {"Voice Mode Buttons 1 Button", true},
-                   {"Voice Mode Buttons 2 Button", false}}},
+        {0,
+         2,
+         1,
+         {{"Voice Mode Buttons 0 Button", false},
+          {"Voice Mode Buttons 1 Button", true},
+          {"Voice Mode Buttons 2 Button", false}}},
         {2, 3, 3, {{"Voice Mode Buttons 0 Button", false}, {"Voice Mode Buttons 1 Button", true}}},
     };
     for (const auto& c : cases) {
@@ -167,15 +174,24 @@ TEST_F(ModViewTest, TheLayoutPlacesEditorsSelectorsAndSources)
         {"Envelope View", "UI::EnvelopeView", 102, 2, 390, 182, {}},
         {"Controller View", "UI::Window", 496, 2, 106, 182, {}},
         {"Controller View/Dock Button", "On Off Button", 86, 4, 16, 16, {{"Proper On/Off Button Style", "Undock"}}},
-        {"Controller View/Macro View CheckBox", "Check Box", 4, 4, 16, 16,
+        {"Controller View/Macro View CheckBox",
+         "Check Box",
+         4,
+         4,
+         16,
+         16,
          {{"ToolTip", "Shows the Macro Controls panel in a separate window"}}},
     };
     const char* styles[] = {"LFO Picker", "ENV Picker", "ENV Picker Expanded"};
     const char* groups[] = {"LFO Selector", "Env Selector", "Env Selector Expanded"};
     for (int g = 0; g < 3; ++g)
         for (int i = 0; i < 5; ++i)
-            rows.push_back({std::string(groups[g]) + " " + std::to_string(i) + " Button", "On Off Button",
-                            g == 0 ? 6 : 54, 8 + 34 * i, 44, 0,
+            rows.push_back({std::string(groups[g]) + " " + std::to_string(i) + " Button",
+                            "On Off Button",
+                            g == 0 ? 6 : 54,
+                            8 + 34 * i,
+                            44,
+                            0,
                             {{"Proper On/Off Button Style", styles[g]}, {"Index", std::to_string(i + 1)}}});
     for (LayoutRow& row : rows)
         if (row.height == 0) // a picker is as tall as its image
@@ -192,8 +208,10 @@ TEST_F(ModViewTest, TheLayoutPlacesEditorsSelectorsAndSources)
         expected.emplace_back("Mod Drag Envelope " + std::to_string(i), "ENV" + std::to_string(i - 1));
     for (int i = 1; i <= 8; ++i)
         expected.emplace_back("Mod Drag Macro " + std::to_string(i), "Macro" + std::to_string(i));
-    expected.insert(expected.end(), {{"Mod Drag Velocity", "Velocity"}, {"Mod Drag Key Tracking", "KeyTracking"},
-                                     {"Mod Drag After Touch", "Aftertouch"}, {"Mod Drag Mod Wheel", "ModWheel"}});
+    expected.insert(expected.end(), {{"Mod Drag Velocity", "Velocity"},
+                                     {"Mod Drag Key Tracking", "KeyTracking"},
+                                     {"Mod Drag After Touch", "Aftertouch"},
+                                     {"Mod Drag Mod Wheel", "ModWheel"}});
     EXPECT_EQ(drags, expected);
     // The kinds their layout gives them, which the modulation knobs' layouts name through the same
     // property type.
@@ -228,10 +246,12 @@ TEST_F(ModViewTest, NarrowSelectorsSwitchTheEditorAndStoreIt)
     EXPECT_EQ(Param("Selected_Mod_View"), 1u);
     EXPECT_TRUE(v.GetEnvelopeView()->IsVisible());
     EXPECT_FALSE(v.GetLFOView()->IsVisible());
-    EXPECT_EQ(Members(*v.GetLFOSelector()), (std::vector<std::pair<std::string, bool>> {
-                                                {"LFO Selector 0 Button", false}, {"LFO Selector 1 Button", false},
-                                                {"LFO Selector 2 Button", false}, {"LFO Selector 3 Button", false},
-                                                {"LFO Selector 4 Button", false}}));
+    EXPECT_EQ(Members(*v.GetLFOSelector()),
+              (std::vector<std::pair<std::string, bool>> {{"LFO Selector 0 Button", false},
+                                                          {"LFO Selector 1 Button", false},
+                                                          {"LFO Selector 2 Button", false},
+                                                          {"LFO Selector 3 Button", false},
+                                                          {"LFO Selector 4 Button", false}}));
     EXPECT_TRUE(static_cast<UI::OnOffButton*>(Selector("Env Selector", 3))->IsOn());
 
     Selector("LFO Selector", 2)->Clicked();
@@ -327,7 +347,9 @@ TEST_F(ModViewTest, ShiftRightDoubleClickInTheCornerShowsTheConsole)
     const struct {
         UI::Point at;
         unsigned flags;
-    } ignored[] = {{{20, 5}, UI::MouseFlag::kShift}, {{5, 20}, UI::MouseFlag::kShift}, {{19, 19}, 0},
+    } ignored[] = {{{20, 5}, UI::MouseFlag::kShift},
+                   {{5, 20}, UI::MouseFlag::kShift},
+                   {{19, 19}, 0},
                    {{19, 19}, UI::MouseFlag::kCtrl}};
     for (const auto& c : ignored) {
         EXPECT_FALSE(v.OnRightDoubleClick(c.at, c.flags)) << c.at.x << "," << c.at.y << " " << c.flags;

@@ -13,10 +13,10 @@
 #include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
@@ -136,10 +136,9 @@ TEST_F(ModViewX11, TheEffectPanelsSideBySideAndTheDelayLinkClicked)
     controller.SetDelayTimeLinked(false);
     auto* strip = new UI::Window(frame, root, String("Effects"));
     strip->SetBounds(0, 0, 4 * 235, 430);
-    UI::EffectPanel* panels[] = {new UI::ChorusPanel(frame, strip, &controller),
-                                 new UI::DistortionPanel(frame, strip, &controller),
-                                 new UI::DelayPanel(frame, strip, &controller),
-                                 new UI::ReverbPanel(frame, strip, &controller)};
+    UI::EffectPanel* panels[] = {
+        new UI::ChorusPanel(frame, strip, &controller), new UI::DistortionPanel(frame, strip, &controller),
+        new UI::DelayPanel(frame, strip, &controller), new UI::ReverbPanel(frame, strip, &controller)};
     for (int i = 0; i < 4; ++i)
         panels[i]->SetBounds(235 * i, 0, 230, 430);
     Shot(*strip, "effect-panels.png");

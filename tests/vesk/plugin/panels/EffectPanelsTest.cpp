@@ -1,5 +1,5 @@
-#include "vesk/panels/DelayPanel.h"
 #include "vesk/panels/EffectPanels.h"
+#include "vesk/panels/DelayPanel.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/modulation/VeskModKnob.h"
@@ -21,7 +21,10 @@
 
 namespace {
 
-std::string Str(const String& text) { return text.CStr(); }
+std::string Str(const String& text)
+{
+    return text.CStr();
+}
 
 class EffectPanelsTest : public ViewTest::Fixture {
 protected:
@@ -37,8 +40,7 @@ protected:
         effects.reset();
         Fixture::TearDown();
     }
-    template <typename Panel, typename... Extra>
-    Panel& Make(Extra... extra)
+    template <typename Panel, typename... Extra> Panel& Make(Extra... extra)
     {
         auto* panel = new Panel(&frame, holder, &Controller(), extra...);
         panel->SetBounds(0, 0, 230, 430);
@@ -59,7 +61,12 @@ protected:
 LayoutRow KnobRow(const std::string& name, int x, int y, const std::string& key, const std::string& label,
                   const std::string& scaling, const std::string& tip)
 {
-    return {name, "Mod Knob", x, y, 88, 77,
+    return {name,
+            "Mod Knob",
+            x,
+            y,
+            88,
+            77,
             {{"Controller Key Path", key},
              {"Label", label},
              {"Scaling", scaling},
@@ -96,19 +103,34 @@ TEST_F(EffectPanelsTest, TheLayoutsPlaceBindAndLabelEveryControl)
     ExpectLayoutRows(distortion,
                      {KnobRow("Distortion Amount", 16, 69, e + "Distortion_Amount", "Amount", "Linear",
                               "Controls how much distortion is applied to the incoming signal"),
-                      tone, Amounts("Distortion Tone", 25),
+                      tone,
+                      Amounts("Distortion Tone", 25),
                       {"Distortion Type Label", "Label", 23, 44, 50, 20, {{"Text", "Type"}}},
-                      {"Distortion Type", "Drop Down", 51, 42, 172, 126,
+                      {"Distortion Type",
+                       "Drop Down",
+                       51,
+                       42,
+                       172,
+                       126,
                        {{"Controller Key Path", e + "Distortion Type"}, {"TabXOffset", "80"}}},
-                      {"Distortion Type/Drop Down Button", "On Off Button", 0, 0, 104, 25,
+                      {"Distortion Type/Drop Down Button",
+                       "On Off Button",
+                       0,
+                       0,
+                       104,
+                       25,
                        {{"ToolTip", "Selects the distortion profile that is applied to the signal"}}},
                       {"Distortion Type/Up Arrow", "Push Button", 102, 0, 8, 7, {}},
                       {"Distortion Type/Down Arrow", "Push Button", 102, 10, 8, 7, {}},
                       {"Distortion Type/Drop Down Popup", "UI::VeskDropDownPopup", 0, 19, 106, 105, {}},
-                      {"Distortion Type/Drop Down Popup/Drop Down List Box", "UI::VeskMultiListBox", 3, 8, 96, 100,
-                       {}},
+                      {"Distortion Type/Drop Down Popup/Drop Down List Box", "UI::VeskMultiListBox", 3, 8, 96, 100, {}},
                       {"Distortion Type/Drop Down Popup/Drop Down List Box/Drop Down Items",
-                       "UI::MultiListBoxColumn", 0, 0, 96, 100, {{"Cell Width", "96"}}}});
+                       "UI::MultiListBoxColumn",
+                       0,
+                       0,
+                       96,
+                       100,
+                       {{"Cell Width", "96"}}}});
     EXPECT_EQ(distortion.GetTypeDropDown()->GetPopup()->tabXOffset, 80);
 
     UI::ReverbPanel& reverb = Make<UI::ReverbPanel>();
@@ -141,7 +163,12 @@ TEST_F(EffectPanelsTest, TheLayoutsPlaceBindAndLabelEveryControl)
                             "Adjusts the stereo balance of the delayed signal between the left and right outputs");
     pan.properties.push_back({"Draw Inner Arc From Zero", "true"});
     const auto sampleButton = [&](const char* name, int x, const char* key, const char* label, const char* tip) {
-        return LayoutRow {name, "On Off Button", x, 40, 57, 25,
+        return LayoutRow {name,
+                          "On Off Button",
+                          x,
+                          40,
+                          57,
+                          25,
                           {{"Controller Key Path", e + key},
                            {"Label", label},
                            {"Proper On/Off Button Style", "Sample"},
@@ -151,30 +178,33 @@ TEST_F(EffectPanelsTest, TheLayoutsPlaceBindAndLabelEveryControl)
     };
     // Host Sync and Analog sit 8 pixels left of their layout X (26 and 98).
     ExpectLayoutRows(
-        delay, {sampleButton("Delay Host Sync", 18, "Delay Host Sync", "Sync",
-                             "Sets the left and right delay times to musical subdivisions or multiples based on your "
-                             "host session's tempo"),
-                sampleButton("Delay Analog", 90, "Delay Analog", "Analog",
-                             "Engages an analog circuit model to apply saturation/distortion to the delayed signal"),
-                sampleButton("Delay Crossmix", 146, "Delay Cross Mix", "Crossmix",
-                             "Enables crossed feedback of the delay signal where the left delay output is fed back "
-                             "into the right delay input and vice versa"),
-                timeLeft,
-                KnobRow("Delay Time Right", 116, 67, "EffectsUI.Delay_TimeRight", "Time (R)", "Log",
-                        "Right - " + repeat),
-                KnobRow("Delay Feedback Left", 16, 157, e + "Delay_FeedbackLeft", "FBack (L)", "Linear",
-                        "Left - " + fed),
-                KnobRow("Delay Feedback Right", 116, 157, e + "Delay_FeedbackRight", "FBack (R)", "Linear",
-                        "Right - " + fed),
-                KnobRow("Delay Low Cutoff", 16, 247, e + "Delay_LowCutoff", "Low Cut", "Log",
-                        "Filters lower frequencies out of the delayed signal"),
-                KnobRow("Delay High Cutoff", 116, 247, e + "Delay_HighCutoff", "High Cut", "Log",
-                        "Filters higher frequencies out of the delayed signal"),
-                pan,
-                {"Link Button", "On Off Button", 22, 394, 100, 25,
-                 {{"Label", "Link L/R"},
-                  {"Proper On/Off Button Style", "Checkbox Flipped"},
-                  {"ToolTip", "Links left and right delay parameters"}}}});
+        delay,
+        {sampleButton("Delay Host Sync", 18, "Delay Host Sync", "Sync",
+                      "Sets the left and right delay times to musical subdivisions or multiples based on your "
+                      "host session's tempo"),
+         sampleButton("Delay Analog", 90, "Delay Analog", "Analog",
+                      "Engages an analog circuit model to apply saturation/distortion to the delayed signal"),
+         sampleButton("Delay Crossmix", 146, "Delay Cross Mix", "Crossmix",
+                      "Enables crossed feedback of the delay signal where the left delay output is fed back "
+                      "into the right delay input and vice versa"),
+         timeLeft,
+         KnobRow("Delay Time Right", 116, 67, "EffectsUI.Delay_TimeRight", "Time (R)", "Log", "Right - " + repeat),
+         KnobRow("Delay Feedback Left", 16, 157, e + "Delay_FeedbackLeft", "FBack (L)", "Linear", "Left - " + fed),
+         KnobRow("Delay Feedback Right", 116, 157, e + "Delay_FeedbackRight", "FBack (R)", "Linear", "Right - " + fed),
+         KnobRow("Delay Low Cutoff", 16, 247, e + "Delay_LowCutoff", "Low Cut", "Log",
+                 "Filters lower frequencies out of the delayed signal"),
+         KnobRow("Delay High Cutoff", 116, 247, e + "Delay_HighCutoff", "High Cut", "Log",
+                 "Filters higher frequencies out of the delayed signal"),
+         pan,
+         {"Link Button",
+          "On Off Button",
+          22,
+          394,
+          100,
+          25,
+          {{"Label", "Link L/R"},
+           {"Proper On/Off Button Style", "Checkbox Flipped"},
+           {"ToolTip", "Links left and right delay parameters"}}}});
     EXPECT_EQ(delay.GetChild(String("Delay Crossmix"))->GetUndoUnits(), String());
     EXPECT_EQ(delay.GetLinkButton()->GetLayoutMode(), UI::Window::kLayoutFull);
     for (UI::Window* panel : std::vector<UI::Window*> {&chorus, &distortion, &reverb, &delay})
@@ -224,12 +254,19 @@ TEST_F(EffectPanelsTest, WithoutTheirLayoutsOnlyTheCodeLabelsShow)
         std::vector<std::pair<const char*, const char*>> labels;
     } cases[] = {
         {&chorus,
-         {{"Chorus Depth", ""}, {"Chorus Rate", "Rate"}, {"Chorus Delay", "Delay"}, {"Chorus Width", "Width"},
+         {{"Chorus Depth", ""},
+          {"Chorus Rate", "Rate"},
+          {"Chorus Delay", "Delay"},
+          {"Chorus Width", "Width"},
           {"Chorus Feedback", "Feedback"}}},
         {&distortion, {{"Distortion Amount", ""}, {"Distortion Tone", ""}}},
         {&reverb,
-         {{"Reverb Size", ""}, {"Reverb Density", ""}, {"Reverb Predelay", ""}, {"Reverb Width", ""},
-          {"Reverb Low Cutoff", ""}, {"Reverb High Cutoff", ""}}},
+         {{"Reverb Size", ""},
+          {"Reverb Density", ""},
+          {"Reverb Predelay", ""},
+          {"Reverb Width", ""},
+          {"Reverb Low Cutoff", ""},
+          {"Reverb High Cutoff", ""}}},
     };
     for (const auto& c : cases)
         for (const auto& [name, label] : c.labels) {
@@ -290,10 +327,7 @@ TEST_F(EffectPanelsTest, TheTypeDropDownListsTheEnumerationAndWritesTheChoice)
 
 class DelayPanelTest : public EffectPanelsTest {
 protected:
-    static bool Type(UI::VeskModKnob* knob, const char* text)
-    {
-        return knob->ApplyTypedText(String(text));
-    }
+    static bool Type(UI::VeskModKnob* knob, const char* text) { return knob->ApplyTypedText(String(text)); }
     // Drags the knob up by steps of three pixels, calling each after every step.
     static void Drag(UI::VeskModKnob* knob, int steps, const std::function<void()>& each)
     {
@@ -326,8 +360,8 @@ TEST_F(DelayPanelTest, LinkedKnobsFollowUserEditsOfTheirPartnerOnly)
 
     // Linked, every step of a drag lands on the partner, and the copy is not sent back.
     int leftChanges = 0;
-    boost::signals2::scoped_connection counted =
-        left->GetController()->valueChanged.connect([&](const float&) { ++leftChanges; });
+    boost::signals2::scoped_connection counted = left->GetController()->valueChanged.connect(
+        [&](const float&) { ++leftChanges; });
     ASSERT_TRUE(Type(left, "250"));
     EXPECT_EQ(leftChanges, 1);
     int steps = 0;

@@ -10,18 +10,18 @@
 
 #include "vesk/plugin/views/ViewFixture.h"
 
-#include "vesk/synth/pools/Sample.h"
-#include "vesk/ui/VeskPalette.h"
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/panels/SampleSelector.h"
+#include "vesk/synth/pools/Sample.h"
+#include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/composite/Hyperlink.h"
-#include "ui/controls/Bitmap.h"
 #include "ui/composite/PixmapCheckBox.h"
+#include "ui/controls/Bitmap.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Font.h"
@@ -106,8 +106,10 @@ TEST_F(NoticePopupsTest, TheStretchNoticeCountsInstancesSamplesAndVoicesWithItsT
     const Case cases[] = {
         {2, 2, 1, "2 instances are available over a +/-2 octave range.",
          "1 loaded sample is using Vennic RT, so only 2 voices are available.", false},
-        {1, 3, 0, "1 instance is available over a +/-3 octave range.", "No loaded samples have Vennic RT enabled.", false},
-        {0, 1, 0, "0 instance is available over a +/-1 octave range.", "No loaded samples have Vennic RT enabled.", false},
+        {1, 3, 0, "1 instance is available over a +/-3 octave range.", "No loaded samples have Vennic RT enabled.",
+         false},
+        {0, 1, 0, "0 instance is available over a +/-1 octave range.", "No loaded samples have Vennic RT enabled.",
+         false},
         {2, 2, 3, "2 instances are available over a +/-2 octave range.",
          "3 loaded samples are using Vennic RT, so no voices are available. You can raise the limit in the Options "
          "screen.",
@@ -147,8 +149,9 @@ TEST_F(NoticePopupsTest, TheQualityLineFollowsTheModeAtOnceAndAnUnchangedModeFir
     Controller().VennicRTQualityChanged.connect([&] { ++changes; });
     const bool high = Controller().IsVennicRTHighQuality();
     Controller().SetVennicRTHighQuality(!high);
-    EXPECT_EQ(Text(notice->GetQualityText()), !high ? "Vennic RT is in high quality mode, which requires increased CPU power."
-                                                    : "Vennic RT is not in high quality mode.");
+    EXPECT_EQ(Text(notice->GetQualityText()),
+              !high ? "Vennic RT is in high quality mode, which requires increased CPU power."
+                    : "Vennic RT is not in high quality mode.");
     Controller().SetVennicRTHighQuality(!high);
     EXPECT_EQ(changes, 1);
 }
@@ -189,7 +192,9 @@ TEST_F(NoticePopupsTest, TheStretchNoticeShowsUntilTheUserTicksItsBoxAndAgainAft
 
 TEST_F(NoticePopupsTest, TheSupportLinkContinuesItsSentenceAndOpensOnlyAnAddressTheOpenerTakes)
 {
-    const auto link = [](UI::Window* popup) { return dynamic_cast<UI::Hyperlink*>(popup->GetChild(String("Support Hyperlink"))); };
+    const auto link = [](UI::Window* popup) {
+        return dynamic_cast<UI::Hyperlink*>(popup->GetChild(String("Support Hyperlink")));
+    };
     auto* notice = new UI::VennicRTPopup(&frame, rootView.get(), String("Vennic RT Popup"), &Controller());
     const UI::Rect words = notice->GetChild(String("Support Start Text"))->GetBounds();
     EXPECT_EQ(link(notice)->GetBounds().left, words.right + 6);
@@ -216,7 +221,8 @@ TEST_F(NoticePopupsTest, TheWelcomeScreenOpensByItselfOnceThenOnlyWhileShowAtSta
 {
     const String key(UI::SimpleTutorialPopup::kShowAtStartSetting);
     const auto start = [&] {
-        auto* tutorial = new UI::SimpleTutorialPopup(&frame, rootView.get(), String("Simple Tutorial Popup"), &Controller());
+        auto* tutorial = new UI::SimpleTutorialPopup(&frame, rootView.get(), String("Simple Tutorial Popup"),
+                                                     &Controller());
         const bool shown = tutorial->ShowAtStartIfWanted();
         return std::make_pair(tutorial, shown);
     };
@@ -242,9 +248,19 @@ TEST_F(NoticePopupsTest, TheWelcomeScreenOpensByItselfOnceThenOnlyWhileShowAtSta
     EXPECT_TRUE(Settings().GetBool(key, false));
 
     ExpectLayoutRows(*third, {{"Show at Start Checkbox", "UI::PixmapCheckBox", 956, 97, 97, 17, {}},
-                              {"Content Button", "Pixmap Button", 55, 465, 272, 121,
+                              {"Content Button",
+                               "Pixmap Button",
+                               55,
+                               465,
+                               272,
+                               121,
                                {{"NormalImage", "UI/png/Skin/Buttons/download_btn_up.png"}}},
-                              {"Skip Button", "Pixmap Button", 886, 26, 168, 63,
+                              {"Skip Button",
+                               "Pixmap Button",
+                               886,
+                               26,
+                               168,
+                               63,
                                {{"PressedImage", "UI/png/Skin/Buttons/skip_btn_down.png"}}}});
     third->GetContentButton()->Clicked();
     third->GetVideosButton()->Clicked();
@@ -255,7 +271,8 @@ TEST_F(NoticePopupsTest, TheWelcomeScreenOpensByItselfOnceThenOnlyWhileShowAtSta
 TEST_F(NoticePopupsTest, SkipLeadsToThePresetBrowserDockedOrNot)
 {
     StandIn(12); // the preset dialog
-    auto* tutorial = new UI::SimpleTutorialPopup(&frame, rootView.get(), String("Simple Tutorial Popup"), &Controller());
+    auto* tutorial = new UI::SimpleTutorialPopup(&frame, rootView.get(), String("Simple Tutorial Popup"),
+                                                 &Controller());
     Controller().SetPresetBrowserDocked(true);
     Manager().ShowPopup(UI::SimpleTutorialPopup::kIndex);
     tutorial->GetSkipButton()->Clicked();
@@ -275,7 +292,8 @@ TEST_F(NoticePopupsTest, SkipLeadsToThePresetBrowserDockedOrNot)
 TEST_F(NoticePopupsTest, ContentNoticesStoreTheirBoxAtOnceKeepSentencesOnOneLineAndResetTheirKeys)
 {
     auto* factory = new UI::FactoryContentPopup(&frame, rootView.get(), String("Factory Content Popup"), &Controller());
-    auto* sounds = new UI::AdditionalSoundsPopup(&frame, rootView.get(), String("Additional Sounds Popup"), &Controller());
+    auto* sounds = new UI::AdditionalSoundsPopup(&frame, rootView.get(), String("Additional Sounds Popup"),
+                                                 &Controller());
     EXPECT_EQ(Manager().GetPopup(31), factory);
     EXPECT_EQ(Manager().GetPopup(32), sounds);
 
@@ -324,7 +342,8 @@ TEST_F(NoticePopupsTest, EveryNoticeDrawsOnTheBuiltSkins)
 {
     const std::pair<UI::Window*, const char*> popups[] = {
         {new UI::HelpPopup(&frame, rootView.get(), String("Help Popup"), &Controller()), "notice-help.png"},
-        {new UI::VennicRTPopup(&frame, rootView.get(), String("Vennic RT Popup"), &Controller()), "notice-vennic-rt.png"},
+        {new UI::VennicRTPopup(&frame, rootView.get(), String("Vennic RT Popup"), &Controller()),
+         "notice-vennic-rt.png"},
         {new UI::SimpleTutorialPopup(&frame, rootView.get(), String("Simple Tutorial Popup"), &Controller()),
          "notice-tutorial.png"},
         {new UI::FactoryContentPopup(&frame, rootView.get(), String("Factory Content Popup"), &Controller()),
@@ -392,14 +411,15 @@ protected:
     void SetUp() override
     {
         NoticePopupsTest::SetUp();
-        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter([this](const UI::Native::MessageBoxRequest& r) {
-            std::string text;
-            for (const char16_t* part : {r.caption.c_str(), u": ", r.text.c_str()})
-                for (const char16_t* c = part; *c != 0; ++c)
-                    text += *c < 0x80 ? char(*c) : '?';
-            boxes.push_back(text);
-            return true;
-        });
+        UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
+            [this](const UI::Native::MessageBoxRequest& r) {
+                std::string text;
+                for (const char16_t* part : {r.caption.c_str(), u": ", r.text.c_str()})
+                    for (const char16_t* c = part; *c != 0; ++c)
+                        text += *c < 0x80 ? char(*c) : '?';
+                boxes.push_back(text);
+                return true;
+            });
     }
     void TearDown() override
     {
@@ -412,7 +432,10 @@ protected:
         Element().SetPoolFilePath(pool, std::make_shared<const String>(path));
         Element().SetPoolAwaitingClip(pool, true);
     }
-    String Wav(const char* name) const { return SampleTest::WriteWav(folder, name, {std::vector<float>(4410, 0.25f)}, 44100); }
+    String Wav(const char* name) const
+    {
+        return SampleTest::WriteWav(folder, name, {std::vector<float>(4410, 0.25f)}, 44100);
+    }
     uint32_t Palette(const char* name) const { return canvas.GetPaletteColor(String(name)).value() | 0xFF000000u; }
 
     std::vector<std::string> boxes;
@@ -474,8 +497,9 @@ TEST_F(MissingSamplesTest, ReloadTellsAStillMissingFileLoadsOneBackInPlaceAndRes
     Controller().SetClearSelections(true);
 
     popup->Reload(0);
-    EXPECT_EQ(boxes, (std::vector<std::string> {"Missing Sample: The sample is still missing. Please place the file here: '"
-                                                + path + "' and try again."}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string> {"Missing Sample: The sample is still missing. Please place the file here: '" +
+                                         path + "' and try again."}));
     EXPECT_TRUE(Controller().IsClearSelections()) << "restored on the missing-file path too";
 
     Wav("back.wav");

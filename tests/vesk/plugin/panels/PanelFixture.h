@@ -88,8 +88,8 @@ struct Fixture : ::testing::Test, TestHive::Private {
         std::filesystem::create_directories((scratch.path / name).parent_path());
         scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, pixels)));
         static int writes = 0;
-        std::filesystem::last_write_time(scratch.path / name, std::filesystem::file_time_type::clock::now()
-                                                                  + std::chrono::seconds(++writes));
+        std::filesystem::last_write_time(scratch.path / name, std::filesystem::file_time_type::clock::now() +
+                                                                  std::chrono::seconds(++writes));
     }
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PanelTest")};

@@ -14,11 +14,11 @@
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/panels/VeskPresetControl.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -221,14 +221,14 @@ TEST_F(PanelsX11, EachLayoutPlacesItsViewsChildren)
                   at("Button Reject", "Push Button", 271, 92, 57, 25, normal)});
 
     UI::PatchBrowser patches(frame, root, String("Patch Browser"), &Controller());
-    ExpectLayout(patches, "Layout_PatchBrowser",
-                 {at("Category Label", "UI::StretchableBitmap", 14, 8, 108, 13),
-                  at("Patch Label", "UI::StretchableBitmap", 129, 8, 161, 13),
-                  at("Preset List Box", "UI::VeskMultiListBox", 14, 21, 276, 145),
-                  at("Preset List Box/Preset Categories", "UI::MultiListBoxColumn", 0, 0, 108, 145,
-                     {{"Cell Spacing", "5"}}),
-                  at("Preset List Box/Preset Items", "UI::MultiListBoxColumn", 115, 0, 161, 145,
-                     {{"Left Margin", "8"}, {"Cell Spacing", "5"}})});
+    ExpectLayout(
+        patches, "Layout_PatchBrowser",
+        {at("Category Label", "UI::StretchableBitmap", 14, 8, 108, 13),
+         at("Patch Label", "UI::StretchableBitmap", 129, 8, 161, 13),
+         at("Preset List Box", "UI::VeskMultiListBox", 14, 21, 276, 145),
+         at("Preset List Box/Preset Categories", "UI::MultiListBoxColumn", 0, 0, 108, 145, {{"Cell Spacing", "5"}}),
+         at("Preset List Box/Preset Items", "UI::MultiListBoxColumn", 115, 0, 161, 145,
+            {{"Left Margin", "8"}, {"Cell Spacing", "5"}})});
 
     UI::SampleBrowser samples(frame, root, String("Sample Browser"), &Controller());
     ExpectLayout(samples, "Layout_SampleBrowser",
@@ -369,7 +369,7 @@ TEST_F(PanelsX11, EachEffectPopupTakesItsBackgroundsSize)
         uint32_t index;
         const char* name;
         int width, height;
-    } popups[] = {{4, "Distortion Popup", 220, 180}, {5, "Chorus Popup", 220, 334}, {6, "Delay Popup", 220, 453},
+    } popups[] = {{4, "Distortion Popup", 220, 180}, {5, "Chorus Popup", 220, 334},     {6, "Delay Popup", 220, 453},
                   {7, "Reverb Popup", 220, 334},     {8, "Distortion Popup", 220, 180}, {11, "Reverb Popup", 220, 334}};
     for (const auto& p : popups) {
         SCOPED_TRACE(p.index);

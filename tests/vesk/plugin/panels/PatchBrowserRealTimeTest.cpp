@@ -2,8 +2,8 @@
 // Patches chosen in the patch browser while the audio thread runs the whole synthesizer's
 // blocks: each load passes the synthesizer's preset-change bracket, and the audio side allocates
 // nothing and waits on no lock but the processing lock.
-#include "vesk/panels/PatchBrowser.h"
 #include "vesk/controllers/PresetController.h"
+#include "vesk/panels/PatchBrowser.h"
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"

@@ -33,7 +33,7 @@ TEST(PatchNamesTest, RemovesTheIllegalAndControlCharactersOnly)
 
 TEST(PatchNamesTest, StorableNamesAreFolderNamesOfAtMost200Bytes)
 {
-    const std::string euro = "\xE2\x82\xAC"; // three bytes
+    const std::string euro = "\xE2\x82\xAC";            // three bytes
     std::string long199 = std::string(199, 'a') + euro; // 202 bytes: the euro does not fit
     const struct {
         std::string in, out;
@@ -45,7 +45,7 @@ TEST(PatchNamesTest, StorableNamesAreFolderNamesOfAtMost200Bytes)
         {"Pad. . ", "Pad"},
         {".hidden", ".hidden"},
         {"Bad\xFF\xC0\xAFName\xED\xA0\x80", "BadName"}, // stray, overlong and surrogate bytes
-        {"cut\xE2\x82", "cut"},                           // a character cut short
+        {"cut\xE2\x82", "cut"},                         // a character cut short
         {long199, std::string(199, 'a')},
         {std::string(300, 'b'), std::string(200, 'b')},
         {"Kit/..", "Kit"},

@@ -63,7 +63,8 @@ struct PopupManagerTest : testing::Test, TestHive::Private {
         managed->PopupShown.connect([this](int i) { log.push_back("PopupShown " + std::to_string(i)); });
         managed->PopupClosed.connect([this](int i) { log.push_back("PopupClosed " + std::to_string(i)); });
         managed->Popup1Changed.connect([this](bool v) { log.push_back(std::string("popup-1 ") + (v ? "on" : "off")); });
-        managed->Popup12Changed.connect([this](bool v) { log.push_back(std::string("popup-12 ") + (v ? "on" : "off")); });
+        managed->Popup12Changed.connect(
+            [this](bool v) { log.push_back(std::string("popup-12 ") + (v ? "on" : "off")); });
         managed->EffectPopupChanged.connect(
             [this](int i, bool v) { log.push_back("effect " + std::to_string(i) + (v ? " on" : " off")); });
     }
@@ -83,8 +84,8 @@ struct PopupManagerTest : testing::Test, TestHive::Private {
     Log log;
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PopupManagerTest")};
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
-            UI::MakeEditorObjects)};
+    std::unique_ptr<DSP::DSPSet> set {
+        DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects)};
     HeadlessWindows windows;
     UI::Canvas canvas {"PopupManagerTest"};
     UI::Frame frame {&canvas};

@@ -1,21 +1,21 @@
-#include "vesk/panels/AboutPopup.h"
-#include "vesk/panels/PatchBrowser.h"
-#include "vesk/panels/PresetDialog.h"
-#include "vesk/panels/PresetView.h"
-#include "ui/controls/PushButton.h"
-#include "vesk/panels/SampleBrowser.h"
-#include "vesk/panels/SampleBrowserView.h"
-#include "ui/composite/WindowStack.h"
 #include "support/PngFixture.h"
+#include "ui/composite/WindowStack.h"
+#include "ui/controls/PushButton.h"
+#include "vesk/panels/AboutPopup.h"
 #include "vesk/panels/MacroView.h"
+#include "vesk/panels/PatchBrowser.h"
 #include "vesk/panels/PatchNames.h"
 #include "vesk/panels/PopupManagerBase.h"
+#include "vesk/panels/PresetDialog.h"
+#include "vesk/panels/PresetView.h"
+#include "vesk/panels/SampleBrowser.h"
+#include "vesk/panels/SampleBrowserView.h"
 #include "vesk/panels/SamplePoolView.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Preview.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskEditBox.h"
@@ -27,27 +27,27 @@
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/widgets/DropDownPick.h"
-#include "vesk/controllers/PresetController.h"
 
 #include "Canvas/UI/support/TestFonts.h"
 #include "support/ScratchFolder.h"
 
 #include "ui/composite/Edit.h"
+#include "ui/controls/Bitmap.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/controls/Bitmap.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/FileDialogs.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/FileDialogs.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "kvbase/util/SystemInfo.h"
 
@@ -56,8 +56,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -491,7 +491,8 @@ struct NoLibraryTest : PresetPanelsTest {
         ::unsetenv("XDG_DOCUMENTS_DIR");
     }
     ScratchFolder home {"presetpanels-home"};
-    std::optional<std::string> oldHome = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    std::optional<std::string> oldHome = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME"))
+                                                             : std::nullopt;
 };
 
 TEST_F(NoLibraryTest, ImportStartsInTheHomeFolder)
@@ -548,8 +549,9 @@ TEST_F(PresetPanelsTest, ClearingAllOfAnEmptyPoolAsksAboutTheSettingsOnly)
     UI::SamplePoolView strip(&frame, root, String("Sample1 Pool View"), &Controller(), 1);
     answer = false;
     strip.OnItemChosen(2);
-    EXPECT_EQ(boxes, (std::vector<std::string> {"Confirm Clear: This will reset all of this sample's control, "
-                                                "envelope, filter and LFO settings. Are you sure you want to do this?"}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string> {"Confirm Clear: This will reset all of this sample's control, "
+                                         "envelope, filter and LFO settings. Are you sure you want to do this?"}));
 }
 
 struct PresetDialogTest : PresetPanelsTest {
@@ -570,8 +572,8 @@ struct PresetDialogTest : PresetPanelsTest {
     void Put(const std::string& name, int width, int height)
     {
         std::filesystem::create_directories((skins.path / name).parent_path());
-        skins.Put(name, PngFixture::Write(PngFixture::Rgba(width, height,
-                                                           std::vector<uint32_t>(size_t(width * height), 0xFF101010u))));
+        skins.Put(name, PngFixture::Write(PngFixture::Rgba(
+                            width, height, std::vector<uint32_t>(size_t(width * height), 0xFF101010u))));
     }
     ScratchFolder skins {"presetpanels-skins", true};
 };
@@ -924,8 +926,8 @@ TEST_F(PresetPanelsTest, FileDragsOfABrowserReachTheRootViewInItsFrame)
         samples.GetFileExplorer()->dragMoved(UI::Point {5, 6});
         samples.GetFileExplorer()->dropped(UI::Point {5, 6}, kick);
         EXPECT_EQ(popupView.dragPoints, c.points);
-        EXPECT_EQ(popupView.drops, c.drag ? std::vector<std::vector<String>> {{kick}}
-                                          : std::vector<std::vector<String>> {});
+        EXPECT_EQ(popupView.drops,
+                  c.drag ? std::vector<std::vector<String>> {{kick}} : std::vector<std::vector<String>> {});
     }
     platform.SetClientScreenOrigin(7, {0, 0});
     platform.SetClientScreenOrigin(8, {0, 0});

@@ -76,11 +76,7 @@ protected:
         ViewTest::Fixture::TearDown();
     }
 
-    template <typename T>
-    T* Param(const char* keyPath)
-    {
-        return canvas.ValueForKeyPathAs<T>(String(keyPath));
-    }
+    template <typename T> T* Param(const char* keyPath) { return canvas.ValueForKeyPathAs<T>(String(keyPath)); }
     bool PopupShown(int index) const { return popups->GetPopup(index) && popups->GetPopup(index)->IsVisible(); }
 
     PanelRoot* root = nullptr;

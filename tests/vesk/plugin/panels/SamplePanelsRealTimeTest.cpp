@@ -49,7 +49,8 @@ TEST_F(SamplePanelsRealTime, FXModeAndEffectSwitchesWhileBlocksRun)
         auto* master = new UI::MasterPanelView(&frame, &editor, String("Master Panel View"), &popups, 4);
         auto* panel = new UI::SamplePanel(&frame, &editor, String("Sample Panel 0"), 0, &editor, &popups, 4, 13);
         auto* fxMode = canvas.ValueForKeyPathAs<Controller::EnumParam>(String("dsp.EffectCanopy.FX Mode"));
-        auto* chorusSend = canvas.ValueForKeyPathAs<Controller::BoolParam>(String("dsp.EffectCanopy.Chorus_SendEnabled"));
+        auto* chorusSend = canvas.ValueForKeyPathAs<Controller::BoolParam>(
+            String("dsp.EffectCanopy.Chorus_SendEnabled"));
         ASSERT_NE(fxMode, nullptr);
         ASSERT_NE(chorusSend, nullptr);
 

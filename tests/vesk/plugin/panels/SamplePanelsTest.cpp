@@ -17,10 +17,10 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DIBits.h"
 
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParam.h"
@@ -58,10 +58,16 @@ protected:
         selector->SetBounds(10, 10, 200, 20);
         return *selector;
     }
-    String Wav(const std::string& name) { return SampleTest::WriteWav(folder, name, {std::vector<float>(4410, 0.25f)}, 44100); }
+    String Wav(const std::string& name)
+    {
+        return SampleTest::WriteWav(folder, name, {std::vector<float>(4410, 0.25f)}, 44100);
+    }
     void Touch(const std::string& name) { std::ofstream(folder.Std(name)) << "x"; }
     // The readout's text and whether it shows in the load-error colour.
-    static std::string Readout(UI::SampleSelector& s) { return s.GetComboBox()->GetElidedOverride().value_or(String()).CStr(); }
+    static std::string Readout(UI::SampleSelector& s)
+    {
+        return s.GetComboBox()->GetElidedOverride().value_or(String()).CStr();
+    }
     static bool ShowsErrorColour(UI::SampleSelector& s)
     {
         return s.GetComboBox()->GetReadoutColorOverride() == std::optional<uint32_t>(0xFFB34325u);
@@ -177,8 +183,9 @@ class SamplePanelTest : public Fixture {
 protected:
     UI::SamplePanel& Panel(uint32_t pool, bool mixPage = false)
     {
-        auto* panel = new UI::SamplePanel(&frame, root, String(mixPage ? "Mix View Sample Panel %1" : "Sample Panel %1").ArgUInt(pool),
-                                          pool, root, popups.get(), mixPage ? 8 : 4, (mixPage ? 17 : 13) + pool);
+        auto* panel = new UI::SamplePanel(
+            &frame, root, String(mixPage ? "Mix View Sample Panel %1" : "Sample Panel %1").ArgUInt(pool), pool, root,
+            popups.get(), mixPage ? 8 : 4, (mixPage ? 17 : 13) + pool);
         panel->SetBounds(100, 40, 202, 568);
         return *panel;
     }
@@ -204,7 +211,8 @@ TEST_F(SamplePanelTest, TheThirdPoolsPanelBindsItsOwnParametersAndCountsPoolsFro
     EXPECT_EQ(p.GetSampleNumberLabel()->GetProperty<String>(String("Image")).ValueOr(String()),
               String("UI/png/Skin/Labels/sample3_label.png"));
     const UI::Rect label = p.GetSampleNumberLabel()->GetBounds();
-    EXPECT_EQ((std::vector<int> {label.left, label.top, label.Width(), label.Height()}), (std::vector<int> {12, 11, 56, 9}));
+    EXPECT_EQ((std::vector<int> {label.left, label.top, label.Width(), label.Height()}),
+              (std::vector<int> {12, 11, 56, 9}));
     const struct {
         const char* child;
         const char* keyPath;
@@ -265,7 +273,8 @@ TEST_F(SamplePanelTest, RefreshShowsTheSampleFileOrTheDefaultTipAndKnobsSnapWher
     Controller().LoadPoolSampleFile(path, 0);
     p.Refresh();
     EXPECT_EQ(p.GetSelectButton()->GetLabel(), String("tone.wav"));
-    EXPECT_EQ(p.GetSelectButton()->GetToolTip(), Util::Path::ToNative(Controller().GetSynthController(0, true)->GetSamplePath()));
+    EXPECT_EQ(p.GetSelectButton()->GetToolTip(),
+              Util::Path::ToNative(Controller().GetSynthController(0, true)->GetSamplePath()));
     EXPECT_TRUE(p.GetClearButton()->IsEnabled());
     p.GetClearButton()->Clicked();
     EXPECT_EQ(Element().GetPoolClip(0), nullptr);
@@ -438,7 +447,8 @@ TEST_F(SamplePanelTest, TheViewShowsTheSelectedPoolsPanelAndStretchesOnlyTheBand
     const Painted painted(*view);
     const UI::DIBits& back = *UI::GetImageResource(String("UI/png/Skin/Backgrounds/samplepanel_back.png"));
     // Rows above 500 and the last 50 come from the image as they are.
-    for (const auto& [viewRow, imageRow] : std::vector<std::pair<int, int>> {{5, 5}, {499, 499}, {650, 518}, {699, 567}})
+    for (const auto& [viewRow, imageRow] :
+         std::vector<std::pair<int, int>> {{5, 5}, {499, 499}, {650, 518}, {699, 567}})
         EXPECT_EQ(painted.At(100, viewRow), back.Pixels()[imageRow * back.Stride() + 100] | 0xFF000000u) << viewRow;
 
     view->GetPanel(3)->GetSelectButton()->clickedSignal();
@@ -511,8 +521,8 @@ TEST_F(SamplePanelTest, TheMixPagesKnobTextsClearTheirFacesAndTheirNeighbours)
                 if (neighbours) {
                     for (const UI::VeskKnob* other : knobs) {
                         if (other != knob) {
-                            EXPECT_FALSE(meets(r, other->GetBounds())) << text->GetLabelText().CStr() << " on "
-                                                                       << other->GetName().CStr();
+                            EXPECT_FALSE(meets(r, other->GetBounds()))
+                                << text->GetLabelText().CStr() << " on " << other->GetName().CStr();
                         }
                     }
                 }

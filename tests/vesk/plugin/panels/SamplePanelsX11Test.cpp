@@ -15,11 +15,11 @@
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/VeskModKnob.h"
-#include "vesk/controllers/PresetController.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
@@ -120,11 +120,7 @@ protected:
     {
         return *static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetVeskElement();
     }
-    template <typename T>
-    T* Param(const char* keyPath)
-    {
-        return canvas->ValueForKeyPathAs<T>(String(keyPath));
-    }
+    template <typename T> T* Param(const char* keyPath) { return canvas->ValueForKeyPathAs<T>(String(keyPath)); }
     // A left click at the centre of a window of the editor.
     void ClickOn(const UI::Window& window)
     {
@@ -240,8 +236,8 @@ TEST_F(MixAndGlobalViewsX11, BothDrawWithTheBuiltSkins)
     ASSERT_EQ((std::vector<int> {mixer->Width(), mixer->Height()}), (std::vector<int> {1033, 568}));
     global->UpdateVoiceActivity(); // what the root view's refresh shows, in place of the bare pattern
     // More than a plain background: the strips, knobs and texts are there.
-    for (const auto& [view, name] : {std::pair<UI::Window*, const char*> {global, "global-view-x11.png"},
-                                     {mixer, "mixer-view-x11.png"}}) {
+    for (const auto& [view, name] :
+         {std::pair<UI::Window*, const char*> {global, "global-view-x11.png"}, {mixer, "mixer-view-x11.png"}}) {
         const std::vector<uint32_t> shown = Screenshot(name, *view);
         EXPECT_GT(std::set<uint32_t>(shown.begin(), shown.end()).size(), 8u) << name;
     }

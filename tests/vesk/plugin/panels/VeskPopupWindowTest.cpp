@@ -70,8 +70,8 @@ TEST_F(PopupWindowTest, EachStyleSizesItsChromeAndHitRegion)
         uint32_t index;
         int width, height;
         bool background;
-        std::optional<Rect> hit;        // none: disabled
-        std::optional<Point> close;     // none: hidden
+        std::optional<Rect> hit;    // none: disabled
+        std::optional<Point> close; // none: hidden
     };
     const Case cases[] = {
         {3, 2, 973, 172, true, Rect {6, 948, 0, 142}, Point {938, 16}},
@@ -199,7 +199,6 @@ TEST_F(PopupWindowTest, TheArrowIsForcedOnlyWhileTheFramesOwnWindowIsUnderTheMou
     platform.SetWindowUnderAllPoints(PanelTest::kNative);
     popup->TrackCursor({50, 20});
     EXPECT_EQ(platform.GetCurrentCursor(), UI::Cursor::SharedArrow());
-
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/plugin/controllers/EditorLookups.h"
 #include "vesk/plugin/MainWindow.h"
+#include "vesk/plugin/controllers/EditorLookups.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/VeskView.h"
@@ -47,7 +47,8 @@ protected:
     {
         ASSERT_EQ(Create(), kPluginOk);
         const char* scratch = std::getenv("VESK_TEST_TMP");
-        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") / ("editor-" + std::to_string(::getpid()));
+        folder = std::filesystem::path(scratch != nullptr ? scratch : "/tmp") /
+                 ("editor-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
@@ -58,7 +59,7 @@ protected:
 
     int32_t Editor(uint32_t subOperation, KvEditorRecord* out = nullptr)
     {
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.subOperation = subOperation;
         record.frameWidth = 1080;
         record.frameHeight = 630;
@@ -69,7 +70,7 @@ protected:
     }
     int32_t HostMessage(uint32_t code, const void* path, uint64_t length)
     {
-        KvHostMessageRecord record{code, 0, reinterpret_cast<uintptr_t>(path), length};
+        KvHostMessageRecord record {code, 0, reinterpret_cast<uintptr_t>(path), length};
         return Call(38, 1, slot, &record);
     }
     UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
@@ -101,7 +102,7 @@ std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& path)
 TEST_F(EditorEntryPointTest, OpenedOnceUntilClosedAndAnsweredWithoutOne)
 {
     // Without an editor: closing, asking and forwarding do nothing and succeed.
-    KvEditorRecord record{};
+    KvEditorRecord record {};
     EXPECT_EQ(Editor(1), kPluginOk);
     EXPECT_EQ(Editor(5, &record), kPluginOk);
     EXPECT_EQ(record.canClose, 1u);
@@ -164,10 +165,10 @@ TEST_F(EditorEntryPointTest, EighteenFontsOfOneFace)
         unsigned index;
         float size;
         bool bold, underline;
-    } fonts[] = {{0, 10, true, false},  {1, 11, false, false}, {2, 9, true, false},    {3, 9, true, true},
-                 {4, 8, true, false},   {5, 12, true, false},  {6, 12, true, true},    {7, 16, true, false},
-                 {8, 12, false, false}, {9, 12, false, true},  {10, 9, false, false},  {11, 9, true, false},
-                 {12, 10, true, false}, {13, 11, true, false}, {14, 12, true, false},  {15, 9.8f, true, false},
+    } fonts[] = {{0, 10, true, false},     {1, 11, false, false}, {2, 9, true, false},   {3, 9, true, true},
+                 {4, 8, true, false},      {5, 12, true, false},  {6, 12, true, true},   {7, 16, true, false},
+                 {8, 12, false, false},    {9, 12, false, true},  {10, 9, false, false}, {11, 9, true, false},
+                 {12, 10, true, false},    {13, 11, true, false}, {14, 12, true, false}, {15, 9.8f, true, false},
                  {16, 9.8f, false, false}, {17, 11, false, true}};
     for (const auto& f : fonts) {
         const std::shared_ptr<UI::Font> font = Canvas().GetFont(f.index, true);
@@ -241,7 +242,7 @@ TEST_F(EditorEntryPointTest, AHostSizeIsStoredWhenEitherSideReachesTheEditorsSiz
     } cases[] = {{1000, 600, false}, {1200, 600, true}, {1000, 700, true}, {1079, 629, false}, {1080, 400, true}};
     for (const auto& c : cases) {
         Controller().SetEditorSize(-1, -1, false);
-        KvEditorRecord record{};
+        KvEditorRecord record {};
         record.subOperation = 9;
         record.hostWidth = c.width;
         record.hostHeight = c.height;
@@ -372,7 +373,7 @@ TEST_F(EditorEntryPointTest, AFormatChangeRebuildsTheOpenEditorOnTheNextTick)
     ASSERT_EQ(Editor(0), kPluginOk);
     // The new elements are built beside the old: the two sets never share an address.
     const DSP::DSPSetBase* before = Instance().GetTransform()->GetDSPSet();
-    KvFormatRecord format{48000.0f, 1};
+    KvFormatRecord format {48000.0f, 1};
     ASSERT_EQ(Call(17, 1, slot, &format), kPluginOk);
     EXPECT_TRUE(Instance().IsEditorRebuildPending());
     for (int tick = 0; tick < 20 && Instance().IsEditorRebuildPending(); ++tick) {

@@ -59,9 +59,8 @@ protected:
         ASSERT_EQ(Create(44100.0f, hostFormat), 0);
         Platform::Window::WindowDescription description;
         description.rect = {200, 1399, 100, 899};
-        hostParent = windows->CreateWindow(description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) {
-            return int64_t {0};
-        });
+        hostParent = windows->CreateWindow(
+            description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
         windows->ShowWindow(hostParent, true, true);
         windows->SetFocus(hostParent);
         At(1000);
@@ -211,9 +210,8 @@ TEST_F(EditorFixture, OpacityFadesTheOwnedTopLevelHoldingTheEditorWithTheVisible
         Platform::Window::WindowDescription description;
         description.rect = {100, 1299, 50, 849};
         description.owner = owner;
-        return windows->CreateWindow(description, [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) {
-            return int64_t {0};
-        });
+        return windows->CreateWindow(description,
+                                     [](Platform::Window::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
     };
     const Platform::Window::Handle floating = make(hostParent); // the host's main window owns it
     EditorWindow& w = Make(floating);
@@ -223,9 +221,9 @@ TEST_F(EditorFixture, OpacityFadesTheOwnedTopLevelHoldingTheEditorWithTheVisible
         int stored;
         int shown;
     };
-    for (const Case& c : {Case {100, 255, 255, 255}, Case {50, 128, 128, 128}, Case {10, 51, 26, 51},
-                          Case {10, 255, 26, 51}, Case {-5, 255, 255, 255}, Case {-5, 255, 255, 255},
-                          Case {1e30f, 255, 255, 255}}) {
+    for (const Case& c :
+         {Case {100, 255, 255, 255}, Case {50, 128, 128, 128}, Case {10, 51, 26, 51}, Case {10, 255, 26, 51},
+          Case {-5, 255, 255, 255}, Case {-5, 255, 255, 255}, Case {1e30f, 255, 255, 255}}) {
         EXPECT_EQ(w.SetOpacity(c.percent), c.result) << c.percent;
         EXPECT_EQ(w.GetOpacity(), c.stored) << c.percent;
         EXPECT_EQ(windows->GetOpacity(floating), c.shown) << c.percent;
@@ -247,11 +245,12 @@ TEST_F(EditorFixture, OpacityFadesTheOwnedTopLevelHoldingTheEditorWithTheVisible
 TEST_F(EditorFixture, ConsoleHasItsCommandsInOrderAndHandsOtherLinesOnWhole)
 {
     EditorWindow& w = Make();
-    const std::vector<std::string> expected {
-        "help",         "crash2001",     "crash2002",     "cv",          "dumpparams",      "parampanel",
-        "scramble",     "default",       "comptodefault", "comptoseed",  "snapshot",        "hotdraw",
-        "editpalette",  "perf",          "preset",        "enabledesign", "disabledesign",  "preventdesign",
-        "preventdesignoff", "designaid", "resourcedir",   "bug",         "scriptconsole"};
+    const std::vector<std::string> expected {"help",          "crash2001",     "crash2002",        "cv",
+                                             "dumpparams",    "parampanel",    "scramble",         "default",
+                                             "comptodefault", "comptoseed",    "snapshot",         "hotdraw",
+                                             "editpalette",   "perf",          "preset",           "enabledesign",
+                                             "disabledesign", "preventdesign", "preventdesignoff", "designaid",
+                                             "resourcedir",   "bug",           "scriptconsole"};
     std::vector<std::string> names;
     for (const String& n : w.GetConsole()->GetCommandNames())
         names.push_back(n.CStr());
@@ -323,7 +322,7 @@ TEST_F(EditorFixture, AutomationRequestsForThePluginReachItsInfoAndConsole)
     EXPECT_EQ(AutomationTesting::Call("pluginAutomationRequest", request).Get("Handled"), "0");
     request.strings = {{"command", "frobnicate 1 2"}};
     AutomationTesting::Call("executeConsoleCommand", request);
-    EXPECT_EQ(unmatched, std::vector<std::string>{"frobnicate 1 2"});
+    EXPECT_EQ(unmatched, std::vector<std::string> {"frobnicate 1 2"});
     AutomationTesting::SetActive(false);
 }
 

@@ -289,8 +289,9 @@ TEST_F(EmbeddedEditor, OpacityFadesTheHostsFloatingWindow)
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         XSync(host, False);
-        if (XGetWindowProperty(host, hostWindow, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                               &after, &data) != Success || data == nullptr) {
+        if (XGetWindowProperty(host, hostWindow, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) != Success ||
+            data == nullptr) {
             return std::nullopt;
         }
         const unsigned long value = count == 1 ? *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul : 0;
@@ -319,8 +320,7 @@ TEST_F(EmbeddedEditor, OpacityFadesTheHostsFloatingWindow)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(host, decoration, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
-                       &data);
+    XGetWindowProperty(host, decoration, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
     EXPECT_EQ(type, None); // the frame has none
     if (data != nullptr)
         XFree(data);

@@ -36,20 +36,20 @@ TEST_F(PluginDispatcherTest, ChecksMagicOpcodeInstanceRecordAndIndexInThatOrder)
 {
     uint8_t record[512] = {};
     const StatusCase cases[] = {
-        {1066, 0, 9, false, false, kPluginWrongMagic},  // magic before everything
+        {1066, 0, 9, false, false, kPluginWrongMagic}, // magic before everything
         {1066, 99, 0, true, true, kPluginWrongMagic},
-        {kPluginMagic, 39, 0, false, false, kPluginUnknownOpcode},  // opcode before instance
+        {kPluginMagic, 39, 0, false, false, kPluginUnknownOpcode}, // opcode before instance
         {kPluginMagic, 7, 0, false, false, kPluginNoInstance},
         {kPluginMagic, 21, 0, false, false, kPluginNoInstance},
         {kPluginMagic, 2, 0, true, false, kPluginNoRecord},
         {kPluginMagic, 17, 0, true, false, kPluginNoRecord},
-        {kPluginMagic, 31, 0, true, false, kPluginNoRecord},  // record before index
+        {kPluginMagic, 31, 0, true, false, kPluginNoRecord}, // record before index
         {kPluginMagic, 21, 1, true, false, kPluginWrongIndex},
         {kPluginMagic, 28, 0, true, true, kPluginWrongIndex},
         {kPluginMagic, 31, 0, true, true, kPluginWrongIndex},
         {kPluginMagic, 3, 2, true, false, kPluginWrongIndex},
         {kPluginMagic, 22, 1, true, true, kPluginWrongIndex},
-        {kPluginMagic, 24, 5, true, true, kPluginOk},  // any index
+        {kPluginMagic, 24, 5, true, true, kPluginOk}, // any index
         {kPluginMagic, 3, 1, true, false, kPluginOk},
         {kPluginMagic, 21, 0, true, false, kPluginOk},
         {kPluginMagic, 22, 0, true, false, kPluginNoRecord},
@@ -72,10 +72,17 @@ TEST_F(PluginDispatcherTest, CreationRefusesWhatTheInstanceCannotRun)
     struct Case {
         float rate;
         int32_t format;
-    } refused[] = {{0.0f, 1}, {-44100.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
-                   {std::numeric_limits<float>::infinity(), 1}, {44100.0f, 0}, {44100.0f, 2},
+    } refused[] = {{0.0f, 1},
+                   {-44100.0f, 1},
+                   {std::numeric_limits<float>::quiet_NaN(), 1},
+                   {std::numeric_limits<float>::infinity(), 1},
+                   {44100.0f, 0},
+                   {44100.0f, 2},
                    // The instance's memory grows with the rate: these would exhaust the machine.
-                   {1e-40f, 1}, {0.999f, 1}, {std::nextafter(1536000.0f, 2e6f), 1}, {1e9f, 1}};
+                   {1e-40f, 1},
+                   {0.999f, 1},
+                   {std::nextafter(1536000.0f, 2e6f), 1},
+                   {1e9f, 1}};
     for (const Case& c : refused) {
         void* other = reinterpret_cast<void*>(1);
         KvCreationRecord record = MakeRecord(c.rate, c.format);
@@ -92,7 +99,7 @@ TEST_F(PluginDispatcherTest, CreationCopiesTextsWithinTheirFields)
 {
     void* other = nullptr;
     KvCreationRecord record = MakeRecord();
-    std::memset(record.hostText, 'h', sizeof record.hostText);  // no NUL anywhere
+    std::memset(record.hostText, 'h', sizeof record.hostText); // no NUL anywhere
     std::memset(record.host.options, 'o', sizeof record.host.options);
     record.instanceSlot = &other;
     ASSERT_EQ(Call(1, 0, nullptr, &record), kPluginOk);
@@ -126,9 +133,9 @@ TEST_F(PluginDispatcherTest, CreationTakesTheLanguageFromTheHostsOptions)
 
 TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
 {
-    KvFormatRecord bad[] = {{0.0f, 1},   {std::numeric_limits<float>::quiet_NaN(), 1},
-                            {48000.0f, 0}, {-std::numeric_limits<float>::infinity(), 1},
-                            {1e-40f, 1},   {0.5f, 1},
+    KvFormatRecord bad[] = {{0.0f, 1},       {std::numeric_limits<float>::quiet_NaN(), 1},
+                            {48000.0f, 0},   {-std::numeric_limits<float>::infinity(), 1},
+                            {1e-40f, 1},     {0.5f, 1},
                             {1536001.0f, 1}, {1e9f, 1}};
     for (KvFormatRecord& r : bad) {
         EXPECT_EQ(Call(17, 1, slot, &r), kPluginUnsupported) << r.sampleRate;
@@ -138,7 +145,7 @@ TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
     EXPECT_EQ(Block(64), kPluginOk);
     // The ends of the range still work.
     for (const float rate : {1.0f, 48000.0f}) {
-        KvFormatRecord good{rate, 1};
+        KvFormatRecord good {rate, 1};
         EXPECT_EQ(Call(17, 1, slot, &good), kPluginOk) << rate;
         EXPECT_EQ(Instance().GetSampleRate(), rate);
         EXPECT_EQ(Block(64), kPluginOk) << rate;
@@ -147,11 +154,11 @@ TEST_F(PluginDispatcherTest, FormatChangesRefuseWhatCreationRefuses)
 
 TEST_F(PluginDispatcherTest, BlocksAndMidiCheckTheirBuffers)
 {
-    KvBlockRecord block{};
+    KvBlockRecord block {};
     block.frames = 64;
-    EXPECT_EQ(Call(22, 0, slot, &block), kPluginNoRecord);  // no channel array
+    EXPECT_EQ(Call(22, 0, slot, &block), kPluginNoRecord); // no channel array
     block.frames = 0;
-    EXPECT_EQ(Call(22, 0, slot, &block), kPluginOk);  // nothing to do, nothing checked
+    EXPECT_EQ(Call(22, 0, slot, &block), kPluginOk); // nothing to do, nothing checked
     EXPECT_FALSE(Instance().IsAudioRunning());
 
     // A null pointer inside the array is a missing buffer too, on either channel, and it
@@ -160,7 +167,7 @@ TEST_F(PluginDispatcherTest, BlocksAndMidiCheckTheirBuffers)
         std::vector<float> left(64, 0.5f), right(64, 0.5f);
         float* partial[2] = {left.data(), right.data()};
         partial[missing] = nullptr;
-        KvBlockRecord holed{};
+        KvBlockRecord holed {};
         holed.frames = 64;
         holed.channels = partial;
         holed.transport = &transport;
@@ -169,13 +176,13 @@ TEST_F(PluginDispatcherTest, BlocksAndMidiCheckTheirBuffers)
     }
     EXPECT_EQ(Instance().GetStreamPosition(), 0);
 
-    EXPECT_EQ(Block(64, nullptr), kPluginOk);  // the fixture's own record
-    KvBlockRecord noTransport{};
+    EXPECT_EQ(Block(64, nullptr), kPluginOk); // the fixture's own record
+    KvBlockRecord noTransport {};
     noTransport.frames = 32;
     noTransport.channels = channels;
     EXPECT_EQ(Call(22, 0, slot, &noTransport), kPluginOk);
 
-    KvMIDIRecord midi{2, 0, nullptr, nullptr};
+    KvMIDIRecord midi {2, 0, nullptr, nullptr};
     EXPECT_EQ(Call(23, 0, slot, &midi), kPluginNoRecord);
     midi.count = 0;
     EXPECT_EQ(Call(23, 0, slot, &midi), kPluginOk);
@@ -189,7 +196,7 @@ TEST_F(PluginDispatcherTest, MidiPastTheQueuesRoomIsDroppedAndCounted)
     EXPECT_EQ(Instance().GetDroppedMIDIEvents(), 10u);
     EXPECT_EQ(Midi({0x803C0000u}, {0}), kPluginOk);
     EXPECT_EQ(Instance().GetDroppedMIDIEvents(), 11u);
-    Block(64);  // the block takes the queue up: there is room again
+    Block(64); // the block takes the queue up: there is room again
     EXPECT_EQ(Midi({0x803C0000u}, {0}), kPluginOk);
     EXPECT_EQ(Instance().GetDroppedMIDIEvents(), 11u);
 }
@@ -199,13 +206,13 @@ TEST_F(PluginDispatcherTest, ExtensionOpcodesGetTheDefaults)
     uint32_t word = 77;
     EXPECT_EQ(Call(24, 3, slot, &word), kPluginOk);
     EXPECT_EQ(word, 0u);
-    KvExtension27Record r27{};
+    KvExtension27Record r27 {};
     r27.flag = 9;
     r27.result = 5;
     EXPECT_EQ(Call(27, 0, slot, &r27), kPluginOk);
     EXPECT_EQ(r27.flag, 1u);
     EXPECT_EQ(r27.result, 0u);
-    KvExtension32Record r32{};
+    KvExtension32Record r32 {};
     EXPECT_EQ(Call(32, 1, slot, &r32), kPluginOk);
     EXPECT_EQ(r32.answer, 1);
     uint32_t r34 = 5;
@@ -219,12 +226,12 @@ TEST_F(PluginDispatcherTest, ExtensionOpcodesGetTheDefaults)
 
 TEST_F(PluginDispatcherTest, HostMessagesAndInstanceQueries)
 {
-    KvHostMessageRecord message{0x8070A002u, 0, 0, 0};
+    KvHostMessageRecord message {0x8070A002u, 0, 0, 0};
     EXPECT_EQ(Call(38, 1, slot, &message), kPluginOk);
     message.code = 0x12345678u;
     EXPECT_EQ(Call(38, 0, slot, &message), kPluginUnsupported);
 
-    KvInstanceInfoRecord info{};
+    KvInstanceInfoRecord info {};
     EXPECT_EQ(Call(37, 0, slot, &info), kPluginOk);
     const uint32_t count = info.count;
     EXPECT_GT(count, 0u);
@@ -286,7 +293,7 @@ TEST_F(PluginDispatcherTest, TheSettleHookSeesEveryElementAroundItsReset)
 {
     static std::vector<std::pair<void*, uint32_t>> seen;
     seen.clear();
-    KvInstanceInfoRecord info{};
+    KvInstanceInfoRecord info {};
     info.subOperation = 2;
     info.settleHook = [](void* user, void* element, uint32_t before) {
         EXPECT_EQ(user, &seen);
@@ -295,7 +302,7 @@ TEST_F(PluginDispatcherTest, TheSettleHookSeesEveryElementAroundItsReset)
     info.settleUser = &seen;
     ASSERT_EQ(Call(37, 0, slot, &info), kPluginOk);
     ASSERT_EQ(Call(21, 0, slot, nullptr), kPluginOk);
-    KvInstanceInfoRecord countInfo{};
+    KvInstanceInfoRecord countInfo {};
     Call(37, 0, slot, &countInfo);
     ASSERT_EQ(seen.size(), 2 * countInfo.count);
     for (size_t i = 0; i < seen.size(); i += 2) {
@@ -307,7 +314,7 @@ TEST_F(PluginDispatcherTest, TheSettleHookSeesEveryElementAroundItsReset)
 
 TEST_F(PluginDispatcherTest, WithoutAnEditor)
 {
-    KvEditorRecord editor{};
+    KvEditorRecord editor {};
     editor.subOperation = 1;
     EXPECT_EQ(Call(28, 1, slot, &editor), kPluginOk);
     editor.subOperation = 5;
@@ -335,7 +342,7 @@ TEST_F(PluginDispatcherTest, WithoutAnEditor)
     EXPECT_EQ(editor.canClose, 1u);
     EXPECT_EQ(editor.outValue, 0u);
 
-    KvKeyRecord key{};
+    KvKeyRecord key {};
     key.handled = 3;
     EXPECT_EQ(Call(29, 1, slot, &key), kPluginOk);
     EXPECT_EQ(key.handled, 0u);
@@ -349,12 +356,12 @@ TEST_F(PluginDispatcherTest, DefinitionQueriesAnswerTheEmptyHostList)
         uint32_t subOperation;
         bool buffers;
         int32_t status;
-    } cases[] = {{0, false, kPluginOk}, {1, false, kPluginOk}, {2, false, kPluginOk}, {3, false, kPluginNoRecord},
-                 {3, true, kPluginOk},  {4, false, kPluginOk}, {5, false, kPluginNoRecord}, {5, true, kPluginOk},
-                 {6, true, kPluginUnsupported}};
+    } cases[] = {{0, false, kPluginOk},       {1, false, kPluginOk}, {2, false, kPluginOk},
+                 {3, false, kPluginNoRecord}, {3, true, kPluginOk},  {4, false, kPluginOk},
+                 {5, false, kPluginNoRecord}, {5, true, kPluginOk},  {6, true, kPluginUnsupported}};
     for (const auto& c : cases) {
         std::memset(text, 'x', sizeof text);
-        KvDefinitionQuery query{};
+        KvDefinitionQuery query {};
         query.subOperation = c.subOperation;
         query.count = 9;
         query.value = 9;
@@ -391,7 +398,7 @@ TEST_F(PluginDispatcherTest, NoExceptionLeavesTheEntryPointAndTheLockIsLeft)
 {
     void* silent = nullptr;
     KvCreationRecord record = MakeRecord();
-    record.hostCallback = nullptr;  // calling the host throws inside the instance
+    record.hostCallback = nullptr; // calling the host throws inside the instance
     record.instanceSlot = &silent;
     ASSERT_EQ(Call(1, 0, nullptr, &record), kPluginOk);
     EXPECT_EQ(Call(5, 0, silent, nullptr), kPluginUnsupported);
@@ -404,8 +411,8 @@ TEST_F(PluginDispatcherTest, NoExceptionLeavesTheEntryPointAndTheLockIsLeft)
 
 TEST_F(PluginDispatcherTest, HostFormatTexts)
 {
-    const std::pair<int32_t, const char*> texts[] = {{0, "SA"}, {2, "VST"}, {4, "DPM-AS"}, {9, "AU"},
-                                                     {11, "VST3"}, {12, "?"}, {-1, "?"}};
+    const std::pair<int32_t, const char*> texts[] = {{0, "SA"},    {2, "VST"}, {4, "DPM-AS"}, {9, "AU"},
+                                                     {11, "VST3"}, {12, "?"},  {-1, "?"}};
     for (const auto& [code, text] : texts)
         EXPECT_EQ(PluginCore::FormatText(code), text);
 }

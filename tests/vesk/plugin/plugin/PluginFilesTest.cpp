@@ -38,7 +38,7 @@ protected:
     }
 
     PluginHostFixture host;
-    ScratchFolder folder{"plugin-files"};
+    ScratchFolder folder {"plugin-files"};
 };
 
 TEST_F(PluginFilesTest, TheLanguageIsAKnownCodeAsStored)

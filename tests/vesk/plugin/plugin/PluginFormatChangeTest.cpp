@@ -38,7 +38,7 @@ class PluginFormatChangeTest : public ::testing::Test, public PluginHostFixture 
 protected:
     int32_t ChangeRate(float rate)
     {
-        KvFormatRecord format{rate, 1};
+        KvFormatRecord format {rate, 1};
         return Call(17, 1, slot, &format);
     }
     bool BlockIsClean()
@@ -92,8 +92,13 @@ TEST_F(PluginFormatChangeTest, AChangeThatRunsOutOfMemoryLeavesTheInstanceWholeA
 
 namespace ReplacedAllocator {
 
-void* Allocate(std::size_t size, std::size_t alignment) { return ::Allocate(size, alignment); }
-void Free(void* block) noexcept { std::free(block); }
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    return ::Allocate(size, alignment);
+}
+void Free(void* block) noexcept
+{
+    std::free(block);
+}
 
 } // namespace ReplacedAllocator
-

@@ -63,7 +63,7 @@ public:
 
     KvCreationRecord MakeRecord(float rate = 44100.0f, int32_t format = 1, int32_t hostFormat = 2)
     {
-        KvCreationRecord record{};
+        KvCreationRecord record {};
         record.hostCallback = &HostCallback;
         record.hostReference = reinterpret_cast<uintptr_t>(this);
         std::strcpy(record.hostText, "test host");
@@ -93,7 +93,7 @@ public:
         right.assign(frames, 0.0f);
         channels[0] = left.data();
         channels[1] = right.data();
-        KvBlockRecord block{};
+        KvBlockRecord block {};
         block.frames = frames;
         block.channels = channels;
         block.transport = transport != nullptr ? transport : &this->transport;
@@ -103,13 +103,13 @@ public:
 
     int32_t Midi(std::vector<uint32_t> events, std::vector<uint32_t> offsets)
     {
-        KvMIDIRecord midi{static_cast<uint32_t>(events.size()), 0, events.data(), offsets.data()};
+        KvMIDIRecord midi {static_cast<uint32_t>(events.size()), 0, events.data(), offsets.data()};
         return Call(23, 0, slot, &midi);
     }
 
     KvStateRecord State(uint32_t subOperation, std::vector<uint8_t>* bytes = nullptr, float tolerance = 0.0f)
     {
-        KvStateRecord record{};
+        KvStateRecord record {};
         record.subOperation = subOperation;
         if (bytes != nullptr) {
             record.size = static_cast<uint32_t>(bytes->size());
@@ -158,10 +158,10 @@ public:
 
     void* slot = nullptr;
     int32_t hostAnswer = 0;
-    bool canResize = false;   // the host's answer to opcode 10
+    bool canResize = false;      // the host's answer to opcode 10
     int32_t resized[2] = {0, 0}; // the last size asked for with opcode 11
     int32_t lastStatus = 0;
-    KvTransport transport{};
+    KvTransport transport {};
     std::vector<float> left, right;
     float* channels[2] = {nullptr, nullptr};
     std::mutex callsMutex;

@@ -72,7 +72,7 @@ TEST_F(PluginInstanceTest, LatencySettings)
 TEST_F(PluginInstanceTest, AudioRunsForTwoAndAHalfSecondsAfterABlockStarts)
 {
     ASSERT_EQ(Create(), kPluginOk);
-    std::atomic<uint64_t> now{1000};
+    std::atomic<uint64_t> now {1000};
     Instance().SetClock([&] { return now.load(); });
     EXPECT_FALSE(Instance().IsAudioRunning());
     Block(64);
@@ -95,9 +95,9 @@ TEST_F(PluginInstanceTest, AudioRunsForTwoAndAHalfSecondsAfterABlockStarts)
 TEST_F(PluginInstanceTest, WhoMayTouchTheProcessingSide)
 {
     ASSERT_EQ(Create(), kPluginOk);
-    std::atomic<uint64_t> now{1000};
+    std::atomic<uint64_t> now {1000};
     Instance().SetClock([&] { return now.load(); });
-    EXPECT_TRUE(Instance().MayAccessProcessingState());  // audio not running
+    EXPECT_TRUE(Instance().MayAccessProcessingState()); // audio not running
     // The audio thread stays alive while the others ask, so no thread can inherit its id.
     std::promise<void> processed, finish;
     std::thread audio([&] {
@@ -106,7 +106,7 @@ TEST_F(PluginInstanceTest, WhoMayTouchTheProcessingSide)
         finish.get_future().wait();
     });
     processed.get_future().wait();
-    EXPECT_FALSE(Instance().MayAccessProcessingState());  // running, and this is not the audio thread
+    EXPECT_FALSE(Instance().MayAccessProcessingState()); // running, and this is not the audio thread
     bool fromOther = true;
     std::thread other([&] { fromOther = Instance().MayAccessProcessingState(); });
     other.join();
@@ -114,10 +114,10 @@ TEST_F(PluginInstanceTest, WhoMayTouchTheProcessingSide)
     finish.set_value();
     audio.join();
     Block(64);
-    EXPECT_TRUE(Instance().MayAccessProcessingState());  // the last audio thread
+    EXPECT_TRUE(Instance().MayAccessProcessingState()); // the last audio thread
     Destroy();
 
-    ASSERT_EQ(Create(44100.0f, 9), kPluginOk);  // "AU" runs every command at once
+    ASSERT_EQ(Create(44100.0f, 9), kPluginOk); // "AU" runs every command at once
     Instance().SetClock([&] { return now.load(); });
     std::thread auAudio([&] { Block(64); });
     auAudio.join();
@@ -128,7 +128,7 @@ TEST_F(PluginInstanceTest, TransportComesFromTheBlocksRecord)
 {
     ASSERT_EQ(Create(48000.0f), kPluginOk);
     EXPECT_FALSE(Instance().GetTempo().IsValid());
-    KvTransport t{};
+    KvTransport t {};
     t.tempo = 120.0;
     t.position = 30000.0;
     t.positionValid = 1;
@@ -184,7 +184,7 @@ TEST_F(PluginInstanceTest, TheTwoLocksAndTheCapture)
     EXPECT_EQ(&Instance().GetProcessingLock(), &locks.GetProcessingLock());
 
     uint32_t position = 9, capacity = 0, count = 9;
-    KvDiagnosticRecord record{&position, &capacity, &count, nullptr, 5, 5};
+    KvDiagnosticRecord record {&position, &capacity, &count, nullptr, 5, 5};
     EXPECT_EQ(Call(2, 1, slot, &record), kPluginOk);
     EXPECT_EQ(position, 0u);
     EXPECT_EQ(capacity, 200u);
@@ -280,7 +280,7 @@ TEST_F(PluginInstanceTest, WhatTheHostLeftInTheBuffersIsNotHeard)
         for (size_t i = 0; i < 300; ++i)
             dirtyLeft[i] = dirtyRight[i] = junk[i % std::size(junk)];
         float* dirty[2] = {dirtyLeft.data(), dirtyRight.data()};
-        KvBlockRecord record{};
+        KvBlockRecord record {};
         record.frames = 300;
         record.channels = dirty;
         record.transport = &transport;

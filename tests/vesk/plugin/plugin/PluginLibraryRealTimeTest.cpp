@@ -35,7 +35,10 @@ constexpr int kEditorRounds = 50;
 constexpr int kEditorRounds = 50;
 #endif
 
-int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t QuietHost(int32_t, uint32_t, uint32_t, void*, void*)
+{
+    return 0;
+}
 
 class PluginLibraryRealTimeTest : public ::testing::Test, private TestHive::Private {
 protected:
@@ -49,7 +52,7 @@ protected:
         ASSERT_NE(library, nullptr) << dlerror();
         entry = reinterpret_cast<PluginCoreCallbackFn>(dlsym(library, "PluginCoreCallback"));
         ASSERT_NE(entry, nullptr);
-        KvCreationRecord record{};
+        KvCreationRecord record {};
         record.hostCallback = &QuietHost;
         record.instanceSlot = &instance;
         record.sampleRate = 44100.0f;
@@ -72,7 +75,7 @@ protected:
 
     int32_t Block(uint32_t frames)
     {
-        KvBlockRecord block{};
+        KvBlockRecord block {};
         block.frames = frames;
         block.channels = channels;
         block.transport = &transport;
@@ -83,14 +86,14 @@ protected:
     {
         events[0] = word;
         offsets[0] = offset;
-        KvMIDIRecord midi{1, 0, events, offsets};
+        KvMIDIRecord midi {1, 0, events, offsets};
         return entry(kPluginMagic, 23, 0, instance, &midi);
     }
 
     void* library = nullptr;
     PluginCoreCallbackFn entry = nullptr;
     void* instance = nullptr;
-    KvTransport transport{};
+    KvTransport transport {};
     std::vector<float> left, right;
     float* channels[2] = {};
     uint32_t events[1] = {};
@@ -121,12 +124,9 @@ TEST_F(PluginLibraryRealTimeTest, BlocksAndMidiAllocateNothingAndWaitOnlyForTheP
     const struct {
         const char* name;
         std::function<int32_t()> call;
-    } calls[] = {{"note on", [&] { return Midi(0x903C6400u, 17); }},
-                 {"block of 4096", [&] { return Block(4096); }},
-                 {"block of 17", [&] { return Block(17); }},
-                 {"note off", [&] { return Midi(0x803C0000u, 0); }},
-                 {"block of 1", [&] { return Block(1); }},
-                 {"block of 64", [&] { return Block(64); }}};
+    } calls[] = {{"note on", [&] { return Midi(0x903C6400u, 17); }}, {"block of 4096", [&] { return Block(4096); }},
+                 {"block of 17", [&] { return Block(17); }},         {"note off", [&] { return Midi(0x803C0000u, 0); }},
+                 {"block of 1", [&] { return Block(1); }},           {"block of 64", [&] { return Block(64); }}};
     for (const auto& c : calls) {
         int32_t status = -1;
         const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring([&] { status = c.call(); });

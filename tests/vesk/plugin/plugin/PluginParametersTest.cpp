@@ -30,20 +30,20 @@ protected:
     std::vector<uint8_t> Records(uint32_t opcode, uint32_t count, size_t bytes, int32_t& status)
     {
         std::vector<uint8_t> records(std::max<size_t>(count, 1) * bytes, 0xCC);
-        KvParameterInfoRequest request{count, 0, records.data()};
+        KvParameterInfoRequest request {count, 0, records.data()};
         status = host.Call(opcode, 1, host.slot, &request);
         return records;
     }
 
     int32_t Set(uint32_t opcode, uint32_t side, uint32_t index, float value)
     {
-        KvParameterValue record{index, value};
+        KvParameterValue record {index, value};
         return host.Call(opcode, side, host.slot, &record);
     }
 
     float Get(uint32_t opcode, uint32_t side, uint32_t index)
     {
-        KvParameterValue record{index, -12345.0f};
+        KvParameterValue record {index, -12345.0f};
         EXPECT_EQ(host.Call(opcode, side, host.slot, &record), kPluginOk);
         return record.value;
     }
@@ -113,12 +113,12 @@ TEST_F(PluginParametersTest, ListsAreDescribedOneRecordPerEntry)
     }
 
     // Count mismatches and missing records write nothing.
-    for (const auto& [opcode, size, n] : {std::tuple{9u, size_t(kParameterInfoBytes), automatable},
-                                          std::tuple{13u, size_t(kElementParameterInfoBytes), count}}) {
+    for (const auto& [opcode, size, n] : {std::tuple {9u, size_t(kParameterInfoBytes), automatable},
+                                          std::tuple {13u, size_t(kElementParameterInfoBytes), count}}) {
         const std::vector<uint8_t> refused = Records(opcode, n == 0 ? 1 : n - 1, size, status);
         EXPECT_EQ(status, kPluginUnsupported) << opcode;
         EXPECT_TRUE(std::all_of(refused.begin(), refused.end(), [](uint8_t b) { return b == 0xCC; })) << opcode;
-        KvParameterInfoRequest missing{n, 0, nullptr};
+        KvParameterInfoRequest missing {n, 0, nullptr};
         EXPECT_EQ(host.Call(opcode, 1, host.slot, &missing), kPluginNoRecord) << opcode;
     }
 }
@@ -163,7 +163,7 @@ TEST_F(PluginParametersTest, HostValuesAreConvertedOnBothSides)
     }
     const uint32_t count = Count(12);
     EXPECT_EQ(Set(15, 1, count, 0.0f), kPluginUnsupported);
-    KvParameterValue record{count, 0.0f};
+    KvParameterValue record {count, 0.0f};
     EXPECT_EQ(host.Call(14, 1, host.slot, &record), kPluginUnsupported);
     EXPECT_EQ(Set(11, 1, Count(8), 0.0f), kPluginUnsupported);
 }
@@ -197,7 +197,7 @@ TEST_F(PluginParametersTest, TheInterceptorCanTakeTheAutomatableWrite)
     answer = 0;
     EXPECT_EQ(Set(11, 1, index, other), kPluginOk);
     EXPECT_EQ(Get(10, 1, index), other);
-    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1, index}, {1, index}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>> {{1, index}, {1, index}}));
 }
 
 TEST_F(PluginParametersTest, EditsReachTheHostAsGesturesOfAutomatableParameters)

@@ -108,7 +108,7 @@ TEST_F(PluginStateTest, TheStateSurvivesAFormatChange)
 {
     ASSERT_GT(a.ChangeFloatParameters(), 0);
     const std::vector<uint8_t> before = a.Save();
-    KvFormatRecord format{48000.0f, 1};
+    KvFormatRecord format {48000.0f, 1};
     ASSERT_EQ(PluginHostFixture::Call(17, 1, a.slot, &format), kPluginOk);
     EXPECT_EQ(a.Save(), before);
 }
@@ -137,9 +137,10 @@ TEST_F(PluginStateTest, ABrokenChunkFailsAndChangesNothing)
     const uint32_t huge = static_cast<uint32_t>(good.size());
     std::memcpy(firstPastEnd.data(), &huge, 4);
     std::vector<uint8_t> empty;
-    const std::pair<const char*, std::vector<uint8_t>*> cases[] = {
-        {"truncated", &truncated}, {"trailing byte", &trailing}, {"first length past the end", &firstPastEnd},
-        {"empty", &empty}};
+    const std::pair<const char*, std::vector<uint8_t>*> cases[] = {{"truncated", &truncated},
+                                                                   {"trailing byte", &trailing},
+                                                                   {"first length past the end", &firstPastEnd},
+                                                                   {"empty", &empty}};
     for (const auto& [name, chunk] : cases) {
         std::vector<uint8_t> copy = *chunk;
         const KvStateRecord restore = b.State(kStateRestore, chunk);
@@ -153,13 +154,13 @@ TEST_F(PluginStateTest, ABrokenChunkFailsAndChangesNothing)
 
 TEST_F(PluginStateTest, RecordErrors)
 {
-    KvStateRecord record{};
+    KvStateRecord record {};
     record.subOperation = kStateRestore;
     record.size = 16;
     record.data = nullptr;
     EXPECT_EQ(PluginHostFixture::Call(31, 1, a.slot, &record), kPluginNoRecord);
 
-    KvStateRecord unknown{};
+    KvStateRecord unknown {};
     unknown.subOperation = 7;
     unknown.size = 99;
     EXPECT_EQ(PluginHostFixture::Call(31, 1, a.slot, &unknown), kPluginUnsupported);
@@ -168,7 +169,7 @@ TEST_F(PluginStateTest, RecordErrors)
 
     // The flag is the host's to clear.
     std::vector<uint8_t> tiny(3);
-    KvStateRecord failing{};
+    KvStateRecord failing {};
     failing.subOperation = kStateRestore;
     failing.size = 3;
     failing.data = tiny.data();

@@ -32,7 +32,7 @@ TEST(AutomatableParamListTest, EveryRowHasItsHostIndexOverTheElementSet)
     ASSERT_FALSE(table.empty());
     DSP::ReferenceElementHost host;
     std::unique_ptr<DSP::DSPSet> set = DSP::Vesk::CreateDSPSet(nullptr, nullptr, &host, nullptr, 0,
-            UI::MakeEditorObjects);
+                                                               UI::MakeEditorObjects);
     set->Configure(44100.0f, 1);
 
     const std::vector<DSP::ParamSetImpl::Row> rows = DSP::ParamSetImpl::ParseTable(*set, table.data(), table.size());
@@ -47,8 +47,8 @@ TEST(AutomatableParamListTest, EveryRowHasItsHostIndexOverTheElementSet)
         EXPECT_EQ(entry.displayName, rows[i].displayName) << i;
         const std::shared_ptr<DSP::Element> element = set->GetElement(rows[i].elementName);
         const bool exists = element && element->GetParamMap().count(rows[i].parameterId) != 0;
-        const bool matches = std::visit(
-            [&](const auto& p) { return p.Matches(element.get(), rows[i].parameterId); }, entry.param);
+        const bool matches = std::visit([&](const auto& p) { return p.Matches(element.get(), rows[i].parameterId); },
+                                        entry.param);
         const bool empty = std::visit([](const auto& p) { return p.GetImpl() == nullptr; }, entry.param);
         EXPECT_TRUE(exists ? matches : empty) << i << " " << rows[i].displayName;
         resolved += exists ? 1 : 0;

@@ -133,7 +133,7 @@ TEST(EffectsCanopyTest, SendModeAddsEachEnabledEffectsBusAndDiscardsTheRest)
     canopy.SetBool(EffectsCanopy::kDelaySendEnabled, true);
     canopy->Reset();
     Channels run(2, std::vector<float>(96, 0.0f));
-    std::vector<float*> pointers{run[0].data(), run[1].data()};
+    std::vector<float*> pointers {run[0].data(), run[1].data()};
     for (uint32_t chunk = 0; chunk < 3; ++chunk) {
         canopy->ClearSendBuffers();
         if (chunk == 0)
@@ -177,8 +177,8 @@ TEST(EffectsCanopyTest, DelayPanBecomesTheDelaysLevels)
         float left;
         float right;
     };
-    for (const Case& c : {Case{-100.0f, 0.0f, -400.0f}, Case{50.0f, -6.0206f, 0.0f}, Case{0.0f, 0.0f, 0.0f},
-                          Case{-50.0f, 0.0f, -6.0206f}, Case{100.0f, -400.0f, 0.0f}}) {
+    for (const Case& c : {Case {-100.0f, 0.0f, -400.0f}, Case {50.0f, -6.0206f, 0.0f}, Case {0.0f, 0.0f, 0.0f},
+                          Case {-50.0f, 0.0f, -6.0206f}, Case {100.0f, -400.0f, 0.0f}}) {
         const auto levels = EffectsCanopy::DelayPanLevels(c.pan);
         EXPECT_NEAR(levels[0], c.left, 1e-4f) << c.pan;
         EXPECT_NEAR(levels[1], c.right, 1e-4f) << c.pan;
@@ -339,7 +339,7 @@ TEST(EffectsCanopyTest, ASettleClearsBusesAndSnapsTheWetAmounts)
     canopy->GetSendBuffer(0, 0)[0] = 1.0f;
     canopy->RequestSettle();
     Channels none(2, std::vector<float>(0));
-    std::vector<float*> pointers{nullptr, nullptr};
+    std::vector<float*> pointers {nullptr, nullptr};
     canopy->Process(0, 0, pointers.data()); // runs the waiting commands only
     EXPECT_EQ(canopy->GetSendBuffer(0, 0)[0], 0.0f);
     EXPECT_FLOAT_EQ(canopy->GetWetSmoother(EffectsCanopy::kReverb).current, 0.7f);
@@ -372,7 +372,7 @@ TEST(EffectsCanopyTest, RegistersItsParametersByTheTable)
     const auto* operation = canopy->FindEnumParamImpl(String("Delay_Pan_Target1_CombineOperation"));
     ASSERT_TRUE(operation);
     EXPECT_EQ(operation->GetValueNames(),
-              (std::vector<String>{String("Sum"), String("Product"), String("Maximum"), String("Minimum")}));
+              (std::vector<String> {String("Sum"), String("Product"), String("Maximum"), String("Minimum")}));
     EXPECT_EQ(operation->GetIndex(), 154u);
 }
 
@@ -428,7 +428,7 @@ TEST(EffectsCanopyTest, RegistersTheFourModulesInOrder)
         names.emplace_back(vertex->name.CStr());
         EXPECT_EQ(routing.GetSourceNumber(vertex->name), 0u);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Distortion", "Chorus", "Delay", "Reverb"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"Distortion", "Chorus", "Delay", "Reverb"}));
     // Every modulatable setting is a target; the synced delay times are not.
     EXPECT_EQ(routing.GetTargets().size(), 24u);
     EXPECT_EQ(routing.GetTargets().count(String("Delay_TimeLeft")), 1u);

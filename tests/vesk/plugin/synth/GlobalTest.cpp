@@ -14,14 +14,14 @@ using namespace EffectTest;
 
 struct Fixture {
     Host host;
-    Global global{&host, 44100.0f, 1};
+    Global global {&host, 44100.0f, 1};
 
     // Ones through the element after a reset, so the smoothers start at their targets.
     Channels Run(uint32_t frames)
     {
         global.Reset();
         Channels x(2, std::vector<float>(frames, 1.0f));
-        std::vector<float*> pointers{x[0].data(), x[1].data()};
+        std::vector<float*> pointers {x[0].data(), x[1].data()};
         global.Process(0, frames, pointers.data());
         return x;
     }
@@ -36,8 +36,9 @@ TEST(GlobalTest, GainAndPanByTheirLaws)
         float right;
     };
     const float g8 = std::pow(10.0f, -8.0f / 20.0f);
-    for (const Case& c : {Case{-8.0f, 0.0f, g8 * 0.70710677f, g8 * 0.70710677f}, Case{0.0f, -100.0f, 1.0f, 0.0f},
-                          Case{0.0f, 100.0f, 0.0f, 1.0f}, Case{-100.0f, 0.0f, 1e-5f * 0.70710677f, 1e-5f * 0.70710677f}}) {
+    for (const Case& c :
+         {Case {-8.0f, 0.0f, g8 * 0.70710677f, g8 * 0.70710677f}, Case {0.0f, -100.0f, 1.0f, 0.0f},
+          Case {0.0f, 100.0f, 0.0f, 1.0f}, Case {-100.0f, 0.0f, 1e-5f * 0.70710677f, 1e-5f * 0.70710677f}}) {
         Fixture f;
         f.global.SetFloatParamValue(kProcessing, Global::kGain, c.gainDB);
         f.global.SetFloatParamValue(kProcessing, Global::kPan, c.pan);
@@ -66,7 +67,7 @@ TEST(GlobalTest, AGainChangeGlidesAndAResetJumps)
     f.Run(32);
     f.global.SetFloatParamValue(kProcessing, Global::kGain, 0.0f);
     Channels x(2, std::vector<float>(32, 1.0f));
-    std::vector<float*> pointers{x[0].data(), x[1].data()};
+    std::vector<float*> pointers {x[0].data(), x[1].data()};
     f.global.Process(0, 32, pointers.data());
     EXPECT_LT(x[0][0], 0.5f) << "5 ms glide from -8 dB";
     EXPECT_GT(x[0][31], x[0][0]);

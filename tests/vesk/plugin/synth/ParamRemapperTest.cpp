@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
-#include <cstring>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +61,10 @@ std::string KeyText(const char* id)
 
 class ParamRemapperTest : public ::testing::Test {
 protected:
-    bool Apply(uint32_t controller, float value) { return world.remapper.ApplyControllerValue(controller, 0.0f, 127.0f, value); }
+    bool Apply(uint32_t controller, float value)
+    {
+        return world.remapper.ApplyControllerValue(controller, 0.0f, 127.0f, value);
+    }
     Knobs& K() { return *world.set.knobs; }
 
     World world;
@@ -79,24 +82,16 @@ TEST_F(ParamRemapperTest, ControllerValuesAreScaledAsTheParameterAsks)
     // Log 0..100 offsets by c = 10: the midpoint is the geometric mean of 10 and 110, less 10.
     const double logMid = std::sqrt(10.0 * 110.0) - 10.0;
     const MappingCase cases[] = {
-        {"Linear", 0.0f, kLinear, 0.0},
-        {"Linear", 64.0f, kLinear, 64.0 / 127.0},
-        {"Linear", 127.0f, kLinear, 1.0},
-        {"Mode", 0.0f, kMode, 0},
+        {"Linear", 0.0f, kLinear, 0.0},   {"Linear", 64.0f, kLinear, 64.0 / 127.0},
+        {"Linear", 127.0f, kLinear, 1.0}, {"Mode", 0.0f, kMode, 0},
         {"Mode", 64.0f, kMode, 2}, // 1.512 rounds up
-        {"Mode", 127.0f, kMode, 3},
-        {"Switch", 64.0f, kSwitch, 1},
-        {"Switch", 63.0f, kSwitch, 0},
-        {"Gain", 0.0f, kGain, -80.0},
-        {"Gain", 127.0f, kGain, 6.0206},
-        {"Gain", 63.5f, kGain, -6.0206}, // 2 x 0.5 x 0.5 = 0.5
-        {"Log", 0.0f, kLog, 0.0},
-        {"Log", 63.5f, kLog, logMid},
-        {"Log", 127.0f, kLog, 100.0},
-        {"Cubic", 0.0f, kCubic, -1.0},
-        {"Cubic", 63.5f, kCubic, 0.125}, // cube roots -1 and 2 meet at 0.5
-        {"Cubic", 127.0f, kCubic, 8.0},
-        {"BipolarLog", 63.5f, kBipolarLog, 0.0}, // a negative minimum keeps it linear
+        {"Mode", 127.0f, kMode, 3},       {"Switch", 64.0f, kSwitch, 1},
+        {"Switch", 63.0f, kSwitch, 0},    {"Gain", 0.0f, kGain, -80.0},
+        {"Gain", 127.0f, kGain, 6.0206},  {"Gain", 63.5f, kGain, -6.0206}, // 2 x 0.5 x 0.5 = 0.5
+        {"Log", 0.0f, kLog, 0.0},         {"Log", 63.5f, kLog, logMid},
+        {"Log", 127.0f, kLog, 100.0},     {"Cubic", 0.0f, kCubic, -1.0},
+        {"Cubic", 63.5f, kCubic, 0.125},                                           // cube roots -1 and 2 meet at 0.5
+        {"Cubic", 127.0f, kCubic, 8.0},   {"BipolarLog", 63.5f, kBipolarLog, 0.0}, // a negative minimum keeps it linear
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.value));
@@ -176,7 +171,7 @@ TEST_F(ParamRemapperTest, NamesFollowTheAssignments)
 // The stored value in the settings store, through a hive of this test's own.
 class ParamRemapperStoreTest : public ::testing::Test, protected TestHive::Private {
 protected:
-    ParamRemapperStoreTest() { store.SetBinary(String("MIDI Param Remapper"), std::vector<uint8_t>{}); }
+    ParamRemapperStoreTest() { store.SetBinary(String("MIDI Param Remapper"), std::vector<uint8_t> {}); }
 
     std::vector<uint8_t> Stored() const
     {
@@ -185,25 +180,34 @@ protected:
         return bytes;
     }
 
-    Util::ConfigFile store{String("SOFTWARE/Tolvane/ParamRemapperTest")};
+    Util::ConfigFile store {String("SOFTWARE/Tolvane/ParamRemapperTest")};
 };
 
 TEST_F(ParamRemapperStoreTest, AssignmentsAreStoredInSourceTextOrderWithTheirRanges)
 {
     World world(&store);
     world.remapper.LoadFromSettings();
-    EXPECT_EQ(Stored(), Blob().Text("ParamRemap Start").Text("ParamRemap Stop").Bytes()) << "an empty store gets a block";
+    EXPECT_EQ(Stored(), Blob().Text("ParamRemap Start").Text("ParamRemap Stop").Bytes())
+        << "an empty store gets a block";
 
     world.remapper.AddMapping(String("2"), Key("Mode"));
     world.remapper.AddMapping(String("10"), Key("Linear"));
     world.remapper.AddMapping(String("10"), Key("Switch"));
     const std::vector<uint8_t> expected = Blob()
                                               .Text("ParamRemap Start")
-                                              .Text("10").U32(2)
-                                              .Text(KeyText("Linear")).F32(0.0f).F32(1.0f)
-                                              .Text(KeyText("Switch")).Byte(0).Byte(1)
-                                              .Text("2").U32(1)
-                                              .Text(KeyText("Mode")).U32(0).U32(3)
+                                              .Text("10")
+                                              .U32(2)
+                                              .Text(KeyText("Linear"))
+                                              .F32(0.0f)
+                                              .F32(1.0f)
+                                              .Text(KeyText("Switch"))
+                                              .Byte(0)
+                                              .Byte(1)
+                                              .Text("2")
+                                              .U32(1)
+                                              .Text(KeyText("Mode"))
+                                              .U32(0)
+                                              .U32(3)
                                               .Text("ParamRemap Stop")
                                               .Bytes();
     EXPECT_EQ(Stored(), expected);
@@ -224,9 +228,14 @@ TEST_F(ParamRemapperStoreTest, StoredRangesReplaceTheParameters)
 {
     store.SetBinary(String("MIDI Param Remapper"), Blob()
                                                        .Text("ParamRemap Start")
-                                                       .Text("5").U32(2)
-                                                       .Text(KeyText("Linear")).F32(0.25f).F32(0.5f)
-                                                       .Text(KeyText("Mode")).U32(1).U32(2)
+                                                       .Text("5")
+                                                       .U32(2)
+                                                       .Text(KeyText("Linear"))
+                                                       .F32(0.25f)
+                                                       .F32(0.5f)
+                                                       .Text(KeyText("Mode"))
+                                                       .U32(1)
+                                                       .U32(2)
                                                        .Text("ParamRemap Stop")
                                                        .Bytes());
     World world(&store);
@@ -245,13 +254,24 @@ TEST_F(ParamRemapperStoreTest, ReadingStopsAtAKeyThatNoLongerResolvesAndKeepsThe
     // The vanished parameter's bounds have no known width: what follows is not read.
     const std::vector<uint8_t> stored = Blob()
                                             .Text("ParamRemap Start")
-                                            .Text("1").U32(1)
-                                            .Text(KeyText("Gain")).F32(-80.0f).F32(12.0f)
-                                            .Text("3").U32(2)
-                                            .Text(KeyText("Gone")).Byte(0).Byte(1)
-                                            .Text(KeyText("Linear")).F32(0.0f).F32(1.0f)
-                                            .Text("4").U32(1)
-                                            .Text(KeyText("Mode")).U32(0).U32(3)
+                                            .Text("1")
+                                            .U32(1)
+                                            .Text(KeyText("Gain"))
+                                            .F32(-80.0f)
+                                            .F32(12.0f)
+                                            .Text("3")
+                                            .U32(2)
+                                            .Text(KeyText("Gone"))
+                                            .Byte(0)
+                                            .Byte(1)
+                                            .Text(KeyText("Linear"))
+                                            .F32(0.0f)
+                                            .F32(1.0f)
+                                            .Text("4")
+                                            .U32(1)
+                                            .Text(KeyText("Mode"))
+                                            .U32(0)
+                                            .U32(3)
                                             .Text("ParamRemap Stop")
                                             .Bytes();
     store.SetBinary(String("MIDI Param Remapper"), stored);
@@ -269,9 +289,20 @@ TEST_F(ParamRemapperStoreTest, DamagedBlocksLoadWhatCameBeforeTheDamage)
         std::vector<uint8_t> bytes;
         size_t kept;
     } cases[] = {
-        {"another start", Blob().Text("ParamRemap Begin").Text("1").U32(1).Text(KeyText("Linear")).F32(0).F32(1).Bytes(), 0},
-        {"cut in a range", Blob().Text("ParamRemap Start").Text("1").U32(2).Text(KeyText("Linear")).F32(0).F32(1)
-                               .Text(KeyText("Mode")).U32(0).Bytes(), 1},
+        {"another start",
+         Blob().Text("ParamRemap Begin").Text("1").U32(1).Text(KeyText("Linear")).F32(0).F32(1).Bytes(), 0},
+        {"cut in a range",
+         Blob()
+             .Text("ParamRemap Start")
+             .Text("1")
+             .U32(2)
+             .Text(KeyText("Linear"))
+             .F32(0)
+             .F32(1)
+             .Text(KeyText("Mode"))
+             .U32(0)
+             .Bytes(),
+         1},
         {"a count beyond the bytes", Blob().Text("ParamRemap Start").Text("1").U32(0x7FFFFFFF).Bytes(), 0},
         {"a negative count", Blob().Text("ParamRemap Start").Text("1").U32(0xFFFFFFFF).Bytes(), 0},
         {"no stop", Blob().Text("ParamRemap Start").Text("1").U32(1).Text(KeyText("Linear")).F32(0).F32(1).Bytes(), 1},

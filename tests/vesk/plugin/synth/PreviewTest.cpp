@@ -45,7 +45,7 @@ TEST_F(PreviewTest, PlaysTheSampleOnceAtItsOwnPitchOnTopOfTheInput)
         EXPECT_GT(Peak(y, 0, 20000), 0.2f) << rate;
         const size_t end = size_t(0.5 * kRate);
         EXPECT_EQ(Peak(y, end + 64), 0.0f) << "nothing after the sample's end but the input, " << rate;
-        EXPECT_EQ(rig.reports, (std::vector<bool>{true, false})) << rate;
+        EXPECT_EQ(rig.reports, (std::vector<bool> {true, false})) << rate;
         EXPECT_FALSE(rig.preview->IsPositionValid()) << rate;
     }
 }
@@ -68,10 +68,10 @@ TEST_F(PreviewTest, StopEndsPlaybackAndReportsIt)
     Rig rig;
     rig.preview->PlaySample(Tone(441.0, 1.0));
     EXPECT_GT(Peak(rig.Play(4096)), 0.2f);
-    EXPECT_EQ(rig.reports, std::vector<bool>{true});
+    EXPECT_EQ(rig.reports, std::vector<bool> {true});
     rig.preview->Stop();
     EXPECT_EQ(Peak(rig.Play(256)), 0.0f);
-    EXPECT_EQ(rig.reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.reports, (std::vector<bool> {true, false}));
     EXPECT_FALSE(rig.preview->IsPlaying());
     EXPECT_FALSE(rig.preview->IsPositionValid());
 }
@@ -98,7 +98,7 @@ TEST_F(PreviewTest, ASecondSampleRestartsAndTheFirstIsReleasedOnTheUISide)
     }();
     EXPECT_NEAR(Cents(PeakHz(y, 2000, 8192, 882.0, kRate), 882.0), 0.0, 1.0);
     EXPECT_LT(LevelDb(y, 2000, 8192, 441.0, kRate), LevelDb(y, 2000, 8192, 882.0, kRate) - 60.0);
-    EXPECT_EQ(rig.reports, std::vector<bool>{true}) << "a restart is no change of state";
+    EXPECT_EQ(rig.reports, std::vector<bool> {true}) << "a restart is no change of state";
 }
 
 TEST_F(PreviewTest, AMonoSetupFeedsOnlyTheFirstChannel)
@@ -120,7 +120,7 @@ TEST_F(PreviewTest, LongBlocksAndEmptySamplesAddNothing)
     rig.preview->PlaySample(std::make_shared<DSP::Vesk::Sample>());
     EXPECT_EQ(Peak(rig.Play(256)), 0.0f);
     EXPECT_FALSE(rig.preview->IsPlaying());
-    EXPECT_EQ(rig.reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.reports, (std::vector<bool> {true, false}));
 }
 
 } // namespace

@@ -61,8 +61,9 @@ inline String Key(const char* id)
 
 struct World {
     explicit World(Util::ConfigFile* settings = nullptr)
-        : remapper(&set, [](const String& key) { return key.Mid(*key.LastIndexOf('.') + 1); }, settings,
-                   String("MIDI Param Remapper"), host.GetProcessingLock())
+        : remapper(
+              &set, [](const String& key) { return key.Mid(*key.LastIndexOf('.') + 1); }, settings,
+              String("MIDI Param Remapper"), host.GetProcessingLock())
     {
     }
 
@@ -77,7 +78,7 @@ struct World {
     }
 
     DSP::ReferenceElementHost host;
-    Set set{&host};
+    Set set {&host};
     ParamRemapper remapper;
 };
 

@@ -4,8 +4,8 @@
 // pool samples from WAV files written here, MIDI placed on absolute frames and queued in
 // the host block each event falls in, and renders in host blocks of any size.
 
-#include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/meter/MeterResults.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
@@ -13,11 +13,11 @@
 #include "vesk/meter/SimpleStereoLevelResult.h"
 #include "vesk/meter/SpectrumMeterResult.h"
 #include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/Element.h"
@@ -57,9 +57,18 @@ inline uint32_t Word(uint8_t status, uint8_t d1, uint8_t d2)
 {
     return uint32_t(status) << 24 | uint32_t(d1) << 16 | uint32_t(d2) << 8;
 }
-inline Event NoteOn(uint64_t frame, uint8_t key, uint8_t velocity) { return {frame, Word(0x90, key, velocity)}; }
-inline Event NoteOff(uint64_t frame, uint8_t key) { return {frame, Word(0x80, key, 0)}; }
-inline Event Pedal(uint64_t frame, bool down) { return {frame, Word(0xB0, 64, down ? 127 : 0)}; }
+inline Event NoteOn(uint64_t frame, uint8_t key, uint8_t velocity)
+{
+    return {frame, Word(0x90, key, velocity)};
+}
+inline Event NoteOff(uint64_t frame, uint8_t key)
+{
+    return {frame, Word(0x80, key, 0)};
+}
+inline Event Pedal(uint64_t frame, bool down)
+{
+    return {frame, Word(0xB0, 64, down ? 127 : 0)};
+}
 
 inline std::vector<float> Sine(double hz, uint32_t frames, double amplitude = 1.0)
 {
@@ -155,7 +164,8 @@ public:
     {
         for (const auto& [name, element] : transform_.GetDSPSet()->GetElements())
             for (const auto& [key, delegate] : element->GetMeterDelegates())
-                Listen<MeterResults::ModResult>(delegate.get()) || Listen<MeterResults::SimpleStereoLevelResult>(delegate.get()) ||
+                Listen<MeterResults::ModResult>(delegate.get()) ||
+                    Listen<MeterResults::SimpleStereoLevelResult>(delegate.get()) ||
                     Listen<DSP::Meter::TraceResult>(delegate.get()) ||
                     Listen<DSP::Meter::SingleValueResult>(delegate.get()) ||
                     Listen<DSP::Meter::SpectrumMeter::SpectrumMeterResult>(delegate.get());
@@ -185,7 +195,7 @@ public:
     Stereo Render(uint64_t frames, uint32_t block, const std::vector<Event>& events = {})
     {
         StartRender();
-        Stereo out{std::vector<float>(frames), std::vector<float>(frames)};
+        Stereo out {std::vector<float>(frames), std::vector<float>(frames)};
         for (uint64_t done = 0; done < frames;) {
             const uint32_t n = uint32_t(std::min<uint64_t>(block, frames - done));
             Block(n, out.left.data() + done, out.right.data() + done, events);
@@ -202,8 +212,7 @@ public:
     }
 
 private:
-    template <typename T>
-    bool Listen(DSP::Meter::MeterResultDelegateBase* base)
+    template <typename T> bool Listen(DSP::Meter::MeterResultDelegateBase* base)
     {
         auto* delegate = dynamic_cast<DSP::Meter::MeterResultDelegate<T>*>(base);
         if (delegate)

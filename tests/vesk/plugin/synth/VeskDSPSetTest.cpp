@@ -1,15 +1,15 @@
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
@@ -47,10 +47,7 @@ public:
 class Root : public Controller::KeyValueCoding {
 public:
     explicit Root(Controller::KeyValueCoding* dsp) : dsp_(dsp) {}
-    std::any ValueForKey(const String& key) override
-    {
-        return key == String("dsp") ? std::any(dsp_) : std::any();
-    }
+    std::any ValueForKey(const String& key) override { return key == String("dsp") ? std::any(dsp_) : std::any(); }
 
 private:
     Controller::KeyValueCoding* dsp_;
@@ -89,9 +86,9 @@ TEST_F(VeskDSPSetTest, BuildsTheSevenElementsWalkedInNameOrder)
     std::vector<std::string> names;
     for (const auto& entry : set->GetElements())
         names.emplace_back(entry.first.CStr());
-    EXPECT_EQ(names, (std::vector<std::string>{"EffectCanopy", "Global Element", "Maximizer Element",
-                                               "Preview Element", "Spectrum Meter Element", "Vesk Element",
-                                               "ZZZ_REF_HOLDER"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string> {"EffectCanopy", "Global Element", "Maximizer Element", "Preview Element",
+                                         "Spectrum Meter Element", "Vesk Element", "ZZZ_REF_HOLDER"}));
     for (const auto& entry : set->GetElements())
         EXPECT_EQ(entry.second->GetSampleRate(), 48000.0f) << entry.first;
     EXPECT_EQ(set->GetMeterSet()->AllKeys().size(), 7u);
@@ -185,7 +182,7 @@ TEST_F(VeskDSPSetTest, WiresTheSharedDataAndTheEditorObjects)
         EXPECT_EQ(pool.playback.xfadeTable->Size(), 176u);
     EXPECT_EQ(data.preview.xfadeTable->Size(), 176u);
 
-    EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3>{2010, 363, 1}));
+    EXPECT_EQ(c.GetVeskElement()->GetVersionNumbers(), (std::array<int32_t, 3> {2010, 363, 1}));
     EXPECT_EQ(c.GetVeskElement()->GetModRouting(), c.GetModRouting());
     const auto& targets = c.GetModRouting()->GetTargets();
     EXPECT_EQ(targets.count(String("Distortion_WetDry")), 1u);
@@ -275,12 +272,14 @@ TEST_F(VeskDSPSetTest, AGestureHeldAcrossARateChangeEndsOnLiveParameters)
     auto lfoGesture = lfo->Grab();
     auto delayGesture = delay->Grab();
     auto persistentGesture = persistent->Grab();
-    EXPECT_EQ(host.begins, (std::map<std::string, int>{{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+    EXPECT_EQ(host.begins,
+              (std::map<std::string, int> {{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
 
     set->Configure(48000.0f, 1);
     // The synced controllers' gestures ended while their elements still lived;
     // the persistent parameter's gesture moved on to the rebuilt element.
-    EXPECT_EQ(host.ends, (std::map<std::string, int>{{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
+    EXPECT_EQ(host.ends,
+              (std::map<std::string, int> {{"Delay_TimeSyncedLeft", 1}, {"LFO1_Rate", 1}, {"LFO2_Rate", 1}}));
     EXPECT_EQ(host.begins["LFO2_Rate"], 2);
     EXPECT_TRUE(Contents().GetVeskElement()->GetFloatController(String("LFO2_Rate"))->IsGrabbed());
 

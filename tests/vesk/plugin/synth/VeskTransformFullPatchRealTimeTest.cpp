@@ -57,7 +57,7 @@ TEST(VeskTransformFullPatchRealTimeTest, TenSecondsOfAFullPatchAllocateNothingAn
 {
     Rig::LoadResources();
     Rig rig;
-    SampleTest::Channels x{Sine(220.0, 44100, 0.7), Sine(330.0, 44100, 0.7)};
+    SampleTest::Channels x {Sine(220.0, 44100, 0.7), Sine(330.0, 44100, 0.7)};
     ASSERT_TRUE(rig.LoadPool(0, x));
     ASSERT_TRUE(rig.LoadPool(1, {Sine(523.0, 22050, 0.5)}));
     rig.SetSynth("Poly_Num_Voices", 32.0f);
@@ -88,8 +88,8 @@ TEST(VeskTransformFullPatchRealTimeTest, TenSecondsOfAFullPatchAllocateNothingAn
             rig.Set("EffectCanopy", "FX Mode", uint32_t(EffectsCanopy::kSend));
         if (block % 50 == 7)
             rig.Set("EffectCanopy", "Reverb_Size", 0.5f + float(block % 7) * 0.5f);
-        const RealTimeProbe::Counts counts =
-            RealTimeProbe::CountDuring([&] { rig.Block(kBlock, left.data(), right.data(), score); });
+        const RealTimeProbe::Counts counts = RealTimeProbe::CountDuring(
+            [&] { rig.Block(kBlock, left.data(), right.data(), score); });
         rig.Transform().GetDSPSet()->ServiceUI();
         rig.Transform().GetDSPSet()->PollParameterChanges();
         mostVoices = std::max(mostVoices, rig.Vesk().GetVoiceController()->GetActiveList().size());

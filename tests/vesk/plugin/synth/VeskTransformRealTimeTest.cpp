@@ -1,6 +1,6 @@
 // Test labels: realtime
-#include "vesk/synth/VeskTransform.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 
@@ -51,8 +51,7 @@ TEST(VeskTransformRealTimeTest, ProcessAllocatesNothingAndWaitsOnlyForTheProcess
             continue; // warm-up: queues may still grow to their working size
         ASSERT_EQ(allocations, 0) << "block " << block;
         for (const void* mutex : locked)
-            ASSERT_TRUE(allowed.Allows(mutex))
-                << "block " << block << ": a lock shared with the UI side";
+            ASSERT_TRUE(allowed.Allows(mutex)) << "block " << block << ": a lock shared with the UI side";
     }
 }
 

@@ -90,7 +90,8 @@ const Scene kScenes[] = {
     // open, curved
     // envelope stages short enough to finish, a glide between overlapping notes, and a
     // third note over two voices that takes the oldest over while it fades.
-    {"GlidingPanAndSends", 15435,
+    {"GlidingPanAndSends",
+     15435,
      [](Rig& rig) {
          EffectsWet(rig);
          rig.SetSynth("Poly_Num_Voices", 2.0f);
@@ -123,7 +124,10 @@ const Scene kScenes[] = {
      }},
 };
 
-void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
+void PrintTo(const Scene& scene, std::ostream* os)
+{
+    *os << scene.name;
+}
 
 // The stored render of a scene: left then right, little-endian floats.
 std::vector<float> Stored(const std::string& name)
@@ -151,7 +155,7 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
     Rig rig;
     ASSERT_TRUE(rig.LoadPool(0, Partials()));
     scene.setUp(rig);
-    Stereo out{std::vector<float>(scene.frames), std::vector<float>(scene.frames)};
+    Stereo out {std::vector<float>(scene.frames), std::vector<float>(scene.frames)};
     rig.StartRender();
     for (uint32_t done = 0; done < scene.frames; done += 64) {
         if (scene.change && done == scene.changeFrame)
@@ -174,7 +178,8 @@ TEST_P(VeskTransformRenderPinTest, MatchesTheStoredRenderToMinus120dBFS)
     size_t at = 0;
     for (size_t i = 0; i < scene.frames; ++i)
         for (size_t c = 0; c < 2; ++c) {
-            const double d = std::fabs(double((c == 0 ? out.left : out.right)[i]) - double(stored[c * scene.frames + i]));
+            const double d = std::fabs(double((c == 0 ? out.left : out.right)[i]) -
+                                       double(stored[c * scene.frames + i]));
             if (d > worst)
                 worst = d, at = i;
         }
@@ -213,8 +218,8 @@ TEST(VeskTransformRestTest, EffectsAtRestRenderWhatTheFullPathRenders)
 {
     Rig::LoadResources();
     constexpr uint32_t kAgain = 20 * 44100, kFrames = kAgain + 22050;
-    const std::vector<Event> events = {NoteOn(0, 60, 100),      NoteOn(40, 67, 90),      NoteOff(9000, 60),
-                                       NoteOff(9000, 67),       NoteOn(kAgain, 64, 110), NoteOn(kAgain + 7, 48, 80)};
+    const std::vector<Event> events = {NoteOn(0, 60, 100), NoteOn(40, 67, 90),      NoteOff(9000, 60),
+                                       NoteOff(9000, 67),  NoteOn(kAgain, 64, 110), NoteOn(kAgain + 7, 48, 80)};
     Stereo outs[2];
     for (int skipping = 0; skipping < 2; ++skipping) {
         Rig rig;

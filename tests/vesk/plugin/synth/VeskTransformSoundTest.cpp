@@ -46,7 +46,7 @@ TEST_F(VeskTransformSoundTest, ANoteReachesTheOutputAtThePanLawsAndTheGlobalGain
         uint8_t velocity;
         double factor;
     };
-    for (const Case c : {Case{127, 1.0}, Case{64, 0.4 + 0.6 * 64.0 / 127.0}, Case{1, 0.4 + 0.6 / 127.0}}) {
+    for (const Case c : {Case {127, 1.0}, Case {64, 0.4 + 0.6 * 64.0 / 127.0}, Case {1, 0.4 + 0.6 / 127.0}}) {
         Rig rig;
         ASSERT_TRUE(rig.LoadPool(0, {Sine(kPoolHz, 44100)}));
         rig.UnroutedGraph();
@@ -81,7 +81,7 @@ enum class FXMode { kMaster, kSend };
 void SetUpPatch(Rig& rig, FXMode mode)
 {
     using DSP::Vesk::EffectsCanopy;
-    SampleTest::Channels x{Sine(kPoolHz, 44100, 0.8), Sine(3.0 * kPoolHz, 44100, 0.6)};
+    SampleTest::Channels x {Sine(kPoolHz, 44100, 0.8), Sine(3.0 * kPoolHz, 44100, 0.6)};
     for (size_t i = 0; i < x[0].size(); ++i)
         x[0][i] += 0.15f * x[1][(i * 7) % x[1].size()];
     ASSERT_TRUE(rig.LoadPool(0, x));
@@ -104,7 +104,7 @@ void SetUpPatch(Rig& rig, FXMode mode)
 // each on a multiple of the common grid.
 std::vector<Event> GridScore()
 {
-    std::vector<Event> score{Pedal(0, true)};
+    std::vector<Event> score {Pedal(0, true)};
     const uint8_t keys[] = {48, 60, 55, 72, 52, 64};
     for (size_t i = 0; i < std::size(keys); ++i)
         score.push_back(NoteOn(kCommonGrid * 3 * i, keys[i], uint8_t(70 + 10 * i)));
@@ -176,8 +176,8 @@ Divergence Compare(const std::vector<float>& y, const std::vector<float>& refere
 // running (its stop fade starts at the next chunk), the pedal let up, a glide.
 std::vector<Event> OffGridScore()
 {
-    return {NoteOn(1000, 48, 100), NoteOn(3333, 60, 90),  Pedal(5000, true), NoteOff(7001, 48),
-            NoteOn(9100, 55, 80),  Pedal(12345, false),   NoteOff(14000, 60), NoteOff(15555, 55),
+    return {NoteOn(1000, 48, 100),  NoteOn(3333, 60, 90), Pedal(5000, true),  NoteOff(7001, 48),
+            NoteOn(9100, 55, 80),   Pedal(12345, false),  NoteOff(14000, 60), NoteOff(15555, 55),
             NoteOn(17000, 67, 127), NoteOff(21011, 67)};
 }
 
@@ -199,9 +199,8 @@ TEST_F(VeskTransformSoundTest, PerChunkActionsLandAlikeInBlocksOfSixtyFourAndFou
         // frames: shown, not judged.
         for (uint32_t block : {1u, 17u}) {
             const Divergence d = Compare(render(block).left, reference.left);
-            std::printf("mode %d, blocks of %u: peak difference %.6g, first at frame %zd, shift %d frames\n",
-                        int(mode), block, double(d.peak), d.first == SIZE_MAX ? ssize_t(-1) : ssize_t(d.first),
-                        d.shift);
+            std::printf("mode %d, blocks of %u: peak difference %.6g, first at frame %zd, shift %d frames\n", int(mode),
+                        block, double(d.peak), d.first == SIZE_MAX ? ssize_t(-1) : ssize_t(d.first), d.shift);
             RecordProperty("blocks_" + std::to_string(block) + "_mode_" + std::to_string(int(mode)) + "_peak",
                            std::to_string(d.peak));
         }

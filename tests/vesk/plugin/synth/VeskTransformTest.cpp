@@ -9,11 +9,11 @@
 #include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/Plugin.h"
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/preset/ParamSetImpl.h"
 
@@ -104,17 +104,16 @@ TEST_F(VeskTransformTest, DeliversMIDIInTheChunkItFallsIn)
     // One chunk a call, so the calls count the chunks.
     uint64_t chunks = 0;
     std::vector<std::pair<uint64_t, uint32_t>> seen; // (chunks before, offset)
-    t.GetMIDIDispatcher()->AddHandler([](const MIDI::MIDIMessage&) { return true; },
-                                      Instrument::MIDIDispatcher::MessageHandler(
-                                          [&](const MIDI::MIDIMessage&, uint32_t offset) {
-                                              seen.emplace_back(chunks, offset);
-                                          }));
+    t.GetMIDIDispatcher()->AddHandler(
+        [](const MIDI::MIDIMessage&) { return true; },
+        Instrument::MIDIDispatcher::MessageHandler(
+            [&](const MIDI::MIDIMessage&, uint32_t offset) { seen.emplace_back(chunks, offset); }));
     const uint32_t words[] = {0x90403F00u, 0x90413F00u};
     const uint32_t offsets[] = {40, 100};
     t.QueueMIDI(2, words, offsets);
     for (; chunks < 4; ++chunks)
         Run(t, 32);
-    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, uint32_t>>{{1, 8}, {3, 4}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, uint32_t>> {{1, 8}, {3, 4}}));
 }
 
 TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
@@ -172,8 +171,7 @@ TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
     const DSP::ParamSetImpl& params = *t.GetParamSet();
     ASSERT_EQ(params.GetEntries().size(), 170u);
     EXPECT_EQ(params.GetEntries()[110].displayName, "LFO 1 Rate");
-    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),
-              checked_value<unsigned>(110u));
+    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")), checked_value<unsigned>(110u));
     // The output chain's rows: every listed canopy parameter, the global gain and the
     // maximizer's amount.
     const auto& data = *Contents(t).GetSynthData();
@@ -185,8 +183,7 @@ TEST_F(VeskTransformTest, BuildsTheHostParameterListWithEveryRowInPlace)
     EXPECT_TRUE(params.IndexOf(data.maximizer.get(), String("Amount")).IsValid());
     t.Configure(48000.0f, 1);
     EXPECT_EQ(params.GetEntries().size(), 170u) << "rebuilt, not appended";
-    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")),
-              checked_value<unsigned>(110u));
+    EXPECT_EQ(params.IndexOf(Contents(t).GetVeskElement().get(), String("LFO0_Rate")), checked_value<unsigned>(110u));
 }
 
 TEST_F(VeskTransformTest, APresetChangeFadesSwapsAndResumesTheElements)

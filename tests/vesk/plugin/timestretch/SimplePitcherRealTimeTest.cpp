@@ -36,8 +36,7 @@ struct StereoSource {
 // One 32-frame call fed from position read of the source; returns the frames taken.
 uint32_t Step(SimplePitcher& pitcher, const StereoSource& source, size_t read, float* const* out)
 {
-    const uint32_t need =
-        std::min<uint32_t>(pitcher.GetRequiredInput(32), uint32_t(source.left.size() - read));
+    const uint32_t need = std::min<uint32_t>(pitcher.GetRequiredInput(32), uint32_t(source.left.size() - read));
     const float* in[2] = {source.left.data() + read, source.right.data() + read};
     pitcher.Process(in, out, 32, need, need, 0, 0, false);
     return need;

@@ -81,7 +81,7 @@ TEST(SimplePitcher, HopFollowsTheBlockAndAnUnconfiguredPitcherNeedsNothing)
         int block;
         int hop;
     };
-    for (Case c : {Case{32, 16}, Case{64, 16}, Case{100, 25}, Case{512, 128}}) {
+    for (Case c : {Case {32, 16}, Case {64, 16}, Case {100, 25}, Case {512, 128}}) {
         SimplePitcher p;
         p.Configure(1, kRate, true, c.block, 1.0f, 1.0f, 0.5f, 2.0f, 0);
         EXPECT_EQ(p.GetHop(), c.hop) << c.block;

@@ -36,7 +36,7 @@ std::vector<float> Stretch(SimpleSOLA& sola, const std::vector<float>& x, size_t
 {
     StretchTest::Signal output(1, std::vector<float>(frames));
     int64_t before = 0;
-    StretchTest::Feed(sola, StretchTest::Signal{x}, output, 32, [&] {
+    StretchTest::Feed(sola, StretchTest::Signal {x}, output, 32, [&] {
         if (sola.GetOutputPosition() != before && before > 2048)
             lags->push_back(sola.GetLastLag());
         before = sola.GetOutputPosition();
@@ -129,7 +129,7 @@ TEST_P(SimpleSOLAClicks, EachIsHeardOnceAtItsImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, SimpleSOLAClicks,
-                         ::testing::Values(ClickCase{22050.0, 4.0}, ClickCase{44100.0, 4.0}, ClickCase{44100.0, 2.5},
-                                           ClickCase{22050.0, 0.25}, ClickCase{44100.0, 0.5}));
+                         ::testing::Values(ClickCase {22050.0, 4.0}, ClickCase {44100.0, 4.0}, ClickCase {44100.0, 2.5},
+                                           ClickCase {22050.0, 0.25}, ClickCase {44100.0, 0.5}));
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_P(SimpleTimerNull, RatioOneReturnsTheDelayedInput)
     EXPECT_LT(db, -30.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, SimpleTimerNull, ::testing::Values(NullCase{440.0}, NullCase{5000.0}));
+INSTANTIATE_TEST_SUITE_P(Bands, SimpleTimerNull, ::testing::Values(NullCase {440.0}, NullCase {5000.0}));
 
 } // namespace
 
@@ -85,8 +85,8 @@ TEST_P(SimpleTimerPitch, FrequencyStaysWhileTheDurationChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimpleTimerPitch,
-                         ::testing::Values(PitchCase{440.0, 0.75}, PitchCase{440.0, 1.5}, PitchCase{5000.0, 0.75},
-                                           PitchCase{5000.0, 1.5}));
+                         ::testing::Values(PitchCase {440.0, 0.75}, PitchCase {440.0, 1.5}, PitchCase {5000.0, 0.75},
+                                           PitchCase {5000.0, 1.5}));
 
 // One click every 200 ms.
 Signal Clicks(size_t frames, size_t spacing)
@@ -160,8 +160,8 @@ TEST(SimpleTimer, RatiosOutsideTheBoundsAreClampedAndInvalidOnesIgnored)
         double set;
         double expected;
     };
-    const Case cases[] = {{1.5, 1.5},  {3.0, 2.0}, {0.1, 0.5}, {std::nan(""), 1.0}, {-1.0, 1.0},
-                          {0.0, 1.0}, {HUGE_VAL, 1.0}};
+    const Case cases[] = {{1.5, 1.5},  {3.0, 2.0}, {0.1, 0.5},     {std::nan(""), 1.0},
+                          {-1.0, 1.0}, {0.0, 1.0}, {HUGE_VAL, 1.0}};
     for (const Case& c : cases) {
         SimpleTimer timer;
         timer.Configure(2, kRate, true, 32, 0.5, 2.0);

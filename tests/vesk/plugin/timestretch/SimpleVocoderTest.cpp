@@ -55,15 +55,17 @@ TEST_P(SimpleVocoderPeaks, PeaksFractionsAndRegions)
         EXPECT_EQ(f.binToPeak[size_t(k)], c.binToPeak[size_t(k)]) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimpleVocoderPeaks,
-    ::testing::Values(
-        // Two peaks; the boundary is the quietest bin between them (bin 3).
-        PeakCase{{0.1f, 1.0f, 0.5f, 0.2f, 0.4f, 2.0f, 0.4f}, {1, 5}, {1.0f + 0.4f / 2.8f, 5.0f}, {0, 0, 0, 1, 1, 1, 1}},
-        // A plateau counts once, at its last bin, its fraction half-way back.
-        PeakCase{{0.0f, 1.0f, 1.0f, 0.0f}, {2}, {1.5f}, {0, 0, 0, 0}},
-        // No peak: one at the middle bin.
-        PeakCase{{3.0f, 2.0f, 1.0f, 0.5f, 0.25f}, {2}, {2.0f}, {0, 0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SimpleVocoderPeaks,
+                         ::testing::Values(
+                             // Two peaks; the boundary is the quietest bin between them (bin 3).
+                             PeakCase {{0.1f, 1.0f, 0.5f, 0.2f, 0.4f, 2.0f, 0.4f},
+                                       {1, 5},
+                                       {1.0f + 0.4f / 2.8f, 5.0f},
+                                       {0, 0, 0, 1, 1, 1, 1}},
+                             // A plateau counts once, at its last bin, its fraction half-way back.
+                             PeakCase {{0.0f, 1.0f, 1.0f, 0.0f}, {2}, {1.5f}, {0, 0, 0, 0}},
+                             // No peak: one at the middle bin.
+                             PeakCase {{3.0f, 2.0f, 1.0f, 0.5f, 0.25f}, {2}, {2.0f}, {0, 0, 0, 0, 0}}));
 
 TEST(SimpleVocoder, OutsideTransientWinsOnlyWhenSure)
 {
@@ -78,7 +80,7 @@ TEST(SimpleVocoder, OutsideTransientWinsOnlyWhenSure)
                           {0.05f, 0.6f, false, false}, {0.05f, 0.9f, true, true},   {0.0f, 0.7f, true, true},
                           {0.3f, 0.1f, false, true}};
     for (const Case& c : cases) {
-        const SimpleTransience::Transient own{100, c.own}, outside{200, c.outside};
+        const SimpleTransience::Transient own {100, c.own}, outside {200, c.outside};
         const SimpleTransience::Transient t = SimpleVocoder::CombineTransients(own, outside);
         EXPECT_EQ(t.position, c.outsideWins ? 200 : 100) << c.own << " " << c.outside;
         EXPECT_EQ(t.strength >= 0.2f, c.reanchors) << c.own << " " << c.outside;
@@ -89,8 +91,8 @@ void Stretch(SimpleVocoder& vocoder, const std::vector<float>& left, const std::
              std::vector<float>& outLeft, std::vector<float>& outRight, int block,
              const std::function<void()>& after = {})
 {
-    StretchTest::Signal output{outLeft, outRight};
-    StretchTest::Feed(vocoder, StretchTest::Signal{left, right}, output, block, after);
+    StretchTest::Signal output {outLeft, outRight};
+    StretchTest::Feed(vocoder, StretchTest::Signal {left, right}, output, block, after);
     outLeft = output[0];
     outRight = output[1];
 }

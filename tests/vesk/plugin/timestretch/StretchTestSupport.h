@@ -67,8 +67,7 @@ inline Signal Drive(DSP::SimpleTimer& timer, const Signal& input, int outputCall
 // Runs one band stretcher (SOLA or vocoder) over inputs in calls of block frames,
 // giving it what it asks for; after() runs behind every call.
 template <typename Stretcher>
-void Feed(Stretcher& stretcher, const Signal& input, Signal& output, int block,
-          const std::function<void()>& after = {})
+void Feed(Stretcher& stretcher, const Signal& input, Signal& output, int block, const std::function<void()>& after = {})
 {
     const size_t channels = input.size();
     std::vector<const float*> in(channels);

@@ -65,7 +65,10 @@ std::vector<uint8_t> Bytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+int Shell(const std::string& command)
+{
+    return std::system((command + " 2>/dev/null").c_str());
+}
 
 struct Skins : testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"))); }
@@ -107,8 +110,8 @@ TEST_F(Skins, EveryImageNameTheCodeUsesIsInTheManifest)
         return found;
     };
     // The code, and the layout files that name images in their properties.
-    for (const char* folder :
-         {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src", VESK_SOURCE_DIR "/vesk/plugin/resources"})
+    for (const char* folder : {VESK_SOURCE_DIR "/vesk/plugin/src", VESK_SOURCE_DIR "/Canvas/UI/src",
+                               VESK_SOURCE_DIR "/vesk/plugin/resources"})
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file())
                 continue;
@@ -218,16 +221,16 @@ TEST_F(Skins, InsetGlyphsLeaveTheirPlateAroundThem)
     EXPECT_EQ(glyph >> 24, 0xFFu);
     EXPECT_EQ(plate >> 24, 0xFFu);
     EXPECT_NE(glyph, plate);
-    EXPECT_EQ(undo->At(9, 10), glyph);  // near the point, inset 6
+    EXPECT_EQ(undo->At(9, 10), glyph); // near the point, inset 6
     EXPECT_EQ(undo->At(5, 10), plate);
-    EXPECT_EQ(undo->At(15, 3), plate);  // above the arrow's back
+    EXPECT_EQ(undo->At(15, 3), plate); // above the arrow's back
     for (const char* arrow : {"preset_arrow_prev_up", "preset_arrow_next_up"}) {
         SCOPED_TRACE(arrow);
         const auto image = Embedded(std::string("Skin/ComboBox/") + arrow + ".png");
         ASSERT_TRUE(image);
         EXPECT_EQ(image->Width(), 24);
         EXPECT_EQ(image->Height(), 12);
-        EXPECT_EQ(image->At(12, 6), glyph);  // the glyph's middle, in the text colour as the undo arrow's
+        EXPECT_EQ(image->At(12, 6), glyph); // the glyph's middle, in the text colour as the undo arrow's
         EXPECT_EQ(image->At(2, 6), plate);
     }
 }
@@ -332,8 +335,8 @@ TEST_F(Skins, PackingFailsOnANameInTwoFolders)
         fs::create_directories(folder.path / side / "UI");
         std::ofstream(folder.path / side / "UI" / (std::string(side) + ".txt")) << side;
     }
-    const std::string pack = std::string(VESK_RESPACK) + " " + (folder.path / "a").string() + " "
-        + (folder.path / "b").string() + " " + (folder.path / "out.kvres").string();
+    const std::string pack = std::string(VESK_RESPACK) + " " + (folder.path / "a").string() + " " +
+                             (folder.path / "b").string() + " " + (folder.path / "out.kvres").string();
     EXPECT_EQ(Shell(pack), 0);
     std::ofstream(folder.path / "b" / "UI" / "a.txt") << "again";
     fs::remove(folder.path / "out.kvres");

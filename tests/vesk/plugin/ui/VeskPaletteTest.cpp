@@ -97,11 +97,11 @@ TEST_F(CustomPalette, EachPrefixReadsItsTypeAndBadValuesAreHandled)
     settings.SetInt(kFolder + "/Alpha.VeskDisabledAlpha", 300); // low 8 bits: 44
     settings.SetInt(kFolder + "/Int.SliderHHandleWidthInt", 9);
     settings.SetString(kFolder + "/Color.TextColor", "#GG0000"); // does not parse: kept
-    settings.SetInt(kFolder + "/Color.SeparatorColor", 5); // not text: kept
+    settings.SetInt(kFolder + "/Color.SeparatorColor", 5);       // not text: kept
     settings.SetString(kFolder + "/Color.NewColor", " 838383 "); // added
     settings.SetBool(kFolder + "/Bool.CheckBoxFillWhenCheckedBool", false);
     settings.SetString(kFolder + "/Bool.SliderAutoLabelColorBool", "1"); // unreadable flag: false
-    settings.SetInt(kFolder + "/color.BackgroundColor", 0); // prefixes are case-sensitive
+    settings.SetInt(kFolder + "/color.BackgroundColor", 0);              // prefixes are case-sensitive
     settings.SetInt(kFolder + "/Other.SliderVHandleHeightInt", 1);
 
     EXPECT_TRUE(Load());

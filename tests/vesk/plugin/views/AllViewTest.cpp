@@ -110,8 +110,7 @@ TEST_F(AllViewTest, AWheelOrAZoomClickOverAnyPoolZoomsTheSharedRulerInAllPoolsMo
     EXPECT_LT(zoomed.last - zoomed.first, whole.last - whole.first);
     EXPECT_EQ(Scale(0).GetVisibleRange(), zoomed);
 
-    Controller().GetSelectionController()->SetCurrentTool(
-        int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::Zoom));
+    Controller().GetSelectionController()->SetCurrentTool(int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::Zoom));
     UI::EditorSelectionOverlay& overlay = *pools[0]->GetOverlay();
     overlay.OnMouseDown({100, 20}, UI::MouseFlag::kLeft);
     overlay.OnMouseUp({100, 20}, 0);

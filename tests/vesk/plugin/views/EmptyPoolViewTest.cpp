@@ -40,11 +40,21 @@ TEST_F(EmptyPoolViewTest, TheLayoutBuildsTheLoadAreaAndTheBrowserFillsAllButItsM
     UI::EmptyPoolView& v = Make(0, 0);
     ExpectLayoutRows(v, {{"Sample Load Area", "UI::Window", 0, 0, 216, 27, {}},
                          {"Sample Load Area/Sample Label", "Label", 0, 5, 48, 25, {{"Text", "Sample 2"}}},
-                         {"Sample Load Area/Select Sample Empty Pool Button", "On Off Button", 48, 2, 139, 25,
+                         {"Sample Load Area/Select Sample Empty Pool Button",
+                          "On Off Button",
+                          48,
+                          2,
+                          139,
+                          25,
                           {{"ToolTip", "Click here to load a sample"},
                            {"Proper On/Off Button Style", "All View Sample Display"},
                            {"Label", "Click here to load a sample"}}},
-                         {"Sample Load Area/File System Button", "Push Button", 190, 0, 27, 27,
+                         {"Sample Load Area/File System Button",
+                          "Push Button",
+                          190,
+                          0,
+                          27,
+                          27,
                           {{"Proper Push Button Style", "File System"}}}});
     EXPECT_EQ(v.GetFileSystemButton()->GetStyle(), UI::VeskProperPushButton::FileSystem);
     const UI::Rect browser = v.GetBrowserView()->GetBounds();

@@ -74,15 +74,35 @@ TEST_F(GenPickerViewTest, TheLayoutPlacesTheButtonsAndMakesOneBalanceKnobPerPool
     const int xs[] = {5, 46, 87, 128};
     for (int p = 0; p < 4; ++p) {
         const std::string n = std::to_string(p + 1);
-        rows.push_back({n + " Full Picker Button", "UI::OnOffButton", xs[p], 5, 19, 21,
+        rows.push_back({n + " Full Picker Button",
+                        "UI::OnOffButton",
+                        xs[p],
+                        5,
+                        19,
+                        21,
                         {{"ToolTip", "Show the Sample " + n + " window"}}});
-        rows.push_back({n + " Lite Solo Button", "UI::OnOffButton", xs[p] + 21, 5, 9, 10,
+        rows.push_back({n + " Lite Solo Button",
+                        "UI::OnOffButton",
+                        xs[p] + 21,
+                        5,
+                        9,
+                        10,
                         {{"ToolTip", "Isolates the current sample and mutes all other samples"},
                          {"Controller Key Path", "dsp.Vesk Element.Pool_" + std::to_string(p) + "_Solo"}}});
-        rows.push_back({n + " Lite Mute Button", "UI::OnOffButton", xs[p] + 21, 16, 9, 10,
+        rows.push_back({n + " Lite Mute Button",
+                        "UI::OnOffButton",
+                        xs[p] + 21,
+                        16,
+                        9,
+                        10,
                         {{"ToolTip", "Mutes the current sample"},
                          {"Controller Key Path", "dsp.Vesk Element.Pool_" + std::to_string(p) + "_Mute"}}});
-        rows.push_back({"Balance " + n, "Knob", xs[p] + 2, 31, 29, 29,
+        rows.push_back({"Balance " + n,
+                        "Knob",
+                        xs[p] + 2,
+                        31,
+                        29,
+                        29,
                         {{"Controller Key Path", "dsp.Vesk Element.Pool " + std::to_string(p) + " Balance"},
                          {"Knob Style", "Small"},
                          {"Scaling", "Linear"},
@@ -169,8 +189,7 @@ TEST_F(GenPickerViewTest, AllAndMixDrawTheGlobalSkinOfTheirStateWithTheirLabels)
         bool mixer;
         bool allOn, mixOn;
         const char* shot;
-    } cases[] = {{1, false, true, false, "gen-picker-view-all.png"},
-                 {0, true, false, true, "gen-picker-view-mix.png"}};
+    } cases[] = {{1, false, true, false, "gen-picker-view-all.png"}, {0, true, false, true, "gen-picker-view-mix.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
         Controller().SetDockedPanel(c.panel);
@@ -215,22 +234,23 @@ protected:
 TEST_F(PoolMenuTest, AnEmptyPoolOffersOnlyCopyParametersLoadAndThePastesTheClipboardHolds)
 {
     OfferOnly(2);
-    EXPECT_EQ(Items(UI::PoolMenu::State {}), (std::vector<std::pair<std::string, bool>> {{"Copy Sample", false},
-                                                                     {"Copy Sample and Selection", false},
-                                                                     {"Copy Parameters", true},
-                                                                     {"Copy All", false},
-                                                                     {"-", true},
-                                                                     {"Paste Sample", false},
-                                                                     {"Paste Sample and Selection", false},
-                                                                     {"Paste Parameters", true},
-                                                                     {"Paste All", false},
-                                                                     {"-", true},
-                                                                     {"Load Sample...", true},
-                                                                     {"Clear Sample", false},
-                                                                     {"-", true},
-                                                                     {"Set Loop Points to Selection", false},
-                                                                     {"-", true},
-                                                                     {"Set Auto-detected Root Note", false}}));
+    EXPECT_EQ(Items(UI::PoolMenu::State {}),
+              (std::vector<std::pair<std::string, bool>> {{"Copy Sample", false},
+                                                          {"Copy Sample and Selection", false},
+                                                          {"Copy Parameters", true},
+                                                          {"Copy All", false},
+                                                          {"-", true},
+                                                          {"Paste Sample", false},
+                                                          {"Paste Sample and Selection", false},
+                                                          {"Paste Parameters", true},
+                                                          {"Paste All", false},
+                                                          {"-", true},
+                                                          {"Load Sample...", true},
+                                                          {"Clear Sample", false},
+                                                          {"-", true},
+                                                          {"Set Loop Points to Selection", false},
+                                                          {"-", true},
+                                                          {"Set Auto-detected Root Note", false}}));
     // Each format enables its own paste item: kinds 0 Selection, 1 Sample, 2 Params, 3 All.
     const struct {
         int32_t kind;

@@ -2,12 +2,12 @@
 
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/controllers/PianoController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/display/StereoLevelMeterView.h"
 #include "vesk/panels/PopupManager.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/widgets/IconButtons.h"
@@ -160,26 +160,71 @@ TEST_F(GlobalViewTest, TheLayoutPlacesTheStripInsideItsBackgroundAndOverridesThe
     const std::string tip = "ToolTip";
     ExpectLayoutRows(
         v, {{"Voice Mode Label", "UI::Text", 8, 4, 72, 13, {}},
-            {"Voice Mode Buttons 0 Button", TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))), 6, 18, 33, 14,
+            {"Voice Mode Buttons 0 Button",
+             TypeOf(v.GetCanvas()->GetWindowFactory(), *v.GetChild(String("Voice Mode Buttons 0 Button"))),
+             6,
+             18,
+             33,
+             14,
              {{tip, "Allows one voice at a time"}}},
-            {"Num Voices Scrub", "UI::VeskScrubText", 50, 36, 30, 15,
+            {"Num Voices Scrub",
+             "UI::VeskScrubText",
+             50,
+             36,
+             30,
+             15,
              {{tip, "Sets the maximum number of voices that can be played at once"}}},
             {"Preset New Button", "Push Button", 178, 34, 52, 25, {{tip, "Clears all samples and parameter settings"}}},
             {"Random Preset Button", "Push Button", 355, 34, 52, 25, {{tip, "Loads a random patch"}}},
-            {"Glide", "Knob", 446, 2, 28, 28,
-             {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"}, {"Knob Style", "Small"}, {"Scaling", "Log"}, {"Units", " ms"},
+            {"Glide",
+             "Knob",
+             446,
+             2,
+             28,
+             28,
+             {{"Controller Key Path", "dsp.Vesk Element.Glide_Time"},
+              {"Knob Style", "Small"},
+              {"Scaling", "Log"},
+              {"Units", " ms"},
               {tip, "Amount of glide time between any two notes"}}},
-            {"Intensity", "Knob", 494, 2, 28, 28,
-             {{"Controller Key Path", "dsp.Maximizer Element.Amount"}, {"Knob Style", "Small"}, {"Units", " %"},
+            {"Intensity",
+             "Knob",
+             494,
+             2,
+             28,
+             28,
+             {{"Controller Key Path", "dsp.Maximizer Element.Amount"},
+              {"Knob Style", "Small"},
+              {"Units", " %"},
               {tip, "Adds loudness to the output by reducing peaks and boosting overall level"}}},
-            {"Gain Knob", "Knob", 540, 2, 28, 28,
-             {{"Keyboard Delta", "250.000000"}, {"Knob Style", "Small"}, {"Label", "Output"}, {"Readout X-Offset", "-1"},
+            {"Gain Knob",
+             "Knob",
+             540,
+             2,
+             28,
+             28,
+             {{"Keyboard Delta", "250.000000"},
+              {"Knob Style", "Small"},
+              {"Label", "Output"},
+              {"Readout X-Offset", "-1"},
               {tip, "Adjusts the output volume of Vesk 2"}}},
-            {"Meter Background", "Bitmap", 576, 6, 15, 48,
+            {"Meter Background",
+             "Bitmap",
+             576,
+             6,
+             15,
+             48,
              {{"Image", "UI/png/Skin/LevelMeter/output_meter_background.png"}}},
-            {"Level Meter", "UI::StereoLevelMeterView", 576, 6, 15, 48,
-             {{"Level Meter Channel Spacing", "1"}, {"Level Meter Channel Width", "7"},
-              {"Level Meter Light Height", "3"}, {"Level Meter Number of Levels", "15"}}},
+            {"Level Meter",
+             "UI::StereoLevelMeterView",
+             576,
+             6,
+             15,
+             48,
+             {{"Level Meter Channel Spacing", "1"},
+              {"Level Meter Channel Width", "7"},
+              {"Level Meter Light Height", "3"},
+              {"Level Meter Number of Levels", "15"}}},
             {"Help Button", "Icon RadioButton", 626, 8, 19, 19, {{tip, "Show and hide help resources menu"}}}});
     // The code's gain settings stay where the layout says nothing.
     EXPECT_EQ(v.GetGainKnob()->GetScaleType(), 7);
@@ -208,9 +253,14 @@ TEST_F(GlobalViewTest, TheStripsTextsKnobsAndImagesAllShowInsideIt)
     const struct {
         const char* name;
         const char* text;
-    } texts[] = {{"Voice Mode Label", "Voice Mode"}, {"Voices Scrub Label", "Voices:"}, {"Voice Activity Label", "[32]"},
-                 {"Undo Label", "Undo"},             {"Redo Label", "Redo"},          {"Num Voices Scrub", "32"},
-                 {"Voice Mode Buttons 0 Button", "Mono"}, {"Voice Mode Buttons 1 Button", "Legato"},
+    } texts[] = {{"Voice Mode Label", "Voice Mode"},
+                 {"Voices Scrub Label", "Voices:"},
+                 {"Voice Activity Label", "[32]"},
+                 {"Undo Label", "Undo"},
+                 {"Redo Label", "Redo"},
+                 {"Num Voices Scrub", "32"},
+                 {"Voice Mode Buttons 0 Button", "Mono"},
+                 {"Voice Mode Buttons 1 Button", "Legato"},
                  {"Voice Mode Buttons 2 Button", "Poly"}};
     std::vector<UI::Rect> taken;
     for (const auto& t : texts) {
@@ -288,11 +338,10 @@ TEST_F(GlobalViewTest, TheIdMapListsItsWindowsInAscendingIdOrder)
     std::vector<UI::Window*> windows;
     v.AppendIdentifiedWindows(windows);
     UI::VeskPresetControl& strip = *v.GetPresetControl();
-    EXPECT_EQ(windows, (std::vector<UI::Window*> {v.GetOptionsButton(), v.GetHelpButton(), v.GetPanicButton(),
-                                                  strip.GetPresetButton(), strip.GetPreviousButton(),
-                                                  strip.GetNextButton(), v.GetSaveButton(), v.GetNewButton(),
-                                                  v.GetUndoButton(), v.GetRedoButton(), v.GetVoicesScrub(),
-                                                  v.GetGainKnob()}));
+    EXPECT_EQ(windows, (std::vector<UI::Window*> {
+                           v.GetOptionsButton(), v.GetHelpButton(), v.GetPanicButton(), strip.GetPresetButton(),
+                           strip.GetPreviousButton(), strip.GetNextButton(), v.GetSaveButton(), v.GetNewButton(),
+                           v.GetUndoButton(), v.GetRedoButton(), v.GetVoicesScrub(), v.GetGainKnob()}));
 }
 
 TEST_F(GlobalViewTest, TheActivityReadoutIsTheSoundingVoicesCappedAtTheRoundedVoiceCount)
@@ -329,9 +378,9 @@ TEST_F(GlobalViewTest, TheHiddenCornerNeedsCtrlShiftAltInsideFortyPixels)
         bool alt;
         UI::Point at;
         bool fires;
-    } cases[] = {{kCtrl | kShift, true, {5, 5}, true},    {kCtrl | kShift, true, {39, 39}, true},
-                 {kCtrl | kShift, false, {5, 5}, false},  {kCtrl | kShift, true, {40, 5}, false},
-                 {kCtrl | kShift, true, {5, 40}, false},  {kCtrl, true, {5, 5}, false},
+    } cases[] = {{kCtrl | kShift, true, {5, 5}, true},   {kCtrl | kShift, true, {39, 39}, true},
+                 {kCtrl | kShift, false, {5, 5}, false}, {kCtrl | kShift, true, {40, 5}, false},
+                 {kCtrl | kShift, true, {5, 40}, false}, {kCtrl, true, {5, 5}, false},
                  {kShift, true, {5, 5}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " alt " << c.alt << " at " << c.at.x << "," << c.at.y);
@@ -473,8 +522,8 @@ TEST_F(GlobalViewTest, CaptionRectanglesComeFromTheSizeAtCreation)
     UI::VeskProperPushButton probe(&frame, rootView.get(), String("Probe"), String("New"));
     const int w = probe.Width(), h = probe.Height();
     UI::GlobalView& v = Make();
-    for (UI::VeskProperPushButton* button : {v.GetNewButton(), v.GetSaveButton(), v.GetUpdateButton(),
-                                             v.GetRandomButton()}) {
+    for (UI::VeskProperPushButton* button :
+         {v.GetNewButton(), v.GetSaveButton(), v.GetUpdateButton(), v.GetRandomButton()}) {
         SCOPED_TRACE(Str(button->GetName()));
         const UI::Rect r = v.GetCaptionRect(button);
         EXPECT_EQ((std::vector<int> {r.left, r.top, r.right, r.bottom}), (std::vector<int> {2, 1, w - 12, h - 8}));

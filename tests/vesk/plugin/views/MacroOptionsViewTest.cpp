@@ -1,9 +1,9 @@
 #include "ViewFixture.h"
 
 #include "vesk/controllers/MacroController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/MacroView.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/views/OptionsView.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
@@ -28,7 +28,10 @@
 
 namespace {
 
-std::string Str(const String& text) { return text.CStr(); }
+std::string Str(const String& text)
+{
+    return text.CStr();
+}
 
 class MacroViewTest : public ViewTest::Fixture {
 protected:
@@ -36,8 +39,9 @@ protected:
     {
         Fixture::SetUp();
         UI::PrepareCanvas(canvas);
-        canvas.GetCommandManager().Register(UI::MacroView::kContextCommand, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::MacroView::kContextCommand, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* macro = dynamic_cast<const Command::CommandInvocationMacro*>(&invocation)) {
                     contexts.push_back(Str(macro->keyPath));
@@ -58,7 +62,10 @@ protected:
         };
         return *made;
     }
-    std::string Label(const UI::MacroView& view, uint32_t i) const { return Str(view.GetKnob(i)->GetLabel()->GetLabelText()); }
+    std::string Label(const UI::MacroView& view, uint32_t i) const
+    {
+        return Str(view.GetKnob(i)->GetLabel()->GetLabelText());
+    }
 
     struct Edit {
         std::string text;
@@ -77,7 +84,12 @@ TEST_F(MacroViewTest, TheLayoutPlacesEightMacroKnobsOnTheMacroParameters)
     std::vector<LayoutRow> rows;
     for (int n = 1; n <= 8; ++n) {
         const std::string name = "Macro Knob " + std::to_string(n);
-        LayoutRow row {name, "Knob", 36 + 70 * ((n - 1) % 4), n <= 4 ? 63 : 141, 27, 32,
+        LayoutRow row {name,
+                       "Knob",
+                       36 + 70 * ((n - 1) % 4),
+                       n <= 4 ? 63 : 141,
+                       27,
+                       32,
                        {{"Decimal Places", "1"},
                         {"Keyboard Delta", "2000.000000"},
                         {"Knob Style", "Macro"},
@@ -126,8 +138,8 @@ TEST_F(MacroViewTest, RenamingStartsFromTheFullNameAndTheLabelsFollowOnlyTheElem
         edits.clear();
         answer = c.typed;
         int renames = 0;
-        boost::signals2::scoped_connection counting =
-            Element().GetMacroNameChangedSignal().connect([&](uint32_t, String) { ++renames; });
+        boost::signals2::scoped_connection counting = Element().GetMacroNameChangedSignal().connect(
+            [&](uint32_t, String) { ++renames; });
         docked.GetKnob(2)->GetLabel()->OnDoubleClick({1, 1}, UI::MouseFlag::kLeft);
         ASSERT_EQ(edits.size(), 1u);
         EXPECT_EQ(edits[0].text, longName); // the full name, not the cut label
@@ -417,20 +429,29 @@ TEST_F(OptionsViewTest, LibraryFoldersOpenOnlyWhenTheyExistAndTheResetSaysWhyItC
         std::vector<std::string> said;
         std::string library;
     } cases[] = {
-        {"none stored", "", true,
-         {"Original Vesk Library Folder Missing / The original Vesk Library folder cannot be found. Please run the Vesk "
+        {"none stored",
+         "",
+         true,
+         {"Original Vesk Library Folder Missing / The original Vesk Library folder cannot be found. Please run the "
+          "Vesk "
           "content installer again."},
          library},
-        {"moved", moved, true,
+        {"moved",
+         moved,
+         true,
          {"Original Vesk Library Folder Missing / The original Vesk Library folder ('" +
           Str(Util::Path::ToNativeFolder(String(moved.c_str()))) +
           "') has been moved or erased. Please run the Vesk content installer again."},
          library},
-        {"already current", library, true,
+        {"already current",
+         library,
+         true,
          {"Original Vesk Library Folder / The Vesk Library folder is already set to its original location."},
          library},
         {"declined", original, false, {"Confirm Reset?"}, library},
-        {"confirmed", original, true,
+        {"confirmed",
+         original,
+         true,
          {"Confirm Reset?", "Vesk Library Folder Reset / The Vesk Library folder has been reset to its original "
                             "location. If you're missing patches or samples, you can run the Vesk content installer "
                             "again."},

@@ -7,10 +7,10 @@
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/PianoView.h"
 #include "vesk/widgets/IconButtons.h"
-#include "vesk/widgets/VeskProperCheckBox.h"
-#include "vesk/widgets/Wheel.h"
 #include "vesk/widgets/VeskMIDIScrubText.h"
+#include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
+#include "vesk/widgets/Wheel.h"
 
 #include "vesk/display/MIDINoteScale.h"
 #include "vesk/widgets/DrawerGaps.h"
@@ -419,8 +419,8 @@ TEST_F(KeyboardTest, TheRootFollowsOnlyTheLastBoundParameter)
 
     // A new root is announced on the bound parameter; the same root again announces nothing.
     std::vector<float> heard;
-    const boost::signals2::scoped_connection listen =
-        pool1->valueChanged.connect([&](const float& v) { heard.push_back(v); });
+    const boost::signals2::scoped_connection listen = pool1->valueChanged.connect(
+        [&](const float& v) { heard.push_back(v); });
     k.SetRootNote(55u);
     k.SetRootNote(55u);
     EXPECT_EQ(heard, (std::vector<float> {55.0f}));
@@ -460,8 +460,8 @@ TEST_F(KeyboardTest, DraggingTheMarkerJumpsKeyToKeyAndEveryReleaseAsksForOneUndo
     EXPECT_EQ(labels.size(), 2u);
 
     // Each release reaches the root view's undo handler as one step.
-    const boost::signals2::scoped_connection handler =
-        UI::RegisterAddToUndoStack(canvas.GetCommandManager(), &Controller());
+    const boost::signals2::scoped_connection handler = UI::RegisterAddToUndoStack(canvas.GetCommandManager(),
+                                                                                  &Controller());
     const size_t before = Controller().GetUndoRedoController()->GetHistory().size();
     marker.Released(UI::Point {2, 2}, 0);
     EXPECT_EQ(Controller().GetUndoRedoController()->GetHistory().size(), before + 1);
@@ -596,8 +596,8 @@ TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
     const struct {
         int x;
         int mode;
-    } cases[] = {{bar.left + 3, UI::KeyMapView::kLowEnd}, {bar.left - 4, UI::KeyMapView::kLowEnd},
-                 {bar.right - 3, UI::KeyMapView::kHighEnd}, {bar.right + 4, UI::KeyMapView::kHighEnd},
+    } cases[] = {{bar.left + 3, UI::KeyMapView::kLowEnd},    {bar.left - 4, UI::KeyMapView::kLowEnd},
+                 {bar.right - 3, UI::KeyMapView::kHighEnd},  {bar.right + 4, UI::KeyMapView::kHighEnd},
                  {bar.left + 20, UI::KeyMapView::kWholeBar}, {bar.right + 5, UI::KeyMapView::kNone}};
     for (const auto& c : cases) {
         v.OnMouseDown({c.x, bar.top + 1}, 0);
@@ -619,7 +619,9 @@ TEST_F(KeyMapTest, TheCursorOverABarsEndIsTheHorizontalResizeCursor)
     const struct {
         int x, y;
         unsigned kind;
-    } cases[] = {{bar.left - 4, bar.top, 7}, {bar.right + 4, bar.bottom, 7}, {bar.left + 20, bar.top, 0},
+    } cases[] = {{bar.left - 4, bar.top, 7},
+                 {bar.right + 4, bar.bottom, 7},
+                 {bar.left + 20, bar.top, 0},
                  {bar.left, bar.top - 1, 0}};
     for (const auto& c : cases) {
         platform.SetCursorPosition(UI::Point {c.x, c.y});

@@ -10,8 +10,8 @@
 #include "vesk/controllers/VeskController.h"
 #include "vesk/panels/KeyMapView.h"
 #include "vesk/panels/PianoRollKeyboard.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/Wheel.h"
 
@@ -27,8 +27,8 @@
 #include "support/TestHive.h"
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "vesk/plugin/controllers/BlocksRunning.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/controllers/BlocksRunning.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/controllers/SynthController.h"

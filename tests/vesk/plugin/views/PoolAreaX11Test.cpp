@@ -15,8 +15,8 @@
 #include "vesk/display/FreqScale.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
@@ -43,10 +43,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cstdint>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -177,8 +177,8 @@ TEST_F(PoolAreaX11, ClearSampleFromThePoolsDrawnMenuAndAClickOnBrush)
             if (const std::optional<XRectangle> menu = PeerMenuRect()) {
                 // "Clear Sample" is position 11: nine items and two separators above it.
                 using Look = UI::Native::PopupMenuLook;
-                Click(menu->x + 30, menu->y + 1 + 9 * Look::kItemHeight + 2 * Look::kSeparatorHeight
-                                        + Look::kItemHeight / 2, 1);
+                Click(menu->x + 30,
+                      menu->y + 1 + 9 * Look::kItemHeight + 2 * Look::kSeparatorHeight + Look::kItemHeight / 2, 1);
                 clicked = true;
                 return;
             }
@@ -219,8 +219,8 @@ TEST_F(PoolAreaX11, ARectangleALassoAndABrushStrokeDrawnByThePointerSelect)
     };
     const Case cases[] = {
         {"rectangle", Tool::TimeFreqSelect, path({{0.2, 8000.0}, {0.6, 2000.0}}, 6), 0, 1},
-        {"lasso", Tool::Lasso, path({{0.2, 8000.0}, {0.6, 8000.0}, {0.6, 2000.0}, {0.2, 2000.0}, {0.2, 8000.0}}, 5),
-         0, 6},
+        {"lasso", Tool::Lasso, path({{0.2, 8000.0}, {0.6, 8000.0}, {0.6, 2000.0}, {0.2, 2000.0}, {0.2, 8000.0}}, 5), 0,
+         6},
         {"brush", Tool::Brush, path({{0.2, 5000.0}, {0.6, 5000.0}}, 8), 12, 2},
     };
     for (const Case& c : cases) {

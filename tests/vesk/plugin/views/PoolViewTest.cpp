@@ -1,17 +1,17 @@
 #include "vesk/views/PoolView.h"
 
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/SelectionController.h"
 #include "vesk/display/AudioDisplayFrame.h"
 #include "vesk/display/AudioUpdater.h"
-#include "vesk/display/TimeScale.h"
-#include "vesk/controllers/SelectionController.h"
 #include "vesk/display/FreqScale.h"
+#include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskFreqRuler.h"
 #include "vesk/display/VeskSpectrogram.h"
-#include "vesk/display/Waveform.h"
-#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 #include "vesk/display/VeskTimeRuler.h"
+#include "vesk/display/Waveform.h"
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/sampleeditor/OverviewAudioDisplayFrame.h"
 #include "vesk/views/EmptyPoolView.h"
@@ -47,8 +47,8 @@ protected:
     }
     void LoadStereo(uint32_t pool)
     {
-        const auto clip = SampleTest::MakeClip(folder, {std::vector<float>(4410, 0.25f), std::vector<float>(4410, -0.25f)},
-                                               44100, "stereo.wav");
+        const auto clip = SampleTest::MakeClip(
+            folder, {std::vector<float>(4410, 0.25f), std::vector<float>(4410, -0.25f)}, 44100, "stereo.wav");
         Element().SetPoolClip(pool, clip);
         Element().SetPoolSample(pool, Element().MakePoolSample(pool, clip, nullptr));
         Controller().GetPoolController(pool)->RefreshFromElement();
@@ -184,8 +184,7 @@ TEST_F(PoolViewTest, EachWaveformTakesAThreeStopGradientFromItsPalettePair)
     const Case cases[] = {
         {v.GetWaveform(), 0xFF0101FFu, 0xBF00017Fu, 0x80000200u, 0xBF00017Fu},
         {v.GetExtractedWaveform(), 0xFFDFBF6Du, 0xFFDFBF6Du, 0xFFDFBF6Du, 0xFFDFBF6Du},
-        {v.GetOverviewWaveform(), 0xFF204060u, 0xFF102030u,
-         0xFF000000u, 0x00FFFFFFu},
+        {v.GetOverviewWaveform(), 0xFF204060u, 0xFF102030u, 0xFF000000u, 0x00FFFFFFu},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.waveform, nullptr);
@@ -198,8 +197,8 @@ TEST_F(PoolViewTest, EachWaveformTakesAThreeStopGradientFromItsPalettePair)
         EXPECT_EQ(s.envelopeBelowColour, c.bottom);
         EXPECT_EQ(s.peakBelowColour, c.bottom);
         EXPECT_EQ(s.curveColour, c.curve);
-        for (uint32_t other : {s.backgroundColour, s.zeroLineColour, s.pointColour, s.topRowColour, s.spareColour,
-                               s.outlineColour})
+        for (uint32_t other :
+             {s.backgroundColour, s.zeroLineColour, s.pointColour, s.topRowColour, s.spareColour, s.outlineColour})
             EXPECT_EQ(other, 0x00FFFFFFu);
     }
 }
@@ -210,9 +209,9 @@ TEST_F(PoolViewTest, AStereoClipIsDrawnInTheOneLaneAndTheOutlinesFollowAZoom)
 {
     UI::PoolView& v = Make(0, 600, 300);
     LoadStereo(0);
-    for (const UI::AudioDisplay* display :
-         {static_cast<const UI::AudioDisplay*>(v.GetSpectrogramDisplay()), static_cast<const UI::AudioDisplay*>(v.GetWaveform()),
-          static_cast<const UI::AudioDisplay*>(v.GetOverviewWaveform())}) {
+    for (const UI::AudioDisplay* display : {static_cast<const UI::AudioDisplay*>(v.GetSpectrogramDisplay()),
+                                            static_cast<const UI::AudioDisplay*>(v.GetWaveform()),
+                                            static_cast<const UI::AudioDisplay*>(v.GetOverviewWaveform())}) {
         ASSERT_TRUE(display->GetCalculator()) << display->GetName().CStr();
         EXPECT_TRUE(display->GetCalculator()->IsSingleLane()) << display->GetName().CStr();
         // The display draws into its scale's bands: with none the picture lands nowhere.

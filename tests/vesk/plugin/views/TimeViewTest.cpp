@@ -31,7 +31,8 @@ protected:
     void LoadReadyPool()
     {
         LoadPool(0, 44100);
-        Element().SetParamValue(1, String("Pool0_Pitch_Mode"), DSP::ElementParamValue(DSP::Vesk::Sample::kPitchVennicRT));
+        Element().SetParamValue(1, String("Pool0_Pitch_Mode"),
+                                DSP::ElementParamValue(DSP::Vesk::Sample::kPitchVennicRT));
         Controller().GetPoolController(0)->RefreshFromElement();
         Controller().GetTimeController()->Refresh();
     }
@@ -83,7 +84,12 @@ TEST_F(TimeViewTest, TheLayoutSizesEveryChildAndTheParameterFieldsKeepItsToolTip
          button("OffsetPlus", 286, "Increase start offset by 1 sample"),
          button("OffsetMinus", 278, "Decrease start offset by 1 sample"),
          text("Start Delay Text", 483, 24, "Sets a delay between Note On and playback start"),
-         {"Start Delay", "UI::VeskScrubText", 538, 4, 45, 15,
+         {"Start Delay",
+          "UI::VeskScrubText",
+          538,
+          4,
+          45,
+          15,
           {{"ToolTip", "Controls the delay from hitting a note to the playback beginning"}}},
          button("DelayPlus", 520, "Increase sample start delay by 1 sample"),
          button("DelayMinus", 512, "Decrease sample start delay by 1 sample"),

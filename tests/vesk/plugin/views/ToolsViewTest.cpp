@@ -37,34 +37,39 @@ TEST_F(ToolsViewTest, TheLayoutMakesSixteenIconButtonsWithTheirCommandsAndToolNu
                           19,
                           {{"ButtonNumber", std::to_string(number)}, {"Controller Key Path", tool}, {"ToolTip", tip}}};
     };
-    ExpectLayoutRows(v, {push("Zoom Selection", 11, "Zoom To Selection", "Zoom to Selection"),
-                         push("Zoom Out Full", 34, "Zoom Out Full", "Zoom Out Full"),
-                         radio("Zoom", 57, 0, "Zoom Tool"),
-                         radio("Hand", 80, 1, "Scroll Tool (Drag to scroll when zoomed)"),
-                         radio("Time Select", 118, 2, "Time Selection Tool"),
-                         radio("Time Freq Select", 141, 3, "Time and Frequency Selection Tool"),
-                         radio("Freq Select", 164, 4, "Frequency Selection Tool"),
-                         radio("Lasso", 187, 5, "Free Selection Tool"),
-                         radio("Brush", 210, 6, "Brush Selection Tool"),
-                         radio("Wand", 233, 7, "Magic Wand Selection Tool"),
-                         radio("Eraser", 271, 8, "Eraser Tool"),
-                         push("Clear Select", 293, "Deselect All", "Clear All Selections"),
-                         push("Invert Time", 335, "Invert Time", "Invert Selection (Time Only)"),
-                         push("Invert Time Freq", 355, "Invert Time+Freq", "Invert Selection"),
-                         push("Freq Invert", 376, "Invert Freq", "Invert Selection (Frequency Only)"),
-                         {"Preview", "Icon RadioButton", 10, 416, 19, 19,
-                          {{"ButtonNumber", "10"}, {"CommandID", "Preview Selection"},
-                           {"ToolTip", "Preview Selected Audio"}}}});
+    ExpectLayoutRows(
+        v, {push("Zoom Selection", 11, "Zoom To Selection", "Zoom to Selection"),
+            push("Zoom Out Full", 34, "Zoom Out Full", "Zoom Out Full"),
+            radio("Zoom", 57, 0, "Zoom Tool"),
+            radio("Hand", 80, 1, "Scroll Tool (Drag to scroll when zoomed)"),
+            radio("Time Select", 118, 2, "Time Selection Tool"),
+            radio("Time Freq Select", 141, 3, "Time and Frequency Selection Tool"),
+            radio("Freq Select", 164, 4, "Frequency Selection Tool"),
+            radio("Lasso", 187, 5, "Free Selection Tool"),
+            radio("Brush", 210, 6, "Brush Selection Tool"),
+            radio("Wand", 233, 7, "Magic Wand Selection Tool"),
+            radio("Eraser", 271, 8, "Eraser Tool"),
+            push("Clear Select", 293, "Deselect All", "Clear All Selections"),
+            push("Invert Time", 335, "Invert Time", "Invert Selection (Time Only)"),
+            push("Invert Time Freq", 355, "Invert Time+Freq", "Invert Selection"),
+            push("Freq Invert", 376, "Invert Freq", "Invert Selection (Frequency Only)"),
+            {"Preview",
+             "Icon RadioButton",
+             10,
+             416,
+             19,
+             19,
+             {{"ButtonNumber", "10"}, {"CommandID", "Preview Selection"}, {"ToolTip", "Preview Selected Audio"}}}});
     // Created in the layout's order (each radio button with its label); the preview button is
     // bound to nothing.
     std::vector<std::string> buttons;
     for (UI::Window* child : v.GetChildren())
         if (dynamic_cast<UI::Button*>(child) != nullptr)
             buttons.push_back(child->GetName().CStr());
-    EXPECT_EQ(buttons, (std::vector<std::string> {"Freq Invert", "Invert Time", "Invert Time Freq", "Clear Select",
-                                                  "Zoom Out Full", "Zoom Selection", "Eraser", "Wand", "Brush",
-                                                  "Lasso", "Freq Select", "Time Freq Select", "Time Select",
-                                                  "Preview", "Zoom", "Hand"}));
+    EXPECT_EQ(buttons,
+              (std::vector<std::string> {"Freq Invert", "Invert Time", "Invert Time Freq", "Clear Select",
+                                         "Zoom Out Full", "Zoom Selection", "Eraser", "Wand", "Brush", "Lasso",
+                                         "Freq Select", "Time Freq Select", "Time Select", "Preview", "Zoom", "Hand"}));
     EXPECT_EQ(v.GetChildUIntParam(String("Preview")), nullptr);
     EXPECT_EQ(v.GetChildUIntParam(String("Zoom Out Full")), nullptr);
     EXPECT_EQ(v.GetChildUIntParam(String("Missing")), nullptr);

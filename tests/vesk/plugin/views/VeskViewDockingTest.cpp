@@ -2,13 +2,13 @@
 #include "vesk/plugin/views/ViewFixture.h"
 
 #include "vesk/controllers/ModDragController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/modulation/ModView.h"
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/PresetView.h"
 #include "vesk/panels/UndockedPresetWindow.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/ui/VeskPalette.h"
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"
@@ -42,7 +42,10 @@ using UI::Native::HostWindow;
 
 constexpr UI::Point kEditorOrigin {300, 200};
 
-std::string Str(const String& text) { return text.CStr(); }
+std::string Str(const String& text)
+{
+    return text.CStr();
+}
 
 // The root view on the real controller with the real mixer, modulation view, piano view and
 // global strip (its patch browser popup holds the browser), and the floating windows built.
@@ -56,8 +59,8 @@ protected:
         auto& platform = UI::Native::PlatformSupportFactory::Instance();
         platform.SetClientScreenOrigin(ViewTest::kNative, kEditorOrigin);
         platform.SetMessageBoxPresenter([this](const UI::Native::MessageBoxRequest& request) {
-            boxes.push_back(std::string(request.caption.begin(), request.caption.end()) + ": "
-                            + std::string(request.text.begin(), request.text.end()));
+            boxes.push_back(std::string(request.caption.begin(), request.caption.end()) + ": " +
+                            std::string(request.text.begin(), request.text.end()));
             return boxAnswer;
         });
         Util::ConfigFile& settings = *Controller().GetSettings();
@@ -302,8 +305,8 @@ TEST_F(DockingTest, WindowLayoutResetDocksEverything)
     Browser().ToggleDocked();
     Controller().SetMacroViewVisible(true);
     Controller().ResetWindowLayout();
-    for (HostWindow* host : {view->GetFloatingModViewHost(), view->GetFloatingPresetHost(),
-                             view->GetFloatingMacroHost()})
+    for (HostWindow* host :
+         {view->GetFloatingModViewHost(), view->GetFloatingPresetHost(), view->GetFloatingMacroHost()})
         EXPECT_EQ(host->GetNativeWindow(), 0u) << Str(host->GetName());
     EXPECT_EQ(mod->GetParent(), view.get());
     EXPECT_EQ(Browser().GetParent(), global->GetPatchBrowser());
@@ -360,16 +363,31 @@ TEST_F(AutomationTest, GetInfoReportsEachListBoxAndPresetStripInOrder)
     AutomationTesting::Response reply;
     ASSERT_TRUE(view->HandleAutomationQuery(String("GetInfo"), target, reply));
     const auto item = [&](UI::DualListBox& list, Side side, size_t i) { return Centre(*list.GetItem(side, i)); };
-    const Values expected = {
-        {"leftCount", "3"}, {"rightCount", "1"}, {"leftCellHeight", "19"}, {"rightCellHeight", "17"},
-        {"l-item", "Bass"}, X(item(*first, Side::Left, 0)), Y(item(*first, Side::Left, 0)),
-        {"l-item*", "Lead"}, X(item(*first, Side::Left, 1)), Y(item(*first, Side::Left, 1)),
-        {"l-item", "Pad"}, X(item(*first, Side::Left, 2)), Y(item(*first, Side::Left, 2)),
-        {"r-item", "Deep"}, X(item(*first, Side::Right, 0)), Y(item(*first, Side::Right, 0)),
-        // The second list box repeats the keys.
-        {"leftCount", "0"}, {"rightCount", "1"}, {"leftCellHeight", "19"}, {"rightCellHeight", "17"},
-        {"r-item", "Keys"}, X(item(*second, Side::Right, 0)), Y(item(*second, Side::Right, 0)),
-        {"caption", Str(preset->GetDisplayText())}};
+    const Values expected = {{"leftCount", "3"},
+                             {"rightCount", "1"},
+                             {"leftCellHeight", "19"},
+                             {"rightCellHeight", "17"},
+                             {"l-item", "Bass"},
+                             X(item(*first, Side::Left, 0)),
+                             Y(item(*first, Side::Left, 0)),
+                             {"l-item*", "Lead"},
+                             X(item(*first, Side::Left, 1)),
+                             Y(item(*first, Side::Left, 1)),
+                             {"l-item", "Pad"},
+                             X(item(*first, Side::Left, 2)),
+                             Y(item(*first, Side::Left, 2)),
+                             {"r-item", "Deep"},
+                             X(item(*first, Side::Right, 0)),
+                             Y(item(*first, Side::Right, 0)),
+                             // The second list box repeats the keys.
+                             {"leftCount", "0"},
+                             {"rightCount", "1"},
+                             {"leftCellHeight", "19"},
+                             {"rightCellHeight", "17"},
+                             {"r-item", "Keys"},
+                             X(item(*second, Side::Right, 0)),
+                             Y(item(*second, Side::Right, 0)),
+                             {"caption", Str(preset->GetDisplayText())}};
     EXPECT_EQ(reply.values, expected);
     EXPECT_TRUE(reply.errors.empty());
 }
@@ -441,8 +459,8 @@ protected:
         ViewTest::Fixture::SetUp();
         UI::Native::PlatformSupportFactory::Instance().SetMessageBoxPresenter(
             [this](const UI::Native::MessageBoxRequest& request) {
-                boxes.push_back(std::string(request.caption.begin(), request.caption.end()) + ": "
-                                + std::string(request.text.begin(), request.text.end()));
+                boxes.push_back(std::string(request.caption.begin(), request.caption.end()) + ": " +
+                                std::string(request.text.begin(), request.text.end()));
                 return true;
             });
         Controller().GetSettings()->DeleteValue(String("InstallPath"));
@@ -484,8 +502,8 @@ TEST_F(HelpTest, UpdateCheckIsDueOnlyPastTheStoredInterval)
         bool due;
     };
     const Case cases[] = {
-        {1, 86400, false},      {1, 86401, true},     {2, 604800, false},  {2, 604801, true},
-        {3, 2678400, false},    {3, 2678401, true},   {1, std::nullopt, true}, {2, std::nullopt, true},
+        {1, 86400, false},       {1, 86401, true},         {2, 604800, false},       {2, 604801, true},
+        {3, 2678400, false},     {3, 2678401, true},       {1, std::nullopt, true},  {2, std::nullopt, true},
         {3, std::nullopt, true}, {0, std::nullopt, false}, {4, std::nullopt, false}, {-1, std::nullopt, false},
         {0, 99999999, false},
     };

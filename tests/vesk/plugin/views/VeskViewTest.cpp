@@ -4,21 +4,21 @@
 #include "vesk/controllers/ContextMenuHandler.h"
 #include "vesk/controllers/ModAssignContextMenuHandler.h"
 #include "vesk/controllers/ModDragController.h"
-#include "vesk/modulation/ModCommands.h"
 #include "vesk/controllers/ModOutputContextMenuHandler.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/display/AudioCanvas.h"
 #include "vesk/display/AudioUpdater.h"
+#include "vesk/modulation/ModCommands.h"
+#include "vesk/panels/SamplePanelView.h"
+#include "vesk/panels/VeskPopupWindow.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/PianoView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/TimeView.h"
-#include "vesk/panels/SamplePanelView.h"
-#include "vesk/sampleeditor/EditorSelectionOverlay.h"
-#include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/views/VeskView.h"
 #include "vesk/views/VeskViewLayout.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
@@ -28,12 +28,12 @@
 #include "vesk/widgets/VeskSlider.h"
 #include "vesk/widgets/VeskToolTip.h"
 
-#include "ui/core/WindowAnimator.h"
 #include "ui/core/DragDrop.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/WindowAnimator.h"
+#include "ui/platform/NativeMenu.h"
 #include "vesk/display/VeskSpectrogram.h"
 #include "vesk/display/Waveform.h"
-#include "ui/platform/NativeMenu.h"
 
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/Path.h"
@@ -59,7 +59,10 @@ namespace {
 
 using namespace UI::RootSlot;
 
-bool IsZero(const UI::Rect& r) { return r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0; }
+bool IsZero(const UI::Rect& r)
+{
+    return r.left == 0 && r.right == 0 && r.top == 0 && r.bottom == 0;
+}
 
 UI::PanelBits Bits(bool sample, bool master, bool piano, bool mod)
 {
@@ -100,10 +103,13 @@ TEST(RootLayoutTest, RightDrawersFollowTheirBits)
         bool masterOnSeparator;
     };
     const Case cases[] = {
-        {false, false, 0, 6, false}, {true, false, 0, 4, true}, {false, true, 0, 3, false},
+        {false, false, 0, 6, false},
+        {true, false, 0, 4, true},
+        {false, true, 0, 3, false},
         {true, true, 0, 4, true},
         // Docked panel 2 closes the sample drawer whatever its bit says; the master bit still counts.
-        {true, false, 2, 6, false}, {true, true, 2, 3, false},
+        {true, false, 2, 6, false},
+        {true, true, 2, 3, false},
     };
     for (const Case& c : cases) {
         UI::RootLayoutInputs in = Editor();
@@ -206,9 +212,9 @@ TEST(RootLayoutTest, ExtremeMetricsStayInRange)
     for (const int extreme : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
         UI::RootLayoutInputs in = Editor();
         auto& m = in.metrics;
-        for (std::optional<int>* metric : {&m.toolsWidth, &m.globalPanelHeight, &m.synthWidth, &m.masterWidth,
-                                           &m.rightTabGapWidth, &m.modHeight, &m.keyboardHeight,
-                                           &m.opacityNudgeLeft, &m.eraserNudgeDown})
+        for (std::optional<int>* metric :
+             {&m.toolsWidth, &m.globalPanelHeight, &m.synthWidth, &m.masterWidth, &m.rightTabGapWidth, &m.modHeight,
+              &m.keyboardHeight, &m.opacityNudgeLeft, &m.eraserNudgeDown})
             *metric = extreme;
         in.sampleButton = {extreme, extreme};
         const auto r = UI::ComputeRootLayout(in, Bits(true, true, true, true));
@@ -344,9 +350,12 @@ protected:
         view->SetBounds(0, 0, 1080, 630);
         const auto metrics = UI::DefaultRootMetrics();
         const std::pair<const char*, std::optional<int>> named[] = {
-            {"Tools Width", metrics.toolsWidth}, {"Global Panel Height", metrics.globalPanelHeight},
-            {"Interior Rectangle Margin", metrics.interiorMargin}, {"Synth Width", metrics.synthWidth},
-            {"Master Width", metrics.masterWidth}, {"Right Drawer Edge Offset", metrics.rightEdgeOffset},
+            {"Tools Width", metrics.toolsWidth},
+            {"Global Panel Height", metrics.globalPanelHeight},
+            {"Interior Rectangle Margin", metrics.interiorMargin},
+            {"Synth Width", metrics.synthWidth},
+            {"Master Width", metrics.masterWidth},
+            {"Right Drawer Edge Offset", metrics.rightEdgeOffset},
             {"Right Drawer Tab Gap Width", metrics.rightTabGapWidth}};
         for (const auto& [name, value] : named)
             view->AddProperty(String(name), String("int"), *value);
@@ -383,14 +392,14 @@ TEST_F(VeskViewTest, KnobContextMenusNameTheirParameter)
     const Command::CommandInvocation bare(knob, view.get());
     const Command::CommandInvocationString macroAsString(String("Execute Macro Context"), view.get(), String("x"));
     const Command::CommandInvocation modOutput(String("Execute Mod Output Context"), view.get());
-    for (const Command::CommandInvocation* invocation : {static_cast<const Command::CommandInvocation*>(&unbound),
-                                                         &bare, static_cast<const Command::CommandInvocation*>(&macroAsString),
-                                                         &modOutput})
+    for (const Command::CommandInvocation* invocation :
+         {static_cast<const Command::CommandInvocation*>(&unbound), &bare,
+          static_cast<const Command::CommandInvocation*>(&macroAsString), &modOutput})
         EXPECT_FALSE(commands.Invoke(*invocation)) << invocation->name.CStr();
     EXPECT_EQ(view->menus.size(), 3u);
 
-    const Command::CommandInvocationMacro macro(String("Execute Macro Context"), view.get(),
-                                                String("dsp.Vesk Element.Macro_Knob_1"), [] {}, [] {});
+    const Command::CommandInvocationMacro macro(
+        String("Execute Macro Context"), view.get(), String("dsp.Vesk Element.Macro_Knob_1"), [] {}, [] {});
     EXPECT_TRUE(commands.Invoke(macro));
     ASSERT_EQ(view->menus.size(), 4u);
     EXPECT_EQ(view->menus[3].items, (std::vector<std::string> {"Copy", "Paste", "Edit", "", "Rename"}));
@@ -522,8 +531,8 @@ TEST_F(VeskViewTest, MIDILearnOverlayFramesTheWholeEditor)
     Element().GetBoolController(String("MIDI_Learn_Enabled"))->SetValue(true);
     const Painted on(*view);
     const uint32_t outline = 0xFFDFBF6Du;
-    for (const auto& [x, y] : std::initializer_list<std::pair<int, int>> {
-             {0, 0}, {540, 2}, {540, 627}, {1079, 629}, {2, 300}, {1077, 300}})
+    for (const auto& [x, y] :
+         std::initializer_list<std::pair<int, int>> {{0, 0}, {540, 2}, {540, 627}, {1079, 629}, {2, 300}, {1077, 300}})
         EXPECT_EQ(on.At(x, y), outline) << x << "," << y;
     for (const auto& [x, y] : std::initializer_list<std::pair<int, int>> {{3, 3}, {540, 300}, {1076, 626}}) {
         EXPECT_NE(on.At(x, y), outline) << x << "," << y;
@@ -674,9 +683,13 @@ TEST_F(VeskViewTest, ClosingWritesThePanelState)
 
 namespace {
 
-constexpr const char* kPanelKeys[] = {"EditorPanelOpacityPosition", "EditorPanelBrushSizePosition",
-                                      "EditorPanelEraserSizePosition", "PianoViewVisible", "ModViewVisible",
-                                      "SampleViewVisible", "MasterViewVisible"};
+constexpr const char* kPanelKeys[] = {"EditorPanelOpacityPosition",
+                                      "EditorPanelBrushSizePosition",
+                                      "EditorPanelEraserSizePosition",
+                                      "PianoViewVisible",
+                                      "ModViewVisible",
+                                      "SampleViewVisible",
+                                      "MasterViewVisible"};
 
 // The whole editor, built as the main window builds it: seconds under the sanitizers, so each
 // test here checks everything one build shows.
@@ -700,7 +713,10 @@ protected:
     Util::ConfigFile& Settings() { return *Controller().GetSettings(); }
 };
 
-int SliderSpan(const UI::VeskSlider& slider) { return std::max(slider.GetMaximum(), 1); }
+int SliderSpan(const UI::VeskSlider& slider)
+{
+    return std::max(slider.GetMaximum(), 1);
+}
 
 TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
 {
@@ -713,7 +729,8 @@ TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->IsOn()) << button->GetName().CStr();
     }
-    for (UI::Window* panel : std::initializer_list<UI::Window*> {p.samplePanel, p.masterPanel, p.piano, p.mod, p.separator})
+    for (UI::Window* panel :
+         std::initializer_list<UI::Window*> {p.samplePanel, p.masterPanel, p.piano, p.mod, p.separator})
         EXPECT_TRUE(panel->IsVisible()) << panel->GetName().CStr();
 
     // Brush and eraser at the position of size 52, the opacity slider at its spectrogram end.
@@ -771,7 +788,8 @@ TEST_F(BuiltEditorTest, StartsWithEveryDrawerOpenAndWritesItsStateOnClose)
     const UI::Rect pool = p.pools[0]->GetFrameRect();
     const UI::Point origin = frame.GetScreenOrigin();
     auto& platform = UI::Native::PlatformSupportFactory::Instance();
-    platform.SetCursorPosition(UI::Point {origin.x + (pool.left + pool.right) / 2, origin.y + (pool.top + pool.bottom) / 2});
+    platform.SetCursorPosition(
+        UI::Point {origin.x + (pool.left + pool.right) / 2, origin.y + (pool.top + pool.bottom) / 2});
     editor->OnFilesDropped({wav});
     platform.SetCursorPosition(UI::Point {});
     EXPECT_TRUE(Util::Path::IsSame(Controller().GetSynthController(0, true)->GetSamplePath(), wav));
@@ -956,8 +974,8 @@ protected:
         UI::PrepareCanvas(canvas);
         UI::VeskView::Panels panels;
         for (uint32_t pool = 0; pool < 4; ++pool)
-            panels.pools[pool] = new UI::PoolView(&audioCanvas, &frame, view.get(),
-                                                  String("Pool %1").ArgUInt(pool), &Controller(), &updater, pool);
+            panels.pools[pool] = new UI::PoolView(&audioCanvas, &frame, view.get(), String("Pool %1").ArgUInt(pool),
+                                                  &Controller(), &updater, pool);
         view->AttachPanels(panels);
         view->ApplyLayout();
         view->UpdatePoolViewVisibility();
@@ -978,7 +996,10 @@ protected:
         const UI::Rect r = view->GetPanels().pools[pool]->GetFrameRect();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    std::string LoadedPath(uint32_t pool) { return Controller().GetSynthController(pool, true)->GetSamplePath().CStr(); }
+    std::string LoadedPath(uint32_t pool)
+    {
+        return Controller().GetSynthController(pool, true)->GetSamplePath().CStr();
+    }
     bool Holds(uint32_t pool, const std::string& path)
     {
         const std::string loaded = LoadedPath(pool);
@@ -992,7 +1013,8 @@ protected:
 TEST_F(PoolDropTest, DropLoadsOnlyTheFirstPathWhenItIsARegularLocalFile)
 {
     const std::string first = SampleTest::WriteWav(folder, "first.wav", {std::vector<float>(441, 0.25f)}, 44100).CStr();
-    const std::string second = SampleTest::WriteWav(folder, "second.wav", {std::vector<float>(441, 0.5f)}, 44100).CStr();
+    const std::string second =
+        SampleTest::WriteWav(folder, "second.wav", {std::vector<float>(441, 0.5f)}, 44100).CStr();
     const std::string missing = folder.Std("missing.wav");
     const std::string dir = folder.Std("");
     ASSERT_TRUE(Holds(0, ""));
@@ -1067,8 +1089,8 @@ TEST_F(PoolDropTest, OpacitySliderBlendsTheTwoDisplays)
         int waveform, spectrogram;
     };
     const Case cases[] = {
-        {0, 255, 0},         {c - 6, 255, 255 * (c - 6) / (c - 5)}, {c - 5, 255, 255},
-        {c, 255, 255},       {c + 4, 255, 255},                      {m, 0, 255},
+        {0, 255, 0}, {c - 6, 255, 255 * (c - 6) / (c - 5)}, {c - 5, 255, 255}, {c, 255, 255}, {c + 4, 255, 255},
+        {m, 0, 255},
     };
     UI::PoolView* pool = view->GetPanels().pools[2];
     for (const Case& cs : cases) {

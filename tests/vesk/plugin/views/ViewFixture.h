@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/controllers/ControllerFixture.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/panels/PopupManagerBase.h"
@@ -72,7 +72,6 @@ struct ChildPixels {
     UI::Point origin;
     int width, height;
 };
-
 
 // The editor's root view reduced to a window that holds the popup manager and writes down what
 // the root controller tells it.

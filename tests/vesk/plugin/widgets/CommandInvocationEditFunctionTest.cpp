@@ -24,8 +24,9 @@ TEST(CommandInvocationEditFunction, HandlersTellTheKindsApartAndRunTheCarriedAct
     UI::Frame frame {&canvas};
     UI::Window knob(&frame, nullptr, "Knob");
     std::vector<std::string> log;
-    canvas.GetCommandManager().Register("Execute Knob Context", String(), true).connect(
-        [&](const Command::CommandInvocation& invocation, bool& handled) {
+    canvas.GetCommandManager()
+        .Register("Execute Knob Context", String(), true)
+        .connect([&](const Command::CommandInvocation& invocation, bool& handled) {
             const auto* edit = dynamic_cast<const Command::CommandInvocationEditFunction*>(&invocation);
             if (edit == nullptr) {
                 log.push_back("other kind");

@@ -1,5 +1,5 @@
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/widgets/MIDIMapControl.h"
+#include "vesk/plugin/EditorObjects.h"
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/ParamRemapper.h"
@@ -34,9 +34,20 @@ TEST(MIDIMapControlText, TypedNumbersDropTheirPrefixAndStayInRange)
     const struct {
         const char* text;
         std::optional<unsigned> number;
-    } cases[] = {{"cc12", 12u}, {"CC 12", 12u}, {" 12 ", 12u}, {"cC127", 127u}, {"+7", 7u}, {"0", 0u},
-                 {"128", std::nullopt}, {"cc12x", std::nullopt}, {"", std::nullopt}, {"CC", std::nullopt},
-                 {"-1", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e2", std::nullopt},
+    } cases[] = {{"cc12", 12u},
+                 {"CC 12", 12u},
+                 {" 12 ", 12u},
+                 {"cC127", 127u},
+                 {"+7", 7u},
+                 {"0", 0u},
+                 {"128", std::nullopt},
+                 {"cc12x", std::nullopt},
+                 {"", std::nullopt},
+                 {"CC", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"inf", std::nullopt},
+                 {"nan", std::nullopt},
+                 {"1e2", std::nullopt},
                  {"4294967308", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(Overlay::ParseControllerText(c.text), c.number) << c.text;
@@ -49,7 +60,8 @@ TEST(MIDIMapControlText, TwinsComeBeforeTheKeyItself)
         std::vector<std::string> set;
     } cases[] = {
         {"dsp.Vesk Element.LFO1_Rate", {"dsp.Vesk Element.LFO1_RateSync", "dsp.Vesk Element.LFO1_Rate"}},
-        {"dsp.EffectCanopy.Delay_TimeLeft", {"dsp.EffectCanopy.Delay_TimeSyncedLeft", "dsp.EffectCanopy.Delay_TimeLeft"}},
+        {"dsp.EffectCanopy.Delay_TimeLeft",
+         {"dsp.EffectCanopy.Delay_TimeSyncedLeft", "dsp.EffectCanopy.Delay_TimeLeft"}},
         {"dsp.EffectCanopy.Delay_TimeSyncedLeft",
          {"dsp.EffectCanopy.Delay_TimeSyncedSyncedLeft", "dsp.EffectCanopy.Delay_TimeSyncedLeft"}},
         {"dsp.Vesk Element.Filter_Cutoff", {"dsp.Vesk Element.Filter_Cutoff"}},
@@ -98,8 +110,8 @@ struct MIDIMapControlTest : WidgetFixture, TestHive::Private {
 
     Util::ConfigFile store {String("SOFTWARE/Tolvane/MIDIMapControlTest")};
     DSP::ReferenceElementHost host;
-    std::unique_ptr<DSP::DSPSet> set {DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0,
-            UI::MakeEditorObjects)};
+    std::unique_ptr<DSP::DSPSet> set {
+        DSP::Vesk::CreateDSPSet(&store, nullptr, &host, nullptr, 0, UI::MakeEditorObjects)};
     ParamRemapper* remapperOf = Remapper();
     UI::Window root {&frame, nullptr, "Root"};
 };

@@ -115,11 +115,11 @@ protected:
             int style;
             const char* label;
             UI::Rect bounds;
-        } buttons[] = {{OnOff::Normal, "Mute", {10, 71, 200, 224}},      {OnOff::PushButton, "Aux", {80, 141, 200, 218}},
-                       {OnOff::Round, "", {150, 169, 200, 219}},         {OnOff::Checkbox, "Retrig", {180, 249, 200, 213}},
-                       {OnOff::Plain, "Plain", {260, 321, 200, 219}},    {OnOff::DropDown, "Sine", {330, 429, 200, 224}},
-                       {OnOff::Mod, "LFO 1", {10, 89, 235, 256}},        {OnOff::LFOPicker, "", {100, 143, 235, 256}},
-                       {OnOff::Power, "", {160, 175, 235, 250}},         {OnOff::MidiCC, "", {190, 213, 235, 248}}};
+        } buttons[] = {{OnOff::Normal, "Mute", {10, 71, 200, 224}},   {OnOff::PushButton, "Aux", {80, 141, 200, 218}},
+                       {OnOff::Round, "", {150, 169, 200, 219}},      {OnOff::Checkbox, "Retrig", {180, 249, 200, 213}},
+                       {OnOff::Plain, "Plain", {260, 321, 200, 219}}, {OnOff::DropDown, "Sine", {330, 429, 200, 224}},
+                       {OnOff::Mod, "LFO 1", {10, 89, 235, 256}},     {OnOff::LFOPicker, "", {100, 143, 235, 256}},
+                       {OnOff::Power, "", {160, 175, 235, 250}},      {OnOff::MidiCC, "", {190, 213, 235, 248}}};
         for (const auto& b : buttons) {
             auto* button = new OnOff(frame, root, b.label, b.label, b.style, &lit);
             button->SetBounds(b.bounds.left, b.bounds.top, b.bounds.Width(), b.bounds.Height());
@@ -127,11 +127,14 @@ protected:
         auto* off = new OnOff(frame, root, "Solo", "Solo", OnOff::Normal, &unlit);
         off->SetBounds(240, 235, 62, 25);
 
-        auto* power = new UI::VeskProperCheckBox(frame, root, "Sync", "Sync", String(), UI::VeskProperCheckBox::LargePower);
+        auto* power = new UI::VeskProperCheckBox(frame, root, "Sync", "Sync", String(),
+                                                 UI::VeskProperCheckBox::LargePower);
         power->SetPosition(10, 280);
-        auto* screen = new UI::VeskProperCheckBox(frame, root, "Legato", "Legato", String(), UI::VeskProperCheckBox::Screen);
+        auto* screen = new UI::VeskProperCheckBox(frame, root, "Legato", "Legato", String(),
+                                                  UI::VeskProperCheckBox::Screen);
         screen->SetPosition(120, 282);
-        auto* popover = new UI::VeskProperCheckBox(frame, root, "Info", "Info", String(), UI::VeskProperCheckBox::Popover);
+        auto* popover = new UI::VeskProperCheckBox(frame, root, "Info", "Info", String(),
+                                                   UI::VeskProperCheckBox::Popover);
         popover->SetPosition(220, 264);
 
         auto* push = new UI::VeskProperPushButton(frame, root, "Load", "Load");
@@ -174,8 +177,8 @@ protected:
     const String kRate {"dsp.Vesk Element.LFO1_Rate"};
     Util::ConfigFile store {String("SOFTWARE/Tolvane/ProductWidgetsX11")};
     DSP::ReferenceElementHost dspHost;
-    std::unique_ptr<DSP::DSPSet> dspSet {DSP::Vesk::CreateDSPSet(&store, nullptr, &dspHost, nullptr, 0,
-            UI::MakeEditorObjects)};
+    std::unique_ptr<DSP::DSPSet> dspSet {
+        DSP::Vesk::CreateDSPSet(&store, nullptr, &dspHost, nullptr, 0, UI::MakeEditorObjects)};
     Controller::FloatParamMemory cutoff {100.0f, 0.0f, 10000.0f, ""};
     Controller::BoolParamMemory lit {true};
     Controller::BoolParamMemory unlit {false};

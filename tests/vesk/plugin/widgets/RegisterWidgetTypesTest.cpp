@@ -1,5 +1,5 @@
-#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/ListBoxes.h"
@@ -130,7 +130,8 @@ TEST_F(RegistryTest, ALayoutLabelFitsItsTextInThePaletteColourAndAnUnknownTypeIs
     EXPECT_TRUE(Apply(R"(<KvCanvasLayout-1>
         <NewChild Type="Tab" Name="T"><NewChild Type="Label" Name="Inner"/></NewChild>
         <NewChild Type="Label" Name="L"><Property Name="Text" Type="String" Value="Attack"/></NewChild>
-      </KvCanvasLayout-1>)", &root));
+      </KvCanvasLayout-1>)",
+                      &root));
     EXPECT_EQ(root.GetChild("T"), nullptr);
     EXPECT_EQ(root.GetChild("Inner"), nullptr);
     auto* label = dynamic_cast<UI::VeskLabel*>(root.GetChild("L"));
@@ -153,8 +154,7 @@ TEST_F(RegistryTest, APreparedCanvasBuildsTheProductSubWidgetsAndAnEmptyOneNone)
     UI::Frame prepared(&canvas);
     EXPECT_NE(prepared.GetFocusIndicator(), nullptr);
     UI::Window root(&prepared, nullptr, "Root");
-    std::unique_ptr<UI::Window> bar(
-        canvas.GetDefaultWidgetFactory().CreateScrollBar(&prepared, nullptr, "Bar", true));
+    std::unique_ptr<UI::Window> bar(canvas.GetDefaultWidgetFactory().CreateScrollBar(&prepared, nullptr, "Bar", true));
     EXPECT_NE(dynamic_cast<UI::VeskProperScrollBar*>(bar.get()), nullptr);
     UI::ComboBox toolkit(&prepared, &root, "Toolkit", "", static_cast<Controller::EnumParam*>(nullptr));
     EXPECT_NE(dynamic_cast<UI::VeskProperComboBoxPopup*>(toolkit.GetPopup()), nullptr);

@@ -36,8 +36,8 @@ struct SkinFixture : testing::Test {
         // The resource manager keeps every version it read by modification time (in seconds): a
         // time of its own for each write keeps a rewritten image from reading as the one before.
         static int writes = 0;
-        std::filesystem::last_write_time(scratch.path / name, std::filesystem::file_time_type::clock::now()
-                                                                  + std::chrono::seconds(++writes));
+        std::filesystem::last_write_time(scratch.path / name, std::filesystem::file_time_type::clock::now() +
+                                                                  std::chrono::seconds(++writes));
     }
     void PutSolid(const std::string& name, int width, int height, uint32_t color)
     {

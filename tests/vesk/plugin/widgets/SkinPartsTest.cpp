@@ -8,10 +8,10 @@
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
+#include "ui/core/VirtualKeys.h"
 
 #include "SkinFixture.h"
 
@@ -74,14 +74,16 @@ TEST_F(ScrollBarTest, AnEmptyRangeDrawsNothingAndTheEndsHaveNoArrowButtons)
     for (int y : {0, 99}) {
         SCOPED_TRACE(y);
         ASSERT_TRUE(bar.OnMouseDown({2, y}, 1));
-        EXPECT_TRUE(bar.GetPressMode() == UI::ScrollBar::kThumbDrag || bar.GetPressMode() == UI::ScrollBar::kTrackPaging);
+        EXPECT_TRUE(bar.GetPressMode() == UI::ScrollBar::kThumbDrag ||
+                    bar.GetPressMode() == UI::ScrollBar::kTrackPaging);
         bar.OnMouseUp({2, y}, 0);
     }
 }
 
 TEST_F(SkinFixture, NewScrollViewBarsAreTheProductsSmallBars)
 {
-    UI::Window* bar = canvas.GetDefaultWidgetFactory().CreateScrollBar(&frame, nullptr, "View Vertical ScrollBar", true);
+    UI::Window* bar = canvas.GetDefaultWidgetFactory().CreateScrollBar(&frame, nullptr, "View Vertical ScrollBar",
+                                                                       true);
     ASSERT_NE(bar, nullptr);
     std::unique_ptr<UI::Window> owned(bar);
     EXPECT_NE(dynamic_cast<UI::VeskProperScrollBar*>(bar), nullptr);
@@ -110,7 +112,9 @@ TEST_F(ToolTipTest, LinesStepAFontHeightLessThreeInsideAFourAndTwoPixelMargin)
         const char* text;
         int height;
         std::vector<int> tops;
-    } cases[] = {{"Cutoff", h + 4, {2}}, {"Cutoff\nFrequency", 2 * h + 1, {2, h - 1}}, {"a\nb\nc", 3 * h - 2, {2, h - 1, 2 * h - 4}}};
+    } cases[] = {{"Cutoff", h + 4, {2}},
+                 {"Cutoff\nFrequency", 2 * h + 1, {2, h - 1}},
+                 {"a\nb\nc", 3 * h - 2, {2, h - 1, 2 * h - 4}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         tip.SetText(c.text);
@@ -157,8 +161,8 @@ struct MenuTest : SkinFixture {
             canvas.SetPaletteColor(name, color);
     }
     static constexpr std::pair<const char*, uint32_t> kColors[] = {
-        {"MenuFrameColor", 0xFF101010u},      {"MenuSelectedColor", 0xFF2050A0u},
-        {"MenuUnselectedColor", 0xFF303030u}, {"MenuTextSelectedColor", 0xFFF0F0F0u},
+        {"MenuFrameColor", 0xFF101010u},          {"MenuSelectedColor", 0xFF2050A0u},
+        {"MenuUnselectedColor", 0xFF303030u},     {"MenuTextSelectedColor", 0xFFF0F0F0u},
         {"MenuTextUnselectedColor", 0xFF909090u}, {"SeparatorColor", 0xFFC0C0E0u}};
     static uint32_t Color(const char* name)
     {
@@ -189,12 +193,25 @@ TEST_F(MenuTest, ItemsAre22HighWithSeparatorsBetweenThemAndTheHighlightInset)
     const struct {
         int x, y;
         uint32_t color;
-    } probes[] = {{60, 0, Color("MenuFrameColor")}, {60, 1, fill}, {60, 21, fill},
-                  {60, 22, separator}, {61, 22, fill}, {60, 44, separator}, {61, 44, fill},
-                  {3, 24, fill}, {3, 25, selected}, {2, 25, fill}, {116, 41, selected}, {117, 41, fill}, {60, 42, fill},
+    } probes[] = {{60, 0, Color("MenuFrameColor")},
+                  {60, 1, fill},
+                  {60, 21, fill},
+                  {60, 22, separator},
+                  {61, 22, fill},
+                  {60, 44, separator},
+                  {61, 44, fill},
+                  {3, 24, fill},
+                  {3, 25, selected},
+                  {2, 25, fill},
+                  {116, 41, selected},
+                  {117, 41, fill},
+                  {60, 42, fill},
                   // The submenu arrow: 4 in from the right plus its width, 7 rows down, in the selected text colour.
-                  {111, 29, Color("MenuTextSelectedColor")}, {115, 36, Color("MenuTextSelectedColor")},
-                  {110, 29, selected}, {111, 28, selected}, {116, 29, selected}};
+                  {111, 29, Color("MenuTextSelectedColor")},
+                  {115, 36, Color("MenuTextSelectedColor")},
+                  {110, 29, selected},
+                  {111, 28, selected},
+                  {116, 29, selected}};
     for (const auto& p : probes)
         EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
     ASSERT_EQ(menu.GetItems().size(), 3u);
@@ -222,8 +239,10 @@ struct DualListTest : SkinFixture {
             box.AddItem(Side::Left, caption, 19);
         for (const char* caption : {"Init", "Warm", "Wide", "Dark"})
             box.AddItem(Side::Right, caption, 17);
-        box.LeftSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back(std::string("L").append(Index(s))); });
-        box.RightSelectionChanged.connect([this](std::optional<size_t> s) { events.push_back(std::string("R").append(Index(s))); });
+        box.LeftSelectionChanged.connect(
+            [this](std::optional<size_t> s) { events.push_back(std::string("L").append(Index(s))); });
+        box.RightSelectionChanged.connect(
+            [this](std::optional<size_t> s) { events.push_back(std::string("R").append(Index(s))); });
         box.RightItemActivated.connect([this] { events.push_back("activated"); });
     }
     static std::string Index(std::optional<size_t> s) { return s ? std::to_string(*s) : "-"; }
@@ -279,11 +298,11 @@ TEST_F(DualListTest, KeysMoveTheActiveSidesSelectionAndTheFirstPressSelectsTheFi
     const struct {
         int key;
         std::optional<size_t> left;
-        const char* fired; // empty: nothing
-    } steps[] = {{VK::kEnd, 0, "L0"},          // no selection yet: the first item whatever the key
-                 {VK::kDown, 1, "L1"},        {VK::kDown, 2, "L2"}, {VK::kDown, 2, ""}, {VK::kHome, 0, "L0"},
-                 {VK::kPageDown, 2, "L2"},    // 250 / 19 = 13 items, limited to the last
-                 {VK::kPageUp, 0, "L0"},      {VK::kUp, 0, ""}};
+        const char* fired;            // empty: nothing
+    } steps[] = {{VK::kEnd, 0, "L0"}, // no selection yet: the first item whatever the key
+                 {VK::kDown, 1, "L1"},   {VK::kDown, 2, "L2"},     {VK::kDown, 2, ""},
+                 {VK::kHome, 0, "L0"},   {VK::kPageDown, 2, "L2"}, // 250 / 19 = 13 items, limited to the last
+                 {VK::kPageUp, 0, "L0"}, {VK::kUp, 0, ""}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         events.clear();
@@ -312,9 +331,14 @@ TEST_F(DualListTest, ThePanelIsFilledBehindTheRightListInsideACornerlessOutline)
     const struct {
         int x, y;
         uint32_t color;
-    } probes[] = {{49, 1, UI::DualListBox::kPanelColor}, {92, 78, UI::DualListBox::kPanelColor},
-                  {48, 0, kBlack},  {49, 0, 0xFF000000u}, {48, 1, 0xFF000000u}, {93, 78, 0xFF000000u},
-                  {94, 30, kBlack}, {47, 30, kBlack}};
+    } probes[] = {{49, 1, UI::DualListBox::kPanelColor},
+                  {92, 78, UI::DualListBox::kPanelColor},
+                  {48, 0, kBlack},
+                  {49, 0, 0xFF000000u},
+                  {48, 1, 0xFF000000u},
+                  {93, 78, 0xFF000000u},
+                  {94, 30, kBlack},
+                  {47, 30, kBlack}};
     for (const auto& p : probes)
         EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
 
@@ -332,7 +356,8 @@ TEST_F(SkinFixture, TheProductListBoxTakesItsStylesColoursAtThePaletteRefresh)
     canvas.SetPaletteColor("ListBoxAlternateBorderColor", 0xFF222222u);
     UI::VeskProperListBox list(&frame, nullptr, "List", true);
     EXPECT_EQ(list.GetProperty<unsigned>("Border Color").ValueOr(0), 0xFF111111u);
-    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(list, "List Box Style", "List Box Style", "Alternate"));
+    ASSERT_TRUE(
+        canvas.GetPropertySerializer().DeserializeProperty(list, "List Box Style", "List Box Style", "Alternate"));
     EXPECT_EQ(list.GetStyle(), UI::VeskProperListBox::Style::Alternate);
     EXPECT_EQ(list.GetProperty<unsigned>("Border Color").ValueOr(0), 0xFF111111u); // not until the refresh
     list.OnPaletteChanged();
@@ -390,9 +415,16 @@ TEST_F(SliderTest, TheLayoutFormIsAHorizontalRightTabSliderFixedToItsBackground)
     const struct {
         int x, y;
         uint32_t color;
-    } probes[] = {{0, 0, kBackground}, {39, 5, kCap}, {43, 5, kFill}, {39 + 4 + 126, 5, kCap}, {39 + 4 + 126 + 4, 5, kBackground},
+    } probes[] = {{0, 0, kBackground},
+                  {39, 5, kCap},
+                  {43, 5, kFill},
+                  {39 + 4 + 126, 5, kCap},
+                  {39 + 4 + 126 + 4, 5, kBackground},
                   // The handle at x0 + 2 + position - (14 - 6) / 2, y0 + 2 + 10 / 2 - (12 - 6) / 2.
-                  {47, 9, kHandle}, {60, 19, kHandle}, {61, 9, kFill}, {46, 9, kFill}};
+                  {47, 9, kHandle},
+                  {60, 19, kHandle},
+                  {61, 9, kFill},
+                  {46, 9, kFill}};
     for (const auto& p : probes)
         EXPECT_EQ(painted.At(p.x, p.y), p.color) << p.x << "," << p.y;
 }
@@ -430,8 +462,8 @@ TEST_F(SliderTest, StepsStopAtTheEndsOrJumpToThem)
         int from;
         bool up;
         int to;
-    } cases[] = {{false, 0, false, 0}, {false, maximum, true, maximum}, {false, 7, true, 8}, {false, 7, false, 6},
-                 {true, 7, true, maximum}, {true, 7, false, 0}};
+    } cases[] = {{false, 0, false, 0}, {false, maximum, true, maximum}, {false, 7, true, 8},
+                 {false, 7, false, 6}, {true, 7, true, maximum},        {true, 7, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.jumps << " " << c.from << " " << c.up);
         slider.stepJumpsToEnds = c.jumps;

@@ -167,8 +167,9 @@ struct DrawerGapTest : SkinFixture {
         PutSolid("UI/png/Skin/Backgrounds/bottom_edge_slice.png", 1, 8, kGreen);
         PutSolid("UI/png/Skin/Backgrounds/bottom_edge_right_edge.png", 10, 8, kBlue);
         // Rows 0..299 red, 300..349 green, 350.. blue: the nine-slice's top, middle and bottom.
-        PutImage("UI/png/Skin/Backgrounds/master_sample_tab_area.png", 10, 400,
-                 [](int, int y) { return y < 300 ? kRed : y < 350 ? kGreen : kBlue; });
+        PutImage("UI/png/Skin/Backgrounds/master_sample_tab_area.png", 10, 400, [](int, int y) {
+            return y < 300 ? kRed : y < 350 ? kGreen : kBlue;
+        });
     }
 };
 
@@ -224,8 +225,8 @@ TEST_F(SkinFixture, ADraggableBitmapReportsPressMoveAndReleaseWithTheCapture)
     std::vector<std::string> events;
     const auto record = [&](const char* what) {
         return [&events, what](const UI::Point& p, unsigned flags) {
-            events.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " "
-                             + std::to_string(flags));
+            events.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                             std::to_string(flags));
         };
     };
     bitmap.Pressed.connect(record("press"));
@@ -267,12 +268,9 @@ TEST_F(SkinFixture, ADraggableBitmapShowsItsCursorsFromTheFirstPressOn)
         unsigned buttons;
         UI::Native::NativeCursor shown;
     } steps[] = {
-        {"hover", 6, 45, 45, 0, idle},
-        {"outside", 6, 10, 10, 0, UI::Cursor::SharedArrow()},
-        {"back over", 6, 45, 45, 0, idle},
-        {"press", 0, 45, 45, 1, drag},
-        {"drag out", 6, 150, 150, 1, drag},
-        {"release", 1, 150, 150, 0, drag},
+        {"hover", 6, 45, 45, 0, idle},       {"outside", 6, 10, 10, 0, UI::Cursor::SharedArrow()},
+        {"back over", 6, 45, 45, 0, idle},   {"press", 0, 45, 45, 1, drag},
+        {"drag out", 6, 150, 150, 1, drag},  {"release", 1, 150, 150, 0, drag},
         {"hover again", 6, 45, 45, 0, drag},
     };
     for (const auto& s : steps) {
@@ -310,8 +308,8 @@ TEST_F(DrawerButtonTest, OnlyTheVisibleTabTogglesTheDrawer)
     const struct {
         UI::Point point;
         bool toggles;
-    } cases[] = {{{10, 10}, false}, {{20, 30}, true}, {{16, 23}, true}, {{82, 42}, true}, {{83, 42}, false},
-                 {{50, 43}, false}};
+    } cases[] = {{{10, 10}, false}, {{20, 30}, true},  {{16, 23}, true},
+                 {{82, 42}, true},  {{83, 42}, false}, {{50, 43}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
         const bool before = param.GetValue();
@@ -341,7 +339,7 @@ TEST_F(DrawerButtonTest, TheStylePropertyMovesTheFocusFrameAndTabButNotTheImages
         const char* style;
         int left, top, tabX, tabY, length;
     } cases[] = {{"KEYBOARD", 115, 203, 15, 2, 111}, {"TOOLS", 128, 210, 28, 11, 98}, {"SAMPLE", 109, 211, 2, 14, 98},
-                 {"MASTER", 109, 211, 2, 14, 67},    {"LITE", 109, 211, 8, 11, 78},    {"MOD", 100, 200, 15, 2, 111}};
+                 {"MASTER", 109, 211, 2, 14, 67},    {"LITE", 109, 211, 8, 11, 78},   {"MOD", 100, 200, 15, 2, 111}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(button, "Drawer Button Style",
@@ -374,7 +372,10 @@ TEST_F(DrawerButtonTest, TheLabelTextIsFoundByNameButNeverDrawn)
 }
 
 // Frame i of a test filmstrip is filled with the colour 0xFF0000ii.
-constexpr uint32_t FrameColor(int index) { return 0xFF000000u | uint32_t(index); }
+constexpr uint32_t FrameColor(int index)
+{
+    return 0xFF000000u | uint32_t(index);
+}
 
 struct WheelTest : SkinFixture {
     void PutFilmstrip(const char* name, int height)
@@ -514,9 +515,10 @@ struct IconButtonTest : SkinFixture {
     }
     void SetImages(UI::Window& button, bool radio)
     {
-        const char* names[][2] = {{"OverlayImageOffUp", "Icons/off_up.png"},     {"OverlayImageHover", "Icons/hover.png"},
-                                  {"OverlayImageOffDown", "Icons/off_down.png"}, {"OverlayImageDisabled", "Icons/disabled.png"},
-                                  {"OverlayImageOnDown", "Icons/on_down.png"},   {"OverlayImageOnUp", "Icons/on_up.png"}};
+        const char* names[][2] = {
+            {"OverlayImageOffUp", "Icons/off_up.png"},     {"OverlayImageHover", "Icons/hover.png"},
+            {"OverlayImageOffDown", "Icons/off_down.png"}, {"OverlayImageDisabled", "Icons/disabled.png"},
+            {"OverlayImageOnDown", "Icons/on_down.png"},   {"OverlayImageOnUp", "Icons/on_up.png"}};
         for (size_t i = 0; i < (radio ? 6u : 4u); ++i)
             ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(button, names[i][0], "Image", names[i][1]));
     }
@@ -605,8 +607,8 @@ TEST_F(IconButtonTest, TheRadioButtonKeepsItsSelectedImageWhileHovered)
         unsigned value;
         bool hover, pressed, enabled;
         uint32_t shown;
-    } cases[] = {{0, false, false, true, kOffUp}, {0, true, false, true, kHover}, {0, true, true, true, kOffDown},
-                 {1, false, false, true, kOnUp},  {1, true, false, true, kOnUp},  {1, true, true, true, kOnDown},
+    } cases[] = {{0, false, false, true, kOffUp},   {0, true, false, true, kHover}, {0, true, true, true, kOffDown},
+                 {1, false, false, true, kOnUp},    {1, true, false, true, kOnUp},  {1, true, true, true, kOnDown},
                  {1, true, false, false, kDisabled}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << c.hover << c.pressed << c.enabled);
@@ -623,7 +625,8 @@ TEST_F(IconButtonTest, ANewOffUpImageIsCentredAtTheNextSizeChange)
     UI::VeskIconPushButton button(&frame, nullptr, "Left");
     button.SetBounds(0, 0, 19, 19);
     ASSERT_EQ(button.GetImagePosition()->x, 2);
-    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(button, "OverlayImageOffUp", "Image", "Icons/off_up.png"));
+    ASSERT_TRUE(
+        canvas.GetPropertySerializer().DeserializeProperty(button, "OverlayImageOffUp", "Image", "Icons/off_up.png"));
     EXPECT_EQ(button.GetImagePosition()->x, 2);
     EXPECT_EQ(Painted(button).At(12, 12), kOffUp);
     EXPECT_EQ(Painted(button).At(13, 13), kBlack);

@@ -24,7 +24,8 @@ namespace {
 void PutSolid(const ScratchFolder& scratch, const std::string& name, int width, int height, uint32_t color)
 {
     std::filesystem::create_directories((scratch.path / name).parent_path());
-    scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
+    scratch.Put(
+        name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
 }
 
 // A wheel and a slider in a host window on a private X server, dragged by a second client.

@@ -125,7 +125,9 @@ TEST_F(DoubleScrubTextTest, FormattingUsesTheMinusSignAndDropsTheSignOfZero)
         std::optional<int> pad;
         bool plus;
         std::string shown;
-    } cases[] = {{-1.5, 1, {}, false, kMinus + "1.5"}, {-0.04, 1, {}, false, "0.0"}, {2.5, 1, {}, true, "+2.5"},
+    } cases[] = {{-1.5, 1, {}, false, kMinus + "1.5"},
+                 {-0.04, 1, {}, false, "0.0"},
+                 {2.5, 1, {}, true, "+2.5"},
                  {7, 0, 3, false, "007"},
                  {-5.7, 0, 3, false, kMinus + "05"}}; // signed, not wrapped round as unsigned
     for (const auto& c : cases) {

@@ -223,8 +223,9 @@ struct DropDownTest : WidgetFixture {
         for (const char* piece : {"left", "right", "tab"})
             PutSolid(std::string("UI/png/Skin/Backgrounds/dropdown-") + piece + ".png", 30, 60, kBlack);
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     undos.emplace_back(undo->label.CStr());
@@ -235,7 +236,8 @@ struct DropDownTest : WidgetFixture {
         auto* made = new VeskDropDown(&frame, &root, "Wave");
         made->GetButton()->SetBounds(0, 0, 150, 25);
         made->SetBounds(20, 10, 200, 150);
-        made->LabelChosen.connect([this](const String& label) { events.push_back(std::string("label ") + label.CStr()); });
+        made->LabelChosen.connect(
+            [this](const String& label) { events.push_back(std::string("label ") + label.CStr()); });
         made->Changed.connect([this] { events.emplace_back("changed"); });
         made->PreviousRequested.connect([this] { events.emplace_back("previous"); });
         made->NextRequested.connect([this] { events.emplace_back("next"); });
@@ -247,7 +249,11 @@ struct DropDownTest : WidgetFixture {
         const UI::Point at = d.GetItemColumn()->GetAbsolutePosition();
         return {at.x + 5, at.y + int(row) * kRowPitch + 5};
     }
-    void Open(VeskDropDown& d) { Click({20 + 10, 10 + 10}); ASSERT_TRUE(d.IsOpen()); }
+    void Open(VeskDropDown& d)
+    {
+        Click({20 + 10, 10 + 10});
+        ASSERT_TRUE(d.IsOpen());
+    }
 
     UI::Window root {&frame, nullptr, "Root"};
     std::vector<std::string> events;
@@ -261,8 +267,8 @@ TEST_F(DropDownTest, ItIsBuiltClosedFromItsNamedChildrenAndLaysThemOutFromTheBut
     VeskDropDown& d = Make();
     std::vector<std::string> names;
     for (UI::Window* child : d.GetChildren())
-        if (!child->GetName().EndsWith(String(" MIDI Map Control"), true)
-            && !child->GetName().EndsWith(String(" MIDI Map Control Label"), true))
+        if (!child->GetName().EndsWith(String(" MIDI Map Control"), true) &&
+            !child->GetName().EndsWith(String(" MIDI Map Control Label"), true))
             names.emplace_back(child->GetName().CStr());
     EXPECT_EQ(names, (std::vector<std::string> {"Drop Down Popup", "Drop Down Button", "Up Arrow", "Down Arrow"}));
     EXPECT_EQ(d.GetListBox()->GetParent(), d.GetPopup());
@@ -373,8 +379,8 @@ TEST_F(DropDownTest, StepsWrapAcrossCategoriesBothWaysAndPassOverEmptyOnes)
         const char* to;
         int category;
         unsigned value;
-    } cases[] = {{"Brown", true, "Sine", 0, 0},  {"Sine", false, "Brown", 2, 4}, {"Saw", true, "White", 2, 2},
-                 {"White", false, "Saw", 0, 1},  {"Sine", true, "Saw", 0, 1},    {"Pink", false, "White", 2, 2}};
+    } cases[] = {{"Brown", true, "Sine", 0, 0}, {"Sine", false, "Brown", 2, 4}, {"Saw", true, "White", 2, 2},
+                 {"White", false, "Saw", 0, 1}, {"Sine", true, "Saw", 0, 1},    {"Pink", false, "White", 2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + (c.forward ? " forward" : " back"));
         d.ShowValue(*d.GetValueForLabel(String(c.from)));

@@ -1,5 +1,5 @@
-#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

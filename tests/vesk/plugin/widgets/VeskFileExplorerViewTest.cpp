@@ -4,8 +4,8 @@
 
 #include "Canvas/UI/support/FileTree.h"
 #include "platform/window/Messages.h"
-#include "ui/controls/ScrollBar.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/ScrollBar.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/VirtualKeys.h"
 
@@ -21,7 +21,10 @@ namespace {
 using Strings = std::vector<std::string>;
 using UI::VeskFileExplorerView;
 
-std::shared_ptr<UI::DIBits> Square(int side, uint32_t color) { return UI::DIBits::Create(side, side, color, true); }
+std::shared_ptr<UI::DIBits> Square(int side, uint32_t color)
+{
+    return UI::DIBits::Create(side, side, color, true);
+}
 
 // A view at (20, 10), 200 x 120 (eight rows of 15 pixels), over a scratch tree, with its three
 // signals logged; the frame's client area at (100, 50) on the screen.
@@ -42,18 +45,16 @@ struct FileViewTest : WidgetFixture {
     void Show(const Strings& entries, bool fileList)
     {
         tree = std::make_unique<FileTree>(entries);
-        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u),
-                                             Square(11, 0xFF60C060u), Square(11, 0xFF80E080u),
-                                             Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
+        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u), Square(11, 0xFF60C060u),
+                                             Square(11, 0xFF80E080u), Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
         view = std::make_unique<VeskFileExplorerView>(&frame, nullptr, "Sample FileExplorer", 0, "", 0, images);
         view->SetBounds(20, 10, 200, 120);
         view->GetModel().SetFilters({".aif", ".aiff", ".wav", ".vess"});
         view->GetModel().options.noSubFolders = fileList;
         view->SetDragEnabled(fileList);
         view->dragMoved.connect([this](const UI::Point& p) { log.push_back("moved " + Text(p)); });
-        view->dropped.connect([this](const UI::Point& p, const String& path) {
-            log.push_back("dropped " + Text(p) + " " + Rel(path));
-        });
+        view->dropped.connect(
+            [this](const UI::Point& p, const String& path) { log.push_back("dropped " + Text(p) + " " + Rel(path)); });
         view->activated.connect([this](const String& path) { log.push_back("activated " + Rel(path)); });
         view->SetRootFolder(tree->Root());
     }
@@ -88,7 +89,10 @@ struct FileViewTest : WidgetFixture {
         platform.SetCursorPosition(UI::Point {at.x + 100, at.y + 50});
         frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft, 0);
     }
-    void PressKeys(unsigned modifiers, UI::Point at) { frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft | modifiers, 0); }
+    void PressKeys(unsigned modifiers, UI::Point at)
+    {
+        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft | modifiers, 0);
+    }
     void FullDoubleClick(UI::Point at)
     {
         Click(at);
@@ -314,9 +318,8 @@ TEST_F(FileViewTest, DrawsMarksEllipsesAndTheSelectedFolderInTheAccentColour)
     EXPECT_EQ(first.texts[3].color, plain);
     EXPECT_EQ(first.texts[5].text, "*short");
     EXPECT_EQ(first.texts[5].color, 0xFF000000u);
-    const auto fills = std::count_if(first.rects.begin(), first.rects.end(), [&](const auto& r) {
-        return r.style == 1 && r.color == accent;
-    });
+    const auto fills = std::count_if(first.rects.begin(), first.rects.end(),
+                                     [&](const auto& r) { return r.style == 1 && r.color == accent; });
     EXPECT_EQ(fills, 2); // the leaf folder and the selected file
     // A file row at depth 2: its text may take the row's width less one indent, plus two.
     const String longName = view->GetRows()[4].displayName;
@@ -342,7 +345,10 @@ TEST_F(FileViewTest, DrawsMarksEllipsesAndTheSelectedFolderInTheAccentColour)
 
 TEST_F(FileViewTest, NamesThatAreNoUtf8DrawWithReplacementCharacters)
 {
-    Show({"bad\xff" "name.wav", "cut\xe2\x82.wav"}, true);
+    Show({"bad\xff"
+          "name.wav",
+          "cut\xe2\x82.wav"},
+         true);
     TextFixture::Recorder recorder;
     recorder.SetSize({view->Width(), view->Height()});
     recorder.SetClipRect({0, view->Width() - 1, 0, view->Height() - 1});

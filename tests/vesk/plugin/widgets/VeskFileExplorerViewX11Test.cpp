@@ -30,7 +30,10 @@ namespace {
 
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
-std::shared_ptr<UI::DIBits> Square(int side, uint32_t color) { return UI::DIBits::Create(side, side, color, true); }
+std::shared_ptr<UI::DIBits> Square(int side, uint32_t color)
+{
+    return UI::DIBits::Create(side, side, color, true);
+}
 
 class FileViewX11 : public X11Rig {
 protected:
@@ -52,7 +55,7 @@ protected:
         root->SetBounds(0, 0, 320, 200);
         frame->SetRootWindow(root);
         host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Browser", std::move(made),
-                                                                            nullptr);
+                                                                               nullptr);
         UI::Native::HostWindowStyle style;
         style.popup = true; // placed where asked: there is no window manager
         host->OpenAt(0, 0, "Browser", {100, 419, 100, 299}, false, true, style, false);
@@ -60,9 +63,8 @@ protected:
         ASSERT_TRUE(PumpUntilViewable(xid));
 
         tree.emplace(std::vector<std::string> {"one.wav", "two.wav", "three.aif", "skipped.txt"});
-        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u),
-                                             Square(11, 0xFF60C060u), Square(11, 0xFF80E080u),
-                                             Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
+        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u), Square(11, 0xFF60C060u),
+                                             Square(11, 0xFF80E080u), Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
         view = new UI::VeskFileExplorerView(frame, root, "Sample FileExplorer", 0, "", 0, images);
         view->SetBounds(10, 10, 200, 150);
         view->GetModel().SetFilters({".aif", ".aiff", ".wav", ".vess"});

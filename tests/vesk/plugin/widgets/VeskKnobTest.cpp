@@ -24,27 +24,32 @@ namespace {
 using UI::VeskKnob;
 namespace Key = UI::VirtualKey;
 
-std::string Str(const String& s) { return s.CStr(); }
+std::string Str(const String& s)
+{
+    return s.CStr();
+}
 
 struct VeskKnobTest : WidgetFixture {
     VeskKnobTest()
     {
         root.SetBounds(0, 0, 400, 300);
-        canvas.GetCommandManager().Register(UI::kAddToUndoStack, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(UI::kAddToUndoStack, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* undo = dynamic_cast<const UndoCommandInvocation*>(&invocation))
                     undoLabels.push_back(Str(undo->label));
             });
-        canvas.GetCommandManager().Register(VeskKnob::kContextCommand, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(VeskKnob::kContextCommand, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (auto* edit = dynamic_cast<const Command::CommandInvocationEditFunction*>(&invocation))
                     contextPaths.push_back(Str(edit->keyPath));
             });
     }
-    VeskKnob& Make(VeskKnob::Mode mode = VeskKnob::Numeric, int decimals = 1,
-                   VeskKnob::Style style = VeskKnob::Normal, bool notch = false)
+    VeskKnob& Make(VeskKnob::Mode mode = VeskKnob::Numeric, int decimals = 1, VeskKnob::Style style = VeskKnob::Normal,
+                   bool notch = false)
     {
         auto* knob = new VeskKnob(&frame, &root, "Cutoff", "Cutoff", &param, style, VeskKnob::Below, notch, mode,
                                   decimals, 0);

@@ -50,10 +50,14 @@ TEST_F(ModDragButtonTest, FieldsFollowOnlyChangesOfTheirProperties)
         ModSourceType type;
     };
     const Case cases[] = {
-        {"None", ModSourceType::None},         {"Envelope", ModSourceType::Envelope},
-        {"LFO", ModSourceType::LFO},           {"Macro", ModSourceType::Macro},
-        {"Velocity", ModSourceType::Velocity}, {"KeyTracking", ModSourceType::KeyTracking},
-        {"Aftertouch", ModSourceType::Aftertouch}, {"ModWheel", ModSourceType::ModWheel},
+        {"None", ModSourceType::None},
+        {"Envelope", ModSourceType::Envelope},
+        {"LFO", ModSourceType::LFO},
+        {"Macro", ModSourceType::Macro},
+        {"Velocity", ModSourceType::Velocity},
+        {"KeyTracking", ModSourceType::KeyTracking},
+        {"Aftertouch", ModSourceType::Aftertouch},
+        {"ModWheel", ModSourceType::ModWheel},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SetType(c.text)) << c.text;
@@ -80,8 +84,9 @@ TEST_F(ModDragButtonTest, ManyGripsShareOneTypeOfTheEightNames)
 {
     std::vector<std::unique_ptr<VeskModDragButton>> more;
     for (int i = 0; i < 5; ++i)
-        more.push_back(std::make_unique<VeskModDragButton>(&frame, nullptr, String(("Mod Drag " + std::to_string(i)).c_str())));
-    const std::vector<String> expected {"None", "Envelope", "LFO", "Macro",
+        more.push_back(
+            std::make_unique<VeskModDragButton>(&frame, nullptr, String(("Mod Drag " + std::to_string(i)).c_str())));
+    const std::vector<String> expected {"None",     "Envelope",    "LFO",        "Macro",
                                         "Velocity", "KeyTracking", "Aftertouch", "ModWheel"};
     EXPECT_EQ(canvas.GetPropertySerializer().GetEnumValueNames(VeskModDragButton::kTypeName), expected);
     EXPECT_TRUE(grip.GetTracksHover());

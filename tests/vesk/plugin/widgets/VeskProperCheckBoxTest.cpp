@@ -4,9 +4,9 @@
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
 
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"

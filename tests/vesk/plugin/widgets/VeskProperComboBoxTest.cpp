@@ -1,5 +1,5 @@
-#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/VeskProperComboBox.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/CommandInvocationString.h"
@@ -42,8 +42,9 @@ struct ComboBoxTest : WidgetFixture {
         RegisterWidgetTypes(canvas);
         root.SetBounds(0, 0, 400, 300);
         for (const char* name : {Combo::kContextCommand, UI::kAddToUndoStack})
-            canvas.GetCommandManager().Register(name, String(), true).connect(
-                [this](const Command::CommandInvocation& invocation, bool& handled) {
+            canvas.GetCommandManager()
+                .Register(name, String(), true)
+                .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                     handled = true;
                     if (auto* text = dynamic_cast<const Command::CommandInvocationString*>(&invocation))
                         sent.push_back(std::string(invocation.name.CStr()) + " [" + text->argument.CStr() + "]");
@@ -53,8 +54,8 @@ struct ComboBoxTest : WidgetFixture {
     }
     Combo& Make(int style = Combo::Normal, const char* label = "Wave")
     {
-        auto* combo = new Combo(&frame, &root, "Wave", label, static_cast<Controller::EnumParam*>(nullptr), style,
-                                5, kFive);
+        auto* combo = new Combo(&frame, &root, "Wave", label, static_cast<Controller::EnumParam*>(nullptr), style, 5,
+                                kFive);
         combo->SetBounds(100, 50, 100, combo->Height());
         return *combo;
     }
@@ -92,8 +93,8 @@ TEST_F(ComboBoxTest, StylesSetTheHeightTheLabelPlaceAndTheStepButtons)
     UI::Text* label = combo.GetLabelWindow();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetBounds().right, 100 - 5); // its right edge 4 pixels clear of the box
-    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(combo, Combo::kStyleTypeName,
-                                                                   Combo::kStyleTypeName, "FX"));
+    ASSERT_TRUE(
+        canvas.GetPropertySerializer().DeserializeProperty(combo, Combo::kStyleTypeName, Combo::kStyleTypeName, "FX"));
     EXPECT_EQ(combo.Height(), 20);
     EXPECT_EQ(label->GetBounds().top, combo.GetBounds().bottom); // below, one pixel up
     EXPECT_EQ(label->GetBounds().left, 100 + (100 - label->Width()) / 2);
@@ -122,7 +123,8 @@ TEST_F(ComboBoxTest, StepsWrapRoundAndFollowTheDirectionFlag)
         unsigned from;
         bool up, downStepsForward;
         unsigned to;
-    } cases[] = {{0, true, true, 4}, {4, false, true, 0}, {2, true, true, 1}, {2, true, false, 3}, {0, false, false, 4}};
+    } cases[] = {
+        {0, true, true, 4}, {4, false, true, 0}, {2, true, true, 1}, {2, true, false, 3}, {0, false, false, 4}};
     Combo& combo = Make();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down") << c.downStepsForward);
@@ -217,8 +219,8 @@ TEST_F(ComboBoxTest, TheRightClickSendsTheContextRequestWithTheKeyPathAndAChoice
     Make().SetBounds(0, 200, 100, 15);
     frame.DispatchMouseEvent(3, {10, 105}, 0, 0);
     frame.DispatchMouseEvent(3, {10, 205}, 0, 0);
-    EXPECT_EQ(sent, (std::vector<std::string> {"Execute Knob Context [dsp.Vesk Element.Wave]",
-                                               "Execute Knob Context []"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string> {"Execute Knob Context [dsp.Vesk Element.Wave]", "Execute Knob Context []"}));
     EXPECT_EQ(keyed.GetUndoPrefix(), String("Keyed"));
 
     sent.clear();

@@ -75,8 +75,8 @@ TEST_F(OnOffButtonTest, TheLayoutFormIsAnEmptyNormalButtonUntilTheStyleArrives)
     EXPECT_FALSE(button->HasUndoForwarding());
     EXPECT_FALSE(button->HasImages());
 
-    ASSERT_TRUE(button->GetSerializer().DeserializeProperty(*button, Button::kStyleTypeName, Button::kStyleTypeName,
-                                                            "Round"));
+    ASSERT_TRUE(
+        button->GetSerializer().DeserializeProperty(*button, Button::kStyleTypeName, Button::kStyleTypeName, "Round"));
     EXPECT_EQ(button->GetStyle(), Button::Round);
     EXPECT_EQ(button->Width(), 20);
     EXPECT_EQ(button->Height(), 20);
@@ -90,8 +90,9 @@ TEST_F(OnOffButtonTest, OnlyThePlainWidthStylesStretchTheirSkinsToTheButton)
     const struct {
         int style;
         int width; // of the on-normal skin once the button is 100 wide
-    } cases[] = {{Button::Normal, 100}, {Button::PushButton, 100}, {Button::DropDown, 100},
-                 {Button::AllViewSampleDisplay, 100}, {Button::Mod, 90}, {Button::Sample, 57}};
+    } cases[] = {{Button::Normal, 100},   {Button::PushButton, 100},
+                 {Button::DropDown, 100}, {Button::AllViewSampleDisplay, 100},
+                 {Button::Mod, 90},       {Button::Sample, 57}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         Button& button = Make(c.style);
@@ -221,7 +222,8 @@ TEST_F(OnOffButtonTest, ARightClickSendsTheKeyPathEvenWhenEmptyAndUndoForwardsOn
 {
     Button& byPath = Make(Button::Normal, "Sync", "LFO1_Sync");
     auto* byController = new Button(&frame, &root, "Bound", "Bound", Button::Normal, &param);
-    auto* bare = new Button(&frame, &root, "Bare", "Bare", Button::Normal, static_cast<Controller::BoolParam*>(nullptr));
+    auto* bare = new Button(&frame, &root, "Bare", "Bare", Button::Normal,
+                            static_cast<Controller::BoolParam*>(nullptr));
     EXPECT_TRUE(byPath.HasUndoForwarding());
     EXPECT_TRUE(byController->HasUndoForwarding());
     EXPECT_FALSE(bare->HasUndoForwarding());
@@ -265,8 +267,10 @@ TEST_F(OnOffButtonTest, TheLabelTakesThePressedAlphaWhenOnAndBlinksInTheFillColo
         uint8_t pulse;
         const char* color;
         unsigned alpha;
-    } cases[] = {{false, 0, 0, "ButtonTextColor", 255},  {true, 0, 0, "ButtonTextColor", 170},
-                 {true, 2, 100, "ButtonFillColor", 170}, {true, 2, 200, "ButtonTextColor", 170},
+    } cases[] = {{false, 0, 0, "ButtonTextColor", 255},
+                 {true, 0, 0, "ButtonTextColor", 170},
+                 {true, 2, 100, "ButtonFillColor", 170},
+                 {true, 2, 200, "ButtonTextColor", 170},
                  {false, 2, 100, "ButtonTextColor", 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.on << " " << int(c.pulse));

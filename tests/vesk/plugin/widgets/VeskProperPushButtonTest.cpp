@@ -1,11 +1,11 @@
-#include "vesk/plugin/ProductWidgetTypes.h"
 #include "vesk/widgets/VeskProperPushButton.h"
+#include "vesk/plugin/ProductWidgetTypes.h"
 
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 
 #include "WidgetFixture.h"
 
@@ -18,9 +18,10 @@ constexpr uint32_t kRed = 0xFFC02020u, kGreen = 0xFF20C020u, kBlue = 0xFF2020C0u
 struct PushButtonTest : WidgetFixture {
     PushButtonTest()
     {
-        const char* names[][2] = {{"Buttons/button_off.png", "Buttons/button_on_up.png"},
-                                  {"Buttons/AuxButton_Normal.png", "Buttons/AuxButton_Pressed.png"},
-                                  {"Buttons/ThickFrameButton_Normal_Up.png", "Buttons/ThickFrameButton_Normal_Down.png"}};
+        const char* names[][2] = {
+            {"Buttons/button_off.png", "Buttons/button_on_up.png"},
+            {"Buttons/AuxButton_Normal.png", "Buttons/AuxButton_Pressed.png"},
+            {"Buttons/ThickFrameButton_Normal_Up.png", "Buttons/ThickFrameButton_Normal_Down.png"}};
         const int sizes[][2] = {{57, 25}, {50, 19}, {84, 17}};
         for (int i = 0; i < 3; ++i) {
             PutSolid(std::string("UI/png/Skin/") + names[i][0], sizes[i][0], sizes[i][1], kRed);

@@ -16,7 +16,8 @@ struct TabTest : WidgetFixture {
         // Grey-scale pieces: a thin edge and a clear fill, so that the drawn lines show alone.
         for (const char* piece : {"Left_Edge_Active", "Left_Edge_Inactive", "Left_Fill_Active", "Left_Fill_Inactive"})
             PutImage(std::string("UI/png/VeskProperTab_") + piece + ".png", 10, 17, [](int, int) { return 0u; });
-        for (const char* piece : {"Large_Left_Active", "Large_Left_Inactive", "Large_Right_Active", "Large_Right_Inactive"})
+        for (const char* piece :
+             {"Large_Left_Active", "Large_Left_Inactive", "Large_Right_Active", "Large_Right_Inactive"})
             PutSolid(std::string("UI/png/VeskProperTab_") + piece + ".png", 12, 24, kWhite);
         PutSolid("UI/png/Skin/Preset/Tabs/samplestab_selected.png", 90, 24, kRed);
         PutSolid("UI/png/Skin/Preset/Tabs/samplestab_unselected.png", 90, 24, kWhite);
@@ -33,8 +34,8 @@ TEST_F(TabTest, StylesSizeTheTabAndUnknownOnesAreSmall)
         int style;
         int width, height;
         bool captionShown;
-    } cases[] = {{Tab::Small, 100, 17, true}, {7, 100, 17, true}, {Tab::Large, 100, 24, true},
-                 {Tab::Samples, 90, 24, false}};
+    } cases[] = {
+        {Tab::Small, 100, 17, true}, {7, 100, 17, true}, {Tab::Large, 100, 24, true}, {Tab::Samples, 90, 24, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         Tab tab(&frame, nullptr, "Tab", "Browse", c.style, 3);

@@ -18,7 +18,10 @@ namespace {
 
 struct ResizeGrip : testing::Test {
     static void SetUpTestSuite() { ASSERT_TRUE(Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"))); }
-    ResizeGrip() { grip.Dragged.connect([this](int x, int y) { drags.emplace_back(x, y); }); }
+    ResizeGrip()
+    {
+        grip.Dragged.connect([this](int x, int y) { drags.emplace_back(x, y); });
+    }
 
     UI::Canvas canvas {"ResizeGrip"};
     UI::Frame frame {&canvas};

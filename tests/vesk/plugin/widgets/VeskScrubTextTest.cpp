@@ -24,8 +24,9 @@ struct ScrubTextTest : WidgetFixture {
     {
         root.SetBounds(0, 0, 400, 300);
         RecordUndoLabels(canvas, undoLabels);
-        canvas.GetCommandManager().Register(Scrub::kContextCommand, String(), true).connect(
-            [this](const Command::CommandInvocation& invocation, bool& handled) {
+        canvas.GetCommandManager()
+            .Register(Scrub::kContextCommand, String(), true)
+            .connect([this](const Command::CommandInvocation& invocation, bool& handled) {
                 handled = true;
                 if (dynamic_cast<const Command::CommandInvocationEditFunction*>(&invocation) != nullptr)
                     ++contextRequests;
@@ -73,7 +74,7 @@ TEST_F(ScrubTextTest, SetValueClampsRoundsAndFiresOnAChange)
     const struct {
         double minimum, maximum, value, stored;
         bool integer;
-    } cases[] = {{0, 10, 12, 10, false}, {0, 10, -3, 0, false}, {-5, 5, 2.5, 3, true},
+    } cases[] = {{0, 10, 12, 10, false},  {0, 10, -3, 0, false}, {-5, 5, 2.5, 3, true},
                  {-5, 5, -2.5, -3, true}, {1, 0, 0.5, 1, false}, {1, 0, 7, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -1,7 +1,7 @@
 #include "updater/widgets/SimpleScrollBar.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include <algorithm>
@@ -10,16 +10,19 @@ namespace UI {
 
 namespace {
 
-constexpr const char* kVerticalPictures[] = {
-    "UI/png/ScrollBar_ArrowUp.png",   "UI/png/ScrollBar_ArrowDown.png",  "UI/png/ScrollBar_TrackTop.png",
-    "UI/png/ScrollBar_TrackBottom.png", "UI/png/ScrollBar_TrackVFill.png", "UI/png/ScrollBar_ThumbTop.png",
-    "UI/png/ScrollBar_ThumbBottom.png", "UI/png/ScrollBar_ThumbVFill.png"};
-constexpr const char* kHorizontalPictures[] = {
-    "UI/png/ScrollBar_ArrowLeft.png",  "UI/png/ScrollBar_ArrowRight.png", "UI/png/ScrollBar_TrackLeft.png",
-    "UI/png/ScrollBar_TrackRight.png", "UI/png/ScrollBar_TrackHFill.png", "UI/png/ScrollBar_ThumbLeft.png",
-    "UI/png/ScrollBar_ThumbRight.png", "UI/png/ScrollBar_ThumbHFill.png"};
+constexpr const char* kVerticalPictures[] = {"UI/png/ScrollBar_ArrowUp.png",     "UI/png/ScrollBar_ArrowDown.png",
+                                             "UI/png/ScrollBar_TrackTop.png",    "UI/png/ScrollBar_TrackBottom.png",
+                                             "UI/png/ScrollBar_TrackVFill.png",  "UI/png/ScrollBar_ThumbTop.png",
+                                             "UI/png/ScrollBar_ThumbBottom.png", "UI/png/ScrollBar_ThumbVFill.png"};
+constexpr const char* kHorizontalPictures[] = {"UI/png/ScrollBar_ArrowLeft.png",  "UI/png/ScrollBar_ArrowRight.png",
+                                               "UI/png/ScrollBar_TrackLeft.png",  "UI/png/ScrollBar_TrackRight.png",
+                                               "UI/png/ScrollBar_TrackHFill.png", "UI/png/ScrollBar_ThumbLeft.png",
+                                               "UI/png/ScrollBar_ThumbRight.png", "UI/png/ScrollBar_ThumbHFill.png"};
 
-unsigned Fainter(unsigned alpha, unsigned by) { return alpha > by ? alpha - by : 0; }
+unsigned Fainter(unsigned alpha, unsigned by)
+{
+    return alpha > by ? alpha - by : 0;
+}
 
 } // namespace
 

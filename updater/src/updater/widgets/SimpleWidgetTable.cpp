@@ -26,14 +26,15 @@ UI::DefaultWidgetFactory MakeTable()
             [](UI::Frame* frame, UI::Window* parent, const String& name, const String& caption) -> UI::Window* {
                 return new (std::nothrow) UI::SimplePushButton(frame, parent, name, caption, 0, String(), false);
             })
-        .SetScrollBarCreator([](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
-            return new (std::nothrow) UI::SimpleScrollBar(frame, parent, name, vertical ? 1 : 0,
-                                                          UI::SimpleScrollBar::kPlainLook);
-        })
+        .SetScrollBarCreator(
+            [](UI::Frame* frame, UI::Window* parent, const String& name, bool vertical) -> UI::Window* {
+                return new (std::nothrow)
+                    UI::SimpleScrollBar(frame, parent, name, vertical ? 1 : 0, UI::SimpleScrollBar::kPlainLook);
+            })
         .SetComboBoxCreator([](UI::Frame* frame, UI::Window* parent, const String& name, const String& text,
                                int option) -> UI::Window* {
-            return new (std::nothrow)
-                UI::ComboBox(frame, parent, name, text, static_cast<Controller::EnumParam*>(nullptr), std::nullopt, option);
+            return new (std::nothrow) UI::ComboBox(frame, parent, name, text,
+                                                   static_cast<Controller::EnumParam*>(nullptr), std::nullopt, option);
         })
         .SetComboBoxPopupCreator([](UI::Native::HostWindow* host, UI::Window* comboBox) -> UI::Window* {
             auto* owner = dynamic_cast<UI::ComboBox*>(comboBox);

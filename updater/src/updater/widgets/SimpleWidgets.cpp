@@ -1,7 +1,7 @@
 #include "updater/widgets/SimpleWidgets.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PropertyTypes.h"
@@ -13,7 +13,10 @@ namespace UI {
 namespace {
 
 // Fainter by so much: our alphas are opacities, so transparency added is alpha taken away.
-unsigned Fainter(unsigned alpha, unsigned by) { return alpha > by ? alpha - by : 0; }
+unsigned Fainter(unsigned alpha, unsigned by)
+{
+    return alpha > by ? alpha - by : 0;
+}
 
 } // namespace
 
@@ -54,7 +57,9 @@ void SimpleBannerBG::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-SimpleToolTip::SimpleToolTip(Frame* frame) : ToolTip(frame, nullptr) {}
+SimpleToolTip::SimpleToolTip(Frame* frame) : ToolTip(frame, nullptr)
+{
+}
 
 SimpleToolTip::~SimpleToolTip() = default;
 
@@ -79,7 +84,10 @@ void SimpleToolTip::Draw(DrawContext& context)
         context.DrawText(font.get(), {4, int(i) * step + 2}, lines[i], kText, alpha);
 }
 
-void SimpleToolTip::UpdateSize() { SetSize(GetMaxLineWidth() + 8, int(GetLineCount()) * LineStep() + 2); }
+void SimpleToolTip::UpdateSize()
+{
+    SetSize(GetMaxLineWidth() + 8, int(GetLineCount()) * LineStep() + 2);
+}
 
 SimpleCheckBox::SimpleCheckBox(Frame* frame, Window* parent, const String& name, const String& label)
     : CheckBox(frame, parent, name, label, static_cast<Controller::BoolParam*>(nullptr))
@@ -114,6 +122,9 @@ SimpleSplitter::SimpleSplitter(Frame* frame, Window* parent, const String& name,
 
 SimpleSplitter::~SimpleSplitter() = default;
 
-void SimpleSplitter::Draw(DrawContext& context) { context.DrawRect(LocalBounds(), 1, kColor, GetEffectiveAlpha()); }
+void SimpleSplitter::Draw(DrawContext& context)
+{
+    context.DrawRect(LocalBounds(), 1, kColor, GetEffectiveAlpha());
+}
 
 } // namespace UI

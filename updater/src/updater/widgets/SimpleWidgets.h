@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/composite/Splitter.h"
-#include "ui/core/ToolTip.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/core/ToolTip.h"
 #include "ui/core/Window.h"
 
 #include <cstdint>

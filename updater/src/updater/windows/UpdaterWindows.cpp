@@ -9,17 +9,17 @@
 
 #include "kvbase/util/DocumentOpener.h"
 #include "ui/composite/SimplePushButton.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
 #include "ui/core/Frame.h"
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/Application.h"
 
 namespace UI {
 
@@ -34,8 +34,7 @@ Text* MakeText(Frame* frame, Window* parent, const char* name, const String& tex
                     std::nullopt, fit);
 }
 
-template <typename T>
-void Tick(void* context)
+template <typename T> void Tick(void* context)
 {
     static_cast<T*>(context)->OnTick();
 }
@@ -56,8 +55,10 @@ SimplePushButton* MakeButton(Frame* frame, Window* parent, const char* name, con
     auto* button = new SimplePushButton(frame, parent, String(name), String(caption), 0, String(), false,
                                         canvas->GetPaletteColor(String("ButtonOutlineColor")),
                                         canvas->GetPaletteColor(String("ButtonOffFillColor")));
-    button->SetProperty<unsigned>("Color Fill On", canvas->GetPaletteColor(String("ButtonOnFillColor")).value_or(kOnFill));
-    button->SetProperty<unsigned>("Color Fill Off", canvas->GetPaletteColor(String("ButtonOffFillColor")).value_or(kOffFill));
+    button->SetProperty<unsigned>("Color Fill On",
+                                  canvas->GetPaletteColor(String("ButtonOnFillColor")).value_or(kOnFill));
+    button->SetProperty<unsigned>("Color Fill Off",
+                                  canvas->GetPaletteColor(String("ButtonOffFillColor")).value_or(kOffFill));
     return button;
 }
 
@@ -146,12 +147,8 @@ void ConnectingPanel::OnBoundsChanged()
 MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check,
                        Updater::MarketingMessageThread* banner, std::shared_ptr<Application> application, bool silent,
                        const String& webSite)
-    : ApplicationMainWindow(canvas, host),
-      check_(check),
-      banner_(banner),
-      silent_(silent),
-      application_(std::move(application)),
-      webSite_(webSite)
+    : ApplicationMainWindow(canvas, host), check_(check), banner_(banner), silent_(silent),
+      application_(std::move(application)), webSite_(webSite)
 {
     canvas->SetPaletteColor(String("SliderColor"), 0xFFD5D5D5u);
     canvas->SetPaletteColor(String("SliderHandleColor"), 0xFF7F7F7Fu);
@@ -166,9 +163,10 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::Update
         toolTip_->SetMaxWidth(400);
         canvas->SetToolTipWindow(toolTip_.get());
     }
-    information_ = new MultiText(GetFrame(), this, String("Information for user"),
-                                 String("The following updates are available for Tolvane products that you have installed:"),
-                                 std::nullopt, false, Justification::kLeft, kLayoutNameOnly, kBlack, false);
+    information_ = new MultiText(
+        GetFrame(), this, String("Information for user"),
+        String("The following updates are available for Tolvane products that you have installed:"), std::nullopt,
+        false, Justification::kLeft, kLayoutNameOnly, kBlack, false);
     headers_[0] = MakeText(GetFrame(), this, "Product Name Header", String("Product"), false);
     headers_[1] = MakeText(GetFrame(), this, "Installed Version Header", String("Installed Version"), false);
     headers_[2] = MakeText(GetFrame(), this, "Available Version Header", String("Available"), false);
@@ -262,7 +260,8 @@ void MainWindow::ShowResult(bool ok, bool any)
             text->SetSize(Width() * 2 / 3, Height() / 4);
         }
         const Rect list = updates_->GetBounds();
-        text->SetPosition(list.left + list.Width() / 2 - text->Width() / 2, list.top + list.Height() / 2 - text->Height() / 2);
+        text->SetPosition(list.left + list.Width() / 2 - text->Width() / 2,
+                          list.top + list.Height() / 2 - text->Height() / 2);
     }
     updates_->Fill(*check_);
     if (Native::HostWindow* host = GetHostWindow())

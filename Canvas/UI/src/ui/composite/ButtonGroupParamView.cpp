@@ -16,7 +16,10 @@ ButtonGroupParamView::ButtonGroupParamView(Frame* frame, Window* parent, const S
         Track(param_->valueChanged.connect([this](const unsigned&) { OnParamChanged(); }));
 }
 
-ButtonGroupParamView::~ButtonGroupParamView() { DisconnectTracked(); }
+ButtonGroupParamView::~ButtonGroupParamView()
+{
+    DisconnectTracked();
+}
 
 void ButtonGroupParamView::CreateButtons()
 {

@@ -28,10 +28,16 @@ constexpr const char* kMemberNames[] = {"Hue", "Saturation", "Value"};
 constexpr int kWarningHeightLimit = 325;
 
 // Half away from zero; the parameters keep to 0..255.
-unsigned RoundChannel(float value) { return static_cast<unsigned>(std::round(std::clamp(value, 0.0f, 255.0f))); }
+unsigned RoundChannel(float value)
+{
+    return static_cast<unsigned>(std::round(std::clamp(value, 0.0f, 255.0f)));
+}
 
 // Six lower-case digits of red, green and blue, without "#".
-String RgbText(unsigned argb) { return ColorToString(argb | 0xFF000000u, false).ToLower(); }
+String RgbText(unsigned argb)
+{
+    return ColorToString(argb | 0xFF000000u, false).ToLower();
+}
 
 } // namespace
 
@@ -91,10 +97,12 @@ ColorPicker::ColorPicker(Frame* frame, Window* parent, const String& name, const
     modeList_->SetItemLabels({String("Gradient"), String("Sliders")});
     modeList_->Select(0u);
     connections_.emplace_back(modeList_->ItemChosen.connect([this](unsigned) { OnControlModeChanged(); }));
-    connections_.emplace_back(strip_->MarkerMoved.connect([this](double value, bool) { square_->SetFixedValue(value); }));
+    connections_.emplace_back(
+        strip_->MarkerMoved.connect([this](double value, bool) { square_->SetFixedValue(value); }));
     connections_.emplace_back(
         square_->MarkerMoved.connect([this](double x, double y, bool) { strip_->SetFixedValues(x, y); }));
-    connections_.emplace_back(strip_->MarkerMoved.connect([this](double value, bool user) { OnStripMoved(value, user); }));
+    connections_.emplace_back(
+        strip_->MarkerMoved.connect([this](double value, bool user) { OnStripMoved(value, user); }));
     connections_.emplace_back(
         square_->MarkerMoved.connect([this](double x, double y, bool user) { OnSquareMoved(x, y, user); }));
     OnControlModeChanged();
@@ -121,16 +129,19 @@ ColorPicker::~ColorPicker()
 
 unsigned ColorPicker::GetColor() const
 {
-    return RoundChannel(channels_[3]->GetValue()) << 24 | RoundChannel(channels_[0]->GetValue()) << 16
-           | RoundChannel(channels_[1]->GetValue()) << 8 | RoundChannel(channels_[2]->GetValue());
+    return RoundChannel(channels_[3]->GetValue()) << 24 | RoundChannel(channels_[0]->GetValue()) << 16 |
+           RoundChannel(channels_[1]->GetValue()) << 8 | RoundChannel(channels_[2]->GetValue());
 }
 
 std::pair<size_t, size_t> ColorPicker::SquareMembers() const
 {
     switch (channel_) {
-    case 0: return {1, 2};
-    case 1: return {0, 2};
-    default: return {0, 1};
+    case 0:
+        return {1, 2};
+    case 1:
+        return {0, 2};
+    default:
+        return {0, 1};
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ui/composite/ColorPickerGradients.h"
 
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,16 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+double Clamp01(double x)
+{
+    return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+}
 
 // i / n clamped to [0, 1]; 0 for an empty range.
-double Fraction(int i, int n) { return n > 0 ? Clamp01(static_cast<double>(i) / n) : 0.0; }
+double Fraction(int i, int n)
+{
+    return n > 0 ? Clamp01(static_cast<double>(i) / n) : 0.0;
+}
 
 uint32_t Rgb(double r, double g, double b, bool round)
 {
@@ -38,12 +44,24 @@ void HsvToRgb(double h, double s, double v, double& r, double& g, double& b)
     const double q = v * (1.0 - f * s);
     const double t = v * (1.0 - (1.0 - f) * s);
     switch (i % 6) {
-    case 0: r = v, g = t, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
+    case 0:
+        r = v, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    default:
+        r = v, g = p, b = q;
+        break;
     }
     const auto scale = [](double x) { return std::clamp(x * 255.0, 0.0, 255.0); };
     r = scale(r);
@@ -107,7 +125,10 @@ ColorPickerGradient1D::ColorPickerGradient1D(Frame* frame, Window* parent, const
 {
 }
 
-void ColorPickerGradient1D::MoveMarkerTo(const Point& point) { SetMarker(Height() - 1 - point.y, true); }
+void ColorPickerGradient1D::MoveMarkerTo(const Point& point)
+{
+    SetMarker(Height() - 1 - point.y, true);
+}
 
 void ColorPickerGradient1D::SetMarker(int position, bool user)
 {
@@ -167,7 +188,10 @@ ColorPickerGradient2D::ColorPickerGradient2D(Frame* frame, Window* parent, const
 {
 }
 
-void ColorPickerGradient2D::MoveMarkerTo(const Point& point) { SetMarker(point.x, Height() - 1 - point.y, true); }
+void ColorPickerGradient2D::MoveMarkerTo(const Point& point)
+{
+    SetMarker(point.x, Height() - 1 - point.y, true);
+}
 
 std::pair<int, int> ColorPickerGradient2D::PixelsFromValues(double a, double b) const
 {

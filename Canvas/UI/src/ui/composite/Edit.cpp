@@ -2,13 +2,13 @@
 
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/Cursor.h"
-#include "ui/core/Frame.h"
 #include "ui/core/AccessibilityServer.h"
 #include "ui/core/AutomationRequests.h"
+#include "ui/core/Cursor.h"
+#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,9 +125,15 @@ Edit::Edit(Frame* frame, Window* parent, const String& name, const String& text,
 
 Edit::~Edit() = default;
 
-String Edit::FormatValue() const { return value_ ? FormatNumber(*value_, numeric.decimalPlaces) : String(); }
+String Edit::FormatValue() const
+{
+    return value_ ? FormatNumber(*value_, numeric.decimalPlaces) : String();
+}
 
-void Edit::ParseNumericText(String& text) { ParseNumeric(numeric, text, value_); }
+void Edit::ParseNumericText(String& text)
+{
+    ParseNumeric(numeric, text, value_);
+}
 
 void Edit::RemoveForbidden(String& text) const
 {
@@ -135,8 +141,8 @@ void Edit::RemoveForbidden(String& text) const
         return;
     std::string kept(text.CStr(), text.Length());
     std::erase_if(kept, [this](char c) {
-        return std::find(forbiddenCharacters.begin(), forbiddenCharacters.end(), static_cast<uint8_t>(c))
-            != forbiddenCharacters.end();
+        return std::find(forbiddenCharacters.begin(), forbiddenCharacters.end(), static_cast<uint8_t>(c)) !=
+               forbiddenCharacters.end();
     });
     text = String(kept.c_str(), static_cast<unsigned>(kept.size()));
 }
@@ -274,9 +280,15 @@ void Edit::OnAlphaChanged()
         textN_->SetAlpha(GetAlpha());
 }
 
-String Edit::GetAccessibleName() const { return Native::CutSuffix(Native::CutSuffix(GetName(), " Edit"), " Text"); }
+String Edit::GetAccessibleName() const
+{
+    return Native::CutSuffix(Native::CutSuffix(GetName(), " Edit"), " Text");
+}
 
-int32_t Edit::GetAccessibleRole() const { return Native::Role::kText; }
+int32_t Edit::GetAccessibleRole() const
+{
+    return Native::Role::kText;
+}
 
 bool Edit::SetAccessibleValue(const String& text)
 {

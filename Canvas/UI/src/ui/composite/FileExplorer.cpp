@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace UI {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // '0' to '9' and the Latin-1 number signs: superscripts two, three and one, and the fractions.
 constexpr std::array<bool, 256> kDigitBytes = [] {
@@ -26,7 +29,10 @@ constexpr std::array<bool, 256> kDigitBytes = [] {
     return table;
 }();
 
-bool IsDigitByte(char c) { return kDigitBytes[static_cast<unsigned char>(c)]; }
+bool IsDigitByte(char c)
+{
+    return kDigitBytes[static_cast<unsigned char>(c)];
+}
 
 size_t RunEnd(const char* text, size_t start, size_t length, bool digits)
 {
@@ -50,7 +56,10 @@ String CollapseSeparators(const String& path)
     return String(out.c_str(), static_cast<unsigned>(out.size()));
 }
 
-bool IsHiddenName(const String& name) { return name.Length() > 0 && name.CStr()[0] == '.'; }
+bool IsHiddenName(const String& name)
+{
+    return name.Length() > 0 && name.CStr()[0] == '.';
+}
 
 // The name without the text from its last "."; a name without "." stays whole.
 String WithoutExtension(const String& name)
@@ -129,8 +138,8 @@ void FileExplorerNode::TakeFiles(std::vector<String> names, bool hideHidden)
     // Which names a cut keeps does not depend on the order the file system gives them in: the
     // first ones in String order, as a sorted listing would give them.
     const size_t room = explorer_->listingCount >= FileExplorer::kListingCap
-        ? 0
-        : FileExplorer::kListingCap - explorer_->listingCount - 1;
+                            ? 0
+                            : FileExplorer::kListingCap - explorer_->listingCount - 1;
     if (names.size() > room) {
         std::nth_element(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(room), names.end());
         names.resize(room + 1); // the one past the room stops the loop below
@@ -287,9 +296,15 @@ void FileExplorer::SetExpanded(const String& folderPath, bool expand, std::vecto
     root_->SetExpanded(folderPath, expand, out);
 }
 
-bool FileExplorer::ToggleExpanded(const String& path) { return root_->ToggleExpanded(path); }
+bool FileExplorer::ToggleExpanded(const String& path)
+{
+    return root_->ToggleExpanded(path);
+}
 
-void FileExplorer::RevealFiles(const std::vector<String>& paths) { root_->RevealFiles(paths); }
+void FileExplorer::RevealFiles(const std::vector<String>& paths)
+{
+    root_->RevealFiles(paths);
+}
 
 void FileExplorer::BuildRows(std::vector<FileExplorerRow>& rows) const
 {

@@ -24,14 +24,16 @@ namespace fs = std::filesystem;
 
 constexpr int kQuestionIcon = 3;
 
-std::string Bytes(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string Bytes(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
 // Anything of that name, a dangling link included.
 bool EntryExists(const String& path)
 {
     std::error_code error;
-    return fs::symlink_status(Bytes(Util::Path::ToNative(path)), error).type() != fs::file_type::not_found
-        && !error;
+    return fs::symlink_status(Bytes(Util::Path::ToNative(path)), error).type() != fs::file_type::not_found && !error;
 }
 
 // A folder moved to another file system: copied beside its target, put in place by a rename on
@@ -82,8 +84,8 @@ bool FileExplorerView::IsPlainName(const String& name)
 {
     // A backslash is a separator on input to the path functions.
     const std::string bytes = Bytes(name);
-    return !bytes.empty() && bytes != "." && bytes != ".."
-        && bytes.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return !bytes.empty() && bytes != "." && bytes != ".." &&
+           bytes.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 // Folders.
@@ -170,16 +172,16 @@ String FileExplorerView::RenameRow(unsigned index, bool checkOverwrite)
     const Rect at = GetFrameRect();
     const int barWidth = OwnsVisibleBar() ? scrollBar_->Width() : 0;
     const Point centre {at.left + Width() / 2 - barWidth / 2,
-                        at.top + (static_cast<int>(index) - static_cast<int>(firstVisibleRow_)) * rowHeight
-                            + rowHeight / 2};
+                        at.top + (static_cast<int>(index) - static_cast<int>(firstVisibleRow_)) * rowHeight +
+                            rowHeight / 2};
     String text = row.displayName;
-    const bool accepted = Native::PlatformSupportFactory::Instance().RunInlineTextEdit(
-        *GetFrame(), centre, text, Width() - barWidth, {}, 0, 1);
+    const bool accepted = Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*GetFrame(), centre, text,
+                                                                                       Width() - barWidth, {}, 0, 1);
     // A name that would leave the folder is no rename.
     if (!accepted || text == row.displayName || text.IsEmpty() || !IsPlainName(text))
         return row.path;
-    const String parentFolder =
-        Util::Path::ToNativeFolder(Util::Path::GetParentFolder(Util::Path::Normalize(row.path)));
+    const String parentFolder = Util::Path::ToNativeFolder(
+        Util::Path::GetParentFolder(Util::Path::Normalize(row.path)));
     const String extension = model_.GetFilters().empty() ? String("") : model_.GetFilters().front();
     bool replaceConfirmed = false;
     if (checkOverwrite) {
@@ -270,7 +272,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
         }
         if (!allowFolderMoves)
             continue;
-        if (Util::Dir::Exists(Util::Path::AsFolder(target)) && !AskYesNo(kReplaceFolderCaption, kReplaceFolderText, target)) {
+        if (Util::Dir::Exists(Util::Path::AsFolder(target)) &&
+            !AskYesNo(kReplaceFolderCaption, kReplaceFolderText, target)) {
             folderResults.push_back(target);
             continue;
         }

@@ -23,10 +23,22 @@
 namespace UI {
 
 const char* const FileExplorerView::kTextFontNames[kTextFontCount] = {
-    "DEFAULTFONT_NORMAL",        "DEFAULTFONT_SMALL",        "DEFAULTFONT_SMALLER",      "DEFAULTFONT_TINY",
-    "DEFAULTFONT_LARGE",         "DEFAULTFONT_LARGER",       "DEFAULTFONT_EVEN_LARGER",  "DEFAULTFONT_HUGE",
-    "DEFAULTFONT_SUPER_HUGE",    "DEFAULTFONT_NORMAL_ITALIC", "DEFAULTFONT_NORMAL_BOLD", "DEFAULTFONT_LARGER_BOLD",
-    "DEFAULTFONT_NORMAL_UNDERLINE", "DEFAULTFONT_NARROW",    "DEFAULTFONT_UNICODE",      "DEFAULTFONT_UNICODE_ITALIC",
+    "DEFAULTFONT_NORMAL",
+    "DEFAULTFONT_SMALL",
+    "DEFAULTFONT_SMALLER",
+    "DEFAULTFONT_TINY",
+    "DEFAULTFONT_LARGE",
+    "DEFAULTFONT_LARGER",
+    "DEFAULTFONT_EVEN_LARGER",
+    "DEFAULTFONT_HUGE",
+    "DEFAULTFONT_SUPER_HUGE",
+    "DEFAULTFONT_NORMAL_ITALIC",
+    "DEFAULTFONT_NORMAL_BOLD",
+    "DEFAULTFONT_LARGER_BOLD",
+    "DEFAULTFONT_NORMAL_UNDERLINE",
+    "DEFAULTFONT_NARROW",
+    "DEFAULTFONT_UNICODE",
+    "DEFAULTFONT_UNICODE_ITALIC",
     "DEFAULTFONT_MONOSPACE",
 };
 
@@ -34,9 +46,15 @@ namespace {
 
 constexpr unsigned kCtrlOrShift = MouseFlag::kCtrl | MouseFlag::kShift;
 
-int ImageWidth(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Width() : 0; }
+int ImageWidth(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Width() : 0;
+}
 
-int ImageHeight(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Height() : 0; }
+int ImageHeight(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Height() : 0;
+}
 
 void DrawWhole(DrawContext& context, const std::shared_ptr<DIBits>& image, const Point& at, unsigned alpha)
 {
@@ -101,13 +119,10 @@ String Displayable(const String& text)
 
 } // namespace
 
-FileExplorerView::FileExplorerView(Frame* frame, Window* parent, const String& name, int number,
-                                   const String& nameText, int, Images images, bool scrollBarInParent)
-    : Window(frame, parent, name),
-      number_(number),
-      nameText_(nameText),
-      scrollBarInParent_(scrollBarInParent && parent != nullptr),
-      images_(std::move(images))
+FileExplorerView::FileExplorerView(Frame* frame, Window* parent, const String& name, int number, const String& nameText,
+                                   int, Images images, bool scrollBarInParent)
+    : Window(frame, parent, name), number_(number), nameText_(nameText),
+      scrollBarInParent_(scrollBarInParent && parent != nullptr), images_(std::move(images))
 {
     images_.resize(6);
     model_.SetView(this);
@@ -130,12 +145,13 @@ FileExplorerView::FileExplorerView(Frame* frame, Window* parent, const String& n
         iconHeight_ = images_[3]->Height();
     }
 
-    AddEnumProperty<TextFont>(kTextFontTypeName, kTextFontNames, kTextFontCount, "Text Font", TextFont::kNormal, [this] {
-        const TextFont font = GetProperty<TextFont>("Text Font").ValueOr(TextFont::kNormal);
-        fileFont_ = font;
-        folderFont_ = font;
-        InvalidateAll();
-    });
+    AddEnumProperty<TextFont>(kTextFontTypeName, kTextFontNames, kTextFontCount, "Text Font", TextFont::kNormal,
+                              [this] {
+                                  const TextFont font = GetProperty<TextFont>("Text Font").ValueOr(TextFont::kNormal);
+                                  fileFont_ = font;
+                                  folderFont_ = font;
+                                  InvalidateAll();
+                              });
     struct ColorProperty {
         const char* name;
         uint32_t initial;
@@ -196,7 +212,10 @@ FileExplorerView::~FileExplorerView()
     FolderActivated.disconnect_all_slots();
 }
 
-String FileExplorerView::DisplayableName(const String& name) { return Displayable(name); }
+String FileExplorerView::DisplayableName(const String& name)
+{
+    return Displayable(name);
+}
 
 void FileExplorerView::SortFiles(std::vector<FileExplorerNode::FileEntry>& files)
 {
@@ -273,14 +292,20 @@ unsigned FileExplorerView::PageRows() const
     return rowHeight <= 0 || Height() <= 0 ? 0u : static_cast<unsigned>(Height() / rowHeight);
 }
 
-unsigned FileExplorerView::GetVisibleRowCount() const { return SlotCount(); }
+unsigned FileExplorerView::GetVisibleRowCount() const
+{
+    return SlotCount();
+}
 
 bool FileExplorerView::OwnsVisibleBar() const
 {
     return scrollBar_ != nullptr && scrollBar_->GetParent() == this && scrollBar_->IsVisible();
 }
 
-int FileExplorerView::ListWidth() const { return Width() - (OwnsVisibleBar() ? scrollBar_->Width() : 0); }
+int FileExplorerView::ListWidth() const
+{
+    return Width() - (OwnsVisibleBar() ? scrollBar_->Width() : 0);
+}
 
 uint8_t FileExplorerView::FillAlpha() const
 {
@@ -296,10 +321,10 @@ void FileExplorerView::UpdateScrollBar()
         return;
     const int maximum = static_cast<int>(std::clamp<long long>(extra, INT32_MIN, INT32_MAX));
     scrollBar_->SetRange(0, maximum, scrollBar_->GetPosition(), scrollBar_->GetPageSize());
-    scrollBar_->SetRange(scrollBar_->GetMinimum(), scrollBar_->GetMaximum(),
-                         static_cast<int>(std::min<long long>(static_cast<long long>(firstVisibleRow_) * rowHeight,
-                                                              INT32_MAX)),
-                         scrollBar_->GetPageSize());
+    scrollBar_->SetRange(
+        scrollBar_->GetMinimum(), scrollBar_->GetMaximum(),
+        static_cast<int>(std::min<long long>(static_cast<long long>(firstVisibleRow_) * rowHeight, INT32_MAX)),
+        scrollBar_->GetPageSize());
     // Rows gone from the end leave the bar at its end: the rows follow it, as after a move.
     if (extra >= 0 && static_cast<long long>(firstVisibleRow_) * rowHeight > extra && rowHeight > 0)
         firstVisibleRow_ = static_cast<unsigned>(std::ceil(static_cast<float>(maximum) / rowHeight));
@@ -567,8 +592,8 @@ void FileExplorerView::Draw(DrawContext& context)
             if (!(hideEmptyFolderArrows_ && !row.hasContent))
                 DrawWhole(context, arrow, {indent + 4, top + (r - ImageHeight(arrow)) / 2}, alpha);
             if (showFolderIcons_)
-                DrawWhole(context, images_[5], {ImageWidth(arrow) + indent + 5, top + (r - ImageHeight(images_[5])) / 2},
-                          alpha);
+                DrawWhole(context, images_[5],
+                          {ImageWidth(arrow) + indent + 5, top + (r - ImageHeight(images_[5])) / 2}, alpha);
             textX = iconWidth_ + indent + 1 + 6 + (showFolderIcons_ ? ImageWidth(images_[5]) : 0);
         } else if (!row.pinned) {
             textX = indent + 3 + textXOffset_;
@@ -586,8 +611,8 @@ void FileExplorerView::Draw(DrawContext& context)
             }
         }
         const TextFont fontIndex = row.folder ? folderFont_ : highlighted ? highlightFont_ : fileFont_;
-        const std::shared_ptr<Font> font =
-            canvas != nullptr ? canvas->GetFont(static_cast<unsigned>(fontIndex), false) : nullptr;
+        const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(static_cast<unsigned>(fontIndex), false)
+                                                             : nullptr;
         if (font) {
             const String name = Displayable(row.displayName);
             const String text = marked ? "*" + name : name;
@@ -764,8 +789,8 @@ bool FileExplorerView::OnKeyDown(int key, unsigned, int)
         return true;
     if (c && rows_[*c].folder) {
         const bool expanded = rows_[*c].expanded;
-        const bool toggle = (key == Key::kLeft && expanded) || (key == Key::kRight && !expanded)
-            || (key == Key::kKeypadEnter && allowEnterFunctionality_);
+        const bool toggle = (key == Key::kLeft && expanded) || (key == Key::kRight && !expanded) ||
+                            (key == Key::kKeypadEnter && allowEnterFunctionality_);
         if (toggle) {
             model_.ToggleExpanded(rows_[*c].path);
             Refresh();
@@ -773,8 +798,8 @@ bool FileExplorerView::OnKeyDown(int key, unsigned, int)
         if (key == Key::kLeft || key == Key::kRight || toggle)
             return true;
     }
-    if (allowEnterFunctionality_ && key == Key::kKeypadEnter && c && !rows_[*c].pinned
-        && model_.options.editingAllowed) {
+    if (allowEnterFunctionality_ && key == Key::kKeypadEnter && c && !rows_[*c].pinned &&
+        model_.options.editingAllowed) {
         RenameRow(*c, false);
         return true;
     }

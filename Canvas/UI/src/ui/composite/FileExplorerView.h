@@ -38,8 +38,23 @@ public:
 
     // The fonts the "Text Font" property names, by canvas font index.
     enum class TextFont : unsigned {
-        kNormal = 0, kSmall, kSmaller, kTiny, kLarge, kLarger, kEvenLarger, kHuge, kSuperHuge, kNormalItalic,
-        kNormalBold, kLargerBold, kNormalUnderline, kNarrow, kUnicode, kUnicodeItalic, kMonospace
+        kNormal = 0,
+        kSmall,
+        kSmaller,
+        kTiny,
+        kLarge,
+        kLarger,
+        kEvenLarger,
+        kHuge,
+        kSuperHuge,
+        kNormalItalic,
+        kNormalBold,
+        kLargerBold,
+        kNormalUnderline,
+        kNarrow,
+        kUnicode,
+        kUnicodeItalic,
+        kMonospace
     };
     static constexpr unsigned kTextFontCount = 17;
     static const char* const kTextFontNames[kTextFontCount];
@@ -57,8 +72,8 @@ public:
     // folder icon, folder icon selected.
     using Images = std::vector<std::shared_ptr<DIBits>>;
 
-    FileExplorerView(Frame* frame, Window* parent, const String& name, int number, const String& nameText,
-                     int ignored, Images images, bool scrollBarInParent);
+    FileExplorerView(Frame* frame, Window* parent, const String& name, int number, const String& nameText, int ignored,
+                     Images images, bool scrollBarInParent);
     ~FileExplorerView() override;
 
     boost::signals2::signal<void(const String&, bool pinned)> FileSelected;

@@ -1,11 +1,11 @@
 #include "ui/composite/Hyperlink.h"
 
 #include "kvbase/util/DocumentOpener.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
+#include "ui/core/VirtualKeys.h"
 
 namespace UI {
 

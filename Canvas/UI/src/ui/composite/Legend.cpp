@@ -93,8 +93,8 @@ void Legend::Draw(DrawContext& context)
             int columns = bar.Width();
             if (item.useFillFraction) {
                 // Clamped before rounding: a stray fraction must not overflow the conversion.
-                const float fraction =
-                    std::isfinite(item.fillFraction) ? std::clamp(item.fillFraction, 0.0f, 1.0f) : 0.0f;
+                const float fraction = std::isfinite(item.fillFraction) ? std::clamp(item.fillFraction, 0.0f, 1.0f)
+                                                                        : 0.0f;
                 columns = static_cast<int>(std::lround(fraction * static_cast<float>(bar.Width())));
             }
             if (item.colors.size() == 1) {

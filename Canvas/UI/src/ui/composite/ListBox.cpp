@@ -46,8 +46,8 @@ Font* FontAt(const Window& window, int index)
 ListBoxItem::ListBoxItem(Frame* frame, Window* parent, const String& name, const String& text, int fontIndex,
                          std::shared_ptr<DIBits> icon, int height, bool selected, const ListBoxColors& colors,
                          int margin, checked_value<int> elideMode)
-    : Window(frame, parent, name), colors_(colors), icon_(std::move(icon)), selected_(selected),
-      fontIndex_(fontIndex), margin_(margin), elideMode_(elideMode)
+    : Window(frame, parent, name), colors_(colors), icon_(std::move(icon)), selected_(selected), fontIndex_(fontIndex),
+      margin_(margin), elideMode_(elideMode)
 {
     SetBounds(0, 0, 100, height);
     SetText(text);
@@ -74,7 +74,10 @@ void ListBoxItem::SetExplicitToolTip(checked_value<String> tip)
     SetText(text_);
 }
 
-int ListBoxItem::GetIconSpace() const { return icon_ ? icon_->Width() + 2 * iconGap_ : 0; }
+int ListBoxItem::GetIconSpace() const
+{
+    return icon_ ? icon_->Width() + 2 * iconGap_ : 0;
+}
 
 void ListBoxItem::SetSelected(bool selected)
 {
@@ -221,8 +224,8 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
                  checked_value<unsigned> selectionColor, ScrollBar* horizontalBar, ScrollBar* verticalBar,
                  checked_value<unsigned> backgroundColor, checked_value<unsigned> highlightTextColor,
                  checked_value<int> elideMode)
-    : Window(frame, parent, name),
-      colors_ {textColor, selectedTextColor, highlightColor, selectionColor, backgroundColor, highlightTextColor},
+    : Window(frame, parent, name), colors_ {textColor,      selectedTextColor, highlightColor,
+                                            selectionColor, backgroundColor,   highlightTextColor},
       elideMode_(elideMode)
 {
     SetLayoutMode(kLayoutFull);
@@ -308,10 +311,9 @@ void ListBox::InsertItem(const String& text, std::shared_ptr<DIBits> icon, check
     const size_t i = std::min<size_t>(position.ValueOr(static_cast<unsigned>(count)), count);
     if (selection_ && *selection_ >= i)
         selection_ = *selection_ + 1;
-    auto item = std::make_shared<ListBoxItem>(GetFrame(), scrollView_,
-                                              String("ListBoxItem %1").ArgUInt(static_cast<unsigned>(count)), text,
-                                              fontIndex_, std::move(icon), cellHeight_, false, colors_, cellMargin_,
-                                              elideMode_);
+    auto item = std::make_shared<ListBoxItem>(
+        GetFrame(), scrollView_, String("ListBoxItem %1").ArgUInt(static_cast<unsigned>(count)), text, fontIndex_,
+        std::move(icon), cellHeight_, false, colors_, cellMargin_, elideMode_);
     item->SetDeleteWithParent(false);
     item->SetIconOnLeft(iconOnLeft_);
     item->SetHighlightIcon(highlightIcon_);
@@ -335,7 +337,10 @@ void ListBox::Clear()
     InvalidateAll();
 }
 
-ListBoxItem* ListBox::GetItem(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+ListBoxItem* ListBox::GetItem(size_t index) const
+{
+    return index < items_.size() ? items_[index].get() : nullptr;
+}
 
 String ListBox::GetItemText(size_t index) const
 {
@@ -359,7 +364,10 @@ checked_value<unsigned> ListBox::FindItemByText(const String& text) const
     return {};
 }
 
-bool ListBox::IsItemSelected(size_t index) const { return index < items_.size() && items_[index]->IsSelected(); }
+bool ListBox::IsItemSelected(size_t index) const
+{
+    return index < items_.size() && items_[index]->IsSelected();
+}
 
 void ListBox::SetItemSelected(size_t index, bool selected)
 {
@@ -631,7 +639,10 @@ void ListBox::ClickItem(unsigned index)
     OnMouseUp(centre, 0);
 }
 
-String ListBox::GetAccessibleName() const { return Native::CutSuffix(GetName(), " ListBox"); }
+String ListBox::GetAccessibleName() const
+{
+    return Native::CutSuffix(GetName(), " ListBox");
+}
 
 std::optional<String> ListBox::GetAccessibleValue() const
 {
@@ -639,7 +650,10 @@ std::optional<String> ListBox::GetAccessibleValue() const
     return selected ? GetItemText(*selected) : String("No selection");
 }
 
-int32_t ListBox::GetAccessibleRole() const { return Native::Role::kList; }
+int32_t ListBox::GetAccessibleRole() const
+{
+    return Native::Role::kList;
+}
 
 boost::signals2::connection ListBox::ConnectAccessibleChange(const std::function<void()>& changed)
 {
@@ -681,7 +695,10 @@ namespace Native {
 
 namespace {
 
-const ListBox* AsList(const Window* window) { return dynamic_cast<const ListBox*>(window); }
+const ListBox* AsList(const Window* window)
+{
+    return dynamic_cast<const ListBox*>(window);
+}
 
 } // namespace
 
@@ -691,7 +708,10 @@ size_t AccessibilityServerListBox::EntryCount() const
     return list != nullptr ? list->GetItemCount() : 0;
 }
 
-String AccessibilityServerListBox::EntryLabel(size_t index) const { return AsList(window_)->GetItemText(index); }
+String AccessibilityServerListBox::EntryLabel(size_t index) const
+{
+    return AsList(window_)->GetItemText(index);
+}
 
 bool AccessibilityServerListBox::IsEntrySelected(size_t index) const
 {

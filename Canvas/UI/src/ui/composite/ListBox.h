@@ -107,7 +107,7 @@ public:
     int32_t GetAccessibleRole() const override;
     boost::signals2::connection ConnectAccessibleChange(const std::function<void()>& changed) override;
     Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
-                                                 Native::AccessibilityServer* parent) override;
+                                                  Native::AccessibilityServer* parent) override;
     bool EnsureAutomationItemVisible(const String& item, TestAutomation::AutomationResponse& response) override;
     static constexpr uint8_t kDimAlpha = 125;
 

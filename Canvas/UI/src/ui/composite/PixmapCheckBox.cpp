@@ -1,7 +1,7 @@
 #include "ui/composite/PixmapCheckBox.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
@@ -9,7 +9,10 @@ namespace UI {
 
 namespace {
 
-bool Usable(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty(); }
+bool Usable(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty();
+}
 
 void LoadUnlessGiven(std::shared_ptr<DIBits>& image, const String& folder, const char* file)
 {

@@ -26,8 +26,8 @@ bool PopupWindow::HitTest(const Point& point) const
 {
     if (!hitRegionEnabled_)
         return true;
-    return point.x >= hitRegion_.left && point.x <= hitRegion_.right && point.y >= hitRegion_.top
-           && point.y <= hitRegion_.bottom;
+    return point.x >= hitRegion_.left && point.x <= hitRegion_.right && point.y >= hitRegion_.top &&
+           point.y <= hitRegion_.bottom;
 }
 
 void PopupWindow::TrackCursor(const Point& point)

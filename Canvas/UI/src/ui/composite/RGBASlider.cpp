@@ -40,11 +40,16 @@ uint32_t RGBASlider::ColourAt(int x) const
     const uint32_t c = static_cast<uint32_t>(std::clamp(v, 0.0, 255.0));
     const uint32_t base = baseColour_;
     switch (channel_) {
-    case 0: return 0xff000000u | c << 16 | (base & 0x0000ffffu);
-    case 1: return 0xff000000u | (base & 0x00ff0000u) | c << 8 | (base & 0x000000ffu);
-    case 2: return 0xff000000u | (base & 0x00ffff00u) | c;
-    case 3: return c << 24 | (base & 0x00ffffffu);
-    default: return base;
+    case 0:
+        return 0xff000000u | c << 16 | (base & 0x0000ffffu);
+    case 1:
+        return 0xff000000u | (base & 0x00ff0000u) | c << 8 | (base & 0x000000ffu);
+    case 2:
+        return 0xff000000u | (base & 0x00ffff00u) | c;
+    case 3:
+        return c << 24 | (base & 0x00ffffffu);
+    default:
+        return base;
     }
 }
 
@@ -117,7 +122,10 @@ RGBASliderGroup::RGBASliderGroup(Frame* frame, Window* parent, const String& nam
     UpdateSliderPosition();
 }
 
-RGBASlider* RGBASliderGroup::GetRGBASlider() const { return static_cast<RGBASlider*>(slider_); }
+RGBASlider* RGBASliderGroup::GetRGBASlider() const
+{
+    return static_cast<RGBASlider*>(slider_);
+}
 
 void RGBASliderGroup::SetSliderColor(uint32_t colour)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/controls/Borders.h"
 #include "ui/composite/Edit.h"
+#include "ui/controls/Borders.h"
 
 #include <memory>
 #include <optional>

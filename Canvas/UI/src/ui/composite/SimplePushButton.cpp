@@ -10,9 +10,9 @@
 
 namespace UI {
 
-SimplePushButton::SimplePushButton(Frame* frame, Window* parent, const String& name, const String& caption,
-                                   int unused, const String& labelText, bool createLabel,
-                                   std::optional<uint32_t> borderColor, std::optional<uint32_t> fillColor)
+SimplePushButton::SimplePushButton(Frame* frame, Window* parent, const String& name, const String& caption, int unused,
+                                   const String& labelText, bool createLabel, std::optional<uint32_t> borderColor,
+                                   std::optional<uint32_t> fillColor)
     : PushButton(frame, parent, name, caption, unused, labelText, createLabel, borderColor, fillColor),
       border_(std::make_unique<Borders>(this, Borders::kRoundedRectShadowBottomRight, 0xff000000u, Rect {0, -1, 0, -1}))
 {
@@ -69,7 +69,8 @@ void SimplePushButton::Draw(DrawContext& context)
     border_->Draw(context);
     const String caption = GetCaptionText();
     Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(checked_value<unsigned>(0u), false) : nullptr;
+    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(checked_value<unsigned>(0u), false)
+                                                         : nullptr;
     if (!caption.IsEmpty() && font) {
         const int x = ((W - 1) - font->GetStringWidth(caption)) / 2;
         const int y = ((H - 1) - font->GetLineHeight()) / 2;

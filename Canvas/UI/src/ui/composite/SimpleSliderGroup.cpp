@@ -8,7 +8,10 @@ namespace UI {
 
 namespace {
 
-void CentreHorizontallyAt(Window& window, int x) { window.SetPosition(x - window.Width() / 2, window.GetBounds().top); }
+void CentreHorizontallyAt(Window& window, int x)
+{
+    window.SetPosition(x - window.Width() / 2, window.GetBounds().top);
+}
 
 } // namespace
 
@@ -65,7 +68,10 @@ Text* SimpleSliderGroup::MakeLabel(const String& suffix, const String& text)
     return t;
 }
 
-String SimpleSliderGroup::GetLabelText() const { return GetProperty<String>("Label").ValueOr(String()); }
+String SimpleSliderGroup::GetLabelText() const
+{
+    return GetProperty<String>("Label").ValueOr(String());
+}
 
 void SimpleSliderGroup::ApplyLabel()
 {
@@ -86,7 +92,10 @@ void SimpleSliderGroup::ApplyLabel()
     OnBoundsChanged();
 }
 
-void SimpleSliderGroup::SetParamValue(float value) { OnValueTextEntered(String("%1").ArgFloat(value)); }
+void SimpleSliderGroup::SetParamValue(float value)
+{
+    OnValueTextEntered(String("%1").ArgFloat(value));
+}
 
 float SimpleSliderGroup::PositionToValue(unsigned position) const
 {

@@ -20,12 +20,17 @@
 
 namespace UI {
 
-
 namespace {
 
-Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
+Native::PlatformSupportFactory& Platform()
+{
+    return Native::PlatformSupportFactory::Instance();
+}
 
-bool IsEmptyRect(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+bool IsEmptyRect(const Rect& r)
+{
+    return r.right < r.left || r.bottom < r.top;
+}
 
 } // namespace
 
@@ -53,7 +58,10 @@ Slider::~Slider()
     delete readout_;
 }
 
-bool Slider::HoldsCapture() const { return GetFrame()->GetCaptureWindow() == this; }
+bool Slider::HoldsCapture() const
+{
+    return GetFrame()->GetCaptureWindow() == this;
+}
 
 void Slider::SetOrientation(int orientation)
 {
@@ -352,14 +360,27 @@ bool Slider::OnKeyDown(int key, unsigned flags, int repeat)
         steps -= 1;
     switch (key) {
     case VirtualKey::kLeft:
-    case VirtualKey::kDown: KeyStepped(false, steps, repeat); return true;
+    case VirtualKey::kDown:
+        KeyStepped(false, steps, repeat);
+        return true;
     case VirtualKey::kRight:
-    case VirtualKey::kUp: KeyStepped(true, steps, repeat); return true;
-    case VirtualKey::kPageUp: KeyStepped(true, steps + 1, repeat); return true;
-    case VirtualKey::kPageDown: KeyStepped(false, steps + 1, repeat); return true;
-    case VirtualKey::kHome: KeyStepped(swappedHomeEnd, std::nullopt, repeat); return true;
-    case VirtualKey::kEnd: KeyStepped(!swappedHomeEnd, std::nullopt, repeat); return true;
-    default: return false;
+    case VirtualKey::kUp:
+        KeyStepped(true, steps, repeat);
+        return true;
+    case VirtualKey::kPageUp:
+        KeyStepped(true, steps + 1, repeat);
+        return true;
+    case VirtualKey::kPageDown:
+        KeyStepped(false, steps + 1, repeat);
+        return true;
+    case VirtualKey::kHome:
+        KeyStepped(swappedHomeEnd, std::nullopt, repeat);
+        return true;
+    case VirtualKey::kEnd:
+        KeyStepped(!swappedHomeEnd, std::nullopt, repeat);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -384,8 +405,14 @@ void Slider::EditValue()
     TakeFocusOrAsk();
 }
 
-int Slider::ReadoutTextWidth() const { return readout_->Width(); }
-int Slider::ReadoutTextHeight() const { return readout_->Height(); }
+int Slider::ReadoutTextWidth() const
+{
+    return readout_->Width();
+}
+int Slider::ReadoutTextHeight() const
+{
+    return readout_->Height();
+}
 
 void Slider::GetEditGeometry(int& width, Point& centre) const
 {
@@ -458,8 +485,8 @@ void Slider::LayoutReadoutHorizontal()
         readout_->Hide();
         return;
     }
-    const Point at =
-        IntoReadoutParent(*this, *readout_, {Width() + readoutGapX_, Height() / 2 + readoutGapY_ - ReadoutTextHeight() / 2});
+    const Point at = IntoReadoutParent(*this, *readout_,
+                                       {Width() + readoutGapX_, Height() / 2 + readoutGapY_ - ReadoutTextHeight() / 2});
     readout_->SetPosition(at.x, at.y);
 }
 
@@ -484,7 +511,10 @@ void Slider::LayoutReadout()
         LayoutReadoutHorizontal();
 }
 
-String Slider::GetReadoutText() const { return readout_->GetLabelText(); }
+String Slider::GetReadoutText() const
+{
+    return readout_->GetLabelText();
+}
 
 void Slider::SetReadoutText(const String& text)
 {
@@ -492,8 +522,14 @@ void Slider::SetReadoutText(const String& text)
     LayoutReadout();
 }
 
-void Slider::ShowReadout(bool show) { show ? readout_->Show() : readout_->Hide(); }
-bool Slider::IsReadoutVisible() const { return readout_->IsVisible(); }
+void Slider::ShowReadout(bool show)
+{
+    show ? readout_->Show() : readout_->Hide();
+}
+bool Slider::IsReadoutVisible() const
+{
+    return readout_->IsVisible();
+}
 
 void Slider::SetReadoutGapX(int gap)
 {
@@ -560,7 +596,6 @@ void Slider::Draw(DrawContext& context)
         box({0, w - 1, h - 1 - position_ - thumbLength + 1, h - 1 - position_}, 0xffaaaaaau);
 }
 
-
 String Slider::GetAccessibleName() const
 {
     return Native::CutSuffix(Native::CutSuffix(GetName(), " Slider"), " SliderGroup");
@@ -571,7 +606,10 @@ std::optional<String> Slider::GetAccessibleLimit(bool minimum) const
     return minimum ? String("0") : String("%1").ArgInt(GetMaximum());
 }
 
-int32_t Slider::GetAccessibleRole() const { return Native::Role::kSlider; }
+int32_t Slider::GetAccessibleRole() const
+{
+    return Native::Role::kSlider;
+}
 
 bool Slider::SetAccessibleValue(const String& text)
 {

@@ -20,7 +20,10 @@ namespace UI {
 
 namespace {
 
-double RoundHalfAway(double x) { return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
+}
 
 float Clamp(float v, float a, float b)
 {
@@ -29,7 +32,10 @@ float Clamp(float v, float a, float b)
     return v < a ? a : (v > b ? b : v);
 }
 
-String Normalised(const String& text) { return text.Trimmed().ToLower(); }
+String Normalised(const String& text)
+{
+    return text.Trimmed().ToLower();
+}
 
 // Characters of the value rounded to an integer, a minus sign included.
 int IntegerCharacters(float v)
@@ -39,7 +45,10 @@ int IntegerCharacters(float v)
     return n > 0 ? n : 1;
 }
 
-String Fixed(float v, int decimals) { return String("%1").ArgFloat(v, std::max(decimals, 0), 'f'); }
+String Fixed(float v, int decimals)
+{
+    return String("%1").ArgFloat(v, std::max(decimals, 0), 'f');
+}
 
 Util::Clipboard::OwnerWindow ClipboardOwner(const Frame* frame)
 {
@@ -54,7 +63,10 @@ SliderGroupBase::SliderGroupBase(Frame* frame, Window* parent, const String& nam
     ParamView<float>::Refresh();
 }
 
-void SliderGroupBase::SetParamValue(float value) { GetController()->SetValueWithGrab(value); }
+void SliderGroupBase::SetParamValue(float value)
+{
+    GetController()->SetValueWithGrab(value);
+}
 
 SliderGroup::SliderGroup(Frame* frame, Window* parent, const String& name, const String&, Orientation orientation,
                          Controller::FloatParam* controller)
@@ -75,7 +87,10 @@ SliderGroup::~SliderGroup()
     delete unitLabel_;
 }
 
-int SliderGroup::IntProperty(const char* name) const { return GetProperty<int>(name).ValueOr(0); }
+int SliderGroup::IntProperty(const char* name) const
+{
+    return GetProperty<int>(name).ValueOr(0);
+}
 
 void SliderGroup::RegisterProperties(Orientation orientation)
 {
@@ -115,8 +130,7 @@ void SliderGroup::RegisterProperties(Orientation orientation)
     connections_.emplace_back(ConnectChanged("Inverse Ratio Percent", [this] { OnInverseRatioProperty(); }));
     // Unset until a layout or the owner writes it.
     AddProperty<unsigned>("Inline Edit Decimal Precision", String(PropertyType::kUInt), 0u);
-    connections_.emplace_back(
-        ConnectChanged("Inline Edit Decimal Precision", [this] { OnEditPrecisionProperty(); }));
+    connections_.emplace_back(ConnectChanged("Inline Edit Decimal Precision", [this] { OnEditPrecisionProperty(); }));
 }
 
 void SliderGroup::OnOrientationProperty()
@@ -252,9 +266,15 @@ void SliderGroup::ShowReadout(bool show)
         slider_->ShowReadout(show);
 }
 
-void SliderGroup::RememberValue() { rememberedValue_ = CurrentValue(); }
+void SliderGroup::RememberValue()
+{
+    rememberedValue_ = CurrentValue();
+}
 
-void SliderGroup::OnSliderMoved(unsigned position) { SetValue(PositionToValue(position)); }
+void SliderGroup::OnSliderMoved(unsigned position)
+{
+    SetValue(PositionToValue(position));
+}
 
 void SliderGroup::ResetToDefault()
 {
@@ -263,8 +283,14 @@ void SliderGroup::ResetToDefault()
     ValueReset(this);
 }
 
-void SliderGroup::BeginGesture() { ParamView<float>::BeginGesture(); }
-void SliderGroup::EndGesture() { ParamView<float>::EndGesture(); }
+void SliderGroup::BeginGesture()
+{
+    ParamView<float>::BeginGesture();
+}
+void SliderGroup::EndGesture()
+{
+    ParamView<float>::EndGesture();
+}
 
 void SliderGroup::FocusSlider()
 {
@@ -280,8 +306,8 @@ void SliderGroup::ConnectSlider()
     connections_.emplace_back(s->Pressed.connect([this] { RememberValue(); }));
     sliderConnection_ = s->PositionChanged.connect([this](int p) { OnSliderMoved(static_cast<unsigned>(p)); });
     connections_.emplace_back(sliderConnection_);
-    connections_.emplace_back(
-        s->FineDragged.connect([this](int start, int offset) { OnSliderFineDragged(static_cast<unsigned>(start), offset); }));
+    connections_.emplace_back(s->FineDragged.connect(
+        [this](int start, int offset) { OnSliderFineDragged(static_cast<unsigned>(start), offset); }));
     connections_.emplace_back(s->PositionDragged.connect([this](int) { OnSliderDragged(); }));
     connections_.emplace_back(s->Released.connect([this] { OnSliderReleased(); }));
     connections_.emplace_back(s->ValueTextEntered.connect([this](const String& t) { OnValueTextEntered(t); }));
@@ -356,7 +382,10 @@ std::vector<Text*> SliderGroup::TextWindows() const
     return windows;
 }
 
-Window* SliderGroup::GetFocusDelegate() const { return slider_; }
+Window* SliderGroup::GetFocusDelegate() const
+{
+    return slider_;
+}
 
 void SliderGroup::UpdateLabelVisibility()
 {
@@ -433,7 +462,7 @@ bool SliderGroup::IsActiveSpecial(float value) const
 TypedValueRules SliderGroup::Rules() const
 {
     const auto [a, b] = GetRange();
-    return {scaleType_, a, b, lowSpecialValue_, lowSpecialText_, highSpecialValue, highSpecialText,
+    return {scaleType_,    a,           b, lowSpecialValue_, lowSpecialText_, highSpecialValue, highSpecialText,
             integerValues, valueQuantum};
 }
 
@@ -550,7 +579,8 @@ std::optional<float> SliderGroup::ReadTypedValue(const TypedValueRules& rules, c
         parenthesised = true;
     }
     // Refuses NaN and infinities, which would pass the clamp.
-    const std::optional<float> parsed = ValueClipboard::ParseValueText(std::string_view(number.CStr(), number.Length()));
+    const std::optional<float> parsed = ValueClipboard::ParseValueText(
+        std::string_view(number.CStr(), number.Length()));
     if (!parsed)
         return std::nullopt;
     float v = *parsed;
@@ -594,9 +624,7 @@ void SliderGroup::OnSliderKeyStepped(bool increase, std::optional<int> steps, in
     const auto [a, b] = GetRange();
     const int position = slider_->GetPosition();
     const int m = slider_->GetMaximum();
-    const auto setSpecial = [&](float v) {
-        SetValue(IsActiveSpecial(v) ? v : Clamp(v, a, b));
-    };
+    const auto setSpecial = [&](float v) { SetValue(IsActiveSpecial(v) ? v : Clamp(v, a, b)); };
     if (lowSpecialValue_ && position == 0) {
         if (increase)
             setSpecial(steps ? PositionToValue(1) : b);
@@ -793,7 +821,8 @@ void SliderGroup::OnMenuCommand(unsigned command)
             EditRequested();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -820,7 +849,10 @@ std::optional<String> SliderGroupBase::GetAccessibleLimit(bool minimum) const
     return String("%1").ArgFloat(minimum ? range.first : range.last, -1, 'g');
 }
 
-int32_t SliderGroupBase::GetAccessibleRole() const { return Native::Role::kSlider; }
+int32_t SliderGroupBase::GetAccessibleRole() const
+{
+    return Native::Role::kSlider;
+}
 
 bool SliderGroupBase::SetAccessibleValue(const String& text)
 {

@@ -2,9 +2,9 @@
 
 #include "kvbase/util/PropertySerializer.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PlatformSupportFactory.h"
@@ -28,7 +28,10 @@ bool ContainsLowered(const String& text, const String& lowered)
     return static_cast<bool>(text.ToLower().IndexOfString(lowered.CStr(), 0, false));
 }
 
-const Window* KeyWindow(const void* key) { return static_cast<const Window*>(key); }
+const Window* KeyWindow(const void* key)
+{
+    return static_cast<const Window*>(key);
+}
 
 Font* RowFont(const Window& window)
 {
@@ -36,7 +39,10 @@ Font* RowFont(const Window& window)
     return canvas != nullptr ? canvas->GetFont(0u, false).get() : nullptr;
 }
 
-int WidthOf(Font* font, const String& text) { return font != nullptr ? font->GetStringWidth(text) : 0; }
+int WidthOf(Font* font, const String& text)
+{
+    return font != nullptr ? font->GetStringWidth(text) : 0;
+}
 
 void CollectPreOrder(const TreeNode& node, std::vector<std::shared_ptr<TreeNode>>& out)
 {
@@ -117,7 +123,10 @@ std::optional<String> TreeNode::GetPropertyValueText() const
     return outText;
 }
 
-String TreeNode::GetKeyLayoutName() const { return key != nullptr ? KeyWindow(key)->GetLayoutName() : String(); }
+String TreeNode::GetKeyLayoutName() const
+{
+    return key != nullptr ? KeyWindow(key)->GetLayoutName() : String();
+}
 
 // Rows.
 
@@ -229,14 +238,16 @@ void TreeListItem::Draw(DrawContext& context)
 
 // Connecting lines.
 
-TreeListLineOverlay::TreeListLineOverlay(Frame* frame, Window* parent, const String& name)
-    : Window(frame, parent, name)
+TreeListLineOverlay::TreeListLineOverlay(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
 {
 }
 
 TreeListLineOverlay::~TreeListLineOverlay() = default;
 
-void TreeListLineOverlay::SetNodes(std::vector<std::shared_ptr<TreeNode>> nodes) { nodes_ = std::move(nodes); }
+void TreeListLineOverlay::SetNodes(std::vector<std::shared_ptr<TreeNode>> nodes)
+{
+    nodes_ = std::move(nodes);
+}
 
 void TreeListLineOverlay::Draw(DrawContext& context)
 {
@@ -295,8 +306,7 @@ void TreeList::OnBoundsChanged()
     scrollView_->SetSize(Width(), Height());
 }
 
-std::optional<unsigned> TreeList::AddItem(const String& text, bool relayoutNow, const void* parentKey,
-                                          const void* key)
+std::optional<unsigned> TreeList::AddItem(const String& text, bool relayoutNow, const void* parentKey, const void* key)
 {
     TreeNode* parent = root_.get();
     if (parentKey != nullptr) {
@@ -442,8 +452,7 @@ void TreeList::Relayout()
         if (row == nullptr)
             continue;
         row->Show();
-        scrollView_->InsertChild(scrollView_->GetEntries().size(), row, {0, kRowHeight * static_cast<int>(i)},
-                                 true);
+        scrollView_->InsertChild(scrollView_->GetEntries().size(), row, {0, kRowHeight * static_cast<int>(i)}, true);
     }
     const Size content {scrollView_->Width(), kRowHeight * static_cast<int>(visible.size())};
     scrollView_->SetContentSize(content);

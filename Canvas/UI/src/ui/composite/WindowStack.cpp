@@ -2,7 +2,9 @@
 
 namespace UI {
 
-WindowStack::WindowStack(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
+WindowStack::WindowStack(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name)
+{
+}
 
 WindowStack::~WindowStack()
 {

@@ -1,7 +1,7 @@
 #include "ui/controls/Bitmap.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 

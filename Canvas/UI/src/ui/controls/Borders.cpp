@@ -9,10 +9,7 @@ namespace UI {
 
 Borders::Borders(Window* owner, BorderStyle style, std::optional<uint32_t> color, std::optional<Rect> rect,
                  std::optional<String> paletteName)
-    : owner_(owner),
-      rect_(rect.value_or(Rect {0, 99, 0, 99})),
-      color_(color),
-      style_(style),
+    : owner_(owner), rect_(rect.value_or(Rect {0, 99, 0, 99})), color_(color), style_(style),
       paletteName_(std::move(paletteName))
 {
     if (paletteName_)

@@ -25,8 +25,11 @@ public:
         kRoundedRectShadowBottomRight = 5,
     };
     static constexpr const char* kStyleTypeName = "Border Style";
-    static constexpr const char* kStyleNames[] = {"None",           "Outline",     "Shadow From Top",
-                                                  "Shadow From Top Left", "Rounded Rect",
+    static constexpr const char* kStyleNames[] = {"None",
+                                                  "Outline",
+                                                  "Shadow From Top",
+                                                  "Shadow From Top Left",
+                                                  "Rounded Rect",
                                                   "Rounded Rect Shadow Bottom Right"};
 
     // Without a rectangle (0, 99, 0, 99). A palette name takes its colour at once when the palette

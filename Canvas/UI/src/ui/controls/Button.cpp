@@ -1,10 +1,10 @@
 #include "ui/controls/Button.h"
 
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/AccessibilityServer.h"
+#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 namespace UI {
 
@@ -23,7 +23,10 @@ Button::Button(Frame* frame, Window* parent, const String& name, Mode mode) : Wi
 
 Button::~Button() = default;
 
-bool Button::HoldsCapture() const { return GetFrame()->GetCaptureWindow() == this; }
+bool Button::HoldsCapture() const
+{
+    return GetFrame()->GetCaptureWindow() == this;
+}
 
 void Button::TakeFocusOnClick()
 {
@@ -252,13 +255,25 @@ void Button::OnEnabledChanged()
     }
 }
 
-void Button::OnFocusGained() { FocusGained(); }
+void Button::OnFocusGained()
+{
+    FocusGained();
+}
 
-void Button::OnFocusLost() { SetHighlighted(false); }
+void Button::OnFocusLost()
+{
+    SetHighlighted(false);
+}
 
-String Button::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Button"); }
+String Button::GetAccessibleName() const
+{
+    return Native::CutSuffix(GetName(), " Button");
+}
 
-int32_t Button::GetAccessibleRole() const { return Native::Role::kPushButton; }
+int32_t Button::GetAccessibleRole() const
+{
+    return Native::Role::kPushButton;
+}
 
 int32_t Button::GetAccessibleStateBits() const
 {
@@ -275,6 +290,9 @@ std::optional<bool> Button::DoAccessibleDefaultAction()
     return true;
 }
 
-Rect Button::GetAccessibleBounds() const { return !hitRect.IsEmpty() ? hitRect : LocalBounds(); }
+Rect Button::GetAccessibleBounds() const
+{
+    return !hitRect.IsEmpty() ? hitRect : LocalBounds();
+}
 
 } // namespace UI

@@ -1,7 +1,7 @@
 #include "ui/controls/ButtonGroup.h"
 
-#include "ui/controls/PushButton.h"
 #include "ui/controls/OnOffButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/controls/RadioButton.h"
 
 #include <iterator>

@@ -1,11 +1,11 @@
 #include "ui/controls/CheckBox.h"
 
 #include "ui/controls/MultiText.h"
+#include "ui/core/AccessibilityServer.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
-#include "ui/core/AccessibilityServer.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 namespace UI {
 
@@ -20,8 +20,8 @@ CheckBox::CheckBox(Frame* frame, Window* parent, const String& name, const Strin
     SetupLabel(options, label);
 }
 
-CheckBox::CheckBox(Frame* frame, Window* parent, const String& name, const String& label,
-                   Controller::BoolParam* param, Options options)
+CheckBox::CheckBox(Frame* frame, Window* parent, const String& name, const String& label, Controller::BoolParam* param,
+                   Options options)
     : Button(frame, parent, name, Momentary), ParamView<bool>(this, param)
 {
     SetupLabel(options, label);
@@ -51,7 +51,10 @@ void CheckBox::SetupLabel(Options options, const String& label)
     ParamView<bool>::Refresh();
 }
 
-bool CheckBox::IsChecked() const { return GetController()->GetValue(); }
+bool CheckBox::IsChecked() const
+{
+    return GetController()->GetValue();
+}
 
 void CheckBox::SetChecked(bool checked)
 {
@@ -167,9 +170,15 @@ Rect CheckBox::GetFocusRect() const
     return r;
 }
 
-void CheckBox::OnShow() { label_->Show(); }
+void CheckBox::OnShow()
+{
+    label_->Show();
+}
 
-void CheckBox::OnHide() { label_->Hide(); }
+void CheckBox::OnHide()
+{
+    label_->Hide();
+}
 
 void CheckBox::OnEnabledChanged()
 {
@@ -191,9 +200,15 @@ void CheckBox::OnBoundsChanged()
         BringToFront(label_.get());
 }
 
-void CheckBox::OnAlphaChanged() { label_->SetAlpha(GetAlpha()); }
+void CheckBox::OnAlphaChanged()
+{
+    label_->SetAlpha(GetAlpha());
+}
 
-int32_t CheckBox::GetAccessibleRole() const { return Native::Role::kCheckButton; }
+int32_t CheckBox::GetAccessibleRole() const
+{
+    return Native::Role::kCheckButton;
+}
 
 int32_t CheckBox::GetAccessibleStateBits() const
 {

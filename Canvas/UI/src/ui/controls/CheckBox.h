@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/controls/Button.h"
-#include "ui/controls/PulseOverlayTimer.h"
 #include "ui/controls/ParamView.h"
+#include "ui/controls/PulseOverlayTimer.h"
 
 #include <boost/signals2/signal.hpp>
 

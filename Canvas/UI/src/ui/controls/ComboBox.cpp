@@ -47,8 +47,14 @@ unsigned StepRound(std::optional<unsigned> current, size_t count, bool next)
     return static_cast<unsigned>(next ? (*current + 1) % n : (*current + n - 1) % n);
 }
 
-bool IsPreviousKey(int key) { return key == VirtualKey::kUp || key == VirtualKey::kLeft; }
-bool IsNextKey(int key) { return key == VirtualKey::kDown || key == VirtualKey::kRight; }
+bool IsPreviousKey(int key)
+{
+    return key == VirtualKey::kUp || key == VirtualKey::kLeft;
+}
+bool IsNextKey(int key)
+{
+    return key == VirtualKey::kDown || key == VirtualKey::kRight;
+}
 
 // Sets a flag for as long as it lives, restoring what was there.
 class FlagScope {
@@ -68,8 +74,7 @@ private:
 // The list.
 
 ComboBoxPopup::ComboBoxPopup(Native::HostWindow* host, ComboBox* comboBox)
-    : Window(host->GetFrame(), nullptr, String("%1 Popup").Arg(comboBox->GetName())), host_(host),
-      comboBox_(comboBox)
+    : Window(host->GetFrame(), nullptr, String("%1 Popup").Arg(comboBox->GetName())), host_(host), comboBox_(comboBox)
 {
     SetTracksHover(true);
 }
@@ -80,7 +85,10 @@ ComboBoxPopup::~ComboBoxPopup()
     HighlightChanged.disconnect_all_slots();
 }
 
-Font* ComboBoxPopup::GetRowFont() const { return CanvasFont(*this, font_.value_or(0)); }
+Font* ComboBoxPopup::GetRowFont() const
+{
+    return CanvasFont(*this, font_.value_or(0));
+}
 
 int ComboBoxPopup::ShownBarWidth() const
 {
@@ -110,7 +118,10 @@ Size ComboBoxPopup::GetPreferredSize() const
     return {width, static_cast<int>(std::min<int64_t>(height, INT32_MAX))};
 }
 
-Point ComboBoxPopup::GetPopupOffset() const { return {0, comboBox_->Height() + 1}; }
+Point ComboBoxPopup::GetPopupOffset() const
+{
+    return {0, comboBox_->Height() + 1};
+}
 
 void ComboBoxPopup::SetHighlight(std::optional<unsigned> index)
 {
@@ -118,7 +129,10 @@ void ComboBoxPopup::SetHighlight(std::optional<unsigned> index)
     InvalidateAll();
 }
 
-int ComboBoxPopup::GetRowHeight() const { return comboBox_->Height(); }
+int ComboBoxPopup::GetRowHeight() const
+{
+    return comboBox_->Height();
+}
 
 Rect ComboBoxPopup::GetItemRect(unsigned index) const
 {
@@ -367,7 +381,10 @@ void ComboBox::SetPopup(ComboBoxPopup* popup)
 
 // Items and selection.
 
-void ComboBox::AddItem(const String& label) { labels_.push_back(label); }
+void ComboBox::AddItem(const String& label)
+{
+    labels_.push_back(label);
+}
 
 void ComboBox::ClearItems()
 {
@@ -390,7 +407,10 @@ void ComboBox::SetItemColours(const std::vector<uint32_t>& colours)
         itemColours_ = colours;
 }
 
-String ComboBox::GetItem(unsigned index) const { return index < labels_.size() ? labels_[index] : String(); }
+String ComboBox::GetItem(unsigned index) const
+{
+    return index < labels_.size() ? labels_[index] : String();
+}
 
 bool ComboBox::StoreSelection(std::optional<unsigned> index, bool writeParam)
 {
@@ -405,7 +425,10 @@ bool ComboBox::StoreSelection(std::optional<unsigned> index, bool writeParam)
     return true;
 }
 
-bool ComboBox::Select(std::optional<unsigned> index) { return StoreSelection(index, true); }
+bool ComboBox::Select(std::optional<unsigned> index)
+{
+    return StoreSelection(index, true);
+}
 
 void ComboBox::ChooseItem(unsigned index)
 {
@@ -484,7 +507,10 @@ int ComboBox::GetWidestItemWidth() const
     return widest + 2 * textMargin_;
 }
 
-void ComboBox::SetBorderColor(uint32_t colour) { SetProperty<unsigned>("Border Color", colour); }
+void ComboBox::SetBorderColor(uint32_t colour)
+{
+    SetProperty<unsigned>("Border Color", colour);
+}
 
 // Parameter.
 
@@ -523,7 +549,10 @@ void ComboBox::SetLabel(const String& text)
     OnBoundsChanged();
 }
 
-String ComboBox::GetLabel() const { return label_ != nullptr ? label_->GetLabelText() : String(); }
+String ComboBox::GetLabel() const
+{
+    return label_ != nullptr ? label_->GetLabelText() : String();
+}
 
 void ComboBox::SetLabelGap(int gap)
 {
@@ -802,7 +831,10 @@ bool ComboBox::OnKeyDown(int key, unsigned flags, int repeat)
     return true;
 }
 
-String ComboBox::GetAccessibleName() const { return Native::CutSuffix(GetName(), " ComboBox"); }
+String ComboBox::GetAccessibleName() const
+{
+    return Native::CutSuffix(GetName(), " ComboBox");
+}
 
 std::optional<String> ComboBox::GetAccessibleValue() const
 {
@@ -810,7 +842,10 @@ std::optional<String> ComboBox::GetAccessibleValue() const
     return selected ? GetItem(*selected) : String("No selection");
 }
 
-int32_t ComboBox::GetAccessibleRole() const { return Native::Role::kComboBox; }
+int32_t ComboBox::GetAccessibleRole() const
+{
+    return Native::Role::kComboBox;
+}
 
 bool ComboBox::SetAccessibleValue(const String& text)
 {
@@ -835,7 +870,10 @@ void ComboBox::WriteAutomationClass(TestAutomation::AutomationResponse& response
     response.SetInt(GetLabelGap(), "labelSpacing");
 }
 
-int32_t ComboBoxPopup::GetAccessibleRole() const { return Native::Role::kList; }
+int32_t ComboBoxPopup::GetAccessibleRole() const
+{
+    return Native::Role::kList;
+}
 
 Native::AccessibilityServer* ComboBoxPopup::CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
                                                              Native::AccessibilityServer* parent)
@@ -847,16 +885,18 @@ namespace Native {
 
 namespace {
 
-const ComboBoxPopup* AsPopup(const Window* window) { return dynamic_cast<const ComboBoxPopup*>(window); }
+const ComboBoxPopup* AsPopup(const Window* window)
+{
+    return dynamic_cast<const ComboBoxPopup*>(window);
+}
 
 } // namespace
 
 size_t AccessibilityServerComboBoxPopup::EntryCount() const
 {
     const auto* popup = AsPopup(window_);
-    return popup != nullptr && popup->IsOpen() && popup->GetComboBox() != nullptr
-               ? popup->GetComboBox()->GetItemCount()
-               : 0;
+    return popup != nullptr && popup->IsOpen() && popup->GetComboBox() != nullptr ? popup->GetComboBox()->GetItemCount()
+                                                                                  : 0;
 }
 
 String AccessibilityServerComboBoxPopup::EntryLabel(size_t index) const
@@ -878,8 +918,8 @@ std::optional<Rect> AccessibilityServerComboBoxPopup::EntryScreenRect(size_t ind
 
 HResult AccessibilityServerComboBoxPopup::get_accValue(const Variant& child, String* value)
 {
-    if (value != nullptr && child.type == Variant::kI4 && child.i4 == ChildId::kSelf && frame_ != nullptr
-        && window_ != nullptr) {
+    if (value != nullptr && child.type == Variant::kI4 && child.i4 == ChildId::kSelf && frame_ != nullptr &&
+        window_ != nullptr) {
         const std::optional<unsigned> highlight = AsPopup(window_)->GetHighlight();
         if (!highlight || *highlight >= EntryCount()) {
             *value = String();

@@ -34,7 +34,7 @@ public:
         return HighlightChanged.connect(changed);
     }
     Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
-                                                 Native::AccessibilityServer* parent) override;
+                                                  Native::AccessibilityServer* parent) override;
     ComboBoxPopup(Native::HostWindow* host, ComboBox* comboBox);
     ~ComboBoxPopup() override;
 
@@ -131,9 +131,8 @@ public:
     ComboBox(Frame* frame, Window* parent, const String& name, const String& labelText, const String& keyPath,
              std::optional<uint32_t> colour = std::nullopt, int popupKind = kFactoryPopup);
     // A null parameter: the combo box shows its selection and writes no parameter.
-    ComboBox(Frame* frame, Window* parent, const String& name, const String& labelText,
-             Controller::EnumParam* param, std::optional<uint32_t> colour = std::nullopt,
-             int popupKind = kFactoryPopup);
+    ComboBox(Frame* frame, Window* parent, const String& name, const String& labelText, Controller::EnumParam* param,
+             std::optional<uint32_t> colour = std::nullopt, int popupKind = kFactoryPopup);
     ~ComboBox() override;
 
     boost::signals2::signal<void()> AboutToChoose;
@@ -242,7 +241,7 @@ private:
     int labelYOffset_ = 0;
     uint32_t borderColour_ = kDefaultBorderColour;
     std::unique_ptr<Native::HostWindow> popupHost_;
-    ComboBoxPopup* popup_ = nullptr;       // the host frame's
+    ComboBoxPopup* popup_ = nullptr;        // the host frame's
     ScrollView* popupScrollView_ = nullptr; // the host frame's
     std::vector<uint32_t> itemColours_;
     bool paramGiven_;

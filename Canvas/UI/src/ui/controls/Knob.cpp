@@ -1,17 +1,17 @@
 #include "ui/controls/Knob.h"
 
 #include "ui/controls/Menu.h"
-#include "ui/core/Raster.h"
 #include "ui/controls/NumericEditCharacters.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/AGGRenderer.h"
-#include "ui/core/DrawContext.h"
-#include "ui/core/Frame.h"
 #include "ui/core/AccessibilityServer.h"
 #include "ui/core/AutomationRequests.h"
+#include "ui/core/DrawContext.h"
+#include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Raster.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,10 @@ namespace UI {
 
 namespace {
 
-Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
+Native::PlatformSupportFactory& Platform()
+{
+    return Native::PlatformSupportFactory::Instance();
+}
 
 int RoundHalfAway(float x)
 {
@@ -31,8 +34,7 @@ int RoundHalfAway(float x)
 
 } // namespace
 
-Knob::Knob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,
-           int decimals)
+Knob::Knob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath, int decimals)
     : Window(frame, parent, name), ParamView<float>(this, keyPath), readoutDecimals(decimals), label_(label)
 {
     Initialise();
@@ -57,12 +59,12 @@ void Knob::Initialise()
 {
     clipboardFormat_ = ValueClipboard::RegisterFormat(kClipboardFormat);
     const String name = Object::GetName();
-    readout_ = new Text(GetFrame(), this, name + " Readout Text", String(""), std::nullopt, kLayoutFull,
-                        std::nullopt, 0xFFFFFFFFu, std::nullopt, true);
+    readout_ = new Text(GetFrame(), this, name + " Readout Text", String(""), std::nullopt, kLayoutFull, std::nullopt,
+                        0xFFFFFFFFu, std::nullopt, true);
     labelText_ = new Text(GetFrame(), this, name + " Label", String(""), std::nullopt, kLayoutFull, std::nullopt,
                           0xFFFFFFFFu, std::nullopt, true);
-    unit_ = new Text(GetFrame(), this, name + " Unit", String(""), std::nullopt, kLayoutFull, std::nullopt,
-                     0xFFFFFFFFu, std::nullopt, true);
+    unit_ = new Text(GetFrame(), this, name + " Unit", String(""), std::nullopt, kLayoutFull, std::nullopt, 0xFFFFFFFFu,
+                     std::nullopt, true);
     labelText_->SetText(label_);
     ParamView<float>::Refresh();
     SetLayoutMode(kLayoutFull);
@@ -80,15 +82,21 @@ float Knob::PositionSpan() const
     return static_cast<float>(static_cast<int64_t>(positionRange_.last) - positionRange_.first + 1);
 }
 
-bool Knob::HoldsCapture() const { return GetFrame()->GetCaptureWindow() == this; }
+bool Knob::HoldsCapture() const
+{
+    return GetFrame()->GetCaptureWindow() == this;
+}
 
-void Knob::OnValueChanged(float) { UpdatePositionFromValue(); }
+void Knob::OnValueChanged(float)
+{
+    UpdatePositionFromValue();
+}
 
 void Knob::UpdatePositionFromValue()
 {
-    const int p = std::clamp(ScaleValueToPosition(scaleType_, GetController()->GetValue(), ratioPercent,
-                                                  positionRange_, GetValueRange()),
-                             positionRange_.first, positionRange_.last);
+    const int p = std::clamp(
+        ScaleValueToPosition(scaleType_, GetController()->GetValue(), ratioPercent, positionRange_, GetValueRange()),
+        positionRange_.first, positionRange_.last);
     UpdateReadout();
     if (p != position_) {
         position_ = p;
@@ -111,7 +119,10 @@ void Knob::SetPositionIfChanged(int position)
         SetPosition(position);
 }
 
-void Knob::SetValue(float value) { GetController()->SetValueWithGrab(value); }
+void Knob::SetValue(float value)
+{
+    GetController()->SetValueWithGrab(value);
+}
 
 void Knob::SetScaleType(int type)
 {
@@ -136,8 +147,14 @@ void Knob::SetAngleRange(float start, float end)
     InvalidateAll();
 }
 
-void Knob::ShowLabel(bool show) { show ? labelText_->Show() : labelText_->Hide(); }
-void Knob::ShowReadout(bool show) { show ? readout_->Show() : readout_->Hide(); }
+void Knob::ShowLabel(bool show)
+{
+    show ? labelText_->Show() : labelText_->Hide();
+}
+void Knob::ShowReadout(bool show)
+{
+    show ? readout_->Show() : readout_->Hide();
+}
 
 float Knob::AngleForPosition(int position) const
 {
@@ -163,7 +180,10 @@ void Knob::StepBy(float delta, int basePosition)
     Stepped(p);
 }
 
-void Knob::ResetValue() { GetController()->SetValueWithGrab(GetController()->GetDefaultValue()); }
+void Knob::ResetValue()
+{
+    GetController()->SetValueWithGrab(GetController()->GetDefaultValue());
+}
 
 bool Knob::OnMouseDown(const Point& point, unsigned)
 {
@@ -298,13 +318,25 @@ bool Knob::OnKeyDown(int key, unsigned flags, int)
     if (!keyEditOpen_)
         positionAtKey_ = position_;
     switch (key) {
-    case VirtualKey::kPageUp: Nudge(10 * step); break;
-    case VirtualKey::kPageDown: Nudge(-10 * step); break;
-    case VirtualKey::kEnd: SetPosition(positionRange_.first); break;
-    case VirtualKey::kHome: SetPosition(positionRange_.last); break;
+    case VirtualKey::kPageUp:
+        Nudge(10 * step);
+        break;
+    case VirtualKey::kPageDown:
+        Nudge(-10 * step);
+        break;
+    case VirtualKey::kEnd:
+        SetPosition(positionRange_.first);
+        break;
+    case VirtualKey::kHome:
+        SetPosition(positionRange_.last);
+        break;
     case VirtualKey::kUp:
-    case VirtualKey::kRight: Nudge(step); break;
-    default: Nudge(-step); break;
+    case VirtualKey::kRight:
+        Nudge(step);
+        break;
+    default:
+        Nudge(-step);
+        break;
     }
     if (!keyEditOpen_) {
         keyEditOpen_ = true;
@@ -329,7 +361,10 @@ std::optional<float> Knob::ParseValueText(const String& text)
     return ValueClipboard::ParseValueText(std::string_view(text.CStr(), text.Length()));
 }
 
-String Knob::FormatClipboardText(float value) { return ValueClipboard::FormatValueText(value); }
+String Knob::FormatClipboardText(float value)
+{
+    return ValueClipboard::FormatValueText(value);
+}
 
 bool Knob::ApplyEditText(const String& text)
 {
@@ -369,10 +404,10 @@ void Knob::ClipboardCommand(int command)
     }
     case 1: {
         // The knob's own entry when there is one, else the text as this knob reads it.
-        const std::optional<float> pasted =
-            clipboardFormat_ != 0 && Util::Clipboard::HasFormat(clipboardFormat_)
-                ? ValueClipboard::Paste(nullptr, clipboardFormat_)
-                : ParseValueText(Util::Clipboard::GetText(nullptr, ValueClipboard::kMaximumTextSize));
+        const std::optional<float> pasted = clipboardFormat_ != 0 && Util::Clipboard::HasFormat(clipboardFormat_)
+                                                ? ValueClipboard::Paste(nullptr, clipboardFormat_)
+                                                : ParseValueText(Util::Clipboard::GetText(
+                                                      nullptr, ValueClipboard::kMaximumTextSize));
         if (!pasted)
             return;
         rememberedValue_ = GetController()->GetValue();
@@ -386,11 +421,15 @@ void Knob::ClipboardCommand(int command)
             RunInlineEdit();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-String Knob::ReadoutText(float value) const { return String("%1").ArgFloat(value, readoutDecimals, 'f'); }
+String Knob::ReadoutText(float value) const
+{
+    return String("%1").ArgFloat(value, readoutDecimals, 'f');
+}
 
 void Knob::UpdateReadout()
 {
@@ -421,7 +460,10 @@ int Knob::DiscExtent() const
     return std::min(static_cast<int>(Height() / 2.5), static_cast<int>(Width() / 2.5));
 }
 
-int Knob::DotDiameter() const { return std::min(Height() / 6, Width() / 6); }
+int Knob::DotDiameter() const
+{
+    return std::min(Height() / 6, Width() / 6);
+}
 
 void Knob::OnBoundsChanged()
 {
@@ -453,8 +495,7 @@ void Knob::Draw(DrawContext& context)
     const float dotY = static_cast<float>(h / 2) - std::sin(a) * 0.65f * r;
     const unsigned opacity = GetEffectiveAlpha();
     const auto faded = [opacity](uint32_t colour) {
-        const unsigned weight =
-            static_cast<unsigned>(std::lround(opacity / 255.0 * static_cast<double>(colour >> 24)));
+        const unsigned weight = static_cast<unsigned>(std::lround(opacity / 255.0 * static_cast<double>(colour >> 24)));
         return BlendColor(0xFF000000u, colour, weight);
     };
     const float cx = static_cast<float>((w / 2) / 2);
@@ -466,7 +507,10 @@ void Knob::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-String Knob::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Knob"); }
+String Knob::GetAccessibleName() const
+{
+    return Native::CutSuffix(GetName(), " Knob");
+}
 
 void Knob::WriteAutomationClass(TestAutomation::AutomationResponse& response)
 {

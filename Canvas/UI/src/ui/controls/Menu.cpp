@@ -22,7 +22,10 @@ Menu::~Menu()
     items_.clear();
 }
 
-void Menu::OnBoundsChanged() { Layout(); }
+void Menu::OnBoundsChanged()
+{
+    Layout();
+}
 
 std::shared_ptr<Menu::ActivationSignal> Menu::AddTextItem(const String& label, Menu* submenu)
 {
@@ -104,7 +107,10 @@ void Menu::SetHighlight(int index, bool valid)
     Invalidate();
 }
 
-void Menu::SetOpenPoint(int x, int y, bool valid) { openPoint_ = {x, y, valid}; }
+void Menu::SetOpenPoint(int x, int y, bool valid)
+{
+    openPoint_ = {x, y, valid};
+}
 
 void Menu::UpdateSize()
 {

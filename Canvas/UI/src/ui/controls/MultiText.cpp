@@ -14,13 +14,16 @@ namespace {
 
 const char* const kJustificationNames[] = {"Left", "Center", "Right"};
 
-bool IsBreakCharacter(char byte) { return byte == ' ' || (byte >= 9 && byte <= 13); }
+bool IsBreakCharacter(char byte)
+{
+    return byte == ' ' || (byte >= 9 && byte <= 13);
+}
 
 } // namespace
 
-MultiText::MultiText(Frame* frame, Window* parent, const String& name, const String& text,
-                     std::optional<unsigned> font, bool noWrap, Justification justification, int layoutMode,
-                     std::optional<uint32_t> color, bool deferLayout)
+MultiText::MultiText(Frame* frame, Window* parent, const String& name, const String& text, std::optional<unsigned> font,
+                     bool noWrap, Justification justification, int layoutMode, std::optional<uint32_t> color,
+                     bool deferLayout)
     : Window(frame, parent, name), text_(text), font_(font), noWrap_(noWrap), deferLayout_(deferLayout),
       justification_(justification)
 {
@@ -36,13 +39,19 @@ MultiText::MultiText(Frame* frame, Window* parent, const String& name, const Str
     }
     AddProperty<String>("Text", PropertyType::kString, text_);
     ConnectChanged("Text", [this] { OnTextChanged(); });
-    AddEnumProperty<Justification>("MultiTextJustification", kJustificationNames, 3, "Justification",
-                                   justification_, [this] { OnJustificationChanged(); });
+    AddEnumProperty<Justification>("MultiTextJustification", kJustificationNames, 3, "Justification", justification_,
+                                   [this] { OnJustificationChanged(); });
 }
 
-MultiText::~MultiText() { DestroyLines(); }
+MultiText::~MultiText()
+{
+    DestroyLines();
+}
 
-void MultiText::DestroyLines() { lines_.clear(); }
+void MultiText::DestroyLines()
+{
+    lines_.clear();
+}
 
 void MultiText::SetFont(std::optional<unsigned> font)
 {
@@ -87,9 +96,10 @@ void MultiText::SizeToFitWidth(std::optional<unsigned> line)
 int MultiText::LineHeight() const
 {
     Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font =
-        canvas != nullptr ? canvas->GetFont(font_ ? checked_value<unsigned>(*font_) : checked_value<unsigned>(), false)
-                          : nullptr;
+    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(font_ ? checked_value<unsigned>(*font_)
+                                                                                 : checked_value<unsigned>(),
+                                                                           false)
+                                                         : nullptr;
     return font ? font->GetLineHeight() : 0;
 }
 
@@ -324,8 +334,7 @@ void MultiText::OnTextChanged()
 
 void MultiText::OnJustificationChanged()
 {
-    const Justification justification =
-        GetProperty<Justification>("Justification").ValueOr(Justification::kLeft);
+    const Justification justification = GetProperty<Justification>("Justification").ValueOr(Justification::kLeft);
     if (justification == justification_)
         return;
     justification_ = justification;

@@ -1,11 +1,11 @@
 #include "ui/controls/OnOffButton.h"
 
-#include "ui/core/DIBits.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/AutomationRequests.h"
 
 namespace UI {
 
@@ -33,7 +33,10 @@ void OnOffButton::Initialise()
     AltClicked.connect([this] { OnAltClicked(); });
 }
 
-bool OnOffButton::IsOn() const { return GetController()->GetValue(); }
+bool OnOffButton::IsOn() const
+{
+    return GetController()->GetValue();
+}
 
 void OnOffButton::SetOn(bool on)
 {
@@ -68,10 +71,13 @@ void OnOffButton::AddUndoEntry()
     UndoLabelSignal(prefix + ": " + (IsOn() ? "On" : "Off"));
 }
 
-void OnOffButton::OnValueChanged(bool) { Redraw(); }
+void OnOffButton::OnValueChanged(bool)
+{
+    Redraw();
+}
 
-void OnOffButton::SetImages(std::shared_ptr<DIBits> on, std::shared_ptr<DIBits> onPressed,
-                            std::shared_ptr<DIBits> off, std::shared_ptr<DIBits> offPressed)
+void OnOffButton::SetImages(std::shared_ptr<DIBits> on, std::shared_ptr<DIBits> onPressed, std::shared_ptr<DIBits> off,
+                            std::shared_ptr<DIBits> offPressed)
 {
     onImage_ = std::move(on);
     onPressedImage_ = std::move(onPressed);
@@ -91,9 +97,15 @@ void OnOffButton::SetCaptionColors(uint32_t on, uint32_t onPressed, uint32_t off
     Redraw();
 }
 
-String OnOffButton::GetCaption() const { return GetProperty<String>("Caption").ValueOr(String()); }
+String OnOffButton::GetCaption() const
+{
+    return GetProperty<String>("Caption").ValueOr(String());
+}
 
-void OnOffButton::SetCaption(const String& caption) { SetProperty<String>("Caption", caption); }
+void OnOffButton::SetCaption(const String& caption)
+{
+    SetProperty<String>("Caption", caption);
+}
 
 String OnOffButton::GetAccessibleDescriptionText() const
 {

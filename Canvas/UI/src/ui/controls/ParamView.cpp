@@ -19,11 +19,9 @@ namespace {
 const char* const kKeyPathPropertyName = "Controller Key Path";
 
 // The private parameter of an unbound view.
-template <typename T>
-class DefaultController;
+template <typename T> class DefaultController;
 
-template <>
-class DefaultController<float> final : public Controller::FloatParam {
+template <> class DefaultController<float> final : public Controller::FloatParam {
 public:
     void SetValue(const float& value) override
     {
@@ -41,8 +39,7 @@ private:
     float value_ = 0.0f;
 };
 
-template <>
-class DefaultController<unsigned> final : public Controller::EnumParam {
+template <> class DefaultController<unsigned> final : public Controller::EnumParam {
 public:
     void SetValue(const unsigned& value) override
     {
@@ -60,8 +57,7 @@ private:
     unsigned value_ = 0;
 };
 
-template <>
-class DefaultController<bool> final : public Controller::BoolParam {
+template <> class DefaultController<bool> final : public Controller::BoolParam {
 public:
     void SetValue(const bool& value) override
     {
@@ -81,8 +77,8 @@ private:
 
 template <typename T>
 ParamView<T>::ParamView(Window* owner, const String& keyPath)
-    : owner_(owner),
-      delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>([this](T value) { OnValueChanged(value); }))
+    : owner_(owner), delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>(
+                         [this](T value) { OnValueChanged(value); }))
 {
     RegisterKeyPathProperty(keyPath);
     SetControllerKeyPath(keyPath);
@@ -92,8 +88,8 @@ ParamView<T>::ParamView(Window* owner, const String& keyPath)
 
 template <typename T>
 ParamView<T>::ParamView(Window* owner, ParamType* param)
-    : owner_(owner),
-      delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>([this](T value) { OnValueChanged(value); }))
+    : owner_(owner), delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>(
+                         [this](T value) { OnValueChanged(value); }))
 {
     RegisterKeyPathProperty(String(""));
     BindController(param);
@@ -101,16 +97,15 @@ ParamView<T>::ParamView(Window* owner, ParamType* param)
 
 template <typename T>
 ParamView<T>::ParamView(Window* owner, bool registerProperty)
-    : owner_(owner),
-      delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>([this](T value) { OnValueChanged(value); }))
+    : owner_(owner), delegate_(std::make_unique<param_view_detail::ParamViewSlotDelegate<T>>(
+                         [this](T value) { OnValueChanged(value); }))
 {
     if (registerProperty)
         RegisterKeyPathProperty(String(""));
     BindController(nullptr);
 }
 
-template <typename T>
-ParamView<T>::~ParamView()
+template <typename T> ParamView<T>::~ParamView()
 {
     // No property change may reach a view whose widget part is already gone.
     propertyConnections_.clear();
@@ -121,14 +116,12 @@ ParamView<T>::~ParamView()
     defaultController_.reset();
 }
 
-template <typename T>
-String ParamView<T>::KeyPathPropertyName() const
+template <typename T> String ParamView<T>::KeyPathPropertyName() const
 {
     return keyPathPrefix_ ? *keyPathPrefix_ + kKeyPathPropertyName : String(kKeyPathPropertyName);
 }
 
-template <typename T>
-void ParamView<T>::SetControllerKeyPath(const String& keyPath)
+template <typename T> void ParamView<T>::SetControllerKeyPath(const String& keyPath)
 {
     if (keyPath.IsEmpty())
         return;
@@ -140,30 +133,26 @@ void ParamView<T>::SetControllerKeyPath(const String& keyPath)
         BindController(*param);
 }
 
-template <typename T>
-void ParamView<T>::SetController(ParamType* param)
+template <typename T> void ParamView<T>::SetController(ParamType* param)
 {
     BindController(param);
     if (owner_ != nullptr)
         owner_->SetProperty<String>(KeyPathPropertyName(), String(""));
 }
 
-template <typename T>
-void ParamView<T>::SetKeyPathPrefix(const String& prefix)
+template <typename T> void ParamView<T>::SetKeyPathPrefix(const String& prefix)
 {
     keyPathPrefix_ = prefix;
     RegisterKeyPathProperty(String(""));
 }
 
-template <typename T>
-void ParamView<T>::Refresh()
+template <typename T> void ParamView<T>::Refresh()
 {
     OnControllerChanged();
     OnValueChanged(controller_->GetValue());
 }
 
-template <typename T>
-void ParamView<T>::RegisterKeyPathProperty(const String& initialValue)
+template <typename T> void ParamView<T>::RegisterKeyPathProperty(const String& initialValue)
 {
     if (owner_ == nullptr)
         return;
@@ -175,8 +164,7 @@ void ParamView<T>::RegisterKeyPathProperty(const String& initialValue)
     propertyConnections_.emplace_back(owner_->ConnectChanged(name, [this] { ApplyKeyPathProperty(); }));
 }
 
-template <typename T>
-void ParamView<T>::ApplyKeyPathProperty()
+template <typename T> void ParamView<T>::ApplyKeyPathProperty()
 {
     const String path = owner_->GetProperty<String>(KeyPathPropertyName()).ValueOr(String());
     // A lookup that fails inside the frame's key-value coding must not escape into whoever wrote
@@ -188,8 +176,7 @@ void ParamView<T>::ApplyKeyPathProperty()
     }
 }
 
-template <typename T>
-void ParamView<T>::BindController(ParamType* param)
+template <typename T> void ParamView<T>::BindController(ParamType* param)
 {
     paramConnection_.disconnect();
     gesture_.reset();

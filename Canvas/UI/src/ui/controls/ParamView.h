@@ -19,18 +19,14 @@ namespace UI {
 class Window;
 
 // The parameter class a view of T binds to.
-template <typename T>
-struct ParamViewTraits;
-template <>
-struct ParamViewTraits<float> {
+template <typename T> struct ParamViewTraits;
+template <> struct ParamViewTraits<float> {
     using Param = Controller::FloatParam;
 };
-template <>
-struct ParamViewTraits<unsigned> {
+template <> struct ParamViewTraits<unsigned> {
     using Param = Controller::EnumParam;
 };
-template <>
-struct ParamViewTraits<bool> {
+template <> struct ParamViewTraits<bool> {
     using Param = Controller::BoolParam;
 };
 
@@ -38,8 +34,7 @@ namespace param_view_detail {
 
 // The receiver of the parameter's value-changed signal: destroying it cuts the connection,
 // whatever parameter it is.
-template <typename T>
-class ParamViewSlotDelegate : public Trackable {
+template <typename T> class ParamViewSlotDelegate : public Trackable {
 public:
     explicit ParamViewSlotDelegate(std::function<void(T)> target) : target_(std::move(target)) {}
     void Invoke(const T& value) const { target_(value); }
@@ -56,8 +51,7 @@ private:
 // unbound: without a parameter of its own the view binds a private in-memory one (floats
 // clamped to 0..1). New values reach the widget through OnValueChanged; the view never polls.
 // UI thread only.
-template <typename T>
-class ParamView {
+template <typename T> class ParamView {
 public:
     using ParamType = typename ParamViewTraits<T>::Param;
 
@@ -85,18 +79,13 @@ public:
     // OnControllerChanged, then OnValueChanged with the current value.
     void Refresh();
     // A user gesture on the bound parameter, from begin to end (or a rebind, or the view's end).
-    void BeginGesture()
-        requires std::same_as<T, float>
-    {
-        gesture_ = controller_->Grab();
-    }
-    void EndGesture()
-        requires std::same_as<T, float>
-    {
-        gesture_.reset();
-    }
+    void BeginGesture() requires std::same_as<T, float> { gesture_ = controller_->Grab(); }
+    void EndGesture() requires std::same_as<T, float> { gesture_.reset(); }
     bool IsGestureOpen() const { return gesture_ != nullptr; }
-    bool IsBoundToPrivateParam() const { return defaultController_ != nullptr && controller_ == defaultController_.get(); }
+    bool IsBoundToPrivateParam() const
+    {
+        return defaultController_ != nullptr && controller_ == defaultController_.get();
+    }
 
     // The owner's key-path property name: the prefix (nothing when absent) + "Controller Key Path".
     String KeyPathPropertyName() const;

@@ -8,15 +8,18 @@ namespace UI::PixelImage {
 
 namespace {
 
-bool Usable(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty(); }
+bool Usable(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty();
+}
 
 } // namespace
 
 std::shared_ptr<DIBits> CreateFilled(const Size& size, uint32_t color)
 {
     const bool degenerate = size.width <= 0 || size.height <= 0;
-    std::shared_ptr<DIBits> image =
-        DIBits::Create(degenerate ? 1 : size.width, degenerate ? 1 : size.height, color, true);
+    std::shared_ptr<DIBits> image = DIBits::Create(degenerate ? 1 : size.width, degenerate ? 1 : size.height, color,
+                                                   true);
     if (image)
         image->SetHasAlpha((color >> 24) != 0);
     return image;
@@ -60,9 +63,15 @@ std::shared_ptr<DIBits> RotateQuarter(const std::shared_ptr<DIBits>& image, bool
     return out;
 }
 
-int WidthOf(const std::shared_ptr<DIBits>& image) { return image ? image->Width() : -1; }
+int WidthOf(const std::shared_ptr<DIBits>& image)
+{
+    return image ? image->Width() : -1;
+}
 
-int HeightOf(const std::shared_ptr<DIBits>& image) { return image ? image->Height() : -1; }
+int HeightOf(const std::shared_ptr<DIBits>& image)
+{
+    return image ? image->Height() : -1;
+}
 
 std::shared_ptr<DIBits> ApplyMaskColor(const std::shared_ptr<DIBits>& image, uint32_t color)
 {

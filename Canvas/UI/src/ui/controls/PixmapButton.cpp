@@ -1,7 +1,7 @@
 #include "ui/controls/PixmapButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -9,7 +9,10 @@ namespace UI {
 
 namespace {
 
-bool Usable(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty(); }
+bool Usable(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty();
+}
 
 } // namespace
 
@@ -38,9 +41,15 @@ void PixmapButton::ApplyImageProperty(const char* name, std::shared_ptr<DIBits>&
     InvalidateAll();
 }
 
-void PixmapButton::ApplyNormalImageProperty() { ApplyImageProperty("NormalImage", normalImage_); }
+void PixmapButton::ApplyNormalImageProperty()
+{
+    ApplyImageProperty("NormalImage", normalImage_);
+}
 
-void PixmapButton::ApplyPressedImageProperty() { ApplyImageProperty("PressedImage", pressedImage_); }
+void PixmapButton::ApplyPressedImageProperty()
+{
+    ApplyImageProperty("PressedImage", pressedImage_);
+}
 
 void PixmapButton::SetImages(std::shared_ptr<DIBits> normal, std::shared_ptr<DIBits> pressed)
 {
@@ -61,7 +70,10 @@ void PixmapButton::SetOverlayImages(std::shared_ptr<DIBits> normalOverlay, std::
     InvalidateAll();
 }
 
-std::shared_ptr<DIBits> PixmapButton::CurrentImage() const { return IsPressed() ? pressedImage_ : normalImage_; }
+std::shared_ptr<DIBits> PixmapButton::CurrentImage() const
+{
+    return IsPressed() ? pressedImage_ : normalImage_;
+}
 
 std::shared_ptr<DIBits> PixmapButton::CurrentOverlay(Point& at) const
 {

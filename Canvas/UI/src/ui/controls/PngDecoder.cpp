@@ -34,8 +34,13 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
     reader->position += count;
 }
 
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void OnWarning(png_structp, png_const_charp) {}
+void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp)
+{
+}
 
 // Reads the header and sets up the conversion to B, G, R, A bytes (0xAARRGGBB words).
 bool ReadHeader(PngReader* reader)
@@ -46,8 +51,8 @@ bool ReadHeader(PngReader* reader)
     png_set_user_limits(reader->png, 1u << 24, 1u << 24);
     png_read_info(reader->png, reader->info);
     int bitDepth = 0, colorType = 0;
-    png_get_IHDR(reader->png, reader->info, &reader->width, &reader->height, &bitDepth, &colorType, nullptr,
-                 nullptr, nullptr);
+    png_get_IHDR(reader->png, reader->info, &reader->width, &reader->height, &bitDepth, &colorType, nullptr, nullptr,
+                 nullptr);
     if (uint64_t(reader->width) * reader->height > kMaxPngPixels)
         return false;
     png_set_palette_to_rgb(reader->png);

@@ -22,7 +22,8 @@ PulseOverlayTimer::~PulseOverlayTimer()
 
 const PulseOverlayTimer::Entry* PulseOverlayTimer::Find(const PulseOverlayTimerClient* client) const
 {
-    const auto it = std::find_if(clients_.begin(), clients_.end(), [client](const Entry& e) { return e.client == client; });
+    const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                 [client](const Entry& e) { return e.client == client; });
     return it == clients_.end() ? nullptr : &*it;
 }
 
@@ -38,7 +39,8 @@ void PulseOverlayTimer::AddClient(PulseOverlayTimerClient* client, bool startHid
 
 void PulseOverlayTimer::RemoveClient(PulseOverlayTimerClient* client)
 {
-    const auto it = std::find_if(clients_.begin(), clients_.end(), [client](const Entry& e) { return e.client == client; });
+    const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                 [client](const Entry& e) { return e.client == client; });
     if (it == clients_.end())
         return;
     clients_.erase(it);
@@ -81,19 +83,24 @@ void PulseOverlayTimer::SetPhase(int phase)
     float from = 0;
     float to = 0;
     switch (phase) {
-    case 1: from = to = 255; break;
+    case 1:
+        from = to = 255;
+        break;
     case 2:
         from = 255;
         for (Entry& e : clients_)
             e.joinedLate = false;
         break;
-    case 4: to = 255; break;
-    default: break;
+    case 4:
+        to = 255;
+        break;
+    default:
+        break;
     }
     alpha_ = static_cast<uint8_t>(from);
     // Forced: with animations switched off an instant completion would spin through the phases.
-    GetFrame()->GetAnimator().AnimateValue(kAnimationKey, this, kPhaseMs, from, to, std::nullopt,
-                                           [this] { SetPhase(phase_ % 4 + 1); }, true);
+    GetFrame()->GetAnimator().AnimateValue(
+        kAnimationKey, this, kPhaseMs, from, to, std::nullopt, [this] { SetPhase(phase_ % 4 + 1); }, true);
     Notify();
 }
 

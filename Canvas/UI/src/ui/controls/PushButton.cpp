@@ -1,15 +1,15 @@
 #include "ui/controls/PushButton.h"
 
-#include "ui/controls/PixelTransforms.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
+#include "ui/controls/PixelTransforms.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationRequests.h"
 
 #include <cmath>
 
@@ -39,8 +39,8 @@ PushButton::PushButton(Frame* frame, Window* parent, const String& name, const S
     ConnectChanged("Caption Color", [this] { ApplyCaptionColor(); });
     ConnectChanged("Label Color", [this] { ApplyLabelColor(); });
     ConnectChanged("Border Color", [this] { ApplyBorderColor(); });
-    for (const char* each : {"Caption Text", "Label Text", "Caption Offset", "Label Offset",
-                             "Enable Pre-rendered Caption Text"}) {
+    for (const char* each :
+         {"Caption Text", "Label Text", "Caption Offset", "Label Offset", "Enable Pre-rendered Caption Text"}) {
         const String property(each);
         ConnectChanged(property, [this, property] { OnPropertyChanged(property); });
     }
@@ -56,10 +56,22 @@ PushButton::~PushButton()
     label_ = nullptr;
 }
 
-String PushButton::GetCaptionText() const { return GetProperty<String>("Caption Text").ValueOr(String()); }
-String PushButton::GetLabelText() const { return GetProperty<String>("Label Text").ValueOr(String()); }
-Point PushButton::GetCaptionOffset() const { return GetProperty<Point>("Caption Offset").ValueOr(Point()); }
-Point PushButton::GetLabelOffset() const { return GetProperty<Point>("Label Offset").ValueOr(Point()); }
+String PushButton::GetCaptionText() const
+{
+    return GetProperty<String>("Caption Text").ValueOr(String());
+}
+String PushButton::GetLabelText() const
+{
+    return GetProperty<String>("Label Text").ValueOr(String());
+}
+Point PushButton::GetCaptionOffset() const
+{
+    return GetProperty<Point>("Caption Offset").ValueOr(Point());
+}
+Point PushButton::GetLabelOffset() const
+{
+    return GetProperty<Point>("Label Offset").ValueOr(Point());
+}
 bool PushButton::IsCaptionPreRendered() const
 {
     return GetProperty<bool>("Enable Pre-rendered Caption Text").ValueOr(false);
@@ -257,8 +269,8 @@ void PushButton::DrawCaption(DrawContext& context)
     const Point offset = GetCaptionOffset();
     const Point at {offset.x + (Width() - textWidth) / 2, offset.y + (Height() - font->GetLineHeight()) / 2};
     const uint32_t color = GetCaptionColor();
-    const unsigned alpha =
-        static_cast<unsigned>(std::lround((color >> 24) * static_cast<double>(GetEffectiveAlpha()) / 255.0));
+    const unsigned alpha = static_cast<unsigned>(
+        std::lround((color >> 24) * static_cast<double>(GetEffectiveAlpha()) / 255.0));
     context.DrawText(font, at, caption, color, alpha);
 }
 

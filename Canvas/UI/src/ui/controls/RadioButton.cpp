@@ -12,7 +12,10 @@ constexpr uint32_t kFillFallback = 0xFF000000u;
 constexpr uint32_t kOutlineFallback = 0xFFEEEEEEu;
 constexpr uint32_t kSelectedFallback = 0xFFEEEEEEu;
 
-unsigned AlphaOf(uint32_t colour) { return colour >> 24; }
+unsigned AlphaOf(uint32_t colour)
+{
+    return colour >> 24;
+}
 
 } // namespace
 
@@ -176,6 +179,9 @@ void RadioButton::OnAlphaChanged()
         label_->SetAlpha(GetAlpha());
 }
 
-String RadioButton::GetAccessibleName() const { return GetLabel() != nullptr ? GetLabel()->GetLabelText() : String(); }
+String RadioButton::GetAccessibleName() const
+{
+    return GetLabel() != nullptr ? GetLabel()->GetLabelText() : String();
+}
 
 } // namespace UI

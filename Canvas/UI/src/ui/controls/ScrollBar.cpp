@@ -8,7 +8,10 @@
 namespace UI {
 
 namespace {
-int Round(double x) { return static_cast<int>(std::lround(x)); } // half away from zero
+int Round(double x)
+{
+    return static_cast<int>(std::lround(x));
+} // half away from zero
 } // namespace
 
 ScrollBar::ScrollBar(Frame* frame, Window* parent, const String& name, int orientation)
@@ -16,7 +19,10 @@ ScrollBar::ScrollBar(Frame* frame, Window* parent, const String& name, int orien
 {
 }
 
-ScrollBar::~ScrollBar() { StopTimers(); }
+ScrollBar::~ScrollBar()
+{
+    StopTimers();
+}
 
 int ScrollBar::GetTrackLength() const
 {
@@ -35,8 +41,8 @@ int ScrollBar::GetThumbLength() const
     const int length = GetTrackLength();
     if (!HasRange() || pageSize_ <= 0)
         return length;
-    const int t = Round(static_cast<double>(length) * pageSize_
-                        / (static_cast<double>(maximum_) - minimum_ + pageSize_ + 1));
+    const int t = Round(static_cast<double>(length) * pageSize_ /
+                        (static_cast<double>(maximum_) - minimum_ + pageSize_ + 1));
     const int minimum = GetMinimumThumbLength();
     if (t < minimum)
         return minimum;
@@ -51,8 +57,8 @@ void ScrollBar::UpdateThumb()
     } else {
         thumbLength_ = GetThumbLength();
         thumbOffset_ = maximum_ == minimum_ ? 0
-                                            : Round(static_cast<double>(position_ - minimum_) / (maximum_ - minimum_)
-                                                    * (GetTrackLength() - thumbLength_));
+                                            : Round(static_cast<double>(position_ - minimum_) / (maximum_ - minimum_) *
+                                                    (GetTrackLength() - thumbLength_));
     }
     Invalidate(GetTrackRect());
 }
@@ -60,8 +66,8 @@ void ScrollBar::UpdateThumb()
 void ScrollBar::SetRange(int minimum, int maximum, int position, int pageSize)
 {
     const int extent = std::max(0, maximum - minimum);
-    if (extent == std::max(0, maximum_ - minimum_) && std::min(minimum, maximum) == std::min(minimum_, maximum_)
-        && position == position_ && pageSize == pageSize_)
+    if (extent == std::max(0, maximum_ - minimum_) && std::min(minimum, maximum) == std::min(minimum_, maximum_) &&
+        position == position_ && pageSize == pageSize_)
         return;
     minimum_ = minimum;
     maximum_ = maximum;
@@ -80,9 +86,15 @@ void ScrollBar::MoveTo(int target)
     PositionChanged(position_);
 }
 
-void ScrollBar::StepBy(int delta) { MoveTo(position_ + delta); }
+void ScrollBar::StepBy(int delta)
+{
+    MoveTo(position_ + delta);
+}
 
-void ScrollBar::SetPositionAndNotify(int position) { MoveTo(position); }
+void ScrollBar::SetPositionAndNotify(int position)
+{
+    MoveTo(position);
+}
 
 int ScrollBar::PixelToPosition(double pixel, int span) const
 {
@@ -91,7 +103,10 @@ int ScrollBar::PixelToPosition(double pixel, int span) const
     return minimum_ + Round(pixel / span * (static_cast<double>(maximum_) - minimum_));
 }
 
-void ScrollBar::OnSizeChanged() { UpdateThumb(); }
+void ScrollBar::OnSizeChanged()
+{
+    UpdateThumb();
+}
 
 void ScrollBar::StartPress(int mode)
 {
@@ -235,8 +250,8 @@ bool ScrollBar::OnMouseWheel(const Point&, int delta, unsigned modifiers)
         const int t = Round(thumbOffset_ + e);
         const int span = GetTrackLength() - thumbLength_;
         if (span > 0)
-            SetPositionAndNotify(
-                minimum_ + Round(static_cast<double>(t) / span * (static_cast<double>(maximum_) - minimum_)));
+            SetPositionAndNotify(minimum_ +
+                                 Round(static_cast<double>(t) / span * (static_cast<double>(maximum_) - minimum_)));
     }
     return true;
 }

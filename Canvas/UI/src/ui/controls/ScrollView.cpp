@@ -2,11 +2,11 @@
 
 #include "ui/controls/PlainScrollBar.h"
 #include "ui/controls/ScrollBar.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/AutomationRequests.h"
 
 #include <algorithm>
 
@@ -15,10 +15,7 @@ namespace UI {
 ScrollView::ScrollView(Frame* frame, Window* parent, const String& name, Mode mode, ScrollBarPolicy horizontal,
                        ScrollBarPolicy vertical, ScrollBar* horizontalBar, ScrollBar* verticalBar,
                        std::optional<uint32_t> borderColor)
-    : Window(frame, parent, name),
-      mode_(mode),
-      horizontalPolicy_(horizontal),
-      verticalPolicy_(vertical),
+    : Window(frame, parent, name), mode_(mode), horizontalPolicy_(horizontal), verticalPolicy_(vertical),
       borderColor_(borderColor)
 {
     border_ = std::make_unique<Borders>(this, Borders::kOutline, borderColor_, LocalBounds());
@@ -45,7 +42,8 @@ ScrollBar* ScrollView::MakeBar(ScrollBar* given, int orientation)
         given->SetParent(this, nullptr);
         return given;
     }
-    const String barName = String(orientation == 0 ? "%1 Horizontal ScrollBar" : "%1 Vertical ScrollBar").Arg(GetName());
+    const String barName =
+        String(orientation == 0 ? "%1 Horizontal ScrollBar" : "%1 Vertical ScrollBar").Arg(GetName());
     Canvas* canvas = GetCanvas();
     if (canvas != nullptr) {
         Window* made = canvas->GetDefaultWidgetFactory().CreateScrollBar(GetFrame(), this, barName, orientation == 1);
@@ -59,9 +57,15 @@ ScrollBar* ScrollView::MakeBar(ScrollBar* given, int orientation)
     return new PlainScrollBar(GetFrame(), this, barName, orientation);
 }
 
-int ScrollView::VbarWidth() const { return vbar_ != nullptr && vbar_->IsVisible() ? vbar_->Width() : 0; }
+int ScrollView::VbarWidth() const
+{
+    return vbar_ != nullptr && vbar_->IsVisible() ? vbar_->Width() : 0;
+}
 
-int ScrollView::HbarHeight() const { return hbar_ != nullptr && hbar_->IsVisible() ? hbar_->Height() : 0; }
+int ScrollView::HbarHeight() const
+{
+    return hbar_ != nullptr && hbar_->IsVisible() ? hbar_->Height() : 0;
+}
 
 std::pair<bool, bool> ScrollView::ComputeScrollBarNeeds() const
 {
@@ -147,7 +151,8 @@ void ScrollView::ComputeContentSize()
         for (const Entry& entry : entries_)
             width += entry.window->Width();
         contentWidth_ = width;
-        contentHeight_ = Height() - 2 * inset_ - (contentWidth_ > Width() ? hbarHeight : 0) - bottomReserve_.value_or(0);
+        contentHeight_ = Height() - 2 * inset_ - (contentWidth_ > Width() ? hbarHeight : 0) -
+                         bottomReserve_.value_or(0);
         if (minimumItemBreadth)
             contentHeight_ = std::max(contentHeight_, *minimumItemBreadth);
     }
@@ -206,8 +211,7 @@ void ScrollView::Relayout()
     }
 }
 
-void ScrollView::AddChild(size_t index, Window* window, std::optional<int> minimumSize,
-                          std::optional<int> maximumSize)
+void ScrollView::AddChild(size_t index, Window* window, std::optional<int> minimumSize, std::optional<int> maximumSize)
 {
     if (index > entries_.size() || window == nullptr)
         return;
@@ -286,7 +290,10 @@ void ScrollView::ScrollTo(const Point& position)
         Relayout();
 }
 
-void ScrollView::ScrollBy(int dx, int dy) { ScrollTo({scrollX_ + dx, scrollY_ + dy}); }
+void ScrollView::ScrollBy(int dx, int dy)
+{
+    ScrollTo({scrollX_ + dx, scrollY_ + dy});
+}
 
 namespace {
 // One axis of ScrollRectIntoView: s the scroll position, v the visible extent.

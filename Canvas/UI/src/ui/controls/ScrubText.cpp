@@ -1,17 +1,17 @@
 #include "ui/controls/ScrubText.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "ui/controls/Menu.h"
 #include "ui/controls/InlineTextEdit.h"
+#include "ui/controls/Menu.h"
 #include "ui/controls/SliderScale.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,10 @@ const char* const kWheelMultiplier = "Wheel Delta Multiplier";
 const char* const kEditPrecision = "Inline Edit Decimal Precision";
 constexpr unsigned kHandCursor = 2;
 
-Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
+Native::PlatformSupportFactory& Platform()
+{
+    return Native::PlatformSupportFactory::Instance();
+}
 
 } // namespace
 
@@ -58,9 +61,15 @@ void ScrubText::Initialise()
     SetHandCursor();
 }
 
-void ScrubText::SetHandCursor() { SetCursor(Cursor::FromKind(kHandCursor), false); }
+void ScrubText::SetHandCursor()
+{
+    SetCursor(Cursor::FromKind(kHandCursor), false);
+}
 
-bool ScrubText::HoldsCapture() const { return GetFrame()->GetCaptureWindow() == this; }
+bool ScrubText::HoldsCapture() const
+{
+    return GetFrame()->GetCaptureWindow() == this;
+}
 
 String ScrubText::FormatValue(float value) const
 {
@@ -118,7 +127,10 @@ void ScrubText::SetDecimals(int decimals)
     InvalidateAll();
 }
 
-void ScrubText::SetWheelDeltaMultiplier(float multiplier) { SetProperty<float>(kWheelMultiplier, multiplier); }
+void ScrubText::SetWheelDeltaMultiplier(float multiplier)
+{
+    SetProperty<float>(kWheelMultiplier, multiplier);
+}
 
 void ScrubText::SetValueOneShot(float value)
 {
@@ -261,15 +273,28 @@ bool ScrubText::OnKeyDown(int key, unsigned flags, int)
     }
     float c = 0;
     switch (key) {
-    case VirtualKey::kPageUp: c = 10; break;
-    case VirtualKey::kPageDown: c = -10; break;
-    case VirtualKey::kEnd: c = 100000; break;
-    case VirtualKey::kHome: c = -100000; break;
+    case VirtualKey::kPageUp:
+        c = 10;
+        break;
+    case VirtualKey::kPageDown:
+        c = -10;
+        break;
+    case VirtualKey::kEnd:
+        c = 100000;
+        break;
+    case VirtualKey::kHome:
+        c = -100000;
+        break;
     case VirtualKey::kUp:
-    case VirtualKey::kRight: c = 1; break;
+    case VirtualKey::kRight:
+        c = 1;
+        break;
     case VirtualKey::kLeft:
-    case VirtualKey::kDown: c = -1; break;
-    default: return false;
+    case VirtualKey::kDown:
+        c = -1;
+        break;
+    default:
+        return false;
     }
     if ((flags & MouseFlag::kShift) != 0)
         c *= 10;

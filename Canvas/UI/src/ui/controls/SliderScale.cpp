@@ -14,12 +14,14 @@ float ScaleLog10(float x)
 
 namespace {
 
-float Pow10(float e) { return static_cast<float>(std::pow(10.0, static_cast<double>(e))); }
+float Pow10(float e)
+{
+    return static_cast<float>(std::pow(10.0, static_cast<double>(e)));
+}
 
 // The whole mapping over one position type; positions are worked in 64 bits so that the
 // mirrored halves (m + q - p) never overflow.
-template <typename P>
-class Scale {
+template <typename P> class Scale {
 public:
     using Range = value_range<P>;
     using Values = value_range<float>;
@@ -98,9 +100,8 @@ public:
     {
         const Values w = Shifted(v);
         p = Clamp(p, r);
-        const float e = r.first == r.last
-                            ? ScaleLog10(w.first)
-                            : ScaleLog10(w.first) + T(p, r) * (ScaleLog10(w.last) - ScaleLog10(w.first));
+        const float e = r.first == r.last ? ScaleLog10(w.first)
+                                          : ScaleLog10(w.first) + T(p, r) * (ScaleLog10(w.last) - ScaleLog10(w.first));
         if (w.first == w.last)
             return v.first;
         const float u = Pow10(e);
@@ -123,7 +124,10 @@ public:
     {
         return log ? LogToPosition(x, r, v) : LinearToPosition(x, r, v);
     }
-    static P RatioPoint(float ratioPercent, Range r) { return Round(F(r.first) + ratioPercent / 100 * Span(r), r.first); }
+    static P RatioPoint(float ratioPercent, Range r)
+    {
+        return Round(F(r.first) + ratioPercent / 100 * Span(r), r.first);
+    }
     static float RatioToValue(bool log, P p, float ratioPercent, Range r, Values v)
     {
         p = Clamp(p, r);
@@ -150,7 +154,8 @@ public:
     static float Exponent(int k) { return k == 2 ? 0.5f : k == 3 ? 1.0f / 3.0f : 0.25f; }
     static float Root(float x, int k)
     {
-        const float magnitude = static_cast<float>(std::pow(std::fabs(static_cast<double>(x)), static_cast<double>(Exponent(k))));
+        const float magnitude = static_cast<float>(
+            std::pow(std::fabs(static_cast<double>(x)), static_cast<double>(Exponent(k))));
         return x >= 0 ? magnitude : -magnitude;
     }
     static float RootToValue(int k, P p, Range r, Values v)
@@ -216,27 +221,43 @@ public:
     static float ToValue(int type, P p, float ratioPercent, Range r, Values v)
     {
         switch (type) {
-        case 0: return LinearToValue(p, r, v);
-        case 1: return LogToValue(p, r, v);
-        case 2: return RatioToValue(false, p, ratioPercent, r, v);
-        case 3: return RatioToValue(true, p, ratioPercent, r, v);
-        case 4: return RootToValue(2, p, r, v);
-        case 5: return RootToValue(3, p, r, v);
-        case 6: return RootToValue(4, p, r, v);
-        default: return MirroredToValue(p, r, v);
+        case 0:
+            return LinearToValue(p, r, v);
+        case 1:
+            return LogToValue(p, r, v);
+        case 2:
+            return RatioToValue(false, p, ratioPercent, r, v);
+        case 3:
+            return RatioToValue(true, p, ratioPercent, r, v);
+        case 4:
+            return RootToValue(2, p, r, v);
+        case 5:
+            return RootToValue(3, p, r, v);
+        case 6:
+            return RootToValue(4, p, r, v);
+        default:
+            return MirroredToValue(p, r, v);
         }
     }
     static P ToPosition(int type, float x, float ratioPercent, Range r, Values v)
     {
         switch (type) {
-        case 0: return LinearToPosition(x, r, v);
-        case 1: return LogToPosition(x, r, v);
-        case 2: return RatioToPosition(false, x, ratioPercent, r, v);
-        case 3: return RatioToPosition(true, x, ratioPercent, r, v);
-        case 4: return RootToPosition(2, x, r, v);
-        case 5: return RootToPosition(3, x, r, v);
-        case 6: return RootToPosition(4, x, r, v);
-        default: return MirroredToPosition(x, r, v);
+        case 0:
+            return LinearToPosition(x, r, v);
+        case 1:
+            return LogToPosition(x, r, v);
+        case 2:
+            return RatioToPosition(false, x, ratioPercent, r, v);
+        case 3:
+            return RatioToPosition(true, x, ratioPercent, r, v);
+        case 4:
+            return RootToPosition(2, x, r, v);
+        case 5:
+            return RootToPosition(3, x, r, v);
+        case 6:
+            return RootToPosition(4, x, r, v);
+        default:
+            return MirroredToPosition(x, r, v);
         }
     }
 };
@@ -244,9 +265,15 @@ public:
 using Signed = Scale<int32_t>;
 using Unsigned = Scale<uint32_t>;
 
-bool SignedSupports(int type) { return type >= 0 && type <= 7 && type != 2 && type != 4; }
+bool SignedSupports(int type)
+{
+    return type >= 0 && type <= 7 && type != 2 && type != 4;
+}
 // Unknown types (negative ones too) fall to the mirrored log, as every type from 7 on does.
-int UnsignedType(int type) { return type >= 0 && type <= 6 ? type : 7; }
+int UnsignedType(int type)
+{
+    return type >= 0 && type <= 6 ? type : 7;
+}
 
 } // namespace
 

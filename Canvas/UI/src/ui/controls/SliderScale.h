@@ -18,9 +18,8 @@ enum class SliderScaleType : int {
     kQuarticRoot = 6,
     kMirroredLog = 7,
 };
-inline constexpr const char* kSliderScaleTypeNames[] = {"Linear",      "Log",       "Ratio - Linear",
-                                                        "Ratio - Log", "Square Root", "Cube Root",
-                                                        "Quartic Root", "Mirrored Log"};
+inline constexpr const char* kSliderScaleTypeNames[] = {"Linear",      "Log",       "Ratio - Linear", "Ratio - Log",
+                                                        "Square Root", "Cube Root", "Quartic Root",   "Mirrored Log"};
 inline constexpr unsigned kSliderScaleTypeCount = 8;
 
 // Pure mappings between a position inside a position range and a value inside a value range.
@@ -39,8 +38,8 @@ float ScaleUnsignedPositionToValue(int type, uint32_t position, float ratioPerce
 uint32_t ScaleValueToUnsignedPosition(int type, float value, float ratioPercent, value_range<uint32_t> positions,
                                       value_range<float> values);
 // The names the composite controls use for the unsigned pair.
-inline float MapSliderPositionToValue(int type, uint32_t position, float ratioPercent,
-                                      value_range<uint32_t> positions, value_range<float> values)
+inline float MapSliderPositionToValue(int type, uint32_t position, float ratioPercent, value_range<uint32_t> positions,
+                                      value_range<float> values)
 {
     return ScaleUnsignedPositionToValue(type, position, ratioPercent, positions, values);
 }

@@ -1,7 +1,7 @@
 #include "ui/controls/StretchableBitmap.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
@@ -15,7 +15,10 @@ StretchableBitmap::StretchableBitmap(Frame* frame, Window* parent, const String&
     SetBounds(GetBounds().left, GetBounds().top, bits_->GetWidth(), bits_->GetHeight());
 }
 
-StretchableBitmap::~StretchableBitmap() { bits_.reset(); }
+StretchableBitmap::~StretchableBitmap()
+{
+    bits_.reset();
+}
 
 void StretchableBitmap::SetHollow(bool hollow)
 {
@@ -39,7 +42,10 @@ void StretchableBitmap::ReplaceImage(const String& imageName, int left, int righ
     InvalidateAll();
 }
 
-void StretchableBitmap::OnBoundsChanged() { bits_->SetSize(Width(), Height()); }
+void StretchableBitmap::OnBoundsChanged()
+{
+    bits_->SetSize(Width(), Height());
+}
 
 void StretchableBitmap::Draw(DrawContext& context)
 {
@@ -51,10 +57,10 @@ void StretchableBitmap::Draw(DrawContext& context)
         } else {
             const int w = Width(), h = Height();
             const Rect strips[] = {
-                {0, w - 1, 0, top_ - 1},                      // top
-                {0, left_ - 1, top_, h - 1 - bottom_},        // left
-                {w - right_, w - 1, top_, h - 1 - bottom_},   // right
-                {0, w - 1, h - bottom_, h - 1},               // bottom
+                {0, w - 1, 0, top_ - 1},                    // top
+                {0, left_ - 1, top_, h - 1 - bottom_},      // left
+                {w - right_, w - 1, top_, h - 1 - bottom_}, // right
+                {0, w - 1, h - bottom_, h - 1},             // bottom
             };
             for (const Rect& strip : strips) {
                 if (!strip.IsEmpty())

@@ -1,33 +1,40 @@
 #include "ui/controls/StretchableBits.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 
 #include <algorithm>
 
 namespace UI {
 
 StretchableBits::StretchableBits(const String& imageName, int left, int right, int top, int bottom)
-    : source_(GetImageResource(imageName)), rendered_(source_), name_(imageName), left_(left), right_(right),
-      top_(top), bottom_(bottom)
+    : source_(GetImageResource(imageName)), rendered_(source_), name_(imageName), left_(left), right_(right), top_(top),
+      bottom_(bottom)
 {
     if (SourceFits())
         Render(source_->Width(), source_->Height());
 }
 
-int StretchableBits::GetWidth() const { return rendered_ ? rendered_->Width() : -1; }
-int StretchableBits::GetHeight() const { return rendered_ ? rendered_->Height() : -1; }
+int StretchableBits::GetWidth() const
+{
+    return rendered_ ? rendered_->Width() : -1;
+}
+int StretchableBits::GetHeight() const
+{
+    return rendered_ ? rendered_->Height() : -1;
+}
 
 bool StretchableBits::SourceFits() const
 {
-    return source_ && !source_->IsEmpty() && static_cast<long long>(source_->Width()) >= static_cast<long long>(left_) + right_
-           && static_cast<long long>(source_->Height()) >= static_cast<long long>(top_) + bottom_;
+    return source_ && !source_->IsEmpty() &&
+           static_cast<long long>(source_->Width()) >= static_cast<long long>(left_) + right_ &&
+           static_cast<long long>(source_->Height()) >= static_cast<long long>(top_) + bottom_;
 }
 
 void StretchableBits::SetSize(int width, int height)
 {
-    if (!SourceFits() || static_cast<long long>(width) < static_cast<long long>(left_) + right_
-        || static_cast<long long>(height) < static_cast<long long>(top_) + bottom_)
+    if (!SourceFits() || static_cast<long long>(width) < static_cast<long long>(left_) + right_ ||
+        static_cast<long long>(height) < static_cast<long long>(top_) + bottom_)
         return;
     if (hasRendered_ && width == renderedWidth_ && height == renderedHeight_)
         return;

@@ -1,15 +1,15 @@
 #include "ui/controls/Text.h"
 
-#include "ui/core/DIBits.h"
+#include "ui/core/AccessibilityServer.h"
+#include "ui/core/AutomationRequests.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/TextElision.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/AutomationRequests.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,7 +33,10 @@ int AlignedX(HAlignment alignment, int windowWidth, int contentWidth)
 }
 
 // The coverage a white-on-black drawing left in a pixel.
-unsigned Coverage(uint32_t pixel) { return (pixel >> 16) & 0xFFu; }
+unsigned Coverage(uint32_t pixel)
+{
+    return (pixel >> 16) & 0xFFu;
+}
 
 } // namespace
 
@@ -221,8 +224,7 @@ void Text::RenderText()
 }
 
 std::shared_ptr<DIBits> Text::UpdatePreRenderedText(const String& text, Font* font, int width, int height,
-                                                    uint32_t color, int dx, int dy,
-                                                    std::optional<uint32_t> shadowColor)
+                                                    uint32_t color, int dx, int dy, std::optional<uint32_t> shadowColor)
 {
     auto coverage = [&](const Point& at) {
         MemoryDrawContext context("Pre-rendered Text");
@@ -279,7 +281,9 @@ String Text::Elide(const String& text, int maxWidth, int mode) const
     const std::shared_ptr<Font> font = GetTextFont();
     if (!font)
         return text;
-    const ElisionPlace place = mode == 1 ? ElisionPlace::kMiddle : mode == 2 ? ElisionPlace::kStart : ElisionPlace::kEnd;
+    const ElisionPlace place = mode == 1   ? ElisionPlace::kMiddle
+                               : mode == 2 ? ElisionPlace::kStart
+                                           : ElisionPlace::kEnd;
     return ElideWithEllipsis(text, maxWidth, place, "\xE2\x80\xA6",
                              [&font](const String& piece) { return font->GetStringWidth(piece); });
 }
@@ -332,7 +336,10 @@ void Text::OnDropShadowColorChanged()
     InvalidateAll();
 }
 
-void Text::OnHAlignmentChanged() { alignment_ = GetProperty<HAlignment>("HAlignment").ValueOr(HAlignment::kLeft); }
+void Text::OnHAlignmentChanged()
+{
+    alignment_ = GetProperty<HAlignment>("HAlignment").ValueOr(HAlignment::kLeft);
+}
 
 bool Text::OnMouseDown(const Point&, unsigned)
 {
@@ -361,9 +368,15 @@ bool Text::OnRightMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-String Text::GetAccessibleName() const { return Native::CutSuffix(GetName(), " Label"); }
+String Text::GetAccessibleName() const
+{
+    return Native::CutSuffix(GetName(), " Label");
+}
 
-int32_t Text::GetAccessibleRole() const { return Native::Role::kStaticText; }
+int32_t Text::GetAccessibleRole() const
+{
+    return Native::Role::kStaticText;
+}
 
 void Text::WriteAutomationClass(TestAutomation::AutomationResponse& response)
 {

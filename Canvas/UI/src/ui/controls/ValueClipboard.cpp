@@ -31,7 +31,10 @@ std::array<uint8_t, 4> EncodeValue(float value)
             static_cast<uint8_t>(bits >> 24)};
 }
 
-String FormatValueText(float value) { return String("%1").ArgFloat(value, 5, 'f'); }
+String FormatValueText(float value)
+{
+    return String("%1").ArgFloat(value, 5, 'f');
+}
 
 std::optional<float> DecodeValue(std::span<const uint8_t> bytes)
 {

@@ -41,22 +41,25 @@ void Contrast(Value* p, Value r, Value g, Value b, Value a, agg::cover_type cove
 // Our numbering over AGG's functors: the installed AGG leaves minus and contrast out of its own
 // table, which shifts every later number.
 const Function kModes[26] = {
-    agg::comp_op_rgba_clear<Color, Order>::blend_pix,       agg::comp_op_rgba_src<Color, Order>::blend_pix,
-    agg::comp_op_rgba_dst<Color, Order>::blend_pix,         agg::comp_op_rgba_src_over<Color, Order>::blend_pix,
-    agg::comp_op_rgba_dst_over<Color, Order>::blend_pix,    agg::comp_op_rgba_src_in<Color, Order>::blend_pix,
-    agg::comp_op_rgba_dst_in<Color, Order>::blend_pix,      agg::comp_op_rgba_src_out<Color, Order>::blend_pix,
-    agg::comp_op_rgba_dst_out<Color, Order>::blend_pix,     agg::comp_op_rgba_src_atop<Color, Order>::blend_pix,
-    agg::comp_op_rgba_dst_atop<Color, Order>::blend_pix,    agg::comp_op_rgba_xor<Color, Order>::blend_pix,
-    agg::comp_op_rgba_plus<Color, Order>::blend_pix,        agg::comp_op_rgba_minus<Color, Order>::blend_pix,
-    agg::comp_op_rgba_multiply<Color, Order>::blend_pix,    agg::comp_op_rgba_screen<Color, Order>::blend_pix,
-    agg::comp_op_rgba_overlay<Color, Order>::blend_pix,     agg::comp_op_rgba_darken<Color, Order>::blend_pix,
-    agg::comp_op_rgba_lighten<Color, Order>::blend_pix,     agg::comp_op_rgba_color_dodge<Color, Order>::blend_pix,
-    agg::comp_op_rgba_color_burn<Color, Order>::blend_pix,  agg::comp_op_rgba_hard_light<Color, Order>::blend_pix,
-    agg::comp_op_rgba_soft_light<Color, Order>::blend_pix,  agg::comp_op_rgba_difference<Color, Order>::blend_pix,
-    agg::comp_op_rgba_exclusion<Color, Order>::blend_pix,   Contrast,
+    agg::comp_op_rgba_clear<Color, Order>::blend_pix,      agg::comp_op_rgba_src<Color, Order>::blend_pix,
+    agg::comp_op_rgba_dst<Color, Order>::blend_pix,        agg::comp_op_rgba_src_over<Color, Order>::blend_pix,
+    agg::comp_op_rgba_dst_over<Color, Order>::blend_pix,   agg::comp_op_rgba_src_in<Color, Order>::blend_pix,
+    agg::comp_op_rgba_dst_in<Color, Order>::blend_pix,     agg::comp_op_rgba_src_out<Color, Order>::blend_pix,
+    agg::comp_op_rgba_dst_out<Color, Order>::blend_pix,    agg::comp_op_rgba_src_atop<Color, Order>::blend_pix,
+    agg::comp_op_rgba_dst_atop<Color, Order>::blend_pix,   agg::comp_op_rgba_xor<Color, Order>::blend_pix,
+    agg::comp_op_rgba_plus<Color, Order>::blend_pix,       agg::comp_op_rgba_minus<Color, Order>::blend_pix,
+    agg::comp_op_rgba_multiply<Color, Order>::blend_pix,   agg::comp_op_rgba_screen<Color, Order>::blend_pix,
+    agg::comp_op_rgba_overlay<Color, Order>::blend_pix,    agg::comp_op_rgba_darken<Color, Order>::blend_pix,
+    agg::comp_op_rgba_lighten<Color, Order>::blend_pix,    agg::comp_op_rgba_color_dodge<Color, Order>::blend_pix,
+    agg::comp_op_rgba_color_burn<Color, Order>::blend_pix, agg::comp_op_rgba_hard_light<Color, Order>::blend_pix,
+    agg::comp_op_rgba_soft_light<Color, Order>::blend_pix, agg::comp_op_rgba_difference<Color, Order>::blend_pix,
+    agg::comp_op_rgba_exclusion<Color, Order>::blend_pix,  Contrast,
 };
 
-int Round(double value) { return static_cast<int>(std::lround(value)); }
+int Round(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
 
 // Source-over that keeps a translucent destination's colour weight.
 void OverTranslucent(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha, uint8_t cover)

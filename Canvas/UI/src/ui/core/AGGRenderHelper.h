@@ -57,10 +57,11 @@ private:
 
 // What every vector engine holds: the target, its renderers, the clip, the rasterizer and its
 // gamma, and the composition mode.
-template <typename PixelFormat>
-class AGGRenderHelper {
+template <typename PixelFormat> class AGGRenderHelper {
 public:
-    AGGRenderHelper() : pixels_(buffer_), base_(pixels_), solid_(base_), composite_(buffer_), compositeBase_(composite_) {}
+    AGGRenderHelper() : pixels_(buffer_), base_(pixels_), solid_(base_), composite_(buffer_), compositeBase_(composite_)
+    {
+    }
     virtual ~AGGRenderHelper() = default;
     AGGRenderHelper(const AGGRenderHelper&) = delete;
     AGGRenderHelper& operator=(const AGGRenderHelper&) = delete;

@@ -1,9 +1,9 @@
 #include "ui/core/AGGRenderer.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderHelper.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <agg_arc.h>
 #include <agg_conv_dash.h>
@@ -165,7 +165,10 @@ void StrokeDashed(AGGRenderHelperRGBA& e, agg::path_storage& path, double length
 
 } // namespace
 
-AGGRenderer::AGGRenderer(const String& name, DrawContext& context) : name_(name) { Attach(context); }
+AGGRenderer::AGGRenderer(const String& name, DrawContext& context) : name_(name)
+{
+    Attach(context);
+}
 
 AGGRenderer::AGGRenderer(DIBits& image, const Rect& rect, bool useRect)
 {
@@ -176,7 +179,8 @@ AGGRenderer::AGGRenderer(DIBits& image, const Rect& rect, bool useRect)
         engine_->Bind(nullptr, 0, 0, 0, Rect {0, -1, 0, -1});
         return;
     }
-    auto* start = reinterpret_cast<uint8_t*>(image.Pixels() + static_cast<size_t>(area.top) * image.Stride() + area.left);
+    auto* start = reinterpret_cast<uint8_t*>(image.Pixels() + static_cast<size_t>(area.top) * image.Stride() +
+                                             area.left);
     engine_->Bind(start, image.Width() - area.left, image.Height() - area.top, image.Stride() * 4,
                   {0, area.right - area.left, 0, area.bottom - area.top});
 }
@@ -198,7 +202,8 @@ void AGGRenderer::Attach(DrawContext& context)
     const Point origin = memory->GetOrigin();
     const int startX = std::clamp(origin.x, 0, surface->Width());
     const int startY = std::clamp(origin.y, 0, surface->Height());
-    auto* start = reinterpret_cast<uint8_t*>(surface->Pixels() + static_cast<size_t>(startY) * surface->Stride() + startX);
+    auto* start = reinterpret_cast<uint8_t*>(surface->Pixels() + static_cast<size_t>(startY) * surface->Stride() +
+                                             startX);
     const Rect clip = memory->GetClipRect();
     engine_->Bind(start, surface->Width() - startX, surface->Height() - startY, surface->Stride() * 4,
                   {clip.left - startX, clip.right - startX, clip.top - startY, clip.bottom - startY},
@@ -338,8 +343,8 @@ void AGGRenderer::StrokeDashedPaths(const std::vector<float>& xs, const std::vec
     for (const Contour& contour : more) {
         if (contour.first.size() != contour.second.size() || contour.first.empty())
             continue;
-        agg::path_storage next =
-            OpenPath(contour.first.data(), contour.second.data(), int(contour.first.size()), e.offset_);
+        agg::path_storage next = OpenPath(contour.first.data(), contour.second.data(), int(contour.first.size()),
+                                          e.offset_);
         path.concat_path(next);
     }
     // The fit comes from the first path alone.

@@ -53,9 +53,9 @@ public:
                                 uint32_t color2, bool vertical, float gamma);
     void StrokeDashedPolyline(const float* xs, const float* ys, int count, uint32_t color, float width, float dash,
                               float gap, float dashStart, float gamma, bool fit);
-    void StrokeDashedPaths(const std::vector<float>& xs, const std::vector<float>& ys,
-                           const std::vector<Contour>& more, float width, const Rect& rect, uint32_t color,
-                           float dash, float gap, float dashStart, float gamma, bool fit);
+    void StrokeDashedPaths(const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<Contour>& more,
+                           float width, const Rect& rect, uint32_t color, float dash, float gap, float dashStart,
+                           float gamma, bool fit);
     // Open runs dashed each from its own start and stroked together (join 4), clipped to the
     // rectangle: a stretch of a long outline draws as the whole outline draws there.
     void StrokeDashedRuns(const std::vector<DashedRun>& runs, float width, const Rect& rect, uint32_t color, float dash,

@@ -1,15 +1,18 @@
 #include "ui/core/AccessibilityServer.h"
 
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/RegisteredMessages.h"
 #include "ui/core/Window.h"
-#include "ui/core/HostWindow.h"
 
 namespace UI::Native {
 
 namespace {
 
-bool Contains(const Rect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool Contains(const Rect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 HResult WriteLocation(const Rect& r, int32_t* left, int32_t* top, int32_t* width, int32_t* height)
 {
@@ -20,7 +23,10 @@ HResult WriteLocation(const Rect& r, int32_t* left, int32_t* top, int32_t* width
     return Result::kOk;
 }
 
-bool IsVisibleToTheTop(const Window& window) { return window.IsVisibleUpTo(nullptr); }
+bool IsVisibleToTheTop(const Window& window)
+{
+    return window.IsVisibleUpTo(nullptr);
+}
 
 } // namespace
 
@@ -32,9 +38,15 @@ String CutSuffix(const String& name, const char* suffix)
     return name.EndsWith(tail, false) ? name.Left(name.Length() - tail.Length()) : name;
 }
 
-bool IsAccessibleControl(const Window* window) { return window != nullptr && !window->RefusesFocus(); }
+bool IsAccessibleControl(const Window* window)
+{
+    return window != nullptr && !window->RefusesFocus();
+}
 
-String AccessibleName(const Window* window) { return window != nullptr ? window->GetAccessibleName() : String(); }
+String AccessibleName(const Window* window)
+{
+    return window != nullptr ? window->GetAccessibleName() : String();
+}
 
 Rect AccessibleScreenRect(const Window& window)
 {
@@ -69,7 +81,10 @@ AccessibilityServer::AccessibilityServer(AccessibilityServerRootImpl* root, Fram
 
 AccessibilityServer::~AccessibilityServer() = default;
 
-uint32_t AccessibilityServer::AddRef() { return ++references_; }
+uint32_t AccessibilityServer::AddRef()
+{
+    return ++references_;
+}
 
 uint32_t AccessibilityServer::Release()
 {
@@ -149,7 +164,10 @@ void AccessibilityServer::Disconnect()
     parent_.Reset();
 }
 
-void AccessibilityServer::AppendChild(AccessibilityServer* child) { children_.emplace_back(child); }
+void AccessibilityServer::AppendChild(AccessibilityServer* child)
+{
+    children_.emplace_back(child);
+}
 
 void AccessibilityServer::RemoveChildAt(size_t index)
 {
@@ -248,8 +266,9 @@ HResult AccessibilityServer::get_accValue(const Variant& child, String* value)
         return Result::kFail;
     *value = String();
     if (child.i4 == ChildId::kMinimum || child.i4 == ChildId::kMaximum) {
-        const std::optional<String> limit =
-            window_ != nullptr ? window_->GetAccessibleLimit(child.i4 == ChildId::kMinimum) : std::nullopt;
+        const std::optional<String> limit = window_ != nullptr
+                                                ? window_->GetAccessibleLimit(child.i4 == ChildId::kMinimum)
+                                                : std::nullopt;
         if (!limit)
             return Result::kFalse;
         *value = *limit;
@@ -470,7 +489,10 @@ HResult AccessibilityServer::accDoDefaultAction(const Variant& child)
     return *done ? Result::kOk : Result::kFail;
 }
 
-HResult AccessibilityServer::put_accName(const Variant&, const String&) { return Result::kNotImplemented; }
+HResult AccessibilityServer::put_accName(const Variant&, const String&)
+{
+    return Result::kNotImplemented;
+}
 
 HResult AccessibilityServer::put_accValue(const Variant& child, const String& value)
 {
@@ -486,8 +508,8 @@ HResult AccessibilityServer::put_accValue(const Variant& child, const String& va
 
 std::optional<size_t> AccessibilityServerEntries::Entry(const Variant& child) const
 {
-    if (frame_ == nullptr || window_ == nullptr || child.type != Variant::kI4 || child.i4 < 1
-        || static_cast<size_t>(child.i4) > EntryCount())
+    if (frame_ == nullptr || window_ == nullptr || child.type != Variant::kI4 || child.i4 < 1 ||
+        static_cast<size_t>(child.i4) > EntryCount())
         return std::nullopt;
     return static_cast<size_t>(child.i4 - 1);
 }
@@ -666,8 +688,8 @@ void AccessibilityServerRootImpl::RequestSync(Window* window)
         return;
     syncPostedAt_ = now;
     syncPending_ = true;
-    platform.PostMessage(frame_->GetNativeWindow(), frame_->GetHostWindow(), Messages::CanvasSyncAccessibilityTree(),
-                         0, 0);
+    platform.PostMessage(frame_->GetNativeWindow(), frame_->GetHostWindow(), Messages::CanvasSyncAccessibilityTree(), 0,
+                         0);
 }
 
 void AccessibilityServerRootImpl::RemoveWindow(Window* window)
@@ -753,7 +775,10 @@ bool AccessibilityServerRootImpl::Prune(AccessibilityServer& server)
     return server.children_.empty() && !IsAccessibleControl(server.window_);
 }
 
-void AccessibilityServerRootImpl::PruneTree() { Prune(*this); }
+void AccessibilityServerRootImpl::PruneTree()
+{
+    Prune(*this);
+}
 
 Rect AccessibilityServerRootImpl::ScreenRect() const
 {

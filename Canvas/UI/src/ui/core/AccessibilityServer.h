@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kvbase/util/Object.h"
-#include "ui/core/Geometry.h"
 #include "ui/core/Accessible.h"
+#include "ui/core/Geometry.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/connection.hpp>

@@ -142,8 +142,7 @@ public:
     virtual HResult get_accSelection(Variant* selection) = 0;
     virtual HResult get_accDefaultAction(const Variant& child, String* action) = 0;
     virtual HResult accSelect(int32_t flags, const Variant& child) = 0;
-    virtual HResult accLocation(int32_t* left, int32_t* top, int32_t* width, int32_t* height,
-                                const Variant& child) = 0;
+    virtual HResult accLocation(int32_t* left, int32_t* top, int32_t* width, int32_t* height, const Variant& child) = 0;
     virtual HResult accNavigate(int32_t direction, const Variant& start, Variant* end) = 0;
     virtual HResult accHitTest(int32_t x, int32_t y, Variant* child) = 0;
     virtual HResult accDoDefaultAction(const Variant& child) = 0;

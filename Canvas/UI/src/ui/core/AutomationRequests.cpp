@@ -1,10 +1,10 @@
 #include "ui/core/AutomationRequests.h"
 
+#include "ui/core/AutomationPropertySink.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
-#include "ui/core/AutomationPropertySink.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/core/Window.h"
 
 #include <vector>
 
@@ -29,7 +29,10 @@ bool Dispatch(const String& command, UI::Window* widget, AutomationResponse& res
 
 namespace {
 
-String Text(const char* text) { return String(text != nullptr ? text : ""); }
+String Text(const char* text)
+{
+    return String(text != nullptr ? text : "");
+}
 
 // True when the handler may go on.
 bool CommonCheck(AutomationResponse& response)

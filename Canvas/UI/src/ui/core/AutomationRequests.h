@@ -16,8 +16,7 @@ namespace TestAutomation {
 void RegisterRequestHandlers(AutomationServer& server);
 
 // What the widgets' own answers share.
-template <typename T>
-void SetClassName(AutomationResponse& response)
+template <typename T> void SetClassName(AutomationResponse& response)
 {
     response.SetString(typeid(T*).name(), "classname");
 }

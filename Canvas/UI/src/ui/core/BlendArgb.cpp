@@ -6,7 +6,10 @@ namespace UI {
 
 namespace {
 
-unsigned Nearest(double value) { return static_cast<unsigned>(std::lround(value)); }
+unsigned Nearest(double value)
+{
+    return static_cast<unsigned>(std::lround(value));
+}
 
 } // namespace
 
@@ -30,6 +33,9 @@ uint32_t BlendArgb(uint32_t destination, uint32_t source, float factor)
     return result;
 }
 
-uint32_t BlendArgbOver(uint32_t destination, uint32_t source) { return BlendArgb(destination, source, 1.0f); }
+uint32_t BlendArgbOver(uint32_t destination, uint32_t source)
+{
+    return BlendArgb(destination, source, 1.0f);
+}
 
 } // namespace UI

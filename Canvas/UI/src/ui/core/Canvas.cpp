@@ -26,7 +26,10 @@ namespace {
 
 constexpr const char* kSettingsRoot = "SOFTWARE/Tolvane";
 
-Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
+Native::PlatformSupportFactory& Platform()
+{
+    return Native::PlatformSupportFactory::Instance();
+}
 
 // Where the tip logic looks: the real pointer on a real screen.
 Point PointerOnScreen()
@@ -35,12 +38,15 @@ Point PointerOnScreen()
 }
 
 // Ticks wrap at 32 bits: compare by distance, not by value.
-bool Reached(uint32_t now, uint32_t since, uint32_t delay) { return now - since >= delay; }
+bool Reached(uint32_t now, uint32_t since, uint32_t delay)
+{
+    return now - since >= delay;
+}
 
 } // namespace
 
-Canvas::Canvas(const String& name, int productCode, int secondCode, const String& thirdText,
-               const String& layoutFolder, bool stringWidthCacheAllowed, const String& cacheFolder)
+Canvas::Canvas(const String& name, int productCode, int secondCode, const String& thirdText, const String& layoutFolder,
+               bool stringWidthCacheAllowed, const String& cacheFolder)
     : name_(name), productCode_(productCode), secondCode_(secondCode), thirdText_(thirdText),
       layoutFolder_(layoutFolder), stringWidthCacheAllowed_(stringWidthCacheAllowed),
       overrideSettingName_(String("ResourceOverridePath") + "." + name), palette_(std::make_unique<Palette>())
@@ -92,9 +98,15 @@ std::set<String> Canvas::AllKeys() const
     return keys;
 }
 
-void Canvas::SetValueForKey(const String& key, std::any value) { published_.emplace(key, std::move(value)); }
+void Canvas::SetValueForKey(const String& key, std::any value)
+{
+    published_.emplace(key, std::move(value));
+}
 
-void Canvas::RemoveValueForKey(const String& key) { published_.erase(key); }
+void Canvas::RemoveValueForKey(const String& key)
+{
+    published_.erase(key);
+}
 
 Language::Translator& Canvas::GetTranslator()
 {
@@ -120,7 +132,10 @@ void Canvas::UnregisterFrame(Frame* frame)
         keyForwardFrame_ = nullptr;
 }
 
-void Canvas::SetPalette(std::unique_ptr<Palette> palette) { palette_ = std::move(palette); }
+void Canvas::SetPalette(std::unique_ptr<Palette> palette)
+{
+    palette_ = std::move(palette);
+}
 
 std::optional<uint32_t> Canvas::GetPaletteColor(const String& name) const
 {
@@ -258,7 +273,10 @@ TextImageCache& Canvas::GetTextImageCache()
     return *textImageCache_;
 }
 
-uint32_t Canvas::Now() { return Platform().GetTickCount(); }
+uint32_t Canvas::Now()
+{
+    return Platform().GetTickCount();
+}
 
 Frame* Canvas::GetToolTipHostFrame()
 {
@@ -332,9 +350,8 @@ void Canvas::Tick()
             restTick_ = 0;
             const Point cursor = PointerOnScreen();
             const Native::NativeWindow under = WindowFromPoint(cursor);
-            auto frame = std::find_if(frames_.begin(), frames_.end(), [under](const Frame* f) {
-                return under != 0 && f->GetNativeWindow() == under;
-            });
+            auto frame = std::find_if(frames_.begin(), frames_.end(),
+                                      [under](const Frame* f) { return under != 0 && f->GetNativeWindow() == under; });
             if (frame != frames_.end()) {
                 const Point origin = (*frame)->GetScreenOrigin();
                 Window* hit = SearchFrame(*frame, {cursor.x - origin.x, cursor.y - origin.y});
@@ -369,15 +386,15 @@ bool Canvas::HasTip(const Window* window)
 bool Canvas::IsCovered(const Window* window, const Point& point) const
 {
     for (const Window* level = window; level != nullptr; level = level->GetParent()) {
-        const std::vector<Window*>& siblings =
-            level->GetParent() != nullptr ? level->GetParent()->GetChildren() : level->GetFrame()->GetTopLevelWindows();
+        const std::vector<Window*>& siblings = level->GetParent() != nullptr ? level->GetParent()->GetChildren()
+                                                                             : level->GetFrame()->GetTopLevelWindows();
         auto at = std::find(siblings.begin(), siblings.end(), level);
         if (at == siblings.end())
             return true;
         for (++at; at != siblings.end(); ++at) {
             const Window* sibling = *at;
-            if (sibling->IsVisibleUpTo(nullptr) && dynamic_cast<const Dialog::Base*>(sibling) != nullptr
-                && sibling->GetVisibleFrameRect().Contains(point))
+            if (sibling->IsVisibleUpTo(nullptr) && dynamic_cast<const Dialog::Base*>(sibling) != nullptr &&
+                sibling->GetVisibleFrameRect().Contains(point))
                 return true;
         }
     }

@@ -41,7 +41,7 @@ class CanvasUICodeToken;
 namespace Native {
 class FileDialogPresenter;
 class HostWindow;
-}
+} // namespace Native
 
 // The toolkit's top-level context: what all frames and windows of one program or plug-in
 // instance share (registries, palette, fonts, settings, published values) and the tool-tip

@@ -19,17 +19,28 @@ using Native::StandardCursor;
 std::optional<StandardCursor> StandardCursorOf(unsigned kind)
 {
     switch (kind) {
-    case 0: return StandardCursor::Arrow;
-    case 1: return StandardCursor::Wait;
-    case 2: return StandardCursor::Hand;
-    case 3: return StandardCursor::SizeAll;
-    case 4: return StandardCursor::SizeNESW;
-    case 5: return StandardCursor::SizeNS;
-    case 6: return StandardCursor::SizeNWSE;
-    case 7: return StandardCursor::SizeWE;
-    case 9: return StandardCursor::IBeam;
-    case 11: return StandardCursor::Cross;
-    default: return std::nullopt;
+    case 0:
+        return StandardCursor::Arrow;
+    case 1:
+        return StandardCursor::Wait;
+    case 2:
+        return StandardCursor::Hand;
+    case 3:
+        return StandardCursor::SizeAll;
+    case 4:
+        return StandardCursor::SizeNESW;
+    case 5:
+        return StandardCursor::SizeNS;
+    case 6:
+        return StandardCursor::SizeNWSE;
+    case 7:
+        return StandardCursor::SizeWE;
+    case 9:
+        return StandardCursor::IBeam;
+    case 11:
+        return StandardCursor::Cross;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -39,27 +50,42 @@ constexpr int kSlotCount = 20;
 int SlotOf(unsigned kind, int variant)
 {
     switch (kind) {
-    case 8: return 0;
-    case 10: return 1;
-    case 12: return 2;
-    case 13: return 3;
+    case 8:
+        return 0;
+    case 10:
+        return 1;
+    case 12:
+        return 2;
+    case 13:
+        return 3;
     case 17:
-    case 18: return 4;
-    default: break;
+    case 18:
+        return 4;
+    default:
+        break;
     }
     if (variant < 0 || variant > 2)
         return -1;
     switch (kind) {
-    case 14: return 5 + variant;
-    case 15: return 8 + variant;
-    case 16: return 11 + variant;
-    case 19: return 14 + variant;
-    case 20: return 17 + variant;
-    default: return -1;
+    case 14:
+        return 5 + variant;
+    case 15:
+        return 8 + variant;
+    case 16:
+        return 11 + variant;
+    case 19:
+        return 14 + variant;
+    case 20:
+        return 17 + variant;
+    default:
+        return -1;
     }
 }
 
-Point BadgePositionOf(unsigned kind) { return kind == 16 ? Point {10, 10} : Point {8, 8}; }
+Point BadgePositionOf(unsigned kind)
+{
+    return kind == 16 ? Point {10, 10} : Point {8, 8};
+}
 
 std::shared_ptr<CustomCursorResource> MakeResource(unsigned kind, int variant)
 {
@@ -108,9 +134,8 @@ void SetInverting(CursorPlanes& planes, int x, int y)
 } // namespace
 
 std::shared_ptr<CustomCursorResource> CustomCursorResource::FromBitmap(Size size, Point hotspot,
-                                                                       const uint8_t* andPlane,
-                                                                       const uint8_t* xorPlane, int badge,
-                                                                       Point badgePosition)
+                                                                       const uint8_t* andPlane, const uint8_t* xorPlane,
+                                                                       int badge, Point badgePosition)
 {
     // The platform takes 32 x 32 monochrome cursors only.
     if (size.width != CursorPlanes::kSide || size.height != CursorPlanes::kSide || !andPlane || !xorPlane)
@@ -150,7 +175,8 @@ CustomCursorResource::~CustomCursorResource()
 
 Native::NativeCursor Cursor::SharedArrow()
 {
-    static const Native::NativeCursor arrow = PlatformSupportFactory::Instance().LoadStandardCursor(StandardCursor::Arrow);
+    static const Native::NativeCursor arrow = PlatformSupportFactory::Instance().LoadStandardCursor(
+        StandardCursor::Arrow);
     return arrow;
 }
 
@@ -174,9 +200,15 @@ Cursor Cursor::FromKind(unsigned kind, int variant)
     return cursor;
 }
 
-void Cursor::Apply() const { PlatformSupportFactory::Instance().SetCurrentCursor(handle_); }
+void Cursor::Apply() const
+{
+    PlatformSupportFactory::Instance().SetCurrentCursor(handle_);
+}
 
-void Cursor::ApplyArrow() { PlatformSupportFactory::Instance().SetCurrentCursor(SharedArrow()); }
+void Cursor::ApplyArrow()
+{
+    PlatformSupportFactory::Instance().SetCurrentCursor(SharedArrow());
+}
 
 Point Cursor::GetCursorScreenPosition()
 {

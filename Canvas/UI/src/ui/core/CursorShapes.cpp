@@ -20,7 +20,10 @@ void SetPixel(CursorPlanes& planes, int x, int y, char c)
     planes.xorPlane[byte] = static_cast<uint8_t>(xorBit ? planes.xorPlane[byte] | bit : planes.xorPlane[byte] & ~bit);
 }
 
-bool IsPixelChar(char c) { return c == '.' || c == '#' || c == 'o' || c == 'x'; }
+bool IsPixelChar(char c)
+{
+    return c == '.' || c == '#' || c == 'o' || c == 'x';
+}
 
 // "hotspot X Y" with single spaces and one or two digits each: the one form the files are written in.
 bool ReadHotspotLine(const std::string& line, int& x, int& y)
@@ -47,7 +50,7 @@ const char* const kSpan[] = {
 };
 
 const char* const kVerticalRange[] = {
-    "..xxxxx", "....x", "....x", "....x", "....x", "....x", "....x", "...xxx",
+    "..xxxxx", "....x", "....x", "....x", "....x", "....x", "....x",   "...xxx",
     "....x",   "....x", "....x", "....x", "....x", "....x", "..xxxxx",
 };
 
@@ -62,10 +65,9 @@ const char* const kCrosshair[] = {
 };
 
 const char* const kGrab[] = {
-    "......##.##.....", ".....#oo#oo##...", ".....#oo#oo#o#..", "...#.#oo#oo#o#..",
-    "..#o##oo#oo#o#..", "..#oo#oooooooo#.", "...#ooooooooooo#", "....#oooooooooo#",
-    "....#ooooooooo#.", ".....#oooooooo#.", "......#ooooooo#.", "......#oooooo#..",
-    ".......######...",
+    "......##.##.....", ".....#oo#oo##...", ".....#oo#oo#o#..", "...#.#oo#oo#o#..", "..#o##oo#oo#o#..",
+    "..#oo#oooooooo#.", "...#ooooooooooo#", "....#oooooooooo#", "....#ooooooooo#.", ".....#oooooooo#.",
+    "......#ooooooo#.", "......#oooooo#..", ".......######...",
 };
 
 // A black-ringed white lens 12 pixels wide with a 3-pixel handle to the lower right.
@@ -96,8 +98,7 @@ CursorPlanes Magnifier(bool plus)
     return planes;
 }
 
-template <size_t N>
-CursorPlanes Draw(const char* const (&rows)[N], Point hotspot)
+template <size_t N> CursorPlanes Draw(const char* const (&rows)[N], Point hotspot)
 {
     return DrawCursorPlanes(rows, N, hotspot);
 }
@@ -119,16 +120,25 @@ CursorPlanes DrawCursorPlanes(const char* const* rows, size_t rowCount, Point ho
 std::optional<CursorPlanes> CursorShapeForKind(unsigned kind)
 {
     switch (kind) {
-    case 8: return Draw(kSpan, {8, 3});
-    case 10: return DrawCursorPlanes(nullptr, 0, {0, 0});
-    case 12: return Magnifier(true);
-    case 13: return Magnifier(false);
-    case 14: return Draw(kVerticalRange, {4, 7});
-    case 15: return Draw(kHorizontalRange, {7, 3});
-    case 16: return Draw(kCrosshair, {6, 6});
+    case 8:
+        return Draw(kSpan, {8, 3});
+    case 10:
+        return DrawCursorPlanes(nullptr, 0, {0, 0});
+    case 12:
+        return Magnifier(true);
+    case 13:
+        return Magnifier(false);
+    case 14:
+        return Draw(kVerticalRange, {4, 7});
+    case 15:
+        return Draw(kHorizontalRange, {7, 3});
+    case 16:
+        return Draw(kCrosshair, {6, 6});
     case 17:
-    case 18: return Draw(kGrab, {8, 3});
-    default: return std::nullopt;
+    case 18:
+        return Draw(kGrab, {8, 3});
+    default:
+        return std::nullopt;
     }
 }
 

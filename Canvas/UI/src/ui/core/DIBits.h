@@ -26,7 +26,8 @@ public:
 
     // Copies (stretching with a box filter when the sizes differ) the source rectangle into
     // the destination rectangle, each first cut to its image.
-    static void CopyRect(const DIBits* source, const Rect& sourceRect, DIBits* destination, const Rect& destinationRect);
+    static void CopyRect(const DIBits* source, const Rect& sourceRect, DIBits* destination,
+                         const Rect& destinationRect);
     static void CopyRect(const std::shared_ptr<DIBits>& source, const Rect& sourceRect,
                          const std::shared_ptr<DIBits>& destination, const Rect& destinationRect)
     {

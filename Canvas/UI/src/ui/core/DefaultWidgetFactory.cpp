@@ -80,7 +80,8 @@ Window* DefaultWidgetFactory::CreateToolTip(Frame* frame) const
     return toolTip_ ? toolTip_(frame) : nullptr;
 }
 
-Window* DefaultWidgetFactory::CreatePushButton(Frame* frame, Window* parent, const String& name, const String& caption) const
+Window* DefaultWidgetFactory::CreatePushButton(Frame* frame, Window* parent, const String& name,
+                                               const String& caption) const
 {
     return pushButton_ ? pushButton_(frame, parent, name, caption) : nullptr;
 }
@@ -90,7 +91,8 @@ Window* DefaultWidgetFactory::CreateScrollBar(Frame* frame, Window* parent, cons
     return scrollBar_ ? scrollBar_(frame, parent, name, vertical) : nullptr;
 }
 
-Window* DefaultWidgetFactory::CreateComboBox(Frame* frame, Window* parent, const String& name, const String& text, int option) const
+Window* DefaultWidgetFactory::CreateComboBox(Frame* frame, Window* parent, const String& name, const String& text,
+                                             int option) const
 {
     return comboBox_ ? comboBox_(frame, parent, name, text, option) : nullptr;
 }
@@ -100,7 +102,8 @@ Window* DefaultWidgetFactory::CreateComboBoxPopup(Native::HostWindow* host, Wind
     return comboBoxPopup_ ? comboBoxPopup_(host, comboBox) : nullptr;
 }
 
-Window* DefaultWidgetFactory::CreateCheckBox(Frame* frame, Window* parent, const String& name, const String& label) const
+Window* DefaultWidgetFactory::CreateCheckBox(Frame* frame, Window* parent, const String& name,
+                                             const String& label) const
 {
     return checkBox_ ? checkBox_(frame, parent, name, label) : nullptr;
 }
@@ -110,7 +113,8 @@ Window* DefaultWidgetFactory::CreateEditBox(Frame* frame, Window* parent, const 
     return editBox_ ? editBox_(frame, parent, name) : nullptr;
 }
 
-Window* DefaultWidgetFactory::CreateSplitter(Frame* frame, Window* parent, const String& name, int first, int second) const
+Window* DefaultWidgetFactory::CreateSplitter(Frame* frame, Window* parent, const String& name, int first,
+                                             int second) const
 {
     return splitter_ ? splitter_(frame, parent, name, first, second) : nullptr;
 }

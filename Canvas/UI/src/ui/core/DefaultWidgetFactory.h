@@ -35,15 +35,17 @@ class DefaultWidgetFactory {
 public:
     using FocusIndicatorCreator = std::function<FocusIndicator*(Frame* frame, Window* parent)>;
     using ToolTipCreator = std::function<Window*(Frame* frame)>;
-    using PushButtonCreator = std::function<Window*(Frame* frame, Window* parent, const String& name, const String& caption)>;
+    using PushButtonCreator =
+        std::function<Window*(Frame* frame, Window* parent, const String& name, const String& caption)>;
     using ScrollBarCreator = std::function<Window*(Frame* frame, Window* parent, const String& name, bool vertical)>;
-    using ComboBoxCreator
-        = std::function<Window*(Frame* frame, Window* parent, const String& name, const String& text, int option)>;
+    using ComboBoxCreator =
+        std::function<Window*(Frame* frame, Window* parent, const String& name, const String& text, int option)>;
     using ComboBoxPopupCreator = std::function<Window*(Native::HostWindow* host, Window* comboBox)>;
-    using CheckBoxCreator = std::function<Window*(Frame* frame, Window* parent, const String& name, const String& label)>;
+    using CheckBoxCreator =
+        std::function<Window*(Frame* frame, Window* parent, const String& name, const String& label)>;
     using EditBoxCreator = std::function<Window*(Frame* frame, Window* parent, const String& name)>;
-    using SplitterCreator
-        = std::function<Window*(Frame* frame, Window* parent, const String& name, int first, int second)>;
+    using SplitterCreator =
+        std::function<Window*(Frame* frame, Window* parent, const String& name, int first, int second)>;
     using WidgetCreator = std::function<Window*()>;
     using SliderGroupCreator = std::function<Window*(const SliderGroupArguments& arguments)>;
 

@@ -112,8 +112,7 @@ private:
             data_->Release();
         data_ = nullptr;
     }
-    template <class Function>
-    void Guarded(const Function& function)
+    template <class Function> void Guarded(const Function& function)
     {
         auto* hostTarget = dynamic_cast<HostWindowDropTarget*>(target_);
         HostWindow* host = hostTarget != nullptr ? hostTarget->GetHost() : nullptr;
@@ -410,7 +409,10 @@ DataObjectDragInfo::DataObjectDragInfo(IDataObject* data, uint32_t effects, std:
     data_->AddRef();
 }
 
-DataObjectDragInfo::~DataObjectDragInfo() { data_->Release(); }
+DataObjectDragInfo::~DataObjectDragInfo()
+{
+    data_->Release();
+}
 
 uint32_t DataObjectDragInfo::GetAllowedEffects() const
 {
@@ -643,7 +645,8 @@ uint32_t HostWindowDropSource::RunDrag(const DragSource& source)
 uint32_t HostWindowDropSource::RunFileDrag(const String& path)
 {
     auto* data = new DataObject;
-    data->Add("FilePaths", MakeFileListMemory({Util::Path::GetLongPath(Util::Path::ToNative(Util::Path::Normalize(path)))}));
+    data->Add("FilePaths",
+              MakeFileListMemory({Util::Path::GetLongPath(Util::Path::ToNative(Util::Path::Normalize(path)))}));
     const uint32_t effect = DoDragDrop(data, this, DROPEFFECT_COPY, host_ != nullptr ? host_->GetNativeWindow() : 0);
     data->Release();
     return effect;

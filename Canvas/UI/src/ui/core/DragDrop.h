@@ -91,8 +91,8 @@ struct FORMATETC {
 
 struct STGMEDIUM {
     uint32_t tymed = 0;
-    HGLOBAL hGlobal;                   // TYMED_HGLOBAL
-    IUnknown* object = nullptr;        // TYMED_ISTREAM, TYMED_ISTORAGE
+    HGLOBAL hGlobal;            // TYMED_HGLOBAL
+    IUnknown* object = nullptr; // TYMED_ISTREAM, TYMED_ISTORAGE
     IUnknown* pUnkForRelease = nullptr;
 };
 
@@ -183,8 +183,7 @@ private:
 };
 
 // Reference counting shared by the objects below: each deletes itself at 0.
-template <class Base>
-class RefCounted : public Base {
+template <class Base> class RefCounted : public Base {
 public:
     uint32_t AddRef() override { return ++references_; }
     uint32_t Release() override
@@ -372,8 +371,7 @@ private:
 // The modal drag over the window system: the pointer is held by the source's window; the
 // drop targets registered for our windows get enter, over, leave and drop as it moves; Escape
 // cancels, releasing the left button drops. DROPEFFECT_NONE when cancelled or nobody took it.
-uint32_t DoDragDrop(Ole::IDataObject* data, Ole::IDropSource* source, uint32_t allowedEffects,
-                     uint64_t captureWindow);
+uint32_t DoDragDrop(Ole::IDataObject* data, Ole::IDropSource* source, uint32_t allowedEffects, uint64_t captureWindow);
 
 // Drop targets by native window, as the modal drag and the window system find them.
 void RegisterDragDrop(uint64_t window, Ole::IDropTarget* target);

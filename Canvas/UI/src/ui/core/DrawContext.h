@@ -71,8 +71,7 @@ public:
     virtual void ComposeContextImage(const MemoryDrawContext& source, const Rect& sourceRect, const Point& point,
                                      bool useAlpha, unsigned alpha) = 0;
     // Alpha 0 asks for the image's own alpha with dithered rounding.
-    virtual void DrawImageDithered(const DIBits& image, const Rect& sourceRect, const Point& point,
-                                   unsigned alpha) = 0;
+    virtual void DrawImageDithered(const DIBits& image, const Rect& sourceRect, const Point& point, unsigned alpha) = 0;
 
 private:
     String name_;

@@ -32,7 +32,10 @@ std::optional<String> ShownName(const String& name)
     return String::FromWide(units.c_str());
 }
 
-String StartFolder(const String& folder) { return folder.IsEmpty() ? String() : Util::Path::AsFolder(folder); }
+String StartFolder(const String& folder)
+{
+    return folder.IsEmpty() ? String() : Util::Path::AsFolder(folder);
+}
 
 String StripExtension(const String& name)
 {
@@ -54,15 +57,16 @@ std::optional<FileDialogSetup> FileSetup(const FileDialogRequest& request, FileD
     setup.kind = kind;
     setup.title = request.title;
     setup.folder = StartFolder(request.startFolder);
-    const String name =
-        kind == FileDialogSetup::Kind::Save && request.stripExtension ? StripExtension(request.defaultFileName)
-                                                                      : request.defaultFileName;
+    const String name = kind == FileDialogSetup::Kind::Save && request.stripExtension
+                            ? StripExtension(request.defaultFileName)
+                            : request.defaultFileName;
     const auto shown = ShownName(name);
     if (!shown)
         return std::nullopt;
     setup.fileName = *shown;
     setup.filters = ParseFilters(request.filterDescriptions, request.filterPatterns);
-    const bool indexValid = request.filterIndex >= 0 && static_cast<std::size_t>(request.filterIndex) < setup.filters.size();
+    const bool indexValid = request.filterIndex >= 0 &&
+                            static_cast<std::size_t>(request.filterIndex) < setup.filters.size();
     setup.filterIndex = indexValid ? request.filterIndex : 0;
     setup.multiSelect = kind == FileDialogSetup::Kind::Open && request.results != nullptr;
     setup.owner = request.owner;

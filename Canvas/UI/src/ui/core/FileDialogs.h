@@ -20,8 +20,8 @@ struct RecentFolders {
 // An open or save dialog as the caller asks for it. The save dialog ignores `results`; the open
 // dialog ignores `chosenFilterIndex` and `stripExtension`.
 struct FileDialogRequest {
-    String startFolder;     // any path form; empty: the presenter's choice
-    String defaultFileName; // at most kMaxNameLength UTF-16 units are shown
+    String startFolder;        // any path form; empty: the presenter's choice
+    String defaultFileName;    // at most kMaxNameLength UTF-16 units are shown
     String filterDescriptions; // lines separated by "\n"
     String filterPatterns;     // one line per description: "*.wav;*.aif"
     int32_t filterIndex = 0;   // zero-based, selected at start

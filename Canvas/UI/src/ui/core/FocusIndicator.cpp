@@ -10,7 +10,10 @@ FocusIndicator::FocusIndicator(Frame* frame, Window* parent) : Window(frame, par
     SetLayoutMode(kLayoutHidden);
 }
 
-FocusIndicator::~FocusIndicator() { CancelAnimation(); }
+FocusIndicator::~FocusIndicator()
+{
+    CancelAnimation();
+}
 
 void FocusIndicator::MoveTo(const Rect& rect, int style, bool immediate)
 {
@@ -25,12 +28,13 @@ void FocusIndicator::MoveTo(const Rect& rect, int style, bool immediate)
         SetBoundsRect(rect);
         return;
     }
-    animationId_ = animator.AnimateBounds(std::nullopt, this, kSlideMilliseconds, GetBounds(), rect, std::nullopt,
-                                          [this] {
-                                              animationId_ = 0;
-                                              animating_ = false;
-                                          },
-                                          false);
+    animationId_ = animator.AnimateBounds(
+        std::nullopt, this, kSlideMilliseconds, GetBounds(), rect, std::nullopt,
+        [this] {
+            animationId_ = 0;
+            animating_ = false;
+        },
+        false);
     animating_ = animationId_ != 0;
 }
 

@@ -19,7 +19,10 @@ int systemFontCount = 0;
 
 } // namespace
 
-int Font::GetSystemFontCount() { return systemFontCount; }
+int Font::GetSystemFontCount()
+{
+    return systemFontCount;
+}
 
 Font::Font(Canvas* canvas, const FontDescription& description) : canvas_(canvas), description_(description)
 {
@@ -159,8 +162,7 @@ Rect Font::DrawText(const Point& point, const String& text, uint32_t color, unsi
 {
     const String filtered = Filter(text);
     if (freeType_)
-        return freeType_->DrawText(point, filtered, color, alpha, clip, target, horizontalAlign, verticalAlign,
-                                   layout);
+        return freeType_->DrawText(point, filtered, color, alpha, clip, target, horizontalAlign, verticalAlign, layout);
     return DrawSystemText(point, filtered, color, alpha, clip, target, horizontalAlign, verticalAlign, layout);
 }
 
@@ -182,7 +184,10 @@ void Font::InitSystemFont(bool)
     lineHeight_ = std::max(ascent_ + descent_, 1);
 }
 
-void Font::ReleaseSystemFont() { systemFont_.reset(); }
+void Font::ReleaseSystemFont()
+{
+    systemFont_.reset();
+}
 
 int Font::MeasureSystemString(const String& text)
 {

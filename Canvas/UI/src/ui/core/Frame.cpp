@@ -1,17 +1,17 @@
 #include "ui/core/Frame.h"
 
+#include "ui/core/AccessibilityServer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DesignHooks.h"
+#include "ui/core/DragDrop.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/RedrawFlash.h"
+#include "ui/core/TestAutomation.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowAnimator.h"
-#include "ui/core/AccessibilityServer.h"
-#include "ui/core/DragDrop.h"
-#include "ui/core/HostWindow.h"
-#include "ui/core/TestAutomation.h"
 
 #include <algorithm>
 
@@ -33,7 +33,10 @@ void Place(std::vector<Window*>& list, Window* window, Window* sibling, bool abo
     list.insert(at, window);
 }
 
-bool IsUsable(const Window* window) { return window->IsVisible() && window->IsEnabled(); }
+bool IsUsable(const Window* window)
+{
+    return window->IsVisible() && window->IsEnabled();
+}
 
 Window* Deepest(Window* window, const Point& point)
 {
@@ -69,7 +72,10 @@ Frame::Walk::Walk(const Frame& frame, std::vector<Window*> windows) : frame_(fra
     frame_.walks_.push_back(&windows_);
 }
 
-Frame::Walk::~Walk() { std::erase(frame_.walks_, &windows_); }
+Frame::Walk::~Walk()
+{
+    std::erase(frame_.walks_, &windows_);
+}
 
 void Frame::Forget(Window* window) const
 {
@@ -79,8 +85,8 @@ void Frame::Forget(Window* window) const
 
 Frame::Frame(Canvas* canvas, Native::NativeWindow nativeWindow, DrawContext* drawContext, const Point& deviceOffset,
              const Rect& rect)
-    : Object("Frame"), canvas_(canvas), nativeWindow_(nativeWindow), drawContext_(drawContext),
-      width_(rect.Width()), height_(rect.Height()), deviceOffset_(deviceOffset), frameRect_(rect)
+    : Object("Frame"), canvas_(canvas), nativeWindow_(nativeWindow), drawContext_(drawContext), width_(rect.Width()),
+      height_(rect.Height()), deviceOffset_(deviceOffset), frameRect_(rect)
 {
     if (canvas_ != nullptr) {
         canvas_->RegisterFrame(this);
@@ -108,7 +114,8 @@ Frame::~Frame()
     if (destroying_)
         return;
     destroying_ = true;
-    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr && canvas_->GetDesignAidHooks()->GetAidFrame() != this)
+    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr &&
+        canvas_->GetDesignAidHooks()->GetAidFrame() != this)
         canvas_->GetDesignAidHooks()->ForgetFrame(this);
     // Clients may hold the tree's objects past the frame: they go inert now.
     if (accessibilityRoot_ != nullptr)
@@ -140,9 +147,15 @@ bool Frame::HandleCommand(const Command::CommandInvocation& invocation)
     return canvas_ != nullptr && canvas_->HandleCommand(invocation);
 }
 
-bool Frame::PreviewMouseEvent(int, const Point&, unsigned, int) { return false; }
+bool Frame::PreviewMouseEvent(int, const Point&, unsigned, int)
+{
+    return false;
+}
 
-std::any Frame::ValueForKey(const String& key) { return canvas_ != nullptr ? canvas_->ValueForKey(key) : std::any(); }
+std::any Frame::ValueForKey(const String& key)
+{
+    return canvas_ != nullptr ? canvas_->ValueForKey(key) : std::any();
+}
 
 String Frame::Translate(const String& text, uint32_t language) const
 {
@@ -156,7 +169,10 @@ String Frame::Translate(const String& text, uint32_t language) const
     return translated;
 }
 
-uint32_t Frame::Now() const { return Native::PlatformSupportFactory::Instance().GetTickCount(); }
+uint32_t Frame::Now() const
+{
+    return Native::PlatformSupportFactory::Instance().GetTickCount();
+}
 
 void Frame::SetNativeWindow(Native::NativeWindow window, DrawContext* drawContext)
 {
@@ -317,7 +333,10 @@ void Frame::RemoveWindow(Window* window, bool removeTimers)
     }
 }
 
-void Frame::RemoveFromTabOrder(Window* window) { std::erase(tabOrder_, window); }
+void Frame::RemoveFromTabOrder(Window* window)
+{
+    std::erase(tabOrder_, window);
+}
 
 // Dirty region and painting.
 
@@ -472,8 +491,8 @@ bool Frame::Deliver(Window*& slot, int type, const Point& point, unsigned modifi
 bool Frame::HitTestWindow(Window*& slot, Window*& cursor, int type, const Point& point, unsigned modifiers, int extra)
 {
     Window* window = slot;
-    if (!window->GetFrameRect().Contains(point) || point.x < 0 || point.y < 0 || point.x > width_ - 1
-        || point.y > height_ - 1)
+    if (!window->GetFrameRect().Contains(point) || point.x < 0 || point.y < 0 || point.x > width_ - 1 ||
+        point.y > height_ - 1)
         return false;
     if (window->IsCursorSetByCode() && (cursor == nullptr || cursor->IsAncestorOf(window, false)))
         cursor = window;
@@ -649,7 +668,8 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
         return true;
     }
     // Then the design aid's own key, Alt+F.
-    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr && canvas_->GetDesignAidHooks()->HandleKey(type, key)) {
+    if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr &&
+        canvas_->GetDesignAidHooks()->HandleKey(type, key)) {
         byDesign = true;
         return true;
     }
@@ -802,7 +822,8 @@ void Frame::NavigateTab(bool backward)
         return;
     }
     const auto found = std::find(tabOrder_.begin(), tabOrder_.end(), focus_);
-    const size_t start = found != tabOrder_.end() ? static_cast<size_t>(found - tabOrder_.begin()) : (backward ? 0 : n - 1);
+    const size_t start = found != tabOrder_.end() ? static_cast<size_t>(found - tabOrder_.begin())
+                                                  : (backward ? 0 : n - 1);
     size_t i = start;
     do {
         i = backward ? (i + n - 1) % n : (i + 1) % n;
@@ -976,7 +997,8 @@ uint32_t Frame::StartTimer(Window* target, uint32_t interval, bool repeat)
     while (index < timers_.size() && timers_[index].id == index + 1)
         ++index;
     const auto id = static_cast<uint32_t>(index + 1);
-    timers_.insert(timers_.begin() + static_cast<long>(index), Timer {id, interval, Now(), target, !timerFiring_, repeat});
+    timers_.insert(timers_.begin() + static_cast<long>(index),
+                   Timer {id, interval, Now(), target, !timerFiring_, repeat});
     // Keep a running pass on its entries.
     if (timerFiring_ && index <= currentTimer_)
         ++currentTimer_;
@@ -1018,8 +1040,8 @@ void Frame::Tick()
     animator_->Tick();
     design_->Reevaluate();
     const uint32_t now = Now();
-    if (focusIndicatorVisible_ && now - focusIndicatorShownAt_ >= kFocusIndicatorTimeout
-        && accessibilityRoot_ == nullptr) {
+    if (focusIndicatorVisible_ && now - focusIndicatorShownAt_ >= kFocusIndicatorTimeout &&
+        accessibilityRoot_ == nullptr) {
         focusIndicatorShownAt_ = 0;
         focusIndicatorVisible_ = false;
         if (focus_ != nullptr) {
@@ -1057,11 +1079,20 @@ void Frame::Tick()
         timer.armed = true;
 }
 
-bool Frame::IsDesignMode() const { return design_->IsActive(); }
+bool Frame::IsDesignMode() const
+{
+    return design_->IsActive();
+}
 
-void Frame::SetDesignMode(bool on) { design_->SetActive(on); }
+void Frame::SetDesignMode(bool on)
+{
+    design_->SetActive(on);
+}
 
-void Frame::ReloadDesignSettings() { design_->ReloadSettings(); }
+void Frame::ReloadDesignSettings()
+{
+    design_->ReloadSettings();
+}
 
 void Frame::SetDesignExcluded(bool excluded)
 {

@@ -148,8 +148,7 @@ public:
     Menu* GetMenu() const { return menu_; }
     // Menu is only declared here: the caller converts, and the frame keeps the window it is to
     // forget the menu when that window goes.
-    template <class M>
-    void SetMenu(M* menu)
+    template <class M> void SetMenu(M* menu)
     {
         menu_ = menu;
         menuWindow_ = menu;

@@ -3,8 +3,14 @@
 
 namespace UI {
 
-bool Frame::LoadLayout() { return Layout::LoadNamed(layoutName_, this, nullptr); }
+bool Frame::LoadLayout()
+{
+    return Layout::LoadNamed(layoutName_, this, nullptr);
+}
 
-bool Frame::SaveLayout() { return Layout::SaveNamed(layoutName_, this, nullptr, false); }
+bool Frame::SaveLayout()
+{
+    return Layout::SaveNamed(layoutName_, this, nullptr, false);
+}
 
 } // namespace UI

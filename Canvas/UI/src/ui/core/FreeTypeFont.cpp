@@ -28,17 +28,29 @@ namespace UI {
 
 namespace {
 
-long Round26_6(long value) { return (value + 32) >> 6; }
+long Round26_6(long value)
+{
+    return (value + 32) >> 6;
+}
 
 FT_Face FaceOf(const FreeTypeFont* renderer)
 {
     return renderer == nullptr ? nullptr : const_cast<FreeTypeFont*>(renderer)->GetFace();
 }
 
-std::shared_ptr<char16_t[]> Wide(const String& text) { return text.ToWide(String::Utf8); }
+std::shared_ptr<char16_t[]> Wide(const String& text)
+{
+    return text.ToWide(String::Utf8);
+}
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // The face fontconfig gives for the name: the named family, or for the Windows faces the
 // product asks for (the default fonts among them) the installed face for their language.
@@ -95,7 +107,10 @@ float FreeTypeFont::BlendFactorFor(int32_t antiAlias, int32_t hinting, float siz
     return 0.9f;
 }
 
-long FreeTypeFont::CharHeightFor(float size) { return std::lround(static_cast<double>(size) * 64.0); }
+long FreeTypeFont::CharHeightFor(float size)
+{
+    return std::lround(static_cast<double>(size) * 64.0);
+}
 
 FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
     : canvas_(canvas), description_(description), fontKey_(description.GetKey()), face_(FreeTypeLock(), nullptr)
@@ -253,8 +268,8 @@ void FreeTypeFont::MapCharacters(const char16_t* text, MappedText& mapped)
     for (; text != nullptr && *text != 0; ++text) {
         // A surrogate pair is one character: its first unit carries the glyph, its second none.
         const bool pair = IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]);
-        const FT_ULong character =
-            pair ? 0x10000 + ((FT_ULong(text[0]) - 0xD800) << 10) + (FT_ULong(text[1]) - 0xDC00) : FT_ULong(text[0]);
+        const FT_ULong character = pair ? 0x10000 + ((FT_ULong(text[0]) - 0xD800) << 10) + (FT_ULong(text[1]) - 0xDC00)
+                                        : FT_ULong(text[0]);
         uint32_t index = 0;
         {
             Atomic::LockOnAccessHandle<FT_Face> face(face_);
@@ -413,9 +428,9 @@ Rect FreeTypeFont::DrawText(const Point& point, const String& text, uint32_t col
     return Rect();
 }
 
-Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t color, unsigned alpha,
-                              const Rect& clip, const TextSurface& target, int horizontalAlign, int verticalAlign,
-                              const Rect& layout, MappedText& mapped)
+Rect FreeTypeFont::RenderText(const Point& point, const String& text, uint32_t color, unsigned alpha, const Rect& clip,
+                              const TextSurface& target, int horizontalAlign, int verticalAlign, const Rect& layout,
+                              MappedText& mapped)
 {
     if (text.IsEmpty() || target.pixels == nullptr)
         return Rect();

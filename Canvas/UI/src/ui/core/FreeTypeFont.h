@@ -51,7 +51,7 @@ public:
         long advanceY;
     };
     struct MappedGlyph {
-        uint32_t index; // 0: no face has it, the renderer's missing-glyph box stands for it
+        uint32_t index;         // 0: no face has it, the renderer's missing-glyph box stands for it
         FreeTypeFont* renderer; // null: the second unit of a surrogate pair, which draws nothing
     };
     // One entry per UTF-16 code unit; a surrogate pair is looked up as one character.

@@ -1,8 +1,8 @@
 #include "ui/core/Geometry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 namespace UI {
@@ -47,9 +47,15 @@ Point Rect::GetCenter() const
             static_cast<int>(top + (static_cast<long long>(bottom) - top + 1) / 2)};
 }
 
-Rect Rect::FromNative(const NativeRect& rect) { return {rect.left, rect.right - 1, rect.top, rect.bottom - 1}; }
+Rect Rect::FromNative(const NativeRect& rect)
+{
+    return {rect.left, rect.right - 1, rect.top, rect.bottom - 1};
+}
 
-NativeRect Rect::ToNative() const { return {left, top, right + 1, bottom + 1}; }
+NativeRect Rect::ToNative() const
+{
+    return {left, top, right + 1, bottom + 1};
+}
 
 String Rect::ToString() const
 {
@@ -118,10 +124,10 @@ Rect Rect::Parse(const String& text, bool* ok)
         return empty;
     long long x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, h = 0;
     TextReader reader(text.CStr());
-    const bool read = reader.Literal('[') && reader.Literal('(') && reader.Number(x1) && reader.Literal(',')
-                      && reader.Number(y1) && reader.Literal(')') && reader.Literal('-') && reader.Literal('(')
-                      && reader.Number(x2) && reader.Literal(',') && reader.Number(y2) && reader.Literal(')')
-                      && reader.Literal(' ') && reader.Number(w) && reader.Literal('x') && reader.Number(h);
+    const bool read = reader.Literal('[') && reader.Literal('(') && reader.Number(x1) && reader.Literal(',') &&
+                      reader.Number(y1) && reader.Literal(')') && reader.Literal('-') && reader.Literal('(') &&
+                      reader.Number(x2) && reader.Literal(',') && reader.Number(y2) && reader.Literal(')') &&
+                      reader.Literal(' ') && reader.Number(w) && reader.Literal('x') && reader.Number(h);
     if (!read)
         return empty;
     // In 64 bits, so a sum that would wrap cannot agree.

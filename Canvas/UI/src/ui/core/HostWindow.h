@@ -104,8 +104,7 @@ public:
     // Messages in the list go to the handler before the default handling.
     void SetMessageHandler(int64_t (*function)(void*, uint64_t, int64_t), void* context,
                            const std::vector<uint32_t>& messages);
-    void SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function,
-                                   std::vector<uint32_t> messages);
+    void SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function, std::vector<uint32_t> messages);
     // The formats the drop target accepts become these (and "FilePaths" while file dropping
     // is on).
     void SetAcceptedDropFormats(const std::set<String>& formats);
@@ -122,8 +121,8 @@ public:
 
     // Opens with the geometry saved under the name (when there is a frame, a settings store and
     // no window yet).
-    void Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
-              bool show, const HostWindowStyle& style, bool keepRequestedSize, bool fitToWorkArea);
+    void Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized, bool show,
+              const HostWindowStyle& style, bool keepRequestedSize, bool fitToWorkArea);
     // Opens at rect, neither reading nor writing saved geometry.
     void OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
                 bool show, const HostWindowStyle& style, bool fitToWorkArea);

@@ -53,8 +53,7 @@ enum class InlineEditVariant { Platform, Controls };
 
 // Shows the edit box and runs the modal loop until it ends: 0 accepted (the request's text or
 // key fields then hold the result), 1 cancelled or the edit could not be made.
-int RunInlineEditLoop(InlineEditRequest& request, Font& font,
-                      InlineEditVariant variant = InlineEditVariant::Platform);
+int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant variant = InlineEditVariant::Platform);
 
 // A text edit over the frame: its capture released, the point made a screen point, the font
 // made; true when accepted, text then replaced by what was typed. The key that ended it goes to

@@ -56,7 +56,6 @@ bool SaveNamed(const String& name, Frame* frame, Window* window, bool writeRootG
 
 // Writes a layout file (and one per nested layout name) to folder + relativePath. The file is
 // replaced whole: written beside the target, then renamed over it.
-bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window,
-                bool writeRootGeometry);
+bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window, bool writeRootGeometry);
 
 } // namespace UI::Layout

@@ -143,7 +143,10 @@ void ApplyChild(LoadState& state, const String& folder, Frame* frame, Window* pa
 
 } // namespace
 
-String DocumentType() { return String("%1-%2").Arg("KvCanvasLayout").ArgInt(1); }
+String DocumentType()
+{
+    return String("%1-%2").Arg("KvCanvasLayout").ArgInt(1);
+}
 
 bool ApplyDocumentIn(LoadState& state, const String& folder, const tinyxml2::XMLDocument& document, Frame* frame,
                      Window* window)
@@ -184,6 +187,9 @@ bool IsValidName(const String& name)
     });
 }
 
-String PathOf(const String& layoutFolder, const String& name) { return layoutFolder + "/" + name + ".layout"; }
+String PathOf(const String& layoutFolder, const String& name)
+{
+    return layoutFolder + "/" + name + ".layout";
+}
 
 } // namespace UI::Layout

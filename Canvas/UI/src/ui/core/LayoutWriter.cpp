@@ -16,7 +16,10 @@ namespace UI::Layout {
 
 namespace {
 
-bool IsDialog(const Window* window) { return dynamic_cast<const Dialog::Base*>(window) != nullptr; }
+bool IsDialog(const Window* window)
+{
+    return dynamic_cast<const Dialog::Base*>(window) != nullptr;
+}
 
 void WriteGeometry(const Window& window, tinyxml2::XMLElement& element)
 {
@@ -91,8 +94,7 @@ void WriteWindow(const String& folder, Frame* frame, const Window& window, tinyx
 
 } // namespace
 
-bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window,
-                bool writeRootGeometry)
+bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, Window* window, bool writeRootGeometry)
 {
     if (frame == nullptr && window == nullptr)
         return false;
@@ -117,7 +119,7 @@ bool SaveToFile(const String& folder, const String& relativePath, Frame* frame, 
         WriteProperties(*window, *root);
     }
     const std::vector<Window*> none;
-    const std::vector<Window*>& windows = childrenElsewhere ? none
+    const std::vector<Window*>& windows = childrenElsewhere   ? none
                                           : window != nullptr ? window->GetChildren()
                                                               : frame->GetTopLevelWindows();
     for (const Window* child : windows) {

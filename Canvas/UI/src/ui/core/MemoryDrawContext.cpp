@@ -1,10 +1,10 @@
 #include "ui/core/MemoryDrawContext.h"
 
-#include "ui/core/Raster.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
+#include "ui/core/Raster.h"
 #include "ui/core/RedrawFlash.h"
-#include "ui/core/DIBSection.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,9 +23,15 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-uint32_t Opaque(uint32_t color) { return (color & 0x00FFFFFFu) | kOpaque; }
+uint32_t Opaque(uint32_t color)
+{
+    return (color & 0x00FFFFFFu) | kOpaque;
+}
 
-int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+int Saturate(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 // Channel of the span blend: round(d x w / 256) with ties to even, plus the premultiplied
 // colour, saturated. One table per fill.
@@ -53,8 +59,8 @@ struct SpanTable {
     uint32_t operator()(uint32_t d) const
     {
         const unsigned outAlpha = std::min(255u, (d >> 24) + alpha);
-        return (outAlpha << 24) | (static_cast<uint32_t>(channel[2][(d >> 16) & 0xFFu]) << 16)
-               | (static_cast<uint32_t>(channel[1][(d >> 8) & 0xFFu]) << 8) | channel[0][d & 0xFFu];
+        return (outAlpha << 24) | (static_cast<uint32_t>(channel[2][(d >> 16) & 0xFFu]) << 16) |
+               (static_cast<uint32_t>(channel[1][(d >> 8) & 0xFFu]) << 8) | channel[0][d & 0xFFu];
     }
 };
 
@@ -84,7 +90,8 @@ uint32_t CoverageBlend(uint32_t d, uint32_t color, float coverage)
         return d;
     const unsigned destinationAlpha = d >> 24;
     const auto k = static_cast<unsigned>(
-        std::nearbyint(static_cast<float>(destinationAlpha) * static_cast<float>(255 - e) / 255.0f)) & 0xFFu;
+                       std::nearbyint(static_cast<float>(destinationAlpha) * static_cast<float>(255 - e) / 255.0f)) &
+                   0xFFu;
     const float q = 255.0f / static_cast<float>(e + k);
     const auto wd = static_cast<unsigned>(std::nearbyint(static_cast<float>(k) * q));
     const auto ws = static_cast<unsigned>(std::nearbyint(static_cast<float>(e) * q));
@@ -107,8 +114,10 @@ struct CornerBands {
 CornerBands VisibleBands(const Rect& rect, const Rect& clip, long long r)
 {
     auto visible = [r](long long beyond) { return std::max(0LL, r - std::max(0LL, beyond)); };
-    return {visible(static_cast<long long>(clip.top) - rect.top), visible(static_cast<long long>(rect.bottom) - clip.bottom),
-            visible(static_cast<long long>(clip.left) - rect.left), visible(static_cast<long long>(rect.right) - clip.right)};
+    return {visible(static_cast<long long>(clip.top) - rect.top),
+            visible(static_cast<long long>(rect.bottom) - clip.bottom),
+            visible(static_cast<long long>(clip.left) - rect.left),
+            visible(static_cast<long long>(rect.right) - clip.right)};
 }
 
 // Largest corner size that stays inside the rectangle: half the smaller side; negative is 0.
@@ -121,7 +130,10 @@ int ClampCorner(const Rect& rect, int cornerSize)
 
 } // namespace
 
-uint32_t* MemoryDrawContext::PixelsOrNull() const { return surface_ ? surface_->Pixels() : nullptr; }
+uint32_t* MemoryDrawContext::PixelsOrNull() const
+{
+    return surface_ ? surface_->Pixels() : nullptr;
+}
 
 Rect MemoryDrawContext::Shift(const Rect& rect) const
 {
@@ -133,7 +145,8 @@ Rect MemoryDrawContext::Shift(const Rect& rect) const
 
 Point MemoryDrawContext::Shift(const Point& point) const
 {
-    return {Saturate(static_cast<long long>(point.x) + origin_.x), Saturate(static_cast<long long>(point.y) + origin_.y)};
+    return {Saturate(static_cast<long long>(point.x) + origin_.x),
+            Saturate(static_cast<long long>(point.y) + origin_.y)};
 }
 
 void MemoryDrawContext::SetSize(const Size& size)
@@ -191,8 +204,8 @@ void MemoryDrawContext::SetClipRect(const Rect& clip)
 void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alpha)
 {
     uint32_t* pixels = PixelsOrNull();
-    const Rect r = area.Intersect(clip_).Intersect({0, surface_ ? surface_->Width() - 1 : -1, 0,
-                                                    surface_ ? surface_->Height() - 1 : -1});
+    const Rect r = area.Intersect(clip_).Intersect(
+        {0, surface_ ? surface_->Width() - 1 : -1, 0, surface_ ? surface_->Height() - 1 : -1});
     if (pixels == nullptr || r.IsEmpty())
         return;
     const int stride = surface_->Stride();
@@ -209,8 +222,8 @@ void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alph
     const unsigned w = alpha == 0 ? 255 : 256 - alpha;
     const __m128i weights = _mm_setr_epi16(static_cast<short>(w), static_cast<short>(w), static_cast<short>(w), 256,
                                            static_cast<short>(w), static_cast<short>(w), static_cast<short>(w), 256);
-    const uint32_t premultiplied = (alpha << 24) | (((color >> 16) & 0xFFu) * alpha / 255) << 16
-                                   | (((color >> 8) & 0xFFu) * alpha / 255) << 8 | ((color & 0xFFu) * alpha / 255);
+    const uint32_t premultiplied = (alpha << 24) | (((color >> 16) & 0xFFu) * alpha / 255) << 16 |
+                                   (((color >> 8) & 0xFFu) * alpha / 255) << 8 | ((color & 0xFFu) * alpha / 255);
     const __m128i add = _mm_set1_epi32(static_cast<int>(premultiplied));
     const __m128i bias = _mm_set1_epi16(127);
     const __m128i one = _mm_set1_epi16(1);
@@ -227,8 +240,8 @@ void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alph
 #if defined(__SSE2__)
         for (; x + 4 <= r.right + 1; x += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            const __m128i scaled =
-                _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)), scale(_mm_unpackhi_epi8(d, zero)));
+            const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)),
+                                                    scale(_mm_unpackhi_epi8(d, zero)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(scaled, add));
         }
 #endif
@@ -240,8 +253,8 @@ void MemoryDrawContext::FillSpan(const Rect& area, uint32_t color, unsigned alph
 uint32_t* MemoryDrawContext::ClippedPixel(int x, int y) const
 {
     uint32_t* pixels = PixelsOrNull();
-    if (pixels == nullptr || !clip_.Contains({x, y}) || x >= surface_->Width() || y >= surface_->Height() || x < 0
-        || y < 0)
+    if (pixels == nullptr || !clip_.Contains({x, y}) || x >= surface_->Width() || y >= surface_->Height() || x < 0 ||
+        y < 0)
         return nullptr;
     return &pixels[static_cast<size_t>(y) * surface_->Stride() + x];
 }
@@ -409,8 +422,8 @@ void MemoryDrawContext::DrawRoundRectFrame(const Rect& given, int cornerSize, in
         long long x, y;
         int sx, sy;
     };
-    const Corner corners[4] = {{RR - r, T + r, 1, -1}, {L + r, T + r, -1, -1}, {L + r, B - r, -1, 1},
-                               {RR - r, B - r, 1, 1}};
+    const Corner corners[4] = {
+        {RR - r, T + r, 1, -1}, {L + r, T + r, -1, -1}, {L + r, B - r, -1, 1}, {RR - r, B - r, 1, 1}};
     auto plot = [&](long long a, long long b, float coverage) {
         for (const Corner& c : corners) {
             CoveragePixel(Saturate(c.x + c.sx * a), Saturate(c.y + c.sy * b), edge, coverage);
@@ -482,8 +495,8 @@ void MemoryDrawContext::DrawLine(const Point& fromGiven, const Point& toGiven, u
     const int smaj = xMajor ? sx : sy;
     const int smin = xMajor ? sy : sx;
     long long d = 2 * dmin - dmaj;
-    const float length = std::max(std::sqrt(static_cast<float>(dmaj) * static_cast<float>(dmaj)
-                                            + static_cast<float>(dmin) * static_cast<float>(dmin)),
+    const float length = std::max(std::sqrt(static_cast<float>(dmaj) * static_cast<float>(dmaj) +
+                                            static_cast<float>(dmin) * static_cast<float>(dmin)),
                                   0.001f);
     const float q = 1.0f / (2.0f * length);
     const float twoDq = 2.0f * static_cast<float>(dmaj) * q;
@@ -516,8 +529,7 @@ void MemoryDrawContext::DrawLine(const Point& fromGiven, const Point& toGiven, u
     }
 }
 
-void MemoryDrawContext::DrawDottedLine(bool vertical, int position, int first, int last, uint32_t color,
-                                       unsigned alpha)
+void MemoryDrawContext::DrawDottedLine(bool vertical, int position, int first, int last, uint32_t color, unsigned alpha)
 {
     alpha &= 0xFFu;
     if (PixelsOrNull() == nullptr)
@@ -565,8 +577,8 @@ void MemoryDrawContext::DrawText(Font* font, const Point& point, const String& t
 {
     if (font == nullptr || PixelsOrNull() == nullptr)
         return;
-    const Rect covered =
-        font->DrawText(Shift(point), text, color | kOpaque, alpha & 0xFFu, clip_, *surface_, 0, 0, Rect());
+    const Rect covered = font->DrawText(Shift(point), text, color | kOpaque, alpha & 0xFFu, clip_, *surface_, 0, 0,
+                                        Rect());
     if (!covered.IsEmpty())
         FlashText(covered, text.Length());
 }
@@ -606,8 +618,8 @@ void MemoryDrawContext::DrawImage(const DIBits& image, const Rect& sourceRect, c
     BlitBitmapToSurface(image, sourceRect, *surface_, Shift(point), alpha & 0xFFu, &clip_);
 }
 
-void MemoryDrawContext::ComposeContextImage(const MemoryDrawContext& source, const Rect& sourceRect,
-                                            const Point& point, bool useAlpha, unsigned alpha)
+void MemoryDrawContext::ComposeContextImage(const MemoryDrawContext& source, const Rect& sourceRect, const Point& point,
+                                            bool useAlpha, unsigned alpha)
 {
     if (!source.surface_ || PixelsOrNull() == nullptr)
         return;

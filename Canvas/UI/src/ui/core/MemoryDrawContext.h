@@ -44,8 +44,8 @@ public:
     void DrawSurface(const std::shared_ptr<Native::DIBSection>& surface, const Rect& sourceRect, const Point& point,
                      bool useAlpha, unsigned alpha) override;
     void DrawImage(const DIBits& image, const Rect& sourceRect, const Point& point, unsigned alpha) override;
-    void ComposeContextImage(const MemoryDrawContext& source, const Rect& sourceRect, const Point& point,
-                             bool useAlpha, unsigned alpha) override;
+    void ComposeContextImage(const MemoryDrawContext& source, const Rect& sourceRect, const Point& point, bool useAlpha,
+                             unsigned alpha) override;
     void DrawImageDithered(const DIBits& image, const Rect& sourceRect, const Point& point, unsigned alpha) override;
 
     // A new surface of that size, filled with opaque black (sizes of 2^30 words or more give

@@ -41,8 +41,7 @@ protected:
     void MarkFilled() { filled_ = true; }
 
 private:
-    template <typename T>
-    static std::optional<T> Find(const std::map<String, T>& table, const String& name)
+    template <typename T> static std::optional<T> Find(const std::map<String, T>& table, const String& name)
     {
         auto found = table.find(name);
         return found == table.end() ? std::nullopt : std::optional<T>(found->second);
@@ -55,8 +54,7 @@ private:
         else
             table.erase(name);
     }
-    template <typename T>
-    static void List(const std::map<String, T>& table, std::vector<String>& names)
+    template <typename T> static void List(const std::map<String, T>& table, std::vector<String>& names)
     {
         for (const auto& entry : table)
             names.push_back(entry.first);

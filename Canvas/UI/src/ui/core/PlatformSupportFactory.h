@@ -20,12 +20,12 @@ class ConfigFile;
 namespace UI {
 class Canvas;
 class Frame;
-}
+} // namespace UI
 
 namespace UI::Native {
 
-using NativeWindow = uintptr_t; // 0: none
-using NativeCursor = uintptr_t; // 0: none
+using NativeWindow = uintptr_t;        // 0: none
+using NativeCursor = uintptr_t;        // 0: none
 using NativeDeviceContext = uintptr_t; // 0: none
 
 class DIBSection;
@@ -171,9 +171,9 @@ public:
                            std::optional<int32_t>* endingKey = nullptr);
     // The same box waiting for one key (modifiers alone do not count): true when one was pressed;
     // the modifier states and the key are then written.
-    bool RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,
-                             std::optional<bool>& shift, std::optional<bool>& alt, std::optional<bool>& windows,
-                             std::optional<int32_t>& key, std::optional<int32_t> width, int alignment);
+    bool RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control, std::optional<bool>& shift,
+                             std::optional<bool>& alt, std::optional<bool>& windows, std::optional<int32_t>& key,
+                             std::optional<int32_t> width, int alignment);
 
     // Shows the box and answers whether it was confirmed (OK or Yes). Without a presenter no box
     // can be shown, which counts as not confirmed.

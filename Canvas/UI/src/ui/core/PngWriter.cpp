@@ -40,9 +40,15 @@ uint16_t Word(float value)
     return static_cast<uint16_t>(std::clamp(std::nearbyint(value * 256.0f), 0.0f, 65535.0f));
 }
 
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | b; }
+uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
 
-int PaletteDepth(size_t entries) { return entries < 3 ? 1 : entries < 5 ? 2 : entries < 17 ? 4 : 8; }
+int PaletteDepth(size_t entries)
+{
+    return entries < 3 ? 1 : entries < 5 ? 2 : entries < 17 ? 4 : 8;
+}
 
 Prepared Prepare(Bitmap& image, bool sixteenBit, bool paletteAllowed, bool paletteSorted)
 {
@@ -125,7 +131,8 @@ Prepared Prepare(Bitmap& image, bool sixteenBit, bool paletteAllowed, bool palet
                 std::sort(sorted.begin(), sorted.end(), LuminanceLess);
                 std::vector<uint16_t> remap(entries.size());
                 for (size_t e = first; e < entries.size(); ++e)
-                    remap[e] = uint16_t(first + size_t(std::find(sorted.begin(), sorted.end(), entries[e]) - sorted.begin()));
+                    remap[e] = uint16_t(first +
+                                        size_t(std::find(sorted.begin(), sorted.end(), entries[e]) - sorted.begin()));
                 std::copy(sorted.begin(), sorted.end(), entries.begin() + long(first));
                 for (size_t i = 0; i < rgb.size(); ++i)
                     if (index[i] >= first)
@@ -154,8 +161,8 @@ Prepared Prepare(Bitmap& image, bool sixteenBit, bool paletteAllowed, bool palet
 
 uint32_t FilterMask(uint32_t filter)
 {
-    static constexpr std::array<uint32_t, 6> kMasks {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP,
-                                                     PNG_FILTER_AVG, PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    static constexpr std::array<uint32_t, 6> kMasks {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                                                     PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     return filter < kMasks.size() ? kMasks[filter] : filter;
 }
 
@@ -183,9 +190,16 @@ void Append(png_structp png, png_bytep data, png_size_t size)
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + size);
 }
-void Flush(png_structp) {}
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void OnWarning(png_structp, png_const_charp) {}
+void Flush(png_structp)
+{
+}
+void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp)
+{
+}
 
 // libpng leaves through longjmp: this frame holds no C++ objects.
 bool Encode(EncodeJob* job)
@@ -227,9 +241,16 @@ int EncodeToMemory(Bitmap& image, bool sixteenBit, const WriteSettings& settings
     std::vector<png_bytep> rows(size_t(image.height));
     for (int y = 0; y < image.height; ++y)
         rows[size_t(y)] = prepared.bytes.data() + prepared.rowBytes * size_t(y);
-    EncodeJob job {nullptr, nullptr, &prepared, rows.data(), image.width, image.height,
-                   int(FilterMask(settings.filter)), Strategy(settings.strategy),
-                   int(std::clamp<uint32_t>(settings.memoryLevel, 1, 9)), &out};
+    EncodeJob job {nullptr,
+                   nullptr,
+                   &prepared,
+                   rows.data(),
+                   image.width,
+                   image.height,
+                   int(FilterMask(settings.filter)),
+                   Strategy(settings.strategy),
+                   int(std::clamp<uint32_t>(settings.memoryLevel, 1, 9)),
+                   &out};
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (job.png == nullptr)
         return kEncoderFailed;
@@ -278,7 +299,8 @@ int WriteFile(const String& path, Bitmap& image, bool sixteenBit, bool optimise,
     WriteSettings chosen = settings;
     // The trial's size; the candidate is chosen when it is the smallest so far.
     auto trial = [&](const WriteSettings& candidate) {
-        const size_t size = EncodeToMemory(image, sixteenBit, candidate, bytes) == kWritten ? bytes.size() : kUnmeasured;
+        const size_t size = EncodeToMemory(image, sixteenBit, candidate, bytes) == kWritten ? bytes.size()
+                                                                                            : kUnmeasured;
         if (size < best) {
             best = size;
             chosen = candidate;

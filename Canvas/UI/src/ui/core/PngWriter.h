@@ -19,10 +19,10 @@ struct Bitmap {
 };
 
 struct WriteSettings {
-    uint32_t filter = 5;        // 0-5: none, sub, up, avg, paeth, all five; 6 or more: a filter mask
-    uint32_t strategy = 0;      // 0 default, 1 filtered, 2 run-length
+    uint32_t filter = 5;   // 0-5: none, sub, up, avg, paeth, all five; 6 or more: a filter mask
+    uint32_t strategy = 0; // 0 default, 1 filtered, 2 run-length
     uint32_t tooFarDistance = 4096;
-    uint32_t memoryLevel = 9;   // 1-9
+    uint32_t memoryLevel = 9;             // 1-9
     int32_t tuning[4] = {-1, -1, -1, -1}; // good, lazy, nice, chain; -1 not set
     uint8_t paletteAllowed = 1;
     uint8_t paletteSorted = 1;

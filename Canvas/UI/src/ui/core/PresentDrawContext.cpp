@@ -5,7 +5,8 @@
 
 namespace UI {
 
-PresentDrawContext::PresentDrawContext(const String& name) : MemoryDrawContext(String("%1 Memory DrawContext").Arg(name))
+PresentDrawContext::PresentDrawContext(const String& name)
+    : MemoryDrawContext(String("%1 Memory DrawContext").Arg(name))
 {
 }
 

@@ -33,11 +33,20 @@ std::optional<std::array<V, N>> ReadPieces(const String& text, checked_value<V> 
     return values;
 }
 
-checked_value<int> ReadInt(const String& text) { return text.ToInt(); }
+checked_value<int> ReadInt(const String& text)
+{
+    return text.ToInt();
+}
 
-String WriteFloat(float value) { return StringDetail::FormatFloating(value, -1, {}, '.'); }
+String WriteFloat(float value)
+{
+    return StringDetail::FormatFloating(value, -1, {}, '.');
+}
 
-checked_value<float> ReadFloat(const String& text) { return text.ToFloat(); }
+checked_value<float> ReadFloat(const String& text)
+{
+    return text.ToFloat();
+}
 
 checked_value<bool> ReadBool(const String& text)
 {
@@ -49,16 +58,13 @@ checked_value<bool> ReadBool(const String& text)
     return {};
 }
 
-template <typename T>
-using Writer = std::function<checked_value<String>(const T&)>;
-template <typename T>
-using Reader = std::function<checked_value<T>(const String&)>;
+template <typename T> using Writer = std::function<checked_value<String>(const T&)>;
+template <typename T> using Reader = std::function<checked_value<T>(const String&)>;
 
 void RegisterText(Util::PropertySerializer& serializer, const char* typeName)
 {
-    serializer.RegisterType<String>(
-        typeName, Writer<String>([](const String& text) { return text; }),
-        Reader<String>([](const String& text) { return text; }));
+    serializer.RegisterType<String>(typeName, Writer<String>([](const String& text) { return text; }),
+                                    Reader<String>([](const String& text) { return text; }));
 }
 
 } // namespace
@@ -76,16 +82,15 @@ void RegisterBuiltInPropertyTypes(Util::PropertySerializer& serializer)
             const auto v = ReadPieces<2>(text, ReadInt);
             return v ? checked_value<Point>(Point {(*v)[0], (*v)[1]}) : checked_value<Point>();
         }));
-    serializer.RegisterType<Size>(
-        PropertyType::kSize,
-        Writer<Size>([](const Size& s) { return String("%1, %2").ArgInt(s.width).ArgInt(s.height); }),
-        Reader<Size>([](const String& text) -> checked_value<Size> {
-            const auto v = ReadPieces<2>(text, ReadInt);
-            return v ? checked_value<Size>(Size {(*v)[0], (*v)[1]}) : checked_value<Size>();
-        }));
+    serializer.RegisterType<Size>(PropertyType::kSize, Writer<Size>([](const Size& s) {
+                                      return String("%1, %2").ArgInt(s.width).ArgInt(s.height);
+                                  }),
+                                  Reader<Size>([](const String& text) -> checked_value<Size> {
+                                      const auto v = ReadPieces<2>(text, ReadInt);
+                                      return v ? checked_value<Size>(Size {(*v)[0], (*v)[1]}) : checked_value<Size>();
+                                  }));
     serializer.RegisterType<Rect>(
-        PropertyType::kRect,
-        Writer<Rect>([](const Rect& r) {
+        PropertyType::kRect, Writer<Rect>([](const Rect& r) {
             return String("%1, %2, %3, %4").ArgInt(r.left).ArgInt(r.top).ArgInt(r.Width()).ArgInt(r.Height());
         }),
         Reader<Rect>([](const String& text) -> checked_value<Rect> {
@@ -108,8 +113,7 @@ void RegisterBuiltInPropertyTypes(Util::PropertySerializer& serializer)
                                   Writer<bool>([](const bool& b) { return String(b ? "true" : "false"); }),
                                   Reader<bool>(ReadBool));
     serializer.RegisterType<value_range<float>>(
-        PropertyType::kFloatRange,
-        Writer<value_range<float>>([](const value_range<float>& r) {
+        PropertyType::kFloatRange, Writer<value_range<float>>([](const value_range<float>& r) {
             return String("%1, %2").Arg(WriteFloat(r.first)).Arg(WriteFloat(r.last));
         }),
         Reader<value_range<float>>([](const String& text) -> checked_value<value_range<float>> {
@@ -121,9 +125,9 @@ void RegisterBuiltInPropertyTypes(Util::PropertySerializer& serializer)
             // Equal numbers keep their order, so "-0, 0" writes back as it reads.
             return b < a ? value_range<float> {b, a} : value_range<float> {a, b};
         }));
-    serializer.RegisterType<unsigned>(
-        PropertyType::kColor, Writer<unsigned>([](const unsigned& c) { return ColorToString(c, false); }),
-        Reader<unsigned>(ColorFromString));
+    serializer.RegisterType<unsigned>(PropertyType::kColor,
+                                      Writer<unsigned>([](const unsigned& c) { return ColorToString(c, false); }),
+                                      Reader<unsigned>(ColorFromString));
     RegisterText(serializer, PropertyType::kCommandID);
 }
 

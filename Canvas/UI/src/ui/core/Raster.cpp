@@ -84,8 +84,8 @@ uint32_t BlendColorDithered(uint32_t destination, uint32_t source, unsigned weig
         return destination;
     const auto r1 = static_cast<float>(generator.Next());
     const auto r2 = static_cast<float>(generator.Next());
-    const auto noise = static_cast<int8_t>(static_cast<uint8_t>(
-        static_cast<int>(std::lround(128.0f * generator.Scale() * (r1 - r2))) & 0xFF));
+    const auto noise = static_cast<int8_t>(
+        static_cast<uint8_t>(static_cast<int>(std::lround(128.0f * generator.Scale() * (r1 - r2))) & 0xFF));
     const int n = 128 + noise;
     uint32_t result = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -178,12 +178,12 @@ void CopyRows(const Transfer& t)
 {
     for (int y = 0; y < t.height; ++y)
         std::memcpy(t.destination + static_cast<size_t>(y) * t.destinationStride,
-                    t.source + static_cast<size_t>(y) * t.sourceStride, static_cast<size_t>(t.width) * sizeof(uint32_t));
+                    t.source + static_cast<size_t>(y) * t.sourceStride,
+                    static_cast<size_t>(t.width) * sizeof(uint32_t));
 }
 
 // BlendColor over one row, sixteen pixels a step once the destination is 16-byte aligned.
-template <typename WeightOf>
-void BlendRow(uint32_t* destination, const uint32_t* source, int width, WeightOf weightOf)
+template <typename WeightOf> void BlendRow(uint32_t* destination, const uint32_t* source, int width, WeightOf weightOf)
 {
     int x = 0;
     while (x < width && (reinterpret_cast<uintptr_t>(destination + x) & 15u) != 0) {
@@ -309,8 +309,14 @@ struct Buffer {
     Size size;
 };
 
-Buffer Of(const Native::DIBSection& s) { return {s.Pixels(), s.Stride(), {s.Width(), s.Height()}}; }
-Buffer Of(const DIBits& b) { return {b.Pixels(), b.Stride(), {b.Width(), b.Height()}}; }
+Buffer Of(const Native::DIBSection& s)
+{
+    return {s.Pixels(), s.Stride(), {s.Width(), s.Height()}};
+}
+Buffer Of(const DIBits& b)
+{
+    return {b.Pixels(), b.Stride(), {b.Width(), b.Height()}};
+}
 
 void Run(BlitRoutine blit, bool useSourceAlpha, const Buffer& source, const Rect& sourceRect, const Buffer& destination,
          const Point& point, unsigned opacity, const Rect* clip)

@@ -30,7 +30,10 @@ uint32_t BlendColorDithered(uint32_t destination, uint32_t source, unsigned weig
 // twice the weight.
 uint32_t BlendColorAccumulate(uint32_t destination, uint32_t source, unsigned weight);
 // round(alpha x opacity / 255): the quotient is never a half, so this is exact.
-inline unsigned ScaleAlpha(unsigned alpha, unsigned opacity) { return (alpha * opacity + 127) / 255; }
+inline unsigned ScaleAlpha(unsigned alpha, unsigned opacity)
+{
+    return (alpha * opacity + 127) / 255;
+}
 
 // Cuts a transfer to both buffers and the optional clip; the source rectangle follows the
 // destination's movement. False when nothing is left.

@@ -22,10 +22,22 @@ Settings& Current()
 
 } // namespace
 
-void SetMode(int mode) { Current().mode = mode; }
-int GetMode() { return Current().mode; }
-void SetTextOnly(bool textOnly) { Current().textOnly = textOnly; }
-bool IsTextOnly() { return Current().textOnly; }
+void SetMode(int mode)
+{
+    Current().mode = mode;
+}
+int GetMode()
+{
+    return Current().mode;
+}
+void SetTextOnly(bool textOnly)
+{
+    Current().textOnly = textOnly;
+}
+bool IsTextOnly()
+{
+    return Current().textOnly;
+}
 
 void SetTextDrawHook(TextDrawHook hook, void* context)
 {
@@ -65,7 +77,13 @@ uint32_t NextColor()
     return 0xFF000000u + ((50u + generator.Next() % 205u) << 16);
 }
 
-TextOnlyOff::TextOnlyOff() : saved_(Current().textOnly) { Current().textOnly = false; }
-TextOnlyOff::~TextOnlyOff() { Current().textOnly = saved_; }
+TextOnlyOff::TextOnlyOff() : saved_(Current().textOnly)
+{
+    Current().textOnly = false;
+}
+TextOnlyOff::~TextOnlyOff()
+{
+    Current().textOnly = saved_;
+}
 
 } // namespace UI::RedrawFlash

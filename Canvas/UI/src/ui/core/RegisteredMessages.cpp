@@ -7,13 +7,15 @@ namespace UI::Messages {
 namespace {
 
 constexpr const char* kNames[] = {
-    "Tolvane_WM_KV_SIMPLETIMER_NORMAL_PRIORITY_TICK", "Tolvane_WM_KV_CANVAS_UPDATE",
-    "Tolvane_WM_KV_CANVAS_CLOSE_HOSTWINDOW",          "Tolvane_WM_KV_CANVAS_SYNC_ACCESSIBILITY_TREE",
-    "ZoRiduz_WM_KV_AUDIO_CUSTOM",                     "ZoRiduz_WM_KV_AUDIO_REINSTANTIATE",
+    "Tolvane_WM_KV_SIMPLETIMER_NORMAL_PRIORITY_TICK",
+    "Tolvane_WM_KV_CANVAS_UPDATE",
+    "Tolvane_WM_KV_CANVAS_CLOSE_HOSTWINDOW",
+    "Tolvane_WM_KV_CANVAS_SYNC_ACCESSIBILITY_TREE",
+    "ZoRiduz_WM_KV_AUDIO_CUSTOM",
+    "ZoRiduz_WM_KV_AUDIO_REINSTANTIATE",
 };
 
-template <size_t Index>
-uint32_t Registered()
+template <size_t Index> uint32_t Registered()
 {
     static const uint32_t id = Platform::Window::WindowSystem::RegisterMessage(kNames[Index]);
     return id;
@@ -43,12 +45,30 @@ const struct AudioMessages {
 
 } // namespace
 
-uint32_t SimpleTimerTick() { return Registered<0>(); }
-uint32_t CanvasUpdate() { return Registered<1>(); }
-uint32_t CanvasCloseHostWindow() { return Registered<2>(); }
-uint32_t CanvasSyncAccessibilityTree() { return Registered<3>(); }
-uint32_t AudioCustom() { return Registered<4>(); }
-uint32_t AudioReinstantiate() { return Registered<5>(); }
+uint32_t SimpleTimerTick()
+{
+    return Registered<0>();
+}
+uint32_t CanvasUpdate()
+{
+    return Registered<1>();
+}
+uint32_t CanvasCloseHostWindow()
+{
+    return Registered<2>();
+}
+uint32_t CanvasSyncAccessibilityTree()
+{
+    return Registered<3>();
+}
+uint32_t AudioCustom()
+{
+    return Registered<4>();
+}
+uint32_t AudioReinstantiate()
+{
+    return Registered<5>();
+}
 
 bool CoalescedPost::ShouldPost(uint32_t now)
 {

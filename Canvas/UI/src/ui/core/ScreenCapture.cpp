@@ -35,10 +35,10 @@ Rect FitRectToWorkArea(const Rect& rect)
         fitted.bottom = fitted.top + work.Height() - 1;
     if (work.Union(fitted) == work)
         return fitted;
-    const int dx = fitted.left < work.left ? work.left - fitted.left
+    const int dx = fitted.left < work.left     ? work.left - fitted.left
                    : fitted.right > work.right ? work.right - fitted.right
                                                : 0;
-    const int dy = fitted.top < work.top ? work.top - fitted.top
+    const int dy = fitted.top < work.top         ? work.top - fitted.top
                    : fitted.bottom > work.bottom ? work.bottom - fitted.bottom
                                                  : 0;
     return {fitted.left + dx, fitted.right + dx, fitted.top + dy, fitted.bottom + dy};

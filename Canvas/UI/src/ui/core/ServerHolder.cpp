@@ -9,7 +9,10 @@ constinit ServerHolder holder;
 
 } // namespace
 
-ServerHolder& ServerHolder::Instance() { return holder; }
+ServerHolder& ServerHolder::Instance()
+{
+    return holder;
+}
 
 void ServerHolder::Teardown()
 {

@@ -20,17 +20,32 @@ namespace {
 constexpr uint64_t kMinFontFileBytes = 4 + 4;
 constexpr uint64_t kMinEntryBytes = 4 + 1 + 4 + 4 + 4 + 3 * 4 + 5 + 4;
 
-std::string Bytes(const String& text) { return std::string(text.CStr(), text.Length()); }
-String Text(const std::string& bytes) { return String(bytes.data(), bytes.size()); }
+std::string Bytes(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
+String Text(const std::string& bytes)
+{
+    return String(bytes.data(), bytes.size());
+}
 
 // A count larger than the bytes left could hold is a damaged file.
-bool Fits(Util::DataStream& stream, uint32_t count, uint64_t each) { return count <= stream.GetRemaining() / each; }
+bool Fits(Util::DataStream& stream, uint32_t count, uint64_t each)
+{
+    return count <= stream.GetRemaining() / each;
+}
 
 } // namespace
 
-StringWidthCache::StringWidthCache(const String& folder) : folder_(folder) { Load(); }
+StringWidthCache::StringWidthCache(const String& folder) : folder_(folder)
+{
+    Load();
+}
 
-StringWidthCache::~StringWidthCache() { Save(); }
+StringWidthCache::~StringWidthCache()
+{
+    Save();
+}
 
 StringWidthCache::Key StringWidthCache::MakeKey(const String& text, const FontDescription& d)
 {

@@ -84,7 +84,10 @@ SystemFaceFont::SystemFaceFont(FT_Face face, const FontDescription& description)
     descent_ = static_cast<int>(std::ceil(-face->descender * s / em)) + 1;
 }
 
-SystemFaceFont::~SystemFaceFont() { Close(face_); }
+SystemFaceFont::~SystemFaceFont()
+{
+    Close(face_);
+}
 
 long SystemFaceFont::MeasuredAdvance(char16_t unit)
 {

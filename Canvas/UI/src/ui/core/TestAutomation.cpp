@@ -28,7 +28,10 @@ struct Registrations {
 constinit Registrations registrations;
 
 // The server to report to; null while inactive.
-AutomationServer* Server() { return registrations.active ? ServerHolder::Instance().server.get() : nullptr; }
+AutomationServer* Server()
+{
+    return registrations.active ? ServerHolder::Instance().server.get() : nullptr;
+}
 
 [[maybe_unused]] bool SwitchedOn()
 {
@@ -85,12 +88,15 @@ String LibraryPath()
     return false;
 }
 
-const char* const kMouseNames[] = {"LeftDown", "LeftUp", "LeftDblClk", "RightDown",
-                                   "RightUp",  "RightDblClk", "Move", "Wheel"};
+const char* const kMouseNames[] = {"LeftDown", "LeftUp",      "LeftDblClk", "RightDown",
+                                   "RightUp",  "RightDblClk", "Move",       "Wheel"};
 
 } // namespace
 
-bool CompiledIn() { return VESK_TEST_AUTOMATION != 0; }
+bool CompiledIn()
+{
+    return VESK_TEST_AUTOMATION != 0;
+}
 
 bool Start(const String& identifier)
 {
@@ -107,7 +113,10 @@ bool Start(const String& identifier)
 #endif
 }
 
-bool IsActive() { return registrations.active; }
+bool IsActive()
+{
+    return registrations.active;
+}
 
 void Tick()
 {
@@ -155,17 +164,35 @@ void Log(const String& category, const String& text, int32_t number)
         server->Log(category.CStr(), text.CStr(), number);
 }
 
-void SetCanvas(UI::Canvas* canvas) { registrations.canvas = canvas; }
+void SetCanvas(UI::Canvas* canvas)
+{
+    registrations.canvas = canvas;
+}
 
-UI::Canvas* GetCanvas() { return registrations.canvas; }
+UI::Canvas* GetCanvas()
+{
+    return registrations.canvas;
+}
 
-void SetMainPluginWindow(MainWindowHandler* window) { registrations.mainPluginWindow = window; }
+void SetMainPluginWindow(MainWindowHandler* window)
+{
+    registrations.mainPluginWindow = window;
+}
 
-MainWindowHandler* GetMainPluginWindow() { return registrations.mainPluginWindow; }
+MainWindowHandler* GetMainPluginWindow()
+{
+    return registrations.mainPluginWindow;
+}
 
-void SetApplicationMainWindow(MainWindowHandler* window) { registrations.applicationMainWindow = window; }
+void SetApplicationMainWindow(MainWindowHandler* window)
+{
+    registrations.applicationMainWindow = window;
+}
 
-MainWindowHandler* GetApplicationMainWindow() { return registrations.applicationMainWindow; }
+MainWindowHandler* GetApplicationMainWindow()
+{
+    return registrations.applicationMainWindow;
+}
 
 void Attach(std::unique_ptr<AutomationServer> server)
 {

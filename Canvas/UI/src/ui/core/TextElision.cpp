@@ -15,7 +15,10 @@ void PopCharacter(std::string& text)
         text.pop_back();
 }
 
-String ToString(const std::string& bytes) { return String(bytes.c_str(), static_cast<unsigned>(bytes.size())); }
+String ToString(const std::string& bytes)
+{
+    return String(bytes.c_str(), static_cast<unsigned>(bytes.size()));
+}
 
 // The start of the character that ends just before end, never below floor.
 size_t PreviousStart(const char* bytes, size_t end, size_t floor)

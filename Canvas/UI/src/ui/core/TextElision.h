@@ -16,6 +16,9 @@ String ElideWithEllipsis(const String& text, int maxWidth, ElisionPlace place, c
                          const std::function<int(const String&)>& measure);
 
 // A byte that continues a UTF-8 character and so never starts one.
-inline bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+inline bool IsUtf8Continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+}
 
 } // namespace UI

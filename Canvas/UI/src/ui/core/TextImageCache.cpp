@@ -6,7 +6,10 @@ namespace UI {
 
 namespace {
 
-std::string Bytes(const String& text) { return std::string(text.CStr(), text.Length()); }
+std::string Bytes(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 } // namespace
 

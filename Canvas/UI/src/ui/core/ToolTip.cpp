@@ -23,7 +23,9 @@ std::vector<unsigned> CharacterStarts(const String& text)
 
 } // namespace
 
-ToolTip::ToolTip(Frame* frame, Window* parent) : Window(frame, parent, "ToolTip") {}
+ToolTip::ToolTip(Frame* frame, Window* parent) : Window(frame, parent, "ToolTip")
+{
+}
 
 ToolTip::~ToolTip() = default;
 
@@ -96,7 +98,10 @@ void ToolTip::SetText(const String& text)
     InvalidateAll();
 }
 
-String ToolTip::GetLine(size_t index) const { return index < lines_.size() ? lines_[index] : String(); }
+String ToolTip::GetLine(size_t index) const
+{
+    return index < lines_.size() ? lines_[index] : String();
+}
 
 int ToolTip::GetMaxLineWidth() const
 {

@@ -20,7 +20,10 @@ namespace UI {
 
 namespace {
 
-uint8_t ClampAlpha(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+uint8_t ClampAlpha(int value)
+{
+    return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
 
 Rect Offset(const Rect& rect, const Point& by)
 {
@@ -73,9 +76,15 @@ Window::~Window()
     frame_->RemoveWindow(this, true);
 }
 
-Canvas* Window::GetCanvas() const { return frame_ != nullptr ? frame_->GetCanvas() : nullptr; }
+Canvas* Window::GetCanvas() const
+{
+    return frame_ != nullptr ? frame_->GetCanvas() : nullptr;
+}
 
-Util::PropertySerializer& Window::GetSerializer() const { return GetCanvas()->GetPropertySerializer(); }
+Util::PropertySerializer& Window::GetSerializer() const
+{
+    return GetCanvas()->GetPropertySerializer();
+}
 
 Window* Window::GetChild(const String& name) const
 {
@@ -145,8 +154,8 @@ void Window::SetParent(Window* newParent, Frame* newFrame)
 {
     if (newFrame == nullptr)
         newFrame = newParent != nullptr ? newParent->frame_ : frame_;
-    if ((newParent == parent_ && newFrame == frame_) || newParent == this
-        || (newParent != nullptr && newFrame != newParent->frame_))
+    if ((newParent == parent_ && newFrame == frame_) || newParent == this ||
+        (newParent != nullptr && newFrame != newParent->frame_))
         return;
     // A window cannot move below itself: the tree would become a loop.
     if (newParent != nullptr && newParent->IsDescendantOf(this, false))
@@ -210,9 +219,15 @@ void Window::Reorder(Window* sibling, bool front)
         sibling->InvalidateAll();
 }
 
-void Window::BringToFront(Window* sibling) { Reorder(sibling, true); }
+void Window::BringToFront(Window* sibling)
+{
+    Reorder(sibling, true);
+}
 
-void Window::SendToBack(Window* sibling) { Reorder(sibling, false); }
+void Window::SendToBack(Window* sibling)
+{
+    Reorder(sibling, false);
+}
 
 void Window::DeleteDesignCreatedChildren(Window* window)
 {
@@ -281,9 +296,15 @@ void Window::SetAbsoluteBounds(int x, int y, int width, int height)
     SetBounds(x - base.x, y - base.y, width, height);
 }
 
-void Window::SetAbsoluteX(int x) { SetAbsoluteBounds(x, absolute_.y, Width(), Height()); }
+void Window::SetAbsoluteX(int x)
+{
+    SetAbsoluteBounds(x, absolute_.y, Width(), Height());
+}
 
-void Window::SetAbsoluteY(int y) { SetAbsoluteBounds(absolute_.x, y, Width(), Height()); }
+void Window::SetAbsoluteY(int y)
+{
+    SetAbsoluteBounds(absolute_.x, y, Width(), Height());
+}
 
 void Window::SetWidth(int width)
 {
@@ -319,15 +340,28 @@ void Window::SetPositionAnchored(int x, int y, int anchor)
     const int width = Width();
     const int height = Height();
     switch (anchor) {
-    case 1: SetPosition(x - width, y); break;
-    case 2: SetPosition(x, y - height); break;
-    case 3: SetPosition(x - width, y - height); break;
-    case 4: SetPosition(x - width / 2, y - height / 2); break;
-    default: SetPosition(x, y); break;
+    case 1:
+        SetPosition(x - width, y);
+        break;
+    case 2:
+        SetPosition(x, y - height);
+        break;
+    case 3:
+        SetPosition(x - width, y - height);
+        break;
+    case 4:
+        SetPosition(x - width / 2, y - height / 2);
+        break;
+    default:
+        SetPosition(x, y);
+        break;
     }
 }
 
-void Window::RepositionFocusIndicator() { frame_->UpdateFocusIndicator(true); }
+void Window::RepositionFocusIndicator()
+{
+    frame_->UpdateFocusIndicator(true);
+}
 
 void Window::Invalidate(const std::optional<Rect>& rect, bool absolute, bool force)
 {
@@ -449,8 +483,8 @@ void Window::Draw(DrawContext& context)
     Frame::Walk self(*frame_, this);
     for (size_t i = 0; i < walk.Size(); ++i) {
         Window* child = walk[i];
-        if (child != nullptr && child->parent_ == this && child->visible_ && child->effectiveAlpha_ > 0
-            && Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)
+        if (child != nullptr && child->parent_ == this && child->visible_ && child->effectiveAlpha_ > 0 &&
+            Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)
             DrawChild(child, context);
         if (self[0] == nullptr)
             return;
@@ -480,9 +514,15 @@ bool Window::ExecuteCommand(const String& name, Window* sender)
     return HandleCommand(Command::CommandInvocation(name, sender));
 }
 
-bool Window::HandleCommand(const Command::CommandInvocation& invocation) { return frame_->HandleCommand(invocation); }
+bool Window::HandleCommand(const Command::CommandInvocation& invocation)
+{
+    return frame_->HandleCommand(invocation);
+}
 
-int32_t Window::GetAccessibleRole() const { return Native::Role::kClient; }
+int32_t Window::GetAccessibleRole() const
+{
+    return Native::Role::kClient;
+}
 
 Native::AccessibilityServer* Window::CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
                                                       Native::AccessibilityServer* parent)
@@ -616,8 +656,8 @@ void Window::ApplyCursorIfUnderMouse(bool force)
         return;
     const Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
     const Point origin = frame_->GetScreenOrigin();
-    if (platform.GetForegroundWindow() == native
-        && platform.WindowFromPoint({mouse.x + origin.x, mouse.y + origin.y}) == native) {
+    if (platform.GetForegroundWindow() == native &&
+        platform.WindowFromPoint({mouse.x + origin.x, mouse.y + origin.y}) == native) {
         // Claimed only for the hit test, so the search can end at this window.
         const bool claimed = cursorSetByCode_;
         cursorSetByCode_ = true;
@@ -632,9 +672,15 @@ void Window::ApplyCursorIfUnderMouse(bool force)
         GetCursor().Apply();
 }
 
-bool Window::LoadLayout(const String& name) { return Layout::LoadNamed(name, frame_, this); }
+bool Window::LoadLayout(const String& name)
+{
+    return Layout::LoadNamed(name, frame_, this);
+}
 
-bool Window::SaveLayout(bool saveChildrenFully) { return Layout::SaveNamed(layoutName_, frame_, this, saveChildrenFully); }
+bool Window::SaveLayout(bool saveChildrenFully)
+{
+    return Layout::SaveNamed(layoutName_, frame_, this, saveChildrenFully);
+}
 
 void ClearPixelBuffer(PixelBuffer& buffer)
 {

@@ -116,7 +116,7 @@ public:
     virtual Window* GetAccessibleFocusStandIn() { return this; }
     // The server answering for this window; the caller holds the one reference.
     virtual Native::AccessibilityServer* CreateAccessible(Native::AccessibilityServerRootImpl* root, Frame* frame,
-                                                         Native::AccessibilityServer* parent);
+                                                          Native::AccessibilityServer* parent);
     // The class part of a widget-info answer.
     virtual void WriteAutomationClass(TestAutomation::AutomationResponse& response);
     // False when this window has no items to show.

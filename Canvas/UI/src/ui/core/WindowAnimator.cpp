@@ -1,7 +1,7 @@
 #include "ui/core/WindowAnimator.h"
 
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <cmath>
 
@@ -24,7 +24,10 @@ int Tween(int start, int end, float fraction)
 
 } // namespace
 
-uint32_t WindowAnimator::Now() const { return Native::PlatformSupportFactory::Instance().GetTickCount(); }
+uint32_t WindowAnimator::Now() const
+{
+    return Native::PlatformSupportFactory::Instance().GetTickCount();
+}
 
 int WindowAnimator::Store(Animation animation)
 {

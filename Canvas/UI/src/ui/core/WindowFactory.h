@@ -5,8 +5,8 @@
 
 #include <functional>
 #include <map>
-#include <vector>
 #include <typeindex>
+#include <vector>
 
 namespace UI {
 class Frame;
@@ -22,11 +22,11 @@ public:
 
     bool Register(const String& typeName, Creator creator, std::type_index classType);
     // Registers T with a creator that calls its (frame, parent, name) constructor.
-    template <typename T>
-    bool Register(const String& typeName)
+    template <typename T> bool Register(const String& typeName)
     {
         return Register(
-            typeName, [](UI::Frame* frame, UI::Window* parent, const String& name) -> UI::Window* {
+            typeName,
+            [](UI::Frame* frame, UI::Window* parent, const String& name) -> UI::Window* {
                 return new T(frame, parent, name);
             },
             std::type_index(typeid(T)));

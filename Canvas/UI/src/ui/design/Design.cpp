@@ -280,7 +280,10 @@ void Design::ShowMessage(const String& text)
         aid_->SetStatusText(text);
 }
 
-void Design::UpdateStatus() { ShowMessage(StatusText()); }
+void Design::UpdateStatus()
+{
+    ShowMessage(StatusText());
+}
 
 void Design::CancelPrompt()
 {
@@ -395,8 +398,8 @@ void Design::DrawOverlay(DrawContext& context)
     };
     for (const Window* window : selection_) {
         const uint32_t colour = window->GetLayoutMode() == Window::kLayoutHidden ? kDesignOnlyColour
-                                : window->IsDesignCreated()                       ? kDesignCreatedColour
-                                                                                  : kSelectionColour;
+                                : window->IsDesignCreated()                      ? kDesignCreatedColour
+                                                                                 : kSelectionColour;
         const Rect w = window->GetFrameRect();
         const Rect o {w.left - 1, w.right + 1, w.top - 1, w.bottom + 1};
         const int cx = o.left + o.Width() / 2;
@@ -484,9 +487,8 @@ void Design::DrawMeasuringHints(DrawContext& context, const Window* target) cons
             };
             std::optional<int> first;
             uint32_t firstColour = kMatchColour;
-            const int pairs[3][2] = {{Start(w, axis), Start(t, axis)},
-                                     {Centre(w, axis), Centre(t, axis)},
-                                     {Far(w, axis), Far(t, axis)}};
+            const int pairs[3][2] = {
+                {Start(w, axis), Start(t, axis)}, {Centre(w, axis), Centre(t, axis)}, {Far(w, axis), Far(t, axis)}};
             for (const auto& pair : pairs)
                 if (pair[0] == pair[1]) {
                     line(pair[0], kMatchColour, false);
@@ -499,15 +501,16 @@ void Design::DrawMeasuringHints(DrawContext& context, const Window* target) cons
                 firstColour = kGuideColour;
                 line(*first, kGuideColour, true);
             }
-            const bool nested = (w.Contains({t.left, t.top}) && w.Contains({t.right, t.bottom}))
-                                || (t.Contains({w.left, w.top}) && t.Contains({w.right, w.bottom}));
+            const bool nested = (w.Contains({t.left, t.top}) && w.Contains({t.right, t.bottom})) ||
+                                (t.Contains({w.left, w.top}) && t.Contains({w.right, w.bottom}));
             if (!first || nested || !font || to < from)
                 continue;
             const String gap = String("%1").ArgInt(to - from + 1);
             const int tw = font->GetStringWidth(gap);
             const int fh = font->GetLineHeight();
             const int middle = (from + to) / 2;
-            const Point at = axis == 1 ? Point {middle - tw / 2, *first - fh - 2} : Point {*first - tw - 5, middle - fh / 2};
+            const Point at = axis == 1 ? Point {middle - tw / 2, *first - fh - 2}
+                                       : Point {*first - tw - 5, middle - fh / 2};
             context.DrawRect({at.x - 2, at.x + tw + 1, at.y, at.y + fh - 1}, 1, 0xff000000u, 187);
             context.DrawText(font.get(), at, gap, firstColour, 255);
         }

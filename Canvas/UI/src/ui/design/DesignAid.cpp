@@ -32,14 +32,13 @@ namespace {
 
 constexpr uint32_t kTextColour = 0xFF000000u;
 
-const char* const kGuideHelp =
-    "Double click in your UI to add a vertical guide.\n"
-    "Alt+double click to add a horizontal guide. Click and drag to move guides.\n"
-    "Press delete or backspace to delete the highlighted guide.\n"
-    "Turn this option on to snap to guides when moving and resizing windows,\n"
-    "and to snap guides to selected windows when moving guides.\n"
-    "This will also enable snapping to the edges and centers of selected windows\n"
-    "when dragging a single selected window (cmd/ctrl+drag).";
+const char* const kGuideHelp = "Double click in your UI to add a vertical guide.\n"
+                               "Alt+double click to add a horizontal guide. Click and drag to move guides.\n"
+                               "Press delete or backspace to delete the highlighted guide.\n"
+                               "Turn this option on to snap to guides when moving and resizing windows,\n"
+                               "and to snap guides to selected windows when moving guides.\n"
+                               "This will also enable snapping to the edges and centers of selected windows\n"
+                               "when dragging a single selected window (cmd/ctrl+drag).";
 
 Util::ConfigFile* SettingsOf(Frame* frame)
 {
@@ -58,8 +57,14 @@ std::optional<int> Parsed(const SimpleEdit& field)
     return value ? std::optional<int>(*value) : std::nullopt;
 }
 
-int Bottom(const Window* w) { return w->GetBounds().bottom; }
-int Right(const Window* w) { return w->GetBounds().right; }
+int Bottom(const Window* w)
+{
+    return w->GetBounds().bottom;
+}
+int Right(const Window* w)
+{
+    return w->GetBounds().right;
+}
 
 } // namespace
 
@@ -90,13 +95,14 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, "DesignAid")
     snap_->SetBounds(0, 0, 14, 14);
     snap_->SetToolTip(kGuideHelp);
     forceSetting_ = std::make_unique<Controller::BoolParamMemory>(false);
-    force_ = new CheckBox(frame, this, "Force Design Enabled CheckBox", "Force design mode on (D) [?]", forceSetting_.get());
+    force_ = new CheckBox(frame, this, "Force Design Enabled CheckBox", "Force design mode on (D) [?]",
+                          forceSetting_.get());
     force_->SetBounds(0, 0, 14, 14);
     force_->SetToolTip("Forces live design mode to remain on while the checkbox is checked, so that caps lock can be "
                        "turned off.");
     // Stored as on, the editor opens at the next switch into design mode, never here.
-    propertyEditorSetting_ =
-        std::make_unique<Controller::BoolParamConfigFile>(false, settings, "DesignAidPropertyEditorVisible", true);
+    propertyEditorSetting_ = std::make_unique<Controller::BoolParamConfigFile>(false, settings,
+                                                                               "DesignAidPropertyEditorVisible", true);
     if (!propertyEditorSetting_->GetValue())
         HidePropertyEditor();
     overrideLabel_ = MakeText(frame, this, "Resource Path Label", "Resource Override Path");
@@ -130,8 +136,8 @@ DesignAid::DesignAid(Frame* frame) : Window(frame, nullptr, "DesignAid")
     frame->SetRootWindow(this);
     SetSelection({});
     std::vector<Window*> order = zoom_->GetControlWindows();
-    order.insert(order.end(), {geometry_[0], geometry_[1], geometry_[2], geometry_[3], snap_, force_, buttons_[0], buttons_[1],
-                               buttons_[2], buttons_[3]});
+    order.insert(order.end(), {geometry_[0], geometry_[1], geometry_[2], geometry_[3], snap_, force_, buttons_[0],
+                               buttons_[1], buttons_[2], buttons_[3]});
     frame->SetTabOrder(order);
     Canvas* canvas = frame->GetCanvas();
     if (canvas != nullptr && settings != nullptr)
@@ -205,8 +211,8 @@ void DesignAid::OnBoundsChanged()
 {
     const int width = Width();
     const int height = Height();
-    const int zoomHeight = height - 4 * buttons_[0]->Height() - status_->Height() - overrideField_->Height()
-                           - force_->Height() - snap_->Height() - nameText_->Height() - geometry_[0]->Height() - 40;
+    const int zoomHeight = height - 4 * buttons_[0]->Height() - status_->Height() - overrideField_->Height() -
+                           force_->Height() - snap_->Height() - nameText_->Height() - geometry_[0]->Height() - 40;
     zoom_->SetBounds(0, 0, width, std::max(zoomHeight, 0));
     nameText_->SetPosition(5, Bottom(zoom_) + 4);
     LayOutPointerRow();
@@ -218,8 +224,9 @@ void DesignAid::OnBoundsChanged()
     force_->SetPosition(left, Bottom(snap_) + 5);
     overrideLabel_->SetPosition(left, Bottom(force_) + 5);
     const int labelTop = overrideLabel_->GetBounds().top;
-    overrideField_->SetBounds(Right(overrideLabel_) + 4, labelTop - (overrideField_->Height() - overrideLabel_->Height()) / 2,
-                              200, overrideField_->Height());
+    overrideField_->SetBounds(Right(overrideLabel_) + 4,
+                              labelTop - (overrideField_->Height() - overrideLabel_->Height()) / 2, 200,
+                              overrideField_->Height());
     const int fieldTop = overrideField_->GetBounds().top;
     browse_->SetPosition(Right(overrideField_) + 4, fieldTop - (browse_->Height() - overrideField_->Height()) / 2);
     clear_->SetPosition(Right(browse_) + 4, fieldTop - (clear_->Height() - overrideField_->Height()) / 2);
@@ -236,7 +243,10 @@ void DesignAid::LayOutPointerRow()
     pointerField_->SetBounds(pointerLabel_->GetBounds().right + 3, name.top, 120, name.Height());
 }
 
-void DesignAid::SetStatusText(const String& text) { status_->SetText(text); }
+void DesignAid::SetStatusText(const String& text)
+{
+    status_->SetText(text);
+}
 
 void DesignAid::SetDesignFrame(Frame* frame)
 {
@@ -400,13 +410,25 @@ void DesignAid::RestorePointerField()
     pointerField_->SetText(selection_.size() == 1 ? PointerText(selection_.front()) : String());
 }
 
-bool DesignAid::IsSnapToGuides() const { return snapSetting_->GetValue(); }
+bool DesignAid::IsSnapToGuides() const
+{
+    return snapSetting_->GetValue();
+}
 
-void DesignAid::ToggleSnapToGuides() { snapSetting_->SetValueWithGrab(!snapSetting_->GetValue()); }
+void DesignAid::ToggleSnapToGuides()
+{
+    snapSetting_->SetValueWithGrab(!snapSetting_->GetValue());
+}
 
-bool DesignAid::IsDesignForced() const { return forceSetting_->GetValue(); }
+bool DesignAid::IsDesignForced() const
+{
+    return forceSetting_->GetValue();
+}
 
-void DesignAid::ToggleDesignForced() { forceSetting_->SetValueWithGrab(!forceSetting_->GetValue()); }
+void DesignAid::ToggleDesignForced()
+{
+    forceSetting_->SetValueWithGrab(!forceSetting_->GetValue());
+}
 
 bool DesignAid::IsShown() const
 {
@@ -521,7 +543,10 @@ void DesignAid::ApplyPropertyEditorVisibility()
         HidePropertyEditor();
 }
 
-void DesignAid::TogglePixelZoomFreeze() { zoom_->ToggleFreeze(); }
+void DesignAid::TogglePixelZoomFreeze()
+{
+    zoom_->ToggleFreeze();
+}
 
 void DesignAid::ForgetFrame(Frame* frame)
 {
@@ -606,8 +631,8 @@ std::vector<DesignAid::OptionItem> DesignAid::OptionItems() const
     const std::vector<Window*>& selection = design->GetSelection();
     const Window* firstSelected = selection.empty() ? nullptr : selection.front();
     const Window* parent = firstSelected != nullptr ? firstSelected->GetParent() : nullptr;
-    const bool anything = !selection.empty() || !design->GetSelectedGuidePositions(0).empty()
-                          || !design->GetSelectedGuidePositions(1).empty();
+    const bool anything = !selection.empty() || !design->GetSelectedGuidePositions(0).empty() ||
+                          !design->GetSelectedGuidePositions(1).empty();
     const bool siblings = parent != nullptr && parent->GetChildren().size() >= 2;
     const bool two = selection.size() >= 2;
     const bool allMade = !selection_.empty() && std::all_of(selection_.begin(), selection_.end(),
@@ -629,33 +654,45 @@ std::vector<DesignAid::OptionItem> DesignAid::OptionItems() const
     add("Select previous sibling (shift+N, shift+tab)", siblings, false, [design] { design->SelectSibling(false); });
     add("Select child (C)", firstSelected != nullptr && !firstSelected->GetChildren().empty(), false,
         [design] { design->SelectFirstChild(); });
-    add("Show selection frames (\\)", true, design->AreSelectionFramesShown(), [design] { design->ToggleSelectionFrames(); });
+    add("Show selection frames (\\)", true, design->AreSelectionFramesShown(),
+        [design] { design->ToggleSelectionFrames(); });
     add("Show guides at the centers of selected windows ([)", true, design->AreCenterLinesShown(),
         [design] { design->ToggleCenterLines(); });
     add("Show guides at the edges of selected windows (])", true, design->AreEdgeLinesShown(),
         [design] { design->ToggleEdgeLines(); });
-    add("Show guides projecting from cursor (I)", true, design->IsCrosshairShown(), [design] { design->ToggleCrosshair(); });
-    add("Toggle no-select state for selected windows (1)", !selection.empty(), false, [design] { design->ToggleNoSelect(); });
-    add("Delete selected windows and guides (delete)", anything, false, [design] {
-        design->DeleteSelectedWindows();
-        design->DeleteSelectedGuides();
-    }, true);
-    add("Make new window (M)", true, false, [aid] { aid->ShowWindowMaker(); }, true);
-    add("Reparent selected windows (R)", allMade, false,
+    add("Show guides projecting from cursor (I)", true, design->IsCrosshairShown(),
+        [design] { design->ToggleCrosshair(); });
+    add("Toggle no-select state for selected windows (1)", !selection.empty(), false,
+        [design] { design->ToggleNoSelect(); });
+    add(
+        "Delete selected windows and guides (delete)", anything, false,
+        [design] {
+            design->DeleteSelectedWindows();
+            design->DeleteSelectedGuides();
+        },
+        true);
+    add(
+        "Make new window (M)", true, false, [aid] { aid->ShowWindowMaker(); }, true);
+    add(
+        "Reparent selected windows (R)", allMade, false,
         [design] { design->BeginReparent(std::vector<Window*>(design->GetSelection())); }, true);
     add("Find window by name (F)", true, false, [design] { design->FindWindowByName(); });
     add("Dump window tree to debug console (J)", true, false, [design] { design->DumpWindowTree(); });
-    add("Show window tree tool (T)", true, false, [aid] { aid->ShowWindowTree(); }, true);
+    add(
+        "Show window tree tool (T)", true, false, [aid] { aid->ShowWindowTree(); }, true);
     add("Align objects to min X or Y (A)", two, false, [design] { design->PromptAlign(false); });
     add("Align objects to max X or Y (shift+A)", two, false, [design] { design->PromptAlign(true); });
-    add("Space objects evenly (S)", two, false, [design] { design->PromptSpace(); }, true);
+    add(
+        "Space objects evenly (S)", two, false, [design] { design->PromptSpace(); }, true);
     add(ctrl("Undo most recent geometry change (%1Z)"), design->UndoDepth() != 0, false, [design] { design->Undo(); });
-    add(ctrl("Redo most recent geometry change (shift+%1Z)"), design->RedoDepth() != 0, false, [design] { design->Redo(); });
+    add(ctrl("Redo most recent geometry change (shift+%1Z)"), design->RedoDepth() != 0, false,
+        [design] { design->Redo(); });
     add("A/B selected windows between original and current geometries (B)", true, false,
         [design] { design->ToggleInitialGeometry(false); });
     add(ctrl("A/B all windows between original and current geometries (%1B)"), true, false,
         [design] { design->ToggleInitialGeometry(true); });
-    add(ctrl("Reload layout from layout file (%1L)"), true, false, [design] { design->LoadLayout(); }, true);
+    add(
+        ctrl("Reload layout from layout file (%1L)"), true, false, [design] { design->LoadLayout(); }, true);
     add("Show children of selected windows in Window Tree (+)", true, false,
         tree([](WindowTree& t) { t.SetSelectedRowsExpanded(true); }));
     add("Hide children of selected windows in Window Tree (-)", true, false,

@@ -28,7 +28,7 @@ class Text;
 namespace Native {
 class FileDialogPresenter;
 class HostWindow;
-}
+} // namespace Native
 
 // The design mode's floating panel, one per canvas, the root window of the canvas's "Design Aid
 // Host Window": the zoom area on top, the selection read-out with its pointer and geometry

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/core/Geometry.h"
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <algorithm>
 
@@ -11,11 +11,26 @@
 // extent / 2) and the modifier keys.
 namespace UI::DesignGeometry {
 
-inline int Start(const Rect& r, int axis) { return axis == 0 ? r.left : r.top; }
-inline int Extent(const Rect& r, int axis) { return axis == 0 ? r.Width() : r.Height(); }
-inline int Far(const Rect& r, int axis) { return Start(r, axis) + Extent(r, axis) - 1; }
-inline int Centre(const Rect& r, int axis) { return Start(r, axis) + Extent(r, axis) / 2; }
-inline int Coordinate(const Point& p, int axis) { return axis == 0 ? p.x : p.y; }
+inline int Start(const Rect& r, int axis)
+{
+    return axis == 0 ? r.left : r.top;
+}
+inline int Extent(const Rect& r, int axis)
+{
+    return axis == 0 ? r.Width() : r.Height();
+}
+inline int Far(const Rect& r, int axis)
+{
+    return Start(r, axis) + Extent(r, axis) - 1;
+}
+inline int Centre(const Rect& r, int axis)
+{
+    return Start(r, axis) + Extent(r, axis) / 2;
+}
+inline int Coordinate(const Point& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
 
 inline Rect Normalised(const Point& a, const Point& b)
 {
@@ -45,9 +60,18 @@ inline void SetExtent(Window& window, int size, int axis)
 }
 
 // Modifiers as the key state has them now.
-inline bool CtrlDown() { return Native::PlatformSupportFactory::Instance().IsControlKeyDown(); }
-inline bool ShiftDown() { return Native::PlatformSupportFactory::Instance().IsShiftKeyDown(); }
-inline bool AltDown() { return Native::PlatformSupportFactory::Instance().IsAltKeyDown(); }
+inline bool CtrlDown()
+{
+    return Native::PlatformSupportFactory::Instance().IsControlKeyDown();
+}
+inline bool ShiftDown()
+{
+    return Native::PlatformSupportFactory::Instance().IsShiftKeyDown();
+}
+inline bool AltDown()
+{
+    return Native::PlatformSupportFactory::Instance().IsAltKeyDown();
+}
 
 inline bool HasAncestorOrSelf(const Window* window, const Window* ancestor)
 {

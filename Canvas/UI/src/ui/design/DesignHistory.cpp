@@ -1,10 +1,10 @@
 #include "ui/controls/InlineTextEdit.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +15,10 @@ namespace UI {
 
 namespace {
 
-String WithoutSpaces(const String& text) { return text.Replace(" ", ""); }
+String WithoutSpaces(const String& text)
+{
+    return text.Replace(" ", "");
+}
 
 } // namespace
 
@@ -47,9 +50,15 @@ void Design::PushUndoState()
     redo_.clear();
 }
 
-void Design::Undo() { ApplyHistory(undo_, redo_); }
+void Design::Undo()
+{
+    ApplyHistory(undo_, redo_);
+}
 
-void Design::Redo() { ApplyHistory(redo_, undo_); }
+void Design::Redo()
+{
+    ApplyHistory(redo_, undo_);
+}
 
 void Design::ApplyHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
 {
@@ -201,12 +210,14 @@ void Design::SaveLayout()
     Cursor::FromKind(1).Apply();
     if (owner != nullptr) {
         const bool saved = owner->SaveLayout(owner->GetLayoutMode() == Window::kLayoutFullDesign);
-        ShowMessage(saved ? String("Saved layout to %1.layout").Arg(owner->GetLayoutName()) : String("SaveLayout failed"));
+        ShowMessage(saved ? String("Saved layout to %1.layout").Arg(owner->GetLayoutName())
+                          : String("SaveLayout failed"));
     } else if (frame_->GetLayoutName().IsEmpty()) {
         ShowMessage("SaveLayout failed - frame has no layout key");
     } else {
         const bool saved = frame_->SaveLayout();
-        ShowMessage(saved ? String("Saved layout to %1.layout").Arg(frame_->GetLayoutName()) : String("SaveLayout failed"));
+        ShowMessage(saved ? String("Saved layout to %1.layout").Arg(frame_->GetLayoutName())
+                          : String("SaveLayout failed"));
     }
     platform.SetCurrentCursor(previous);
 }
@@ -234,8 +245,8 @@ void Design::WalkWindowTree(bool askText, bool forward, bool dump)
         add(add, top, 0);
     if (dump) {
         for (size_t i = 0; i < flat.size(); ++i) {
-            const std::string line =
-                std::to_string(i) + std::string(static_cast<size_t>(flat[i].second) + 1, '\t') + flat[i].first->GetName().CStr() + "\n";
+            const std::string line = std::to_string(i) + std::string(static_cast<size_t>(flat[i].second) + 1, '\t') +
+                                     flat[i].first->GetName().CStr() + "\n";
             std::fputs(line.c_str(), stderr);
         }
         return;

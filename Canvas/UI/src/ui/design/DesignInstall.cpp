@@ -85,9 +85,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame) { return std::make_unique<FrameDesign>(frame); }
+std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame)
+{
+    return std::make_unique<FrameDesign>(frame);
+}
 
-std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame) { return std::make_unique<CanvasDesignAid>(hostFrame); }
+std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame)
+{
+    return std::make_unique<CanvasDesignAid>(hostFrame);
+}
 
 Window* CreatePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings)
 {

@@ -124,7 +124,8 @@ void Design::KeyDown(int key, bool repeated)
     case 71:
         if (aid_ != nullptr)
             aid_->ToggleSnapToGuides();
-        ShowMessage(aid_ != nullptr && aid_->IsSnapToGuides() ? "Snap to guides turned on" : "Snap to guides turned off");
+        ShowMessage(aid_ != nullptr && aid_->IsSnapToGuides() ? "Snap to guides turned on"
+                                                              : "Snap to guides turned off");
         return;
     case 72:
         ToggleDesignAid();
@@ -147,8 +148,8 @@ void Design::KeyDown(int key, bool repeated)
         SelectParent();
         break;
     case 82:
-        if (selection_.empty() || std::any_of(selection_.begin(), selection_.end(),
-                                              [](const Window* w) { return !w->IsDesignCreated(); }))
+        if (selection_.empty() ||
+            std::any_of(selection_.begin(), selection_.end(), [](const Window* w) { return !w->IsDesignCreated(); }))
             ShowMessage("Select one or more dynamically created windows to allow reparenting");
         else
             BeginReparent(std::vector<Window*>(selection_));
@@ -199,7 +200,8 @@ void Design::Nudge(int dx, int dy)
         const int extent = axis == 0 ? frame_->GetWidth() : frame_->GetHeight();
         for (const size_t index : selectedGuides_[axis])
             if (index < guides_[axis].size())
-                guides_[axis][index] = std::clamp(guides_[axis][index] + (axis == 0 ? dx : dy), 0, std::max(extent - 1, 0));
+                guides_[axis][index] = std::clamp(guides_[axis][index] + (axis == 0 ? dx : dy), 0,
+                                                  std::max(extent - 1, 0));
     }
     InvalidateGuides();
     if (aid_ != nullptr)
@@ -353,9 +355,8 @@ void Design::SpaceBy(int axis)
             pos += extent + *distance;
         }
         AfterGeometryChange(true);
-        ShowMessage(String("Spaced windows %1 by %2 pixels")
-                        .Arg(axis == 0 ? "horizontally" : "vertically")
-                        .ArgInt(*distance));
+        ShowMessage(
+            String("Spaced windows %1 by %2 pixels").Arg(axis == 0 ? "horizontally" : "vertically").ArgInt(*distance));
     }
     CancelPrompt();
 }

@@ -3,11 +3,11 @@
 #include "ui/core/FocusIndicator.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/core/WindowFactory.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignGeometry.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -169,8 +169,7 @@ void Design::Press(const Point& point)
     for (size_t axis = 0; axis < 2; ++axis) {
         const int p = Coordinate(point, static_cast<int>(axis));
         const auto& guides = guides_[axis];
-        const auto found =
-            std::find_if(guides.begin(), guides.end(), [p](int32_t g) { return std::abs(g - p) < 5; });
+        const auto found = std::find_if(guides.begin(), guides.end(), [p](int32_t g) { return std::abs(g - p) < 5; });
         if (found == guides.end())
             continue;
         const size_t index = static_cast<size_t>(found - guides.begin());
@@ -237,7 +236,8 @@ void Design::Press(const Point& point)
 void Design::PlaceNewWindow(const Point& point)
 {
     Canvas* canvas = frame_->GetCanvas();
-    Window* window = canvas != nullptr ? canvas->GetWindowFactory().Create(newType_, frame_, newParent_, newName_) : nullptr;
+    Window* window = canvas != nullptr ? canvas->GetWindowFactory().Create(newType_, frame_, newParent_, newName_)
+                                       : nullptr;
     if (window != nullptr) {
         const Point origin = newParent_ != nullptr ? newParent_->GetAbsolutePosition() : Point {0, 0};
         const Point at {point.x - origin.x, point.y - origin.y};
@@ -329,8 +329,8 @@ void Design::Move(const Point& point)
         if (!ShiftDown()) {
             ClearSelection();
             const Rect m = Normalised(*marqueeStart_, point);
-            const std::vector<Window*> pool =
-                marqueeContainer_ != nullptr ? marqueeContainer_->GetChildren() : frame_->GetTopLevelWindows();
+            const std::vector<Window*> pool = marqueeContainer_ != nullptr ? marqueeContainer_->GetChildren()
+                                                                           : frame_->GetTopLevelWindows();
             for (Window* window : pool)
                 if (!window->GetFrameRect().Intersect(m).IsEmpty() && window->GetLayoutMode() != Window::kLayoutHidden)
                     AddToSelection(window);
@@ -430,15 +430,36 @@ void Design::DragSelection(int dx, int dy, bool shift)
         Point topLeft {x0, y0};
         Point bottomRight {right0, bottom0};
         switch (handle) {
-        case 0: topLeft = {x0 + dx, y0 + dy}; bottomRight = {right0 + dx, bottom0 + dy}; break;
-        case 1: topLeft = {x0 + dx, y0 + dy}; break;
-        case 2: topLeft = {x0 + dx, y0}; break;
-        case 3: topLeft = {x0 + dx, y0}; bottomRight = {right0, bottom0 + dy}; break;
-        case 4: bottomRight = {right0, bottom0 + dy}; break;
-        case 5: bottomRight = {right0 + dx, bottom0 + dy}; break;
-        case 6: bottomRight = {right0 + dx, bottom0}; break;
-        case 7: topLeft = {x0, y0 + dy}; bottomRight = {right0 + dx, bottom0}; break;
-        default: topLeft = {x0, y0 + dy}; break;
+        case 0:
+            topLeft = {x0 + dx, y0 + dy};
+            bottomRight = {right0 + dx, bottom0 + dy};
+            break;
+        case 1:
+            topLeft = {x0 + dx, y0 + dy};
+            break;
+        case 2:
+            topLeft = {x0 + dx, y0};
+            break;
+        case 3:
+            topLeft = {x0 + dx, y0};
+            bottomRight = {right0, bottom0 + dy};
+            break;
+        case 4:
+            bottomRight = {right0, bottom0 + dy};
+            break;
+        case 5:
+            bottomRight = {right0 + dx, bottom0 + dy};
+            break;
+        case 6:
+            bottomRight = {right0 + dx, bottom0};
+            break;
+        case 7:
+            topLeft = {x0, y0 + dy};
+            bottomRight = {right0 + dx, bottom0};
+            break;
+        default:
+            topLeft = {x0, y0 + dy};
+            break;
         }
         SetWindowRect(window, topLeft, bottomRight, handle);
     }

@@ -53,13 +53,28 @@ String Hex2(unsigned value)
     return String(text);
 }
 
-int Right(const Window& window) { return window.GetBounds().right; }
-int Bottom(const Window& window) { return window.GetBounds().bottom; }
-int Left(const Window& window) { return window.GetBounds().left; }
-int Top(const Window& window) { return window.GetBounds().top; }
+int Right(const Window& window)
+{
+    return window.GetBounds().right;
+}
+int Bottom(const Window& window)
+{
+    return window.GetBounds().bottom;
+}
+int Left(const Window& window)
+{
+    return window.GetBounds().left;
+}
+int Top(const Window& window)
+{
+    return window.GetBounds().top;
+}
 
 // Rounds half away from zero, as typed numbers are meant.
-double RoundAway(double value) { return std::round(value); }
+double RoundAway(double value)
+{
+    return std::round(value);
+}
 
 } // namespace
 
@@ -77,25 +92,27 @@ PaletteEditor::PaletteEditor(Frame* frame, Window* parent, Util::ConfigFile* set
     list_->MultipleSelection = true;
     list_->SetColors(kInk, kInk, 0xffbbbbbbu, 0xffbbbbbbu, {}, {});
     list_->SetColor(0xffffffffu);
-    connections_.emplace_back(list_->SelectionChanged.connect([this](checked_value<unsigned>) { OnSelectionChanged(); }));
+    connections_.emplace_back(
+        list_->SelectionChanged.connect([this](checked_value<unsigned>) { OnSelectionChanged(); }));
     connections_.emplace_back(list_->ItemDoubleClicked.connect([this](unsigned) { ShowColorDialog(); }));
 
     search_ = new SimpleEdit(frame, this, "Search Edit", "", false);
     connections_.emplace_back(search_->TextEdited.connect([this] { OnSearchChanged(); }));
     searchLabel_ = Label(frame, this, "Search Label", "Show palette entries containing:");
-    set_ = NewButton(frame, this, "Color Set PushButton", "Set color", "Shows a dialog for setting selected palette entries");
+    set_ = NewButton(frame, this, "Color Set PushButton", "Set color",
+                     "Shows a dialog for setting selected palette entries");
     connections_.emplace_back(set_->Clicked.connect([this] { ShowColorDialog(); }));
     resetItem_ = NewButton(frame, this, "Color Reset PushButton", "Reset item",
-                        "Resets selected palette entries to their default colors");
+                           "Resets selected palette entries to their default colors");
     connections_.emplace_back(resetItem_->Clicked.connect([this] { OnResetItem(); }));
     find_ = NewButton(frame, this, "Color Find PushButton", "Find color",
-                   "Click on this button and drag over the screen, to select palette entries matching the color "
-                   "under the cursor");
+                      "Click on this button and drag over the screen, to select palette entries matching the color "
+                      "under the cursor");
     find_->SetMode(Button::ActOnPress);
     connections_.emplace_back(find_->Clicked.connect([this] { OnFindPressed(); }));
     grab_ = NewButton(frame, this, "Color Grab PushButton", "Grab color",
-                   "Click on this button and drag over the screen, to set selected palette entries to the color "
-                   "under the cursor");
+                      "Click on this button and drag over the screen, to set selected palette entries to the color "
+                      "under the cursor");
     grab_->SetMode(Button::ActOnPress);
     connections_.emplace_back(grab_->Clicked.connect([this] { OnGrabPressed(); }));
     swatch_ = new Box(frame, this, "Eyedropper Swatch", false, 0, kInk, Rect {0, 24, 0, 24});
@@ -106,10 +123,10 @@ PaletteEditor::PaletteEditor(Frame* frame, Window* parent, Util::ConfigFile* set
     swatch_->Hide();
 
     resetAll_ = NewButton(frame, this, "Reset PushButton", "Reset all",
-                       "Resets all colors to their default values and clears any saved palette entries");
+                          "Resets all colors to their default values and clears any saved palette entries");
     connections_.emplace_back(resetAll_->Clicked.connect([this] { OnResetAll(); }));
     save_ = NewButton(frame, this, "Save PushButton", "Save",
-                   "Saves all palette entries, they will be automatically loaded at startup time in the future");
+                      "Saves all palette entries, they will be automatically loaded at startup time in the future");
     save_->rightClickEnabled = true;
     connections_.emplace_back(save_->Clicked.connect([this] { OnSave(); }));
     connections_.emplace_back(save_->RightClicked.connect([this] { OnExportCode(); }));
@@ -151,8 +168,14 @@ void PaletteEditor::BuildEntries()
         canvas->ListPaletteAlphaNames(names);
         for (const String& name : names) {
             const uint8_t alpha = canvas->GetPaletteAlpha(name).value_or(0);
-            entries_.push_back({kAlpha, name, {}, alpha, {}, {},
-                                std::make_shared<Controller::FloatParamMemory>(alpha, 0.0f, 255.0f, name), nullptr});
+            entries_.push_back({kAlpha,
+                                name,
+                                {},
+                                alpha,
+                                {},
+                                {},
+                                std::make_shared<Controller::FloatParamMemory>(alpha, 0.0f, 255.0f, name),
+                                nullptr});
         }
         names.clear();
         canvas->ListPaletteBoolNames(names);
@@ -165,10 +188,15 @@ void PaletteEditor::BuildEntries()
         canvas->ListPaletteIntNames(names);
         for (const String& name : names) {
             const int value = canvas->GetPaletteInt(name).value_or(0);
-            entries_.push_back({kInt, name, {}, {}, {}, value,
-                                std::make_shared<Controller::FloatParamMemory>(
-                                    static_cast<float>(value), static_cast<float>(-kIntLimit),
-                                    static_cast<float>(kIntLimit), name),
+            entries_.push_back({kInt,
+                                name,
+                                {},
+                                {},
+                                {},
+                                value,
+                                std::make_shared<Controller::FloatParamMemory>(static_cast<float>(value),
+                                                                               static_cast<float>(-kIntLimit),
+                                                                               static_cast<float>(kIntLimit), name),
                                 nullptr});
         }
     }
@@ -228,7 +256,10 @@ void PaletteEditor::FillList()
     }
 }
 
-void PaletteEditor::OnSearchChanged() { FillList(); }
+void PaletteEditor::OnSearchChanged()
+{
+    FillList();
+}
 
 bool PaletteEditor::IsEntrySelected(const String& name) const
 {
@@ -454,8 +485,9 @@ void PaletteEditor::OnBoundsChanged()
         row[i]->SetBounds(Right(*row[i - 1]) + 6, Top(*row[i - 1]), row[i - 1]->Width(), row[i - 1]->Height());
     swatch_->SetBounds(Right(*grab_) + 6, Top(*grab_) + grab_->Height() / 2 - swatch_->Height() / 2, grab_->Width(),
                        swatch_->Height());
-    eyedropperText_->SetBounds(Right(*swatch_) + 6, Top(*swatch_) + swatch_->Height() / 2 - eyedropperText_->Height() / 2,
-                               swatch_->Width(), eyedropperText_->Height());
+    eyedropperText_->SetBounds(Right(*swatch_) + 6,
+                               Top(*swatch_) + swatch_->Height() / 2 - eyedropperText_->Height() / 2, swatch_->Width(),
+                               eyedropperText_->Height());
     autoSelect_->SetBounds(Left(*list_), Bottom(*set_) + 11, autoSelect_->Width(), autoSelect_->Height());
     count_->SetBounds(Left(*autoSelect_), Bottom(*autoSelect_) + 16, autoSelect_->Width(), autoSelect_->Height());
     load_->SetBounds(W - 80, H - 25, 70, 20);

@@ -6,9 +6,9 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 namespace UI {
@@ -33,7 +33,10 @@ private:
 
 constexpr std::array<const char*, 4> kPrefixes {"Color.", "Alpha.", "Bool.", "Int."};
 
-bool IsStorableName(const String& name) { return !name.IndexOf('/') && !name.IndexOf('\\'); }
+bool IsStorableName(const String& name)
+{
+    return !name.IndexOf('/') && !name.IndexOf('\\');
+}
 
 String Hex2(unsigned value)
 {

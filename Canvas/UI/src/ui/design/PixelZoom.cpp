@@ -44,7 +44,10 @@ String Hex2(unsigned value)
     return String(text);
 }
 
-std::array<unsigned, 3> Channels(uint32_t colour) { return {(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u}; }
+std::array<unsigned, 3> Channels(uint32_t colour)
+{
+    return {(colour >> 16) & 255u, (colour >> 8) & 255u, colour & 255u};
+}
 
 } // namespace
 
@@ -62,7 +65,8 @@ PixelZoom::PixelZoom(Frame* frame, Window* parent, Util::ConfigFile* settings) :
     freeze_ = std::make_unique<Controller::BoolParamMemory>(false);
     freezeBox_ = new CheckBox(frame, this, "Freeze CheckBox", "Freeze (alt+F)", freeze_.get());
     freezeBox_->SetBounds(0, 0, 14, 14);
-    freezeBox_->SetToolTip("When frozen, click in the zoom view to see colors and coordinates.\nClick and drag to measure.");
+    freezeBox_->SetToolTip(
+        "When frozen, click in the zoom view to see colors and coordinates.\nClick and drag to measure.");
     freeze_->valueChanged.connect([this](bool frozen) {
         if (!frozen && pendingTarget_ != nullptr) {
             Frame* pending = pendingTarget_;
@@ -107,15 +111,30 @@ void PixelZoom::ForgetFrame(Frame* frame)
     }
 }
 
-bool PixelZoom::IsFrozen() const { return freeze_->GetValue(); }
+bool PixelZoom::IsFrozen() const
+{
+    return freeze_->GetValue();
+}
 
-void PixelZoom::ToggleFreeze() { freeze_->SetValueWithGrab(!freeze_->GetValue()); }
+void PixelZoom::ToggleFreeze()
+{
+    freeze_->SetValueWithGrab(!freeze_->GetValue());
+}
 
-float PixelZoom::GetZoom() const { return zoom_->GetValue(); }
+float PixelZoom::GetZoom() const
+{
+    return zoom_->GetValue();
+}
 
-void PixelZoom::SetZoom(float zoom) { zoom_->SetValueWithGrab(zoom); }
+void PixelZoom::SetZoom(float zoom)
+{
+    zoom_->SetValueWithGrab(zoom);
+}
 
-int PixelZoom::Scale() const { return static_cast<int>(std::lround(zoom_->GetValue())); }
+int PixelZoom::Scale() const
+{
+    return static_cast<int>(std::lround(zoom_->GetValue()));
+}
 
 std::shared_ptr<DIBits> PixelZoom::TargetImage() const
 {
@@ -142,7 +161,8 @@ bool PixelZoom::ComputeSourceRect()
     measureStart_ = p;
     if (!IsFrozen())
         centre_ = p;
-    Rect r {centre_.x - srcW / 2, centre_.x - srcW / 2 + srcW - 1, centre_.y - srcH / 2, centre_.y - srcH / 2 + srcH - 1};
+    Rect r {centre_.x - srcW / 2, centre_.x - srcW / 2 + srcW - 1, centre_.y - srcH / 2,
+            centre_.y - srcH / 2 + srcH - 1};
     const Rect measured = DesignGeometry::Normalised(measureStart_, measureEnd_);
     const Point mc = measured.GetCenter();
     if (IsFrozen() && s > scale_ && scale_ != 0 && !(mc.x == centre_.x && mc.y == centre_.y)) {
@@ -185,7 +205,8 @@ void PixelZoom::Draw(DrawContext& context)
         if (!font)
             return;
         const int cy = Height() / 2;
-        for (const auto& [text, dy] : {std::pair<const char*, int> {"Make this window larger to", -7}, {"use the Pixel Zoom tool.", 7}}) {
+        for (const auto& [text, dy] :
+             {std::pair<const char*, int> {"Make this window larger to", -7}, {"use the Pixel Zoom tool.", 7}}) {
             const int tw = font->GetStringWidth(text);
             context.DrawText(font.get(), {(Width() - tw) / 2, cy + dy - font->GetLineHeight() / 2}, text, kInk, 255);
         }
@@ -347,7 +368,8 @@ bool PixelZoom::OnMouseDown(const Point& point, unsigned)
 {
     if (!IsFrozen() || !view_.Contains(point) || scale_ == 0)
         return false;
-    measureStart_ = measureEnd_ = {source_.left + (point.x - view_.left) / scale_, source_.top + (point.y - view_.top) / scale_};
+    measureStart_ = measureEnd_ = {source_.left + (point.x - view_.left) / scale_,
+                                   source_.top + (point.y - view_.top) / scale_};
     GetFrame()->SetCaptureWindow(this);
     capturing_ = true;
     Invalidate();

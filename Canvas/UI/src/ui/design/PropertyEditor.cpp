@@ -67,7 +67,10 @@ void FitToCaption(SimplePushButton* button, Canvas* canvas, int extra)
     button->SetSize(TextWidth(canvas, button->GetCaptionText()) + extra, 20);
 }
 
-void SetCaption(SimplePushButton* button, const String& caption) { button->SetProperty<String>("Caption Text", caption); }
+void SetCaption(SimplePushButton* button, const String& caption)
+{
+    button->SetProperty<String>("Caption Text", caption);
+}
 
 String Demangled(const char* name)
 {
@@ -78,7 +81,10 @@ String Demangled(const char* name)
     return text;
 }
 
-bool StartsWithNoCase(const String& text, const String& prefix) { return text.StartsWith(prefix, false); }
+bool StartsWithNoCase(const String& text, const String& prefix)
+{
+    return text.StartsWith(prefix, false);
+}
 
 struct SaveMode {
     const char* caption;
@@ -152,8 +158,8 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* aid) : Window(frame, nul
         keyPathButtons_[row]->SetSize(16, 16);
         imageButtons_[row] = NewButton(frame, scroll_, String("Resource Browse Button %1").ArgInt(n), "...", nullptr);
         imageButtons_[row]->SetSize(TextWidth(canvas, "...") + 8, 16);
-        const std::array<Window*, 6> widgets {labels_[row], edits_[row], combos_[row], swatches_[row],
-                                              keyPathButtons_[row], imageButtons_[row]};
+        const std::array<Window*, 6> widgets {labels_[row],   edits_[row],          combos_[row],
+                                              swatches_[row], keyPathButtons_[row], imageButtons_[row]};
         for (size_t i = 0; i < widgets.size(); ++i) {
             widgets[i]->SetPosition(10, i < 3 ? y : y + 2);
             scroll_->InsertChild(scroll_->GetEntries().size(), widgets[i], {10, i < 3 ? y : y + 2}, false);
@@ -204,7 +210,10 @@ PropertyEditor::PropertyEditor(Frame* frame, DesignAid* aid) : Window(frame, nul
 
 PropertyEditor::~PropertyEditor() = default;
 
-bool PropertyEditor::IsRowShown(size_t row) const { return row < rowNames_.size(); }
+bool PropertyEditor::IsRowShown(size_t row) const
+{
+    return row < rowNames_.size();
+}
 
 void PropertyEditor::ShowRowWidget(Window* widget, bool shown)
 {
@@ -277,8 +286,9 @@ void PropertyEditor::RefreshRows()
         rowTypes_.push_back(record.type);
         labels_[row]->SetText(String("%1 (%2)").Arg(name).Arg(record.typeLabel));
         ShowRowWidget(labels_[row], true);
-        const std::vector<String> values =
-            canvas != nullptr ? canvas->GetPropertySerializer().GetEnumValueNames(record.type) : std::vector<String>();
+        const std::vector<String> values = canvas != nullptr
+                                               ? canvas->GetPropertySerializer().GetEnumValueNames(record.type)
+                                               : std::vector<String>();
         if (!values.empty()) {
             combos_[row]->SetItemLabels(values);
             if (record.text == Differing()) {
@@ -319,7 +329,7 @@ void PropertyEditor::RefreshRows()
         labels_[i]->SetText("");
         edits_[i]->SetText("");
         for (Window* widget : std::array<Window*, 6> {labels_[i], edits_[i], combos_[i], swatches_[i],
-                                                     keyPathButtons_[i], imageButtons_[i]})
+                                                      keyPathButtons_[i], imageButtons_[i]})
             ShowRowWidget(widget, false);
     }
     const bool none = !(aid_ != nullptr ? aid_->GetSelectedWindows() : std::vector<Window*>()).empty() && row == 0;
@@ -361,8 +371,8 @@ void PropertyEditor::LayoutRows(size_t count)
         labels_[j]->SetBounds(0, y, L, labels_[j]->Height());
         edits_[j]->SetBounds(L - 1, y, V, edits_[j]->Height());
         combos_[j]->SetBounds(L - 1, y, V, combos_[j]->Height());
-        const std::array<Window*, 6> widgets {labels_[j], edits_[j], combos_[j], swatches_[j], keyPathButtons_[j],
-                                              imageButtons_[j]};
+        const std::array<Window*, 6> widgets {labels_[j],   edits_[j],          combos_[j],
+                                              swatches_[j], keyPathButtons_[j], imageButtons_[j]};
         const int xs[] = {0, L - 1, L - 1, L + V + 5, L + V + 5, L + V + 5};
         for (size_t i = 0; i < widgets.size(); ++i) {
             if (i >= 3)
@@ -546,13 +556,14 @@ void PropertyEditor::ShowKeyPathMenu(size_t row)
     if (!menu)
         return;
     const Point button = keyPathButtons_[row]->GetAbsolutePosition();
-    const Point origin = Native::PlatformSupportFactory::Instance().GetClientScreenOrigin(GetFrame()->GetNativeWindow());
+    const Point origin = Native::PlatformSupportFactory::Instance().GetClientScreenOrigin(
+        GetFrame()->GetNativeWindow());
     menu->Track(GetFrame()->GetNativeWindow(),
                 {origin.x + button.x, origin.y + button.y + keyPathButtons_[row]->Height()});
 }
 
 std::shared_ptr<Native::PopupMenu> PropertyEditor::BuildKeyPathMenu(Controller::KeyValueCoding* node, size_t row,
-                                                                   const String& prefix)
+                                                                    const String& prefix)
 {
     std::shared_ptr<Native::PopupMenu> menu = Native::PlatformSupportFactory::Instance().CreatePopupMenu();
     if (!menu || node == nullptr || row >= rowNames_.size())
@@ -629,11 +640,12 @@ void PropertyEditor::RefreshLayoutSection()
             SetLayoutKeyState(true, "Save Layout File");
     }
     UpdateSaveButton();
-    parentButton_->SetSize(std::max(TextWidth(GetCanvas(), parentButton_->GetCaptionText()) + 10, parentButton_->Width()),
-                           parentButton_->Height());
+    parentButton_->SetSize(
+        std::max(TextWidth(GetCanvas(), parentButton_->GetCaptionText()) + 10, parentButton_->Width()),
+        parentButton_->Height());
     const int mode = first->GetLayoutMode();
-    const bool sameMode =
-        std::all_of(windows.begin(), windows.end(), [mode](Window* w) { return w->GetLayoutMode() == mode; });
+    const bool sameMode = std::all_of(windows.begin(), windows.end(),
+                                      [mode](Window* w) { return w->GetLayoutMode() == mode; });
     bool reparent = false;
     if (sameMode && mode >= 0 && mode <= 4) {
         String text = String("Dynamic layout: ") + kSaveModes[mode].caption;
@@ -654,8 +666,9 @@ void PropertyEditor::RefreshLayoutSection()
 void PropertyEditor::UpdateSaveButton()
 {
     saveButton_->SetEnabled(overrideFolderSet_ && layoutKeySet_);
-    saveButton_->SetToolTip(overrideFolderSet_ ? saveToolTip_
-                                               : String("Set Resource Override Folder to specify where to save layout files"));
+    saveButton_->SetToolTip(overrideFolderSet_
+                                ? saveToolTip_
+                                : String("Set Resource Override Folder to specify where to save layout files"));
 }
 
 void PropertyEditor::OnOverrideFolderChanged()

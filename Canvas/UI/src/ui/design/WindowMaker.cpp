@@ -1,18 +1,18 @@
 #include "ui/design/WindowMaker.h"
 
-#include "ui/controls/ScrollView.h"
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
+#include "ui/core/HostWindowStyle.h"
 #include "ui/core/WindowFactory.h"
 #include "ui/design/Design.h"
 #include "ui/design/DesignAid.h"
-#include "ui/core/HostWindow.h"
-#include "ui/core/HostWindowStyle.h"
 
 #include <algorithm>
 
@@ -83,7 +83,8 @@ WindowMaker::WindowMaker(Frame* frame, DesignAid* aid) : Window(frame, nullptr, 
     if (Text* label = combo_->GetLabelWindow())
         label->SetColor(kInk);
     Canvas* canvas = frame->GetCanvas();
-    const std::vector<String> types = canvas != nullptr ? canvas->GetWindowFactory().GetTypeNames() : std::vector<String>();
+    const std::vector<String> types = canvas != nullptr ? canvas->GetWindowFactory().GetTypeNames()
+                                                        : std::vector<String>();
     for (const String& type : types)
         combo_->AddItem(type);
     if (!types.empty())
@@ -194,7 +195,10 @@ void WindowMaker::UpdateItems()
             combo_->Select(i);
 }
 
-void WindowMaker::OnNameCommitted() { create_->SetEnabled(!nameEdit_->GetText().IsEmpty()); }
+void WindowMaker::OnNameCommitted()
+{
+    create_->SetEnabled(!nameEdit_->GetText().IsEmpty());
+}
 
 void WindowMaker::Create()
 {

@@ -59,8 +59,8 @@ WindowTree::WindowTree(Frame* frame, DesignAid* aid) : Window(frame, nullptr, "W
         list_->SetPropertyName(propertyName_);
     });
     valueFilter_ = std::make_unique<Controller::BoolParamMemory>(false);
-    valueBox_ = new CheckBox(frame, this, "Filter Property Value CheckBox", "Filter on this property value:",
-                             valueFilter_.get());
+    valueBox_ = new CheckBox(frame, this, "Filter Property Value CheckBox",
+                             "Filter on this property value:", valueFilter_.get());
     valueBox_->Toggled.connect([this] { OnValueFilterChanged(); });
     valueEdit_ = new SimpleEdit(frame, this, "Property Value Filter Edit", "", false);
     valueEdit_->TextEdited.connect([this] { OnValueFilterChanged(); });
@@ -90,7 +90,8 @@ WindowTree::WindowTree(Frame* frame, DesignAid* aid) : Window(frame, nullptr, "W
     for (auto* signal : {&aid_->PromptEndedSignal, &aid_->WindowsReparentedSignal, &aid_->LayoutLoadedSignal,
                          &aid_->DesignFrameChanged})
         connections_.emplace_back(signal->connect([this] { Rebuild(); }));
-    connections_.emplace_back(aid_->WindowDestroyedSignal.connect([this](Window* window) { OnWindowDestroyed(window); }));
+    connections_.emplace_back(
+        aid_->WindowDestroyedSignal.connect([this](Window* window) { OnWindowDestroyed(window); }));
     connections_.emplace_back(aid_->PropertyChanged.connect([this] { RedrawSelectedRows(); }));
     OnBoundsChanged();
     Rebuild();
@@ -188,7 +189,10 @@ void WindowTree::SelectPreviousRow()
     list_->RevealSelection();
 }
 
-void WindowTree::SetSelectedRowsExpanded(bool expanded) { list_->SetSelectedExpanded(expanded); }
+void WindowTree::SetSelectedRowsExpanded(bool expanded)
+{
+    list_->SetSelectedExpanded(expanded);
+}
 
 void WindowTree::OnWindowDestroyed(Window* window)
 {
@@ -210,9 +214,15 @@ void WindowTree::OnWindowDestroyed(Window* window)
     }
 }
 
-void WindowTree::RedrawSelectedRows() { list_->RedrawSelected(); }
+void WindowTree::RedrawSelectedRows()
+{
+    list_->RedrawSelected();
+}
 
-void WindowTree::SetLineage(bool on) { lineage_->SetValueWithGrab(on); }
+void WindowTree::SetLineage(bool on)
+{
+    lineage_->SetValueWithGrab(on);
+}
 
 void WindowTree::OnLineageToggled(bool on)
 {
@@ -226,7 +236,10 @@ void WindowTree::OnLineageToggled(bool on)
     list_->RevealSelection();
 }
 
-void WindowTree::OnValueFilterChanged() { list_->SetPropertyValueFilter(valueFilter_->GetValue(), valueEdit_->GetText()); }
+void WindowTree::OnValueFilterChanged()
+{
+    list_->SetPropertyValueFilter(valueFilter_->GetValue(), valueEdit_->GetText());
+}
 
 void WindowTree::OnBoundsChanged()
 {

@@ -34,7 +34,10 @@ int LineCount(const String& text)
     return std::max(count, 1);
 }
 
-String Narrow(const std::u16string& text) { return String::FromWide(text.c_str()); }
+String Narrow(const std::u16string& text)
+{
+    return String::FromWide(text.c_str());
+}
 
 } // namespace
 

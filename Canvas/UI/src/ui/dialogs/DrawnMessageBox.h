@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 #include "ui/platform/DialogShell.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <functional>
 #include <memory>

@@ -48,8 +48,8 @@ FileExplorerView::Images DrawnImages()
     const std::vector<float> closedX {3, 8, 3}, closedY {1, 5.5f, 10};
     const std::vector<float> openX {1, 10, 5.5f}, openY {3, 3, 8};
     const std::vector<float> folderX {0, 4, 5, 11, 11, 0}, folderY {2, 2, 3, 3, 10, 10};
-    return {Drawn(closedX, closedY, kArrowColor), Drawn(closedX, closedY, kSelectedArrowColor),
-            Drawn(openX, openY, kArrowColor),     Drawn(openX, openY, kSelectedArrowColor),
+    return {Drawn(closedX, closedY, kArrowColor),  Drawn(closedX, closedY, kSelectedArrowColor),
+            Drawn(openX, openY, kArrowColor),      Drawn(openX, openY, kSelectedArrowColor),
             Drawn(folderX, folderY, kFolderColor), Drawn(folderX, folderY, kSelectedFolderColor)};
 }
 
@@ -93,7 +93,8 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
     SetBounds(0, 0, kWidth, kHeight);
     int top = kMargin;
     if (setup_.recentFolders != nullptr) {
-        recentCombo_ = new ComboBox(frame, this, "Recent Folders", String(), static_cast<Controller::EnumParam*>(nullptr));
+        recentCombo_ = new ComboBox(frame, this, "Recent Folders", String(),
+                                    static_cast<Controller::EnumParam*>(nullptr));
         recentCombo_->SetBounds(kMargin, top, kWidth - 2 * kMargin, kRowHeight - 2);
         recentCombo_->ItemChosen.connect([this](unsigned index) { ChooseRecentFolder(index); });
         top += kRowHeight + 4;
@@ -126,7 +127,7 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
     okButton_ = new SimplePushButton(frame, this, "OK",
                                      setup_.kind == FileDialogSetup::Kind::Save   ? "Save"
                                      : setup_.kind == FileDialogSetup::Kind::Open ? "Open"
-                                                                                : "Choose",
+                                                                                  : "Choose",
                                      0, String(), false);
     okButton_->SetBounds(kWidth - kMargin - kButtonWidth, row, kButtonWidth, kRowHeight);
     okButton_->Clicked.connect([this] { Accept(); });
@@ -187,7 +188,8 @@ void FileDialogWindow::GoToFolder(const String& folder)
 
 void FileDialogWindow::ChooseRecentFolder(unsigned index)
 {
-    const String target = Native::ChooseRecentFolder(*setup_.recentFolders, index, folder_, GetFrame()->GetNativeWindow());
+    const String target = Native::ChooseRecentFolder(*setup_.recentFolders, index, folder_,
+                                                     GetFrame()->GetNativeWindow());
     if (!target.IsEmpty()) {
         // Straight there: the typed name stays in the edit.
         GoToFolder(target);

@@ -17,8 +17,8 @@ const Accelerator* AcceleratorTable::Match(const Platform::Window::Message& mess
     for (const Accelerator& entry : entries_) {
         if ((entry.flags & Accelerator::kVirtualKey) == 0 || entry.key != (message.wParam & 0xFFFF))
             continue;
-        if (((entry.flags & Accelerator::kControl) != 0) == control && ((entry.flags & Accelerator::kShift) != 0) == shift
-            && ((entry.flags & Accelerator::kAlt) != 0) == alt)
+        if (((entry.flags & Accelerator::kControl) != 0) == control &&
+            ((entry.flags & Accelerator::kShift) != 0) == shift && ((entry.flags & Accelerator::kAlt) != 0) == alt)
             return &entry;
     }
     return nullptr;

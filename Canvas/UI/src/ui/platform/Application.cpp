@@ -20,8 +20,8 @@ Application*& CurrentApplication()
 } // namespace
 
 Application::Application(const String& maker, const String& product, const std::optional<String>& settingsRoot)
-    : settings_(std::make_shared<Util::ConfigFile>(
-          settingsRoot ? *settingsRoot : String("SOFTWARE\\%1\\%2").Arg(maker).Arg(product)))
+    : settings_(std::make_shared<Util::ConfigFile>(settingsRoot ? *settingsRoot
+                                                                : String("SOFTWARE\\%1\\%2").Arg(maker).Arg(product)))
 {
     Attach(product);
 }
@@ -48,7 +48,10 @@ Application::~Application()
         CurrentApplication() = nullptr;
 }
 
-Application* Application::GetCurrent() { return CurrentApplication(); }
+Application* Application::GetCurrent()
+{
+    return CurrentApplication();
+}
 
 int Application::Run()
 {
@@ -68,7 +71,10 @@ int Application::Run()
     return static_cast<int>(message.wParam);
 }
 
-void Application::Quit() { Platform::Window::WindowSystem::Current().PostQuit(0); }
+void Application::Quit()
+{
+    Platform::Window::WindowSystem::Current().PostQuit(0);
+}
 
 bool Application::RequestQuit()
 {
@@ -80,8 +86,8 @@ void Application::OpenMainHostWindow(UI::Native::HostWindow& host, UI::Canvas& c
                                      bool maximized, const String& title, bool menuBar,
                                      const UI::Native::HostWindowStyle& style, bool keepRequestedSize, bool hidden)
 {
-    const UI::Rect window =
-        UI::Native::PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, menuBar, style, title);
+    const UI::Rect window = UI::Native::PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, menuBar,
+                                                                                                        style, title);
     host.Open(0, 0, title, window, maximized, false, style, keepRequestedSize, true);
     SetMainWindowHandle(host.GetNativeWindow());
     if (!hidden)

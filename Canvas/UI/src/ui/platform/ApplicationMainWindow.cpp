@@ -42,7 +42,8 @@ std::optional<std::vector<String>> ReadProxyArguments(const void* bytes, size_t 
 ApplicationMainWindow::ApplicationMainWindow(Canvas* canvas, Native::HostWindow* host)
     : Window(host->GetFrame(), nullptr, String("%1 Main Window").Arg(canvas->GetName())), host_(host)
 {
-    const String name = String("SingleInstanceProxyWindow-%1-%2").Arg(canvas->GetName()).ArgInt(canvas->GetProductCode());
+    const String name =
+        String("SingleInstanceProxyWindow-%1-%2").Arg(canvas->GetName()).ArgInt(canvas->GetProductCode());
     W::WindowDescription description;
     description.style.messageOnly = true;
     const auto wide = name.ToWide();
@@ -74,7 +75,8 @@ int64_t ApplicationMainWindow::OnProxyMessage(uint64_t, uint32_t message, uint64
     if (message != W::WM_COPYDATA || lParam == 0)
         return 0;
     W::WindowSystem& system = W::WindowSystem::Current();
-    if (Application* application = Application::GetCurrent(); application != nullptr && application->GetMainWindow() != 0)
+    if (Application* application = Application::GetCurrent();
+        application != nullptr && application->GetMainWindow() != 0)
         system.ShowWindow(application->GetMainWindow(), true, true);
     const auto* record = reinterpret_cast<const W::CopyDataRecord*>(lParam);
     if (record->data != 0 || record->size == 0)

@@ -3,9 +3,9 @@
 #include "platform/window/Messages.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/core/Frame.h"
+#include "ui/core/HostWindow.h"
 #include "ui/core/ModalWindowGuard.h"
 #include "ui/core/Window.h"
-#include "ui/core/HostWindow.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
 #include <algorithm>

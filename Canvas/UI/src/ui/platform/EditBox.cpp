@@ -2,8 +2,8 @@
 
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/core/Font.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/Font.h"
 #include "ui/platform/EditText.h"
 
 #include <algorithm>
@@ -15,8 +15,6 @@ namespace {
 
 using namespace Platform::Window;
 using namespace EditText;
-
-
 
 struct EditState : EditText::EditCore {
     EditBoxStyle style;
@@ -71,7 +69,7 @@ struct EditState : EditText::EditCore {
         const int origin = TextOrigin(Measure(0, text.size()));
         const auto boundary = [this](size_t at) {
             return at > 0 && at < text.size() && IsSurrogateLow(text[at]) && IsSurrogateHigh(text[at - 1]) ? at - 1
-                                                                                                          : at;
+                                                                                                           : at;
         };
         size_t low = 0;
         size_t high = text.size();

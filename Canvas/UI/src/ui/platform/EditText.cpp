@@ -17,7 +17,8 @@ void Copy(Platform::Window::Handle box, const std::u16string& text, size_t from,
 
 std::u16string Paste(Platform::Window::Handle box, bool keepLineBreaks)
 {
-    const String pasted = Util::Clipboard::GetText(reinterpret_cast<Util::Clipboard::OwnerWindow>(box), kEditBoxPasteLimit);
+    const String pasted = Util::Clipboard::GetText(reinterpret_cast<Util::Clipboard::OwnerWindow>(box),
+                                                   kEditBoxPasteLimit);
     const auto* bytes = reinterpret_cast<const uint8_t*>(pasted.CStr());
     return FilterPastedText({bytes, pasted.Length()}, keepLineBreaks);
 }
@@ -172,8 +173,8 @@ void EditCore::EndPaint() const
     const int width = surface->Width();
     const int height = surface->Height();
     const Platform::Window::Surface view {surface->Pixels(), width, height, surface->Stride()};
-    Platform::Window::WindowSystem::Current().Present(window, view, {Platform::Window::Rect {0, width - 1, 0, height - 1}},
-                                                      {0, 0});
+    Platform::Window::WindowSystem::Current().Present(window, view,
+                                                      {Platform::Window::Rect {0, width - 1, 0, height - 1}}, {0, 0});
 }
 
 Platform::Window::Handle CreateBoxWindow(const std::shared_ptr<EditCore>& state, Platform::Window::Handle parent,
@@ -187,12 +188,12 @@ Platform::Window::Handle CreateBoxWindow(const std::shared_ptr<EditCore>& state,
     description.style.child = true;
     description.parent = parent;
     description.rect = rect;
-    const Handle window = system.CreateWindow(description, [state](Handle, uint32_t message, uint64_t wParam,
-                                                                   int64_t lParam) {
-        // A copy keeps the state while a message destroys the window.
-        const std::shared_ptr<EditCore> keep = state;
-        return keep->Procedure(message, wParam, lParam);
-    });
+    const Handle window = system.CreateWindow(description,
+                                              [state](Handle, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                                  // A copy keeps the state while a message destroys the window.
+                                                  const std::shared_ptr<EditCore> keep = state;
+                                                  return keep->Procedure(message, wParam, lParam);
+                                              });
     state->window = window;
     return window;
 }

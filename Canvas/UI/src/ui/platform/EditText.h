@@ -29,10 +29,19 @@ inline constexpr uint32_t kSelectedText = 0xFFFFFFFFu;
 // Between the border and the text.
 inline constexpr int kInset = 2;
 
-inline bool IsSurrogateLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-inline bool IsSurrogateHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsSurrogateLow(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+inline bool IsSurrogateHigh(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
-inline String ToString(const std::u16string& text) { return text.empty() ? String() : String::FromWide(text.c_str()); }
+inline String ToString(const std::u16string& text)
+{
+    return text.empty() ? String() : String::FromWide(text.c_str());
+}
 
 // The character boundary before or after at; a surrogate pair is one character.
 inline size_t Previous(const std::u16string& text, size_t at)
@@ -80,8 +89,8 @@ struct SurfaceFill {
         top = std::max(top, 0);
         bottom = std::min(bottom, height - 1);
         for (int y = top; y <= bottom; ++y)
-            std::fill(pixels + static_cast<size_t>(y) * stride + left, pixels + static_cast<size_t>(y) * stride + right + 1,
-                      color);
+            std::fill(pixels + static_cast<size_t>(y) * stride + left,
+                      pixels + static_cast<size_t>(y) * stride + right + 1, color);
     }
 };
 

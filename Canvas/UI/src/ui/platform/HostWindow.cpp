@@ -199,8 +199,8 @@ void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& tit
         Show(true);
 }
 
-void HostWindow::OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect,
-                        bool maximized, bool show, const HostWindowStyle& style, bool fitToWorkArea)
+void HostWindow::OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
+                        bool show, const HostWindowStyle& style, bool fitToWorkArea)
 {
     if (!frame_ || native_ != 0)
         return;
@@ -336,8 +336,8 @@ void HostWindow::ApplySizeLimits()
     SizeLimitsChanged();
     Rect client = clientRect_;
     if (HasSizeLimits() && native_ != 0 && LimitClientRect(client)) {
-        const Rect window =
-            PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, HasMenuBar(), style_, GetTitle());
+        const Rect window = PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, HasMenuBar(),
+                                                                                            style_, GetTitle());
         SetWindowRect(windowRect_.left, windowRect_.top, window.Width(), window.Height());
     }
     applyingLimits_ = false;

@@ -89,7 +89,10 @@ Style ToWindowStyle(const HostWindowStyle& style, bool child)
     return result;
 }
 
-Rect FromWindowRect(const Platform::Window::Rect& rect) { return {rect.left, rect.right, rect.top, rect.bottom}; }
+Rect FromWindowRect(const Platform::Window::Rect& rect)
+{
+    return {rect.left, rect.right, rect.top, rect.bottom};
+}
 
 std::u16string ToUtf16(const String& text)
 {
@@ -282,7 +285,10 @@ bool HostWindowNative::HasWindowManager() const
     return WindowSystem::Current().HasWindowManager();
 }
 
-Rect HostWindowNative::GetNormalRect() const { return native_ == 0 ? Rect {0, -1, 0, -1} : windowRect_; }
+Rect HostWindowNative::GetNormalRect() const
+{
+    return native_ == 0 ? Rect {0, -1, 0, -1} : windowRect_;
+}
 
 Point HostWindowNative::GetClientScreenOrigin() const
 {
@@ -398,10 +404,10 @@ void HostWindowNative::CreateNativeWindow(NativeWindow owner, NativeWindow paren
     description.rect = {windowRect_.left, windowRect_.right, windowRect_.top, windowRect_.bottom};
     description.title = ToUtf16(title);
     std::shared_ptr<Dispatch> dispatch = dispatch_;
-    native_ = system.CreateWindow(description, [dispatch](Handle window, uint32_t message, uint64_t wParam,
-                                                          int64_t lParam) {
-        return HostWindowProc(dispatch, window, message, wParam, lParam);
-    });
+    native_ = system.CreateWindow(description,
+                                  [dispatch](Handle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                      return HostWindowProc(dispatch, window, message, wParam, lParam);
+                                  });
     created_ = native_ != 0;
     if (created_ && parent != 0)
         system.ShowWindow(native_, true, false);
@@ -518,7 +524,8 @@ void HostWindowNative::PaintMenuBand()
     const std::vector<std::pair<int, int>> spans = MenuBandTitleSpans();
     for (int y = 0; y < kMenuBandHeight; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * stride + x] = y == kMenuBandHeight - 1 ? kMenuBandLine : kMenuBandBackground;
+            pixels[static_cast<size_t>(y) * stride + x] = y == kMenuBandHeight - 1 ? kMenuBandLine
+                                                                                   : kMenuBandBackground;
     for (size_t i = 0; i < spans.size(); ++i) {
         if (static_cast<int>(i) == openTitle_) {
             for (int y = 0; y < kMenuBandHeight - 1; ++y)
@@ -526,7 +533,8 @@ void HostWindowNative::PaintMenuBand()
                     pixels[static_cast<size_t>(y) * stride + x] = PopupMenuLook::kHighlight;
         }
         if (bandFont_) {
-            const uint32_t color = static_cast<int>(i) == openTitle_ ? PopupMenuLook::kHighlightedText : PopupMenuLook::kText;
+            const uint32_t color = static_cast<int>(i) == openTitle_ ? PopupMenuLook::kHighlightedText
+                                                                     : PopupMenuLook::kText;
             bandFont_->DrawText({spans[i].first + kMenuBandPadding, (kMenuBandHeight - bandFont_->GetLineHeight()) / 2},
                                 MenuLabelText(bar->GetTitles()[i].text), color, 255,
                                 {0, width - 1, 0, kMenuBandHeight - 1}, *band_, 0, 0, Rect());
@@ -592,10 +600,9 @@ void HostWindowNative::RunMenuBand(int title, bool open, bool fromKeyboard)
             PopupMenuBandStep band;
             band.fromKeyboard = fromKeyboard;
             // The bar numbered its popups already; the command takes the bar's path, as a shortcut's does.
-            command = RunPopupMenuLoop(*bar->GetTitles()[static_cast<size_t>(openTitle_)].popup, native_,
-                                       {client.left + spans[static_cast<size_t>(openTitle_)].first,
-                                        client.top + kMenuBandHeight},
-                                       &band);
+            command = RunPopupMenuLoop(
+                *bar->GetTitles()[static_cast<size_t>(openTitle_)].popup, native_,
+                {client.left + spans[static_cast<size_t>(openTitle_)].first, client.top + kMenuBandHeight}, &band);
             if (keep->host != this)
                 return;
             if (command != 0 || (band.step == 0 && !band.escaped))
@@ -685,10 +692,9 @@ void HostWindowNative::SizeLimitsChanged()
     const auto withBand = [band](int height) { return height > 0 ? height + band : 0; };
     const int width = clientRect_.Width() > 0 ? clientRect_.Width() : windowRect_.Width();
     const int height = clientRect_.Height() > 0 ? clientRect_.Height() + band : windowRect_.Height();
-    WindowSystem::Current().SetSizeLimits(native_, fixed ? width : minClientWidth.value_or(0),
-                                          fixed ? height : withBand(minClientHeight.value_or(0)),
-                                          fixed ? width : maxClientWidth.value_or(0),
-                                          fixed ? height : withBand(maxClientHeight.value_or(0)));
+    WindowSystem::Current().SetSizeLimits(
+        native_, fixed ? width : minClientWidth.value_or(0), fixed ? height : withBand(minClientHeight.value_or(0)),
+        fixed ? width : maxClientWidth.value_or(0), fixed ? height : withBand(maxClientHeight.value_or(0)));
 }
 
 int64_t HostWindowNative::WindowProc(uint32_t message, uint64_t wParam, int64_t lParam)
@@ -889,10 +895,10 @@ int64_t HostWindowNative::OnMinMaxInfo(int64_t lParam)
     const String title = GetTitle();
     const int minW = minClientWidth.value_or(500), minH = minClientHeight.value_or(500);
     const int maxW = maxClientWidth.value_or(500), maxH = maxClientHeight.value_or(500);
-    const Rect least =
-        platform.ClientRectToWindowRect({100, 100 + minW - 1, 100, 100 + minH - 1}, HasMenuBar(), style_, title);
-    const Rect most =
-        platform.ClientRectToWindowRect({100, 100 + maxW - 1, 100, 100 + maxH - 1}, HasMenuBar(), style_, title);
+    const Rect least = platform.ClientRectToWindowRect({100, 100 + minW - 1, 100, 100 + minH - 1}, HasMenuBar(), style_,
+                                                       title);
+    const Rect most = platform.ClientRectToWindowRect({100, 100 + maxW - 1, 100, 100 + maxH - 1}, HasMenuBar(), style_,
+                                                      title);
     if (minClientWidth)
         info->minTrackSize.x = least.Width();
     if (minClientHeight)
@@ -1005,14 +1011,29 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
     const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
     int type = 6;
     switch (message) {
-    case WM_LBUTTONDOWN: type = 0; break;
-    case WM_LBUTTONUP: type = 1; break;
-    case WM_LBUTTONDBLCLK: type = 2; break;
-    case WM_RBUTTONDOWN: type = 3; break;
-    case WM_RBUTTONUP: type = 4; break;
-    case WM_RBUTTONDBLCLK: type = 5; break;
-    case WM_MOUSEWHEEL: type = 7; break;
-    default: break;
+    case WM_LBUTTONDOWN:
+        type = 0;
+        break;
+    case WM_LBUTTONUP:
+        type = 1;
+        break;
+    case WM_LBUTTONDBLCLK:
+        type = 2;
+        break;
+    case WM_RBUTTONDOWN:
+        type = 3;
+        break;
+    case WM_RBUTTONUP:
+        type = 4;
+        break;
+    case WM_RBUTTONDBLCLK:
+        type = 5;
+        break;
+    case WM_MOUSEWHEEL:
+        type = 7;
+        break;
+    default:
+        break;
     }
     unsigned modifiers = 0;
     if ((wParam & MK_LBUTTON) != 0)
@@ -1040,8 +1061,7 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
         if (root != native_) {
             const Platform::Window::Rect mine = system.GetClientRect(native_);
             const Platform::Window::Rect theirs = system.GetClientRect(root);
-            const int64_t moved =
-                MakePointLParam(point.x + mine.left - theirs.left, point.y + mine.top - theirs.top);
+            const int64_t moved = MakePointLParam(point.x + mine.left - theirs.left, point.y + mine.top - theirs.top);
             return system.Send(root, message, wParam, moved);
         }
     }

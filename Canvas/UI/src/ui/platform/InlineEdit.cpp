@@ -177,8 +177,8 @@ String ReadEditText(NativeWindow edit)
     if (length <= 0 || length > InlineEditRequest::kMaximumTextLength)
         return String();
     std::u16string buffer(static_cast<size_t>(length) + 1, u'\0');
-    const int64_t copied =
-        system.Send(edit, WM_GETTEXT, static_cast<uint64_t>(length) + 1, reinterpret_cast<int64_t>(buffer.data()));
+    const int64_t copied = system.Send(edit, WM_GETTEXT, static_cast<uint64_t>(length) + 1,
+                                       reinterpret_cast<int64_t>(buffer.data()));
     if (copied <= 0)
         return String();
     buffer.resize(static_cast<size_t>(copied));

@@ -1,7 +1,7 @@
 #include "ui/platform/MenuNative.h"
 
-#include "ui/platform/Application.h"
 #include "ui/core/HostWindow.h"
+#include "ui/platform/Application.h"
 #include "ui/platform/PopupMenuLoop.h"
 
 namespace UI::Native {
@@ -9,9 +9,8 @@ namespace UI::Native {
 PopupMenuNative::~PopupMenuNative() = default;
 
 PopupMenu::ActivationSignal* PopupMenuNative::InsertItem(bool separator, const String& label, bool checked,
-                                                         int modifierFlags, int key,
-                                                         std::shared_ptr<PopupMenu> submenu, std::optional<int> tag,
-                                                         std::optional<uint32_t> id,
+                                                         int modifierFlags, int key, std::shared_ptr<PopupMenu> submenu,
+                                                         std::optional<int> tag, std::optional<uint32_t> id,
                                                          const Language::Translator* translator)
 {
     auto* shownSubmenu = dynamic_cast<PopupMenuNative*>(submenu.get());
@@ -179,7 +178,7 @@ void MenuNative::Update()
     }
     if (Application* application = Application::GetCurrent()) {
         application->SetAcceleratorTable(accelerators.empty() ? nullptr
-                                                               : std::make_unique<AcceleratorTable>(accelerators));
+                                                              : std::make_unique<AcceleratorTable>(accelerators));
     }
     if (owner_ != nullptr)
         owner_->MenuBarChanged();

@@ -36,8 +36,8 @@ public:
     std::optional<uint32_t> Track(NativeWindow owner, const Point& screen) override;
     void AssignIds(uint32_t& counter, std::vector<Accelerator>& accelerators) override;
     ActivationSignal* InsertItem(bool separator, const String& label, bool checked, int modifierFlags, int key,
-                                 std::shared_ptr<PopupMenu> submenu, std::optional<int> tag,
-                                 std::optional<uint32_t> id, const Language::Translator* translator) override;
+                                 std::shared_ptr<PopupMenu> submenu, std::optional<int> tag, std::optional<uint32_t> id,
+                                 const Language::Translator* translator) override;
 
     const std::vector<ShownMenuItem>& GetShownItems() const { return shown_; }
     // The shown item with that number, submenus searched too; null when none.

@@ -2,15 +2,15 @@
 
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/WindowSystem.h"
-#include "ui/core/Font.h"
 #include "ui/core/DIBSection.h"
-#include "ui/platform/EditText.h"
+#include "ui/core/Font.h"
 #include "ui/platform/EditBox.h"
+#include "ui/platform/EditText.h"
 
 #include <algorithm>
-#include <utility>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace UI::Native {
@@ -24,7 +24,6 @@ constexpr uint32_t kTrack = 0xFFF0F0F0u;
 constexpr uint32_t kThumb = 0xFFC2C2C2u;
 constexpr int kWheelLines = 3;
 constexpr int kMinimumThumb = 10;
-
 
 // The bytes a text takes in UTF-8.
 size_t Utf8Size(std::u16string_view text)
@@ -447,7 +446,8 @@ struct MultilineState : EditText::EditCore {
 NativeWindow CreateMultilineEditBox(NativeWindow parent, const Rect& rect)
 {
     auto state = std::make_shared<MultilineState>();
-    const NativeWindow window = EditText::CreateBoxWindow(state, parent, {rect.left, rect.right, rect.top, rect.bottom});
+    const NativeWindow window = EditText::CreateBoxWindow(state, parent,
+                                                          {rect.left, rect.right, rect.top, rect.bottom});
     if (window != 0)
         state->Wrap();
     return window;

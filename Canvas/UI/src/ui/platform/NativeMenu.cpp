@@ -85,7 +85,10 @@ void PopupMenu::ForgetSubmenus()
     }
 }
 
-void PopupMenu::AppendSeparator() { InsertItem(true, String(), false, 0, 0, nullptr, std::nullopt, std::nullopt, nullptr); }
+void PopupMenu::AppendSeparator()
+{
+    InsertItem(true, String(), false, 0, 0, nullptr, std::nullopt, std::nullopt, nullptr);
+}
 
 PopupMenu::ActivationSignal* PopupMenu::AppendItem(const String& label, bool checked, std::optional<int> tag,
                                                    std::optional<uint32_t> id)

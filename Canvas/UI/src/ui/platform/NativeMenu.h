@@ -77,8 +77,8 @@ public:
     virtual std::optional<uint32_t> Track(NativeWindow owner, const Point& screen) = 0;
     virtual void AssignIds(uint32_t& counter, std::vector<Accelerator>& accelerators) = 0;
     // Appends an item; its activation signal, null for a separator.
-    virtual ActivationSignal* InsertItem(bool separator, const String& label, bool checked, int modifierFlags,
-                                         int key, std::shared_ptr<PopupMenu> submenu, std::optional<int> tag,
+    virtual ActivationSignal* InsertItem(bool separator, const String& label, bool checked, int modifierFlags, int key,
+                                         std::shared_ptr<PopupMenu> submenu, std::optional<int> tag,
                                          std::optional<uint32_t> id, const Language::Translator* translator) = 0;
 
     void AppendSeparator();

@@ -1,10 +1,10 @@
 #include "ui/core/PlatformSupportFactory.h"
 
-#include "ui/core/DIBSection.h"
 #include "platform/window/HeadlessWindowSystem.h"
-#include "ui/core/ScreenCapture.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/ScreenCapture.h"
 #include "ui/platform/NativeMenu.h"
 #include "ui/platform/PlatformSupportFactoryNative.h"
 
@@ -126,7 +126,7 @@ std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* can
                                                                      std::shared_ptr<Util::ConfigFile> settings)
 {
     return PlatformSupportFactoryNative::Instance().CreateHostWindow(canvas, name, std::move(frame),
-                                                                      std::move(settings));
+                                                                     std::move(settings));
 }
 
 Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
@@ -140,22 +140,37 @@ Rect PlatformSupportFactory::ClientRectToWindowRect(const Rect& client, bool has
     return PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, hasMenu, style, title);
 }
 
-bool PlatformSupportFactory::IsControlKeyDown() const { return PlatformSupportFactoryNative::Instance().IsControlKeyDown(); }
-bool PlatformSupportFactory::IsShiftKeyDown() const { return PlatformSupportFactoryNative::Instance().IsShiftKeyDown(); }
+bool PlatformSupportFactory::IsControlKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsControlKeyDown();
+}
+bool PlatformSupportFactory::IsShiftKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsShiftKeyDown();
+}
 bool PlatformSupportFactory::IsShiftEquivalentKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsShiftEquivalentKeyDown();
 }
-bool PlatformSupportFactory::IsAltKeyDown() const { return PlatformSupportFactoryNative::Instance().IsAltKeyDown(); }
-bool PlatformSupportFactory::IsWindowsKeyDown() const { return PlatformSupportFactoryNative::Instance().IsWindowsKeyDown(); }
-bool PlatformSupportFactory::IsCapsLockOn() const { return PlatformSupportFactoryNative::Instance().IsCapsLockOn(); }
+bool PlatformSupportFactory::IsAltKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsAltKeyDown();
+}
+bool PlatformSupportFactory::IsWindowsKeyDown() const
+{
+    return PlatformSupportFactoryNative::Instance().IsWindowsKeyDown();
+}
+bool PlatformSupportFactory::IsCapsLockOn() const
+{
+    return PlatformSupportFactoryNative::Instance().IsCapsLockOn();
+}
 bool PlatformSupportFactory::IsScrollLockKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsScrollLockKeyDown();
 }
 
-bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message,
-                                         uint64_t wParam, int64_t lParam)
+bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message, uint64_t wParam,
+                                         int64_t lParam)
 {
     return PlatformSupportFactoryNative::Instance().PostMessage(window, hostWindow, message, wParam, lParam);
 }
@@ -172,7 +187,8 @@ uint32_t PlatformSupportFactory::GetTickCount() const
 
 void PlatformSupportFactory::SetTickCount(uint32_t ticks)
 {
-    if (auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&Platform::Window::WindowSystem::Current()))
+    if (auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(
+            &Platform::Window::WindowSystem::Current()))
         headless->SetTickCount(ticks);
 }
 
@@ -307,8 +323,8 @@ checked_value<Point> PlatformSupportFactory::GetCursorPosition() const
 checked_value<Point> PlatformSupportFactory::GetCursorPositionOver(NativeWindow window) const
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
-    if (window == 0 || windows_.count(window) != 0 || dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system)
-        || !system.IsWindow(window))
+    if (window == 0 || windows_.count(window) != 0 || dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system) ||
+        !system.IsWindow(window))
         return cursorPosition_;
     const Platform::Window::Point cursor = system.GetCursorPosition();
     return Point {cursor.x, cursor.y};

@@ -11,13 +11,22 @@ using Platform::Window::WindowSystem;
 
 namespace {
 
-bool Down(uint32_t key) { return (WindowSystem::Current().GetKeyState(key) & 0x8000) != 0; }
+bool Down(uint32_t key)
+{
+    return (WindowSystem::Current().GetKeyState(key) & 0x8000) != 0;
+}
 
 } // namespace
 
-Menu* PlatformSupportFactoryNative::CreateMenu() { return new MenuNative(); }
+Menu* PlatformSupportFactoryNative::CreateMenu()
+{
+    return new MenuNative();
+}
 
-PopupMenu* PlatformSupportFactoryNative::CreatePopupMenu() { return new PopupMenuNative(); }
+PopupMenu* PlatformSupportFactoryNative::CreatePopupMenu()
+{
+    return new PopupMenuNative();
+}
 
 PlatformSupportFactoryNative& PlatformSupportFactoryNative::Instance()
 {
@@ -55,7 +64,10 @@ bool PlatformSupportFactoryNative::HasFocus(NativeWindow window)
     return window != 0 && WindowSystem::Current().GetFocus() == window;
 }
 
-void PlatformSupportFactoryNative::SetFocus(NativeWindow window) { WindowSystem::Current().SetFocus(window); }
+void PlatformSupportFactoryNative::SetFocus(NativeWindow window)
+{
+    WindowSystem::Current().SetFocus(window);
+}
 
 Point PlatformSupportFactoryNative::GetMousePosition(const Frame& frame)
 {
@@ -95,12 +107,27 @@ NativeWindow PlatformSupportFactoryNative::WindowFromPoint(const Point& screen)
     return WindowSystem::Current().WindowFromPoint({screen.x, screen.y});
 }
 
-NativeWindow PlatformSupportFactoryNative::GetActiveWindow() { return WindowSystem::Current().GetActiveWindow(); }
+NativeWindow PlatformSupportFactoryNative::GetActiveWindow()
+{
+    return WindowSystem::Current().GetActiveWindow();
+}
 
-bool PlatformSupportFactoryNative::IsControlKeyDown() { return Down(Platform::Window::VK_CONTROL); }
-bool PlatformSupportFactoryNative::IsShiftKeyDown() { return Down(Platform::Window::VK_SHIFT); }
-bool PlatformSupportFactoryNative::IsAltKeyDown() { return Down(Platform::Window::VK_MENU); }
-bool PlatformSupportFactoryNative::IsScrollLockKeyDown() { return Down(Platform::Window::VK_SCROLL); }
+bool PlatformSupportFactoryNative::IsControlKeyDown()
+{
+    return Down(Platform::Window::VK_CONTROL);
+}
+bool PlatformSupportFactoryNative::IsShiftKeyDown()
+{
+    return Down(Platform::Window::VK_SHIFT);
+}
+bool PlatformSupportFactoryNative::IsAltKeyDown()
+{
+    return Down(Platform::Window::VK_MENU);
+}
+bool PlatformSupportFactoryNative::IsScrollLockKeyDown()
+{
+    return Down(Platform::Window::VK_SCROLL);
+}
 
 bool PlatformSupportFactoryNative::IsWindowsKeyDown()
 {

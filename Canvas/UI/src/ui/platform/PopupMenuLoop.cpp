@@ -1,8 +1,8 @@
 #include "ui/platform/PopupMenuLoop.h"
 
 #include "platform/window/WindowSystem.h"
-#include "ui/core/Font.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/Font.h"
 #include "ui/core/InlineEdit.h"
 #include "ui/platform/MenuNative.h"
 
@@ -42,8 +42,14 @@ struct Level {
     }
 };
 
-bool Selectable(const ShownMenuItem& item) { return !item.separator; }
-bool Choosable(const ShownMenuItem& item) { return !item.separator && !item.grayed && item.submenu == nullptr; }
+bool Selectable(const ShownMenuItem& item)
+{
+    return !item.separator;
+}
+bool Choosable(const ShownMenuItem& item)
+{
+    return !item.separator && !item.grayed && item.submenu == nullptr;
+}
 
 String TextPart(const String& text)
 {
@@ -138,7 +144,8 @@ private:
             if (!keys.IsEmpty())
                 shortcut = std::max(shortcut, font_->GetStringWidth(keys));
         }
-        const int width = Look::kTextLeft + text + (shortcut > 0 ? Look::kShortcutGap + shortcut : 0) + Look::kRightMargin;
+        const int width = Look::kTextLeft + text + (shortcut > 0 ? Look::kShortcutGap + shortcut : 0) +
+                          Look::kRightMargin;
         return std::max(width, Look::kMinimumWidth);
     }
 
@@ -376,7 +383,8 @@ private:
             const ShownMenuItem& item = level.Items()[i];
             const int top = level.tops[i];
             if (item.separator) {
-                fill(4, width - 5, top + Look::kSeparatorHeight / 2, top + Look::kSeparatorHeight / 2, Look::kSeparator);
+                fill(4, width - 5, top + Look::kSeparatorHeight / 2, top + Look::kSeparatorHeight / 2,
+                     Look::kSeparator);
                 continue;
             }
             const bool lit = static_cast<int>(i) == level.highlighted;
@@ -421,8 +429,7 @@ private:
 
 } // namespace
 
-uint32_t RunPopupMenuLoop(const PopupMenuNative& menu, NativeWindow owner, const Point& screen,
-                          PopupMenuBandStep* band)
+uint32_t RunPopupMenuLoop(const PopupMenuNative& menu, NativeWindow owner, const Point& screen, PopupMenuBandStep* band)
 {
     Loop loop(owner, band);
     return loop.Run(menu, screen);

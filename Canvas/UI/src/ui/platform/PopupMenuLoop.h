@@ -13,9 +13,9 @@ class PopupMenuNative;
 struct PopupMenuLook {
     static constexpr int kItemHeight = 20;
     static constexpr int kSeparatorHeight = 7;
-    static constexpr int kTextLeft = 22;     // room for the check mark
-    static constexpr int kShortcutGap = 24;  // between the text and its shortcut
-    static constexpr int kRightMargin = 22;  // room for the submenu arrow
+    static constexpr int kTextLeft = 22;    // room for the check mark
+    static constexpr int kShortcutGap = 24; // between the text and its shortcut
+    static constexpr int kRightMargin = 22; // room for the submenu arrow
     static constexpr int kMinimumWidth = 80;
     static constexpr uint32_t kBackground = 0xFFF2F2F2;
     static constexpr uint32_t kBorder = 0xFF808080;

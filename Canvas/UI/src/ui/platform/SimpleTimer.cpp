@@ -109,8 +109,8 @@ void SimpleTimer::TimerState::RunTick()
 SimpleTimer::SimpleTimer(void (*function)(void*), void* context, uint32_t intervalMs, bool tryLock,
                          std::shared_ptr<CanvasUICodeToken> codeToken, int priority,
                          std::optional<uint32_t> stallWindowMs)
-    : SimpleTimer(function ? std::function<void()>([function, context] { function(context); }) : nullptr,
-                  intervalMs, tryLock, std::move(codeToken), priority, stallWindowMs)
+    : SimpleTimer(function ? std::function<void()>([function, context] { function(context); }) : nullptr, intervalMs,
+                  tryLock, std::move(codeToken), priority, stallWindowMs)
 {
 }
 

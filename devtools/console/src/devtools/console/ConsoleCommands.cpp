@@ -85,8 +85,7 @@ void Help(ConsoleCommand::Manager& manager, ConsoleOutput& output, const String&
         output.ShowBox(String("Console Command Help for \"%1\"").Arg(name), command->help, BoxIcon::None);
         return;
     }
-    output.ShowBox("Console Command Help", String("\"%1\" is not a console command.").Arg(name),
-                   BoxIcon::Exclamation);
+    output.ShowBox("Console Command Help", String("\"%1\" is not a console command.").Arg(name), BoxIcon::Exclamation);
 }
 
 void Install(ConsoleCommand::Manager& manager)
@@ -109,6 +108,9 @@ void InstallConsoleCommands(ConsoleCommand::Manager& manager, std::shared_ptr<Co
     InstallToolCommands(manager, output);
 }
 
-void RegisterConsoleCommands() { ConsoleCommand::SetBodyInstaller(&Install); }
+void RegisterConsoleCommands()
+{
+    ConsoleCommand::SetBodyInstaller(&Install);
+}
 
 } // namespace DevTools

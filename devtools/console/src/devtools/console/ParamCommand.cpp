@@ -41,9 +41,18 @@ struct Counters {
     String seedMismatch;
 };
 
-String Text(float v) { return String::NumberFloat(v); }
-String Text(bool v) { return v ? String("1") : String("0"); }
-String Text(unsigned v) { return String::NumberUnsigned(v); }
+String Text(float v)
+{
+    return String::NumberFloat(v);
+}
+String Text(bool v)
+{
+    return v ? String("1") : String("0");
+}
+String Text(unsigned v)
+{
+    return String::NumberUnsigned(v);
+}
 
 // One walk over an element's parameters; every visit draws one number.
 class ParamRandomizationVisitor : public DSP::Element::ParamVisitor {
@@ -138,8 +147,10 @@ Options Parse(const String& line)
 {
     Options o;
     const String lower = line.ToLower();
-    const std::pair<const char*, Mode> modes[] = {
-        {"scramble", kScramble}, {"default", kDefault}, {"comptodefault", kCompareDefault}, {"comptoseed", kCompareSeed}};
+    const std::pair<const char*, Mode> modes[] = {{"scramble", kScramble},
+                                                  {"default", kDefault},
+                                                  {"comptodefault", kCompareDefault},
+                                                  {"comptoseed", kCompareSeed}};
     for (const auto& [word, mode] : modes)
         if (lower.StartsWith(word)) {
             o.mode = mode;
@@ -227,7 +238,8 @@ void RunParamCommand(Manager& manager, ConsoleOutput& output, const String& line
         return;
     }
     for (unsigned r = 1; r <= o.repetitions; ++r) {
-        Util::RandGenerator random({0.0f, 1.0f}, false, o.seed ? checked_value<uint32_t>(*o.seed) : checked_value<uint32_t>());
+        Util::RandGenerator random({0.0f, 1.0f}, false,
+                                   o.seed ? checked_value<uint32_t>(*o.seed) : checked_value<uint32_t>());
         output.CopyText(String("Running repetition %1 of %2 with random seed %3 (mode = %4, set = %5, set "
                                "non-default = %6, filter = %7)")
                             .ArgUInt(r)

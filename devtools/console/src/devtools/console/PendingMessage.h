@@ -24,7 +24,7 @@ public:
     std::optional<std::pair<String, String>> Take()
     {
         waiting_ = false;
-        std::pair<String, String> message{std::exchange(title_, String()), std::exchange(text_, String())};
+        std::pair<String, String> message {std::exchange(title_, String()), std::exchange(text_, String())};
         if (message.first.IsEmpty() || message.second.IsEmpty())
             return std::nullopt;
         return message;

@@ -25,13 +25,19 @@ struct Member {
 struct Column {
     Kind kind;
     const Member* member;
-    const Member* parent;  // the divisor of % CPU in a group with a parent
-    String name;           // above the column in the names line
+    const Member* parent; // the divisor of % CPU in a group with a parent
+    String name;          // above the column in the names line
 };
 
-String Fixed(double value, int decimals) { return String::NumberFloat(float(value), decimals, 'f'); }
+String Fixed(double value, int decimals)
+{
+    return String::NumberFloat(float(value), decimals, 'f');
+}
 
-double Period(const BufferProfiler& p) { return p.GetSampleRate() ? 1.0 / double(*p.GetSampleRate()) : 0.0; }
+double Period(const BufferProfiler& p)
+{
+    return p.GetSampleRate() ? 1.0 / double(*p.GetSampleRate()) : 0.0;
+}
 
 String Cell(const Column& c, size_t row)
 {
@@ -41,13 +47,16 @@ String Cell(const Column& c, size_t row)
     if (r.elapsed < 0.0f)
         return String();
     switch (c.kind) {
-    case kElapsed: return Fixed(r.elapsed * 1000.0, 2);
-    case kSamples: return String::NumberUnsigned(r.samples);
+    case kElapsed:
+        return Fixed(r.elapsed * 1000.0, 2);
+    case kSamples:
+        return String::NumberUnsigned(r.samples);
     case kBufferTime:
         if (!c.member->profiler->GetSampleRate())
             return String();
         return Fixed(r.samples * Period(*c.member->profiler) * 1000.0, 2);
-    default: break;
+    default:
+        break;
     }
     const Member* base = c.parent ? c.parent : c.member;
     if (!base->profiler->GetSampleRate() || row >= base->log.size() || base->log[row].elapsed < 0.0f)
@@ -130,8 +139,10 @@ void List(ConsoleOutput& out, BufferProfilerRegistry& registry)
                             .Arg(p->GetName());
             continue;
         }
-        text += String(", %1%2").Arg(p->GetName()).ArgCString(
-            p->GetParent() != first->GetParent() ? " warning! inconsistent parent within group!" : "");
+        text += String(", %1%2")
+                    .Arg(p->GetName())
+                    .ArgCString(p->GetParent() != first->GetParent() ? " warning! inconsistent parent within group!"
+                                                                     : "");
     }
     out.ShowBox("Profiler List", text, BoxIcon::Information);
 }
@@ -162,7 +173,7 @@ void Overflow(ConsoleOutput& out)
 
 Member Copied(BufferProfiler* p)
 {
-    Member m{p, {}, false};
+    Member m {p, {}, false};
     m.full = !p->CopyLog(m.log);
     return m;
 }

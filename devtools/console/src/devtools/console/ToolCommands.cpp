@@ -70,10 +70,11 @@ private:
         style_.topmost = false;
         Util::ConfigFile* settings = delegate.GetSettings();
         // The instance's store outlives the console: the host window only borrows it.
-        std::shared_ptr<Util::ConfigFile> borrowed =
-            settings ? std::shared_ptr<Util::ConfigFile>(std::shared_ptr<void>(), settings) : nullptr;
+        std::shared_ptr<Util::ConfigFile> borrowed = settings ? std::shared_ptr<Util::ConfigFile>(
+                                                                    std::shared_ptr<void>(), settings)
+                                                              : nullptr;
         host_ = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(canvas, kHostName, nullptr,
-                                                                               std::move(borrowed));
+                                                                                std::move(borrowed));
         UI::Frame* frame = host_->GetFrame();
         // The frame owns its root window.
         panel_ = new UI::ParamPanel(frame, nullptr, delegate.GetDSPSet(), delegate.GetParamSet(), settings);
@@ -207,9 +208,8 @@ void InstallToolCommands(Manager& manager, std::shared_ptr<ConsoleOutput> output
     for (const auto& d : design) {
         const char* setting = d.setting;
         const int value = d.value;
-        manager.SetFunction(d.command, [setting, value](Manager& m, const String&) {
-            WriteDesignSetting(m, setting, value);
-        });
+        manager.SetFunction(d.command,
+                            [setting, value](Manager& m, const String&) { WriteDesignSetting(m, setting, value); });
     }
     manager.SetFunction("designaid", [](Manager& m, const String&) {
         UI::Frame* frame = m.GetDelegate() ? m.GetDelegate()->GetFrame() : nullptr;
@@ -219,8 +219,7 @@ void InstallToolCommands(Manager& manager, std::shared_ptr<ConsoleOutput> output
         if (UI::DesignAid* aid = frame->GetCanvas()->GetDesignAid())
             aid->Show();
     });
-    manager.SetFunction("resourcedir",
-                        [output](Manager& m, const String& line) { ResourceDir(m, *output, line); });
+    manager.SetFunction("resourcedir", [output](Manager& m, const String& line) { ResourceDir(m, *output, line); });
     manager.SetFunction("preset", [](Manager& m, const String& line) { Preset(m, line); });
 }
 

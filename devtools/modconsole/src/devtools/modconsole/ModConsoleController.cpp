@@ -33,7 +33,10 @@ ModConsoleController::ModConsoleController(unsigned historySize,
 
 ModConsoleController::~ModConsoleController() = default;
 
-String ModConsoleController::GetHistoryLine(unsigned n) const { return n < history_.size() ? history_[n] : String(); }
+String ModConsoleController::GetHistoryLine(unsigned n) const
+{
+    return n < history_.size() ? history_[n] : String();
+}
 
 void ModConsoleController::AddHistoryLine(const String& line)
 {
@@ -135,8 +138,8 @@ void ModConsoleController::VerifyFile(const String& inputPath, const String& rep
                            .Arg(row.targetModule)
                            .Arg(row.targetInput)
                            .ArgUInt(row.slot));
-        const String actual =
-            routing_ ? *routing_->GetSlotSourceName(row.targetModule, row.targetInput, row.slot) : String("None");
+        const String actual = routing_ ? *routing_->GetSlotSourceName(row.targetModule, row.targetInput, row.slot)
+                                       : String("None");
         if (actual == row.expected) {
             AddHistoryLine(String("Correct! %1 = %2").Arg(actual).Arg(row.expected));
         } else {

@@ -39,8 +39,8 @@ ModConsoleView::ModConsoleView(Frame* frame, Window* parent, const String& name)
 
 ModConsoleView::~ModConsoleView() = default;
 
-std::shared_ptr<Controller::ModConsoleController> ModConsoleView::MakeController(
-    unsigned historySize, std::shared_ptr<DSP::Vesk::ModRoutingController> routing)
+std::shared_ptr<Controller::ModConsoleController>
+ModConsoleView::MakeController(unsigned historySize, std::shared_ptr<DSP::Vesk::ModRoutingController> routing)
 {
     return std::make_shared<Controller::ModConsoleController>(historySize, std::move(routing));
 }
@@ -59,14 +59,17 @@ void ModConsoleView::UpdateHistoryLabels()
         labels_[i]->SetText(controller_->GetHistoryLine(i));
 }
 
-void ModConsoleView::Close() { Hide(); }
+void ModConsoleView::Close()
+{
+    Hide();
+}
 
 void ModConsoleView::Draw(DrawContext& context)
 {
     // The context draws in the view's own coordinates.
     const Rect area {0, Width() - 1, 0, Height() - 1};
     context.DrawRect(area, 1, 0x000000u, 204);
-    context.DrawRect(area, 0, 0x0000FFu, 204);  // one pixel
+    context.DrawRect(area, 0, 0x0000FFu, 204); // one pixel
     Window::Draw(context);
 }
 

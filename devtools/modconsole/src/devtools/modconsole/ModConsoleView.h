@@ -41,8 +41,8 @@ public:
     static void Register();
 
 private:
-    static std::shared_ptr<Controller::ModConsoleController> MakeController(
-        unsigned historySize, std::shared_ptr<DSP::Vesk::ModRoutingController> routing);
+    static std::shared_ptr<Controller::ModConsoleController>
+    MakeController(unsigned historySize, std::shared_ptr<DSP::Vesk::ModRoutingController> routing);
     void SubmitCommand();
     void UpdateHistoryLabels();
     void Close();

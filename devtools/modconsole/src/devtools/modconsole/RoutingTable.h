@@ -15,7 +15,7 @@ struct RoutingRow {
     String targetModule;
     String targetInput;
     uint32_t slot = 0;
-    String expected;  // the source name expected in the slot
+    String expected; // the source name expected in the slot
 };
 
 // The rows after the first line holding "Source": lines of exactly seven tab-separated fields

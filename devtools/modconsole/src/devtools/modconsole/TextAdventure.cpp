@@ -8,13 +8,18 @@ namespace {
 
 #define ELLIPSIS "\xE2\x80\xA6"
 
-const char* const kDirectionNames[] = {"North", "East", "South", "West", "Dorvik",
-                                        "Lair of the Skeleton Harvester", "River of Tears",
-                                        "Path of the Goat Man", "Process Hive"};
+const char* const kDirectionNames[] = {"North",          "East",
+                                       "South",          "West",
+                                       "Dorvik",         "Lair of the Skeleton Harvester",
+                                       "River of Tears", "Path of the Goat Man",
+                                       "Process Hive"};
 
 const char* const kCannotGo = "You can't go that way!";
 
-String What(const String& object) { return "What " + object + "?"; }
+String What(const String& object)
+{
+    return "What " + object + "?";
+}
 
 String Joined(const std::vector<String>& words, size_t from, size_t to)
 {
@@ -197,10 +202,18 @@ String TextAdventure::Move(int32_t direction)
     int32_t column = column_;
     int32_t row = row_;
     switch (direction) {
-    case North: --row; break;
-    case East: ++column; break;
-    case South: ++row; break;
-    default: --column; break;
+    case North:
+        --row;
+        break;
+    case East:
+        ++column;
+        break;
+    case South:
+        ++row;
+        break;
+    default:
+        --column;
+        break;
     }
     const int32_t columns = int32_t(grid_.size());
     const int32_t rows = columns > 0 ? int32_t(grid_[0].size()) : 0;
@@ -237,11 +250,20 @@ TextAdventure::ItemPtr TextAdventure::TakeFromRoom(const String& name)
     return item;
 }
 
-bool TextAdventure::HasInInventory(const String& name) const { return Find(inventory_, name) != nullptr; }
+bool TextAdventure::HasInInventory(const String& name) const
+{
+    return Find(inventory_, name) != nullptr;
+}
 
-bool TextAdventure::IsAvailable(const String& name) const { return HasInInventory(name) || RoomHas(name, Here()); }
+bool TextAdventure::IsAvailable(const String& name) const
+{
+    return HasInInventory(name) || RoomHas(name, Here());
+}
 
-bool TextAdventure::RoomHas(const String& name, const Room& room) const { return Find(room.items, name) != nullptr; }
+bool TextAdventure::RoomHas(const String& name, const Room& room) const
+{
+    return Find(room.items, name) != nullptr;
+}
 
 namespace {
 
@@ -254,9 +276,15 @@ void RemoveFirst(std::vector<TextAdventure::ItemPtr>& items, const String& name)
 
 } // namespace
 
-void TextAdventure::RemoveFromInventory(const String& name) { RemoveFirst(inventory_, name); }
+void TextAdventure::RemoveFromInventory(const String& name)
+{
+    RemoveFirst(inventory_, name);
+}
 
-void TextAdventure::RemoveFromRoom(const String& name, Room& room) { RemoveFirst(room.items, name); }
+void TextAdventure::RemoveFromRoom(const String& name, Room& room)
+{
+    RemoveFirst(room.items, name);
+}
 
 void TextAdventure::Add(const String& verb, const String& object, Action action)
 {
@@ -337,8 +365,7 @@ void TextAdventure::BuildActions()
 void TextAdventure::BuildWorld()
 {
     grid_.assign(6, std::vector<Room>(3));
-    const auto item = [](const char* name, const char* shortName, const char* description, bool takeable,
-                         bool listed) {
+    const auto item = [](const char* name, const char* shortName, const char* description, bool takeable, bool listed) {
         ItemPtr made = MakeItem(name);
         made->shortName = shortName;
         made->description = description;
@@ -389,7 +416,8 @@ void TextAdventure::BuildWorld()
     Room& boring = At(0, 1);
     boring.description = "This room is pretty boring.";
     boring.exits[North] = {};
-    boring.exits[East] = {true, "a wooden door with no handle", "The door to the east gives you an unsettling feeling."};
+    boring.exits[East] = {true, "a wooden door with no handle",
+                          "The door to the east gives you an unsettling feeling."};
     boring.exits[South] = {};
     boring.items.push_back(item("dragon", "a dragon", "I think he likes you.", true, true));
     boring.items.push_back(item("door", "door",
@@ -430,8 +458,10 @@ void TextAdventure::BuildWorld()
                         "your progress.";
     notes.exits[West] = {};
     notes.exits[East] = {true, "an impediment", String()};
-    notes.items.push_back(item("retro notes", "retro notes", "You can't tell if they're vintage or used.", false, false));
-    notes.items.push_back(item("impediment", "impediment", "The fallen ceiling tile impedes your progress.", false, false));
+    notes.items.push_back(
+        item("retro notes", "retro notes", "You can't tell if they're vintage or used.", false, false));
+    notes.items.push_back(
+        item("impediment", "impediment", "The fallen ceiling tile impedes your progress.", false, false));
     RegisterImpedimentActions();
 
     Room& workstation = At(4, 1);
@@ -469,9 +499,8 @@ void TextAdventure::RegisterFenceActions()
         south.blocker = String();
         return "The fence is unlocked. The way South is now clear!";
     });
-    Add("use", "swing", [this](const String&) {
-        return String(RoomHas("swing", Here()) ? "WHEEEEEEE!!!!" : "What swing?");
-    });
+    Add("use", "swing",
+        [this](const String&) { return String(RoomHas("swing", Here()) ? "WHEEEEEEE!!!!" : "What swing?"); });
 }
 
 void TextAdventure::RegisterBadgerActions()
@@ -500,9 +529,8 @@ void TextAdventure::RegisterBadgerActions()
         RemoveFromInventory("badger");
         return "You feel disgusting. In more ways than one.";
     });
-    Add("eat", "badgers", [](const String&) {
-        return String("I know they look tasty, but try dealing with one badger at a time.");
-    });
+    Add("eat", "badgers",
+        [](const String&) { return String("I know they look tasty, but try dealing with one badger at a time."); });
     Add("help", "badger", [this](const String&) {
         return String(IsAvailable("badger") ? "The honey badger don't care." : "What badger?");
     });
@@ -574,12 +602,10 @@ void TextAdventure::RegisterDragonActions()
         dragon->description = "The dragon looks squished and grumpy.";
         return "You put the dragon in your pocket.";
     });
-    Add("eat", "dragon", [this](const String&) {
-        return String(IsAvailable("dragon") ? "Seriously?" : "What dragon?");
-    });
-    Add("help", "dragon", [](const String&) {
-        return String("That is very sweet of you, but dragons don't need your help.");
-    });
+    Add("eat", "dragon",
+        [this](const String&) { return String(IsAvailable("dragon") ? "Seriously?" : "What dragon?"); });
+    Add("help", "dragon",
+        [](const String&) { return String("That is very sweet of you, but dragons don't need your help."); });
     Add("drop", "dragon", [this](const String&) -> String {
         const ItemPtr dragon = Find(inventory_, "dragon");
         if (!dragon)
@@ -624,7 +650,8 @@ void TextAdventure::RegisterWellActions()
 void TextAdventure::RegisterFilmActions()
 {
     const Action develop = [this](const String&) {
-        return String(column_ == 1 && row_ == 1 ? "Man, your photos are sweet." : "It's too bright to develop film here.");
+        return String(column_ == 1 && row_ == 1 ? "Man, your photos are sweet."
+                                                : "It's too bright to develop film here.");
     };
     Add("develop", "film", develop);
     Add("develop", "photos", develop);

@@ -24,7 +24,15 @@ public:
     using ItemPtr = std::shared_ptr<Item>;
 
     enum Direction : int32_t {
-        North = 0, East, South, West, Dorvik, SkeletonLair, RiverOfTears, GoatManPath, ProcessHive
+        North = 0,
+        East,
+        South,
+        West,
+        Dorvik,
+        SkeletonLair,
+        RiverOfTears,
+        GoatManPath,
+        ProcessHive
     };
 
     struct Exit {

@@ -19,10 +19,8 @@ void SetError(HttpExchange& exchange, const char* text, const std::string& reaso
 
 HttpHelper::HttpHelper(const String& url, std::shared_ptr<HttpExchange> exchange,
                        Platform::Http::Session::Options options)
-    : Util::Thread(String("HTTP Helper Thread"), Util::Thread::Normal, false),
-      url_(url),
-      exchange_(std::move(exchange)),
-      options_(std::move(options))
+    : Util::Thread(String("HTTP Helper Thread"), Util::Thread::Normal, false), url_(url),
+      exchange_(std::move(exchange)), options_(std::move(options))
 {
 }
 
@@ -54,7 +52,8 @@ void HttpHelper::Run()
         return;
     }
     std::vector<uint8_t> body;
-    const auto outcome = session.Get(url, kMaxResponseBytes, [&exchange] { return exchange->stop.load(); }, body);
+    const auto outcome = session.Get(
+        url, kMaxResponseBytes, [&exchange] { return exchange->stop.load(); }, body);
     switch (outcome) {
     case Platform::Http::Outcome::Stopped:
         return;

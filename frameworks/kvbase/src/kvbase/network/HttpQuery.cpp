@@ -15,7 +15,9 @@ constexpr unsigned kStopWaitMs = 5001;
 
 } // namespace
 
-HttpQuery::HttpQuery() : exchange_(std::make_shared<HttpExchange>()) {}
+HttpQuery::HttpQuery() : exchange_(std::make_shared<HttpExchange>())
+{
+}
 
 HttpQuery::~HttpQuery()
 {

@@ -17,9 +17,8 @@ namespace Network {
 // time-out. Use: Request (url, 60000); Poll every 10 ms until true; then
 // GetError, and GetResult when the error is empty. A request fails on any
 // status outside 200-299, a missing content length (unless the options take a
-// body without one), or a body that does not arrive whole. Everything runs on the owner's thread; none of it is real-time
-// safe, and Poll, Stop and the destructor may block up to about five seconds
-// while a worker ends.
+// body without one), or a body that does not arrive whole. Everything runs on the owner's thread; none of it is
+// real-time safe, and Poll, Stop and the destructor may block up to about five seconds while a worker ends.
 class HttpQuery : private boost::noncopyable {
 public:
     HttpQuery();

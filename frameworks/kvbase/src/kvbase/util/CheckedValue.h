@@ -5,8 +5,7 @@
 // The result of every parse and search, and the type of optional arguments:
 // a value of T and a flag telling whether it holds one. Without a value the
 // value is T's zero (or null).
-template <typename T>
-class checked_value {
+template <typename T> class checked_value {
 public:
     checked_value() : value_(), valid_(false) {}
     checked_value(const T& value) : value_(value), valid_(true) {}

@@ -10,13 +10,13 @@ namespace {
 // 0x4003; entry i is the XOR of the single-bit entries of the bits set in i.
 constexpr std::array<uint16_t, 256> BuildTable()
 {
-    std::array<uint16_t, 8> bitEntries{};
+    std::array<uint16_t, 8> bitEntries {};
     uint16_t entry = 0xC0C1;
     for (int bit = 0; bit < 8; ++bit) {
         bitEntries[bit] = entry;
         entry = uint16_t((entry << 1) ^ 0x4003);
     }
-    std::array<uint16_t, 256> table{};
+    std::array<uint16_t, 256> table {};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t value = 0;
         for (int bit = 0; bit < 8; ++bit) {

@@ -11,9 +11,15 @@ namespace Util {
 
 namespace {
 
-std::string ToStd(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string ToStd(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
-String FromStd(const std::string& text) { return String(text.c_str(), unsigned(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), unsigned(text.size()));
+}
 
 bool HasDocumentEnding(const String& path)
 {
@@ -100,7 +106,10 @@ checked_value<std::string> OpenableForm(const String& target)
 
 } // namespace
 
-bool CanShellOpen(const String& target) { return bool(OpenableForm(target)); }
+bool CanShellOpen(const String& target)
+{
+    return bool(OpenableForm(target));
+}
 
 bool ShellOpen(const String& target)
 {

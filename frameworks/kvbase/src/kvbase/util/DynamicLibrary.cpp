@@ -8,13 +8,21 @@ namespace Util {
 
 namespace {
 
-std::string ToStd(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string ToStd(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
 } // namespace
 
-DynamicLibrary::DynamicLibrary(const String& name) : name_(name) {}
+DynamicLibrary::DynamicLibrary(const String& name) : name_(name)
+{
+}
 
-DynamicLibrary::~DynamicLibrary() { Unload(); }
+DynamicLibrary::~DynamicLibrary()
+{
+    Unload();
+}
 
 bool DynamicLibrary::Load()
 {

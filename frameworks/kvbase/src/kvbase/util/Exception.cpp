@@ -18,8 +18,8 @@ void Base::SetLocation(const String& sourceFile, int line, uint32_t lastError)
 
 String Base::What() const
 {
-    return String("Base:\n\t") + message_ + "\n\t"
-        + String("%1 (%2): Thrown, GetLastError(): %3\n").Arg(sourceFile_).ArgInt(line_).ArgUInt(lastError_);
+    return String("Base:\n\t") + message_ + "\n\t" +
+           String("%1 (%2): Thrown, GetLastError(): %3\n").Arg(sourceFile_).ArgInt(line_).ArgUInt(lastError_);
 }
 
 } // namespace Exception
@@ -36,13 +36,15 @@ FileIO::FileIO(DetailTag, const String& message, const String& detail, int code,
 {
 }
 
-FileIO::FileIO(const String& message, int cError) : Base(message), code_(UnexpectedError), cError_(cError) {}
+FileIO::FileIO(const String& message, int cError) : Base(message), code_(UnexpectedError), cError_(cError)
+{
+}
 
 String FileIO::CodeText() const
 {
     static const char* const texts[] = {
-        "File not found", "Open error", "Read error", "Write error",
-        "Close error", "Remove error", "Rename error", "Unexpected error",
+        "File not found", "Open error",   "Read error",   "Write error",
+        "Close error",    "Remove error", "Rename error", "Unexpected error",
     };
     if (code_ < 0 || code_ > UnexpectedError)
         return String(" Unknown error");
@@ -54,8 +56,14 @@ String FileIO::What() const
     return Base::What() + "\nFileIO:\n" + (detail_.IsEmpty() ? path_ : detail_) + ": " + CodeText();
 }
 
-String DataStreamIO::What() const { return Base::What() + "\nDataStreamIO\n"; }
+String DataStreamIO::What() const
+{
+    return Base::What() + "\nDataStreamIO\n";
+}
 
-String TabDelimitedValuesParse::What() const { return Base::What() + "\nTabDelimitedValuesParse\n"; }
+String TabDelimitedValuesParse::What() const
+{
+    return Base::What() + "\nTabDelimitedValuesParse\n";
+}
 
 } // namespace Util::Exception

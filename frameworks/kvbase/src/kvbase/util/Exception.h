@@ -34,8 +34,7 @@ uint32_t CurrentSystemError();
 
 // Builds the exception, records the place of the throw and the system error
 // read before anything was built (building the message may change it), throws.
-template <typename Make>
-[[noreturn]] void ThrowMade(uint32_t lastError, const char* file, int line, Make make)
+template <typename Make> [[noreturn]] void ThrowMade(uint32_t lastError, const char* file, int line, Make make)
 {
     auto e = make();
     e.SetLocation(String(file), line, lastError);

@@ -10,7 +10,8 @@ void WriteLogByte(std::ostream& stream, uint8_t value)
 {
     // The "0X" prefix of showbase is not written for zero.
     if (value == 0) {
-        stream << "0X" << "00";
+        stream << "0X"
+               << "00";
         return;
     }
     std::ostringstream text;

@@ -19,7 +19,9 @@ void Trackable::DisconnectTracked()
     ending.clear();
 }
 
-Object::Object(const String& name) : name_(name) {}
+Object::Object(const String& name) : name_(name)
+{
+}
 
 Object::~Object()
 {

@@ -45,8 +45,7 @@ std::string PerfLog::FormatLine(const char* name, double milliseconds)
     return buffer;
 }
 
-PerfLogScope::PerfLogScope(const PerfLog& log, int32_t level, const char* name)
-    : log_(log), level_(level), name_(name)
+PerfLogScope::PerfLogScope(const PerfLog& log, int32_t level, const char* name) : log_(log), level_(level), name_(name)
 {
     if (log_.GetLevel())
         start_ = GetPerformanceSeconds();
@@ -64,8 +63,14 @@ PerfLogScope::~PerfLogScope()
     std::fputs(PerfLog::FormatLine(name_, (now - start_) * 1000.0).c_str(), stderr);
 }
 
-int32_t GetSettleThread() { return settleThread.load(std::memory_order_relaxed); }
+int32_t GetSettleThread()
+{
+    return settleThread.load(std::memory_order_relaxed);
+}
 
-void SetSettleThread(int32_t value) { settleThread.store(value, std::memory_order_relaxed); }
+void SetSettleThread(int32_t value)
+{
+    settleThread.store(value, std::memory_order_relaxed);
+}
 
 } // namespace Util

@@ -9,9 +9,15 @@ namespace Util {
 
 namespace {
 
-std::string ToStd(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string ToStd(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
-String FromStd(const std::string& text) { return String(text.c_str(), unsigned(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), unsigned(text.size()));
+}
 
 } // namespace
 

@@ -10,7 +10,10 @@ namespace {
 // Longest program path taken from the system.
 constexpr size_t kMaxPathBytes = 4096;
 
-String FromStd(const std::string& text) { return String(text.c_str(), static_cast<unsigned>(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), static_cast<unsigned>(text.size()));
+}
 
 } // namespace
 
@@ -19,10 +22,8 @@ String GetVersionString(const Platform::Os::VersionRecord* record, const String&
     if (!record)
         return String("");
     for (const auto& [language, codePage] : record->translations) {
-        const String query = String("\\StringFileInfo\\%1%2\\%3")
-                                 .ArgUInt(language, 16, 4u)
-                                 .ArgUInt(codePage, 16, 4u)
-                                 .Arg(key);
+        const String query =
+            String("\\StringFileInfo\\%1%2\\%3").ArgUInt(language, 16, 4u).ArgUInt(codePage, 16, 4u).Arg(key);
         const auto found = record->strings.find(std::string(query.CStr()));
         if (found != record->strings.end() && !found->second.empty())
             return FromStd(found->second);
@@ -70,7 +71,10 @@ String GetProcessFileName()
     return FromStd(path->substr(path->find_last_of('/') + 1));
 }
 
-uint32_t GetProcessId() { return Platform::Os::CurrentProcessId(); }
+uint32_t GetProcessId()
+{
+    return Platform::Os::CurrentProcessId();
+}
 
 uint32_t GetProcessorCount()
 {
@@ -79,6 +83,9 @@ uint32_t GetProcessorCount()
     return online == 0 ? 1u : (online > 32 ? 32u : online);
 }
 
-bool HasSSE2() { return Platform::Os::HasSse2(); }
+bool HasSSE2()
+{
+    return Platform::Os::HasSse2();
+}
 
 } // namespace Util

@@ -19,11 +19,11 @@ class PropertyHolder;
 struct PropertyEntry {
     using Notification = boost::signals2::signal<void()>;
 
-    checked_value<String> TypeName;  // selects the text conversion; never changes
-    std::any Value;                  // what the owner reads
-    std::any StoredValue;            // what a layout or the editor last gave
-    bool FollowsStored = true;       // cleared for good by the first SetProperty
-    bool InLayout = false;           // set for good by the first successful read from text
+    checked_value<String> TypeName;          // selects the text conversion; never changes
+    std::any Value;                          // what the owner reads
+    std::any StoredValue;                    // what a layout or the editor last gave
+    bool FollowsStored = true;               // cleared for good by the first SetProperty
+    bool InLayout = false;                   // set for good by the first successful read from text
     checked_value<String> KeyPathTargetType; // a key-path property: the type its path must reach
     std::shared_ptr<Notification> Changed = std::make_shared<Notification>(); // raised when Value is replaced
 };
@@ -59,16 +59,14 @@ public:
 
     // Creates the property with both values set to initialValue; a taken name changes nothing
     // and gives an empty handle.
-    template <typename T>
-    PropertyHandle AddProperty(const String& name, const String& typeName, const T& initialValue)
+    template <typename T> PropertyHandle AddProperty(const String& name, const String& typeName, const T& initialValue)
     {
         return AddPropertyValue(name, typeName, std::any(initialValue));
     }
     PropertyHandle AddPropertyValue(const String& name, const String& typeName, std::any initialValue);
 
     // A copy of the current value when the property exists and holds exactly a T.
-    template <typename T>
-    checked_value<T> GetProperty(const String& name) const
+    template <typename T> checked_value<T> GetProperty(const String& name) const
     {
         const PropertyEntry* entry = Find(name);
         if (entry == nullptr)
@@ -81,8 +79,7 @@ public:
 
     // Replaces the current value and raises Changed. The property stops following its stored
     // value even when the type does not match and the call answers false.
-    template <typename T>
-    bool SetProperty(const String& name, const T& value)
+    template <typename T> bool SetProperty(const String& name, const T& value)
     {
         return SetPropertyValue(name, std::any(value));
     }

@@ -48,8 +48,7 @@ public:
 
     // An enumeration held as E, whose value i is names[i]. Reading ignores ASCII case; a value
     // beyond the names writes nothing.
-    template <typename E>
-    bool RegisterEnumType(const String& typeName, const char* const* names, unsigned count)
+    template <typename E> bool RegisterEnumType(const String& typeName, const char* const* names, unsigned count)
     {
         std::vector<String> table(names, names + count);
         const bool registered = RegisterType<E>(

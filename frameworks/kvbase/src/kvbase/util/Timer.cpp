@@ -8,13 +8,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t ReadCounter() { return int64_t(Clock::now().time_since_epoch().count()); }
+int64_t ReadCounter()
+{
+    return int64_t(Clock::now().time_since_epoch().count());
+}
 
 constexpr double kFrequency = double(Clock::period::den) / double(Clock::period::num);
 
 } // namespace
 
-double GetPerformanceSeconds() { return double(ReadCounter()) / kFrequency; }
+double GetPerformanceSeconds()
+{
+    return double(ReadCounter()) / kFrequency;
+}
 
 Stopwatch::Stopwatch(bool startNow)
 {

@@ -6,7 +6,10 @@
 
 namespace Util {
 
-Uuid CreateUuid() { return Platform::Os::CreateSequentialUuid(); }
+Uuid CreateUuid()
+{
+    return Platform::Os::CreateSequentialUuid();
+}
 
 String UuidToString(const Uuid& bytes)
 {

@@ -45,7 +45,10 @@ CanvasEditorHost::CanvasEditorHost(Plugin& instance)
 
 CanvasEditorHost::~CanvasEditorHost() = default;
 
-void CanvasEditorHost::RunOnUIThread(const std::function<void()>& work) { ::RunOnUIThread(uiThread_, work); }
+void CanvasEditorHost::RunOnUIThread(const std::function<void()>& work)
+{
+    ::RunOnUIThread(uiThread_, work);
+}
 
 void CanvasEditorHost::StartUITimer(uint32_t intervalMs, std::function<void()> tick)
 {
@@ -78,11 +81,26 @@ void CanvasEditorHost::StopWatchingFiles()
     ::RunOnUIThread(uiThread_, [this] { watcher_.reset(); });
 }
 
-void CanvasEditorHost::EnterUICode() { token_->Enter(); }
-void CanvasEditorHost::LeaveUICode() { token_->Leave(); }
-void CanvasEditorHost::EnterHostCall() { token_->OnEnterHostCall(); }
-void CanvasEditorHost::LeaveHostCall() { token_->OnLeaveHostCall(); }
-void CanvasEditorHost::Unlink() { token_->Unlink(); }
+void CanvasEditorHost::EnterUICode()
+{
+    token_->Enter();
+}
+void CanvasEditorHost::LeaveUICode()
+{
+    token_->Leave();
+}
+void CanvasEditorHost::EnterHostCall()
+{
+    token_->OnEnterHostCall();
+}
+void CanvasEditorHost::LeaveHostCall()
+{
+    token_->OnLeaveHostCall();
+}
+void CanvasEditorHost::Unlink()
+{
+    token_->Unlink();
+}
 
 void CanvasEditorHost::PrepareCanvas(uint64_t messageParent, const String& resourceOverride)
 {
@@ -108,7 +126,10 @@ void CanvasEditorHost::ShowErrorMessage(uint64_t owner, const String& caption, c
     UI::Native::ShowMessageBox(static_cast<UI::Native::NativeWindow>(owner), caption, text, false, kStopIcon);
 }
 
-void CanvasEditorHost::ReleaseCanvas() { canvas_.reset(); }
+void CanvasEditorHost::ReleaseCanvas()
+{
+    canvas_.reset();
+}
 
 std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t attached, bool canvasOption)
 {
@@ -138,7 +159,10 @@ std::optional<uint64_t> CanvasEditorHost::OpenEditor(uint64_t parent, uint64_t a
     return host != nullptr && host->GetNativeWindow() != 0 ? host->GetNativeWindow() : parent;
 }
 
-void CanvasEditorHost::OnEditorOpened() { editor_->CustomHook2(); }
+void CanvasEditorHost::OnEditorOpened()
+{
+    editor_->CustomHook2();
+}
 
 void CanvasEditorHost::DestroyEditor()
 {
@@ -180,24 +204,32 @@ void CanvasEditorHost::OnEditorActivation(bool active, bool flag)
         editor_->OnActivation(active, flag);
 }
 
-bool CanvasEditorHost::CanCloseEditor() { return editor_->CanClose(); }
+bool CanvasEditorHost::CanCloseEditor()
+{
+    return editor_->CanClose();
+}
 
 bool CanvasEditorHost::HandleNativeMessage(uint32_t message, uint64_t first, int64_t second)
 {
     return editor_->HandleNativeMessage(message, first, second);
 }
 
-void CanvasEditorHost::SetFrameSize(int32_t width, int32_t height) { editor_->SetFrameSize(UI::Size {width, height}); }
+void CanvasEditorHost::SetFrameSize(int32_t width, int32_t height)
+{
+    editor_->SetFrameSize(UI::Size {width, height});
+}
 
-void CanvasEditorHost::SetHostSize(int32_t width, int32_t height) { editor_->SetHostSize(width, height); }
+void CanvasEditorHost::SetHostSize(int32_t width, int32_t height)
+{
+    editor_->SetHostSize(width, height);
+}
 
 bool CanvasEditorHost::HandleKeyEvent(KvKeyRecord& record)
 {
     UI::Frame* frame = editor_ ? editor_->GetFrame() : nullptr;
-    const bool handled = frame != nullptr && frame->DispatchKeyEvent(static_cast<int>(record.kind),
-                                                                     static_cast<int>(record.key),
-                                                                     static_cast<int>(record.value & 0xFF),
-                                                                     record.word, record.flag != 0);
+    const bool handled = frame != nullptr &&
+                         frame->DispatchKeyEvent(static_cast<int>(record.kind), static_cast<int>(record.key),
+                                                 static_cast<int>(record.value & 0xFF), record.word, record.flag != 0);
     record.handled = handled ? 1 : 0;
     return handled;
 }
@@ -210,8 +242,8 @@ bool CanvasEditorHost::HandleMouseEvent(KvMouseRecord& record)
         return false;
     }
     const UI::Point point = record.useCurrentPosition != 0 ? frame->GetMousePosition() : UI::Point {record.x, record.y};
-    const bool handled =
-        frame->DispatchMouseEvent(static_cast<int>(record.type), point, record.modifiers, record.wheel);
+    const bool handled = frame->DispatchMouseEvent(static_cast<int>(record.type), point, record.modifiers,
+                                                   record.wheel);
     record.handled = handled ? 1 : 0;
     return handled;
 }
@@ -224,7 +256,7 @@ bool CanvasEditorHost::HandleHostMessage(uint32_t code, uint64_t first, uint64_t
 bool CanvasEditorHost::PostEditorMessage(uint64_t window, unsigned code, uint8_t data)
 {
     return Platform::Window::WindowSystem::Current().Post(static_cast<Platform::Window::Handle>(window),
-                                                         UI::MainPluginWindow::GetCustomMessage(), code, data);
+                                                          UI::MainPluginWindow::GetCustomMessage(), code, data);
 }
 
 void CanvasEditorHost::SetRedrawFlashMode(uint32_t mode)

@@ -10,7 +10,9 @@ namespace {
 // The developer tools' command bodies are not in this product yet: the commands bound directly
 // to the delegate and resourcedir reach it, the rest do nothing. crash2001 and crash2002 never
 // end the host, and "bug" opens no outside page.
-void Nothing(Manager&, const String&) {}
+void Nothing(Manager&, const String&)
+{
+}
 
 // The commands bound directly to an operation of the delegate.
 Command::Function Bound(void (Delegate::*operation)())
@@ -21,13 +23,19 @@ Command::Function Bound(void (Delegate::*operation)())
     };
 }
 
-String Usage(const char* name, const char* tail) { return String("Usage: ") + name + tail; }
+String Usage(const char* name, const char* tail)
+{
+    return String("Usage: ") + name + tail;
+}
 
-std::atomic<BodyInstaller> gInstaller{nullptr};
+std::atomic<BodyInstaller> gInstaller {nullptr};
 
 } // namespace
 
-void SetBodyInstaller(BodyInstaller installer) { gInstaller.store(installer); }
+void SetBodyInstaller(BodyInstaller installer)
+{
+    gInstaller.store(installer);
+}
 
 bool HasDeveloperTools()
 {

@@ -18,7 +18,10 @@ constexpr int kRightDoubleClick = 5;
 constexpr unsigned kControl = 8;
 constexpr unsigned kShift = 16;
 
-Rect RectOrEmpty(const Rect* rect) { return rect != nullptr ? *rect : Rect {0, 0, 0, 0}; }
+Rect RectOrEmpty(const Rect* rect)
+{
+    return rect != nullptr ? *rect : Rect {0, 0, 0, 0};
+}
 
 } // namespace
 
@@ -43,7 +46,8 @@ bool DSPFrame::IsConsoleGesture(int type, const Point& point, unsigned modifiers
 {
     if (type != kLeftDoubleClick && type != kRightDoubleClick)
         return false;
-    if ((modifiers & kControl) == 0 || (modifiers & kShift) == 0 || !Native::PlatformSupportFactory::Instance().IsAltKeyDown())
+    if ((modifiers & kControl) == 0 || (modifiers & kShift) == 0 ||
+        !Native::PlatformSupportFactory::Instance().IsAltKeyDown())
         return false;
     return point.x >= 0 && point.x < kGestureSide && point.y >= 0 && point.y < kGestureSide;
 }
@@ -58,20 +62,20 @@ bool DSPFrame::PreviewMouseEvent(int type, const Point& point, unsigned modifier
     return true;
 }
 
-#define VESK_ELEMENT_LOOKUP(Kind)                                                                                     \
-    Controller::Kind##Param* DSPFrame::Get##Kind##Controller(const String& elementName, const String& parameterName)  \
-    {                                                                                                                 \
-        if (dspSet_ == nullptr)                                                                                       \
-            return nullptr;                                                                                           \
-        const std::shared_ptr<DSP::Element> element = dspSet_->GetElement(elementName);                               \
-        if (!element)                                                                                                 \
-            return nullptr;                                                                                           \
-        Controller::ControllerSet* set = element->GetControllerSet();                                                 \
-        return set != nullptr ? set->Get##Kind##Controller(parameterName) : nullptr;                                  \
-    }                                                                                                                 \
-    Controller::Kind##Param* DSPFrame::Get##Kind##Controller(const String& name)                                      \
-    {                                                                                                                 \
-        return Resolve<Controller::Kind##Param>(name);                                                                \
+#define VESK_ELEMENT_LOOKUP(Kind)                                                                                      \
+    Controller::Kind##Param* DSPFrame::Get##Kind##Controller(const String& elementName, const String& parameterName)   \
+    {                                                                                                                  \
+        if (dspSet_ == nullptr)                                                                                        \
+            return nullptr;                                                                                            \
+        const std::shared_ptr<DSP::Element> element = dspSet_->GetElement(elementName);                                \
+        if (!element)                                                                                                  \
+            return nullptr;                                                                                            \
+        Controller::ControllerSet* set = element->GetControllerSet();                                                  \
+        return set != nullptr ? set->Get##Kind##Controller(parameterName) : nullptr;                                   \
+    }                                                                                                                  \
+    Controller::Kind##Param* DSPFrame::Get##Kind##Controller(const String& name)                                       \
+    {                                                                                                                  \
+        return Resolve<Controller::Kind##Param>(name);                                                                 \
     }
 
 VESK_ELEMENT_LOOKUP(Float)
@@ -79,8 +83,7 @@ VESK_ELEMENT_LOOKUP(Bool)
 VESK_ELEMENT_LOOKUP(Enum)
 #undef VESK_ELEMENT_LOOKUP
 
-template <typename Param>
-Param* DSPFrame::Resolve(const String& name)
+template <typename Param> Param* DSPFrame::Resolve(const String& name)
 {
     const std::any value = ResolveKeyPath(name);
     if (Param* const* param = std::any_cast<Param*>(&value))

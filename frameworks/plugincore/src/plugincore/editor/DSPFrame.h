@@ -59,8 +59,7 @@ public:
     static constexpr int kGestureSide = 20;
 
 private:
-    template <typename Param>
-    Param* Resolve(const String& name);
+    template <typename Param> Param* Resolve(const String& name);
 
     String name_;
     Plugin* instance_;

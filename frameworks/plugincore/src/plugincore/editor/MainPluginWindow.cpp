@@ -13,8 +13,8 @@
 #include "ui/controls/PulseOverlayTimer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/HostWindow.h"
-#include "ui/platform/HostWindowOpacity.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/platform/HostWindowOpacity.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,12 +30,12 @@ constexpr uint32_t kSetCursor = 0x0020;
 } // namespace
 
 const uint32_t MainPluginWindow::kFrameColors[8] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FFFFu,
-                                                     0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu};
+                                                    0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu};
 
 MainPluginWindowNativeState::~MainPluginWindowNativeState() = default;
 
-MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, const Point* topLeft,
-                                   Plugin* instance, std::shared_ptr<HostWindowHolder> holder)
+MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, const Point* topLeft, Plugin* instance,
+                                   std::shared_ptr<HostWindowHolder> holder)
     : Object("Main Window"), canvas_(canvas), parentWindow_(parent), instance_(instance), holder_(std::move(holder))
 {
     const KvHostRecord hostRecord = instance_->GetHostRecord();
@@ -87,7 +87,9 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
         // frame routes each drop to the windows that accept its formats.
         hostWindow_->SetTickCallback(&MainPluginWindow::HostWindowTick, this);
         hostWindow_->SetKeyHooks(this, this);
-        auto limit = [](checked_value<int32_t> v) { return v.IsValid() ? std::optional<int32_t>(v.Value()) : std::nullopt; };
+        auto limit = [](checked_value<int32_t> v) {
+            return v.IsValid() ? std::optional<int32_t>(v.Value()) : std::nullopt;
+        };
         hostWindow_->minClientWidth = limit(definition_->GetMinEditorWidth());
         hostWindow_->minClientHeight = limit(definition_->GetMinEditorHeight());
         hostWindow_->maxClientWidth = limit(definition_->GetMaxEditorWidth());
@@ -153,8 +155,12 @@ int64_t MainPluginWindow::OnCustomMessage(uint64_t type, int64_t payload)
         instance_->ClearEditorNotifyPending();
         OnRefresh();
         break;
-    case 3: OnActivation((payload & 0xFF) != 0, false); break;
-    default: OnPostedMessage(static_cast<unsigned>(type)); break;
+    case 3:
+        OnActivation((payload & 0xFF) != 0, false);
+        break;
+    default:
+        OnPostedMessage(static_cast<unsigned>(type));
+        break;
     }
     return 0;
 }
@@ -181,8 +187,10 @@ bool MainPluginWindow::HandleNativeMessage(uint32_t message, uint64_t /*wParam*/
         }
         return true;
     case kEraseBackground:
-    case kSetCursor: return true;
-    default: return false;
+    case kSetCursor:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -213,7 +221,10 @@ void MainPluginWindow::OnActiveChanged(bool active)
     PostEditorMessage(3, active ? 1 : 0);
 }
 
-void MainPluginWindow::HostWindowTick(void* window) { static_cast<MainPluginWindow*>(window)->OnHostWindowTick(); }
+void MainPluginWindow::HostWindowTick(void* window)
+{
+    static_cast<MainPluginWindow*>(window)->OnHostWindowTick();
+}
 
 void MainPluginWindow::OnHostWindowTick()
 {
@@ -273,7 +284,10 @@ bool MainPluginWindow::HandleAutomationCommand(const String& command, Window* wi
     return GetPluginInfo(command, widget, reply);
 }
 
-void MainPluginWindow::RunConsoleCommand(const String& line) { ExecuteConsoleCommand(line); }
+void MainPluginWindow::RunConsoleCommand(const String& line)
+{
+    ExecuteConsoleCommand(line);
+}
 
 void MainPluginWindow::ExecuteConsoleCommand(const String& line)
 {
@@ -328,16 +342,25 @@ bool MainPluginWindow::OpenCommandLine()
         return false;
     String text;
     if (Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {kCommandLineX, kCommandLineY}, text,
-                                                                    kCommandLineWidth, {}, 0, 0))
+                                                                     kCommandLineWidth, {}, 0, 0))
         ExecuteConsoleCommand(text);
     return true;
 }
 
-Frame* MainPluginWindow::GetFrame() { return hostWindow_ != nullptr ? hostWindow_->GetFrame() : nullptr; }
+Frame* MainPluginWindow::GetFrame()
+{
+    return hostWindow_ != nullptr ? hostWindow_->GetFrame() : nullptr;
+}
 
-Util::ConfigFile* MainPluginWindow::GetSettings() { return &instance_->GetSettings(); }
+Util::ConfigFile* MainPluginWindow::GetSettings()
+{
+    return &instance_->GetSettings();
+}
 
-void MainPluginWindow::OnUnmatchedCommand(const String& line) { UnmatchedCommandSignal(line); }
+void MainPluginWindow::OnUnmatchedCommand(const String& line)
+{
+    UnmatchedCommandSignal(line);
+}
 
 void MainPluginWindow::ShowPaletteEditor()
 {
@@ -353,7 +376,8 @@ void MainPluginWindow::SetResourceDirectory(const std::optional<String>& path)
 String MainPluginWindow::GetVersionDescription()
 {
     const String program = Util::GetProcessDescription();
-    String text = String("%1%2 %3\n").Arg(definition_->GetShortName()).Arg(String()).Arg(instance_->GetVersionText(false));
+    String text =
+        String("%1%2 %3\n").Arg(definition_->GetShortName()).Arg(String()).Arg(instance_->GetVersionText(false));
     text += String("%1%2 %3\n")
                 .Arg(program)
                 .Arg(String(instance_->GetHostFormat() == 0 ? " SA Hook" : ""))
@@ -374,9 +398,15 @@ DSP::ParamSetImpl* MainPluginWindow::GetParamSet()
     return transform != nullptr ? transform->GetParamSet() : nullptr;
 }
 
-void MainPluginWindow::RefreshEditor() { OnRefresh(); }
+void MainPluginWindow::RefreshEditor()
+{
+    OnRefresh();
+}
 
-void MainPluginWindow::EmitConsoleValue(const std::pair<String, String>& value) { ConsoleValueSignal(value); }
+void MainPluginWindow::EmitConsoleValue(const std::pair<String, String>& value)
+{
+    ConsoleValueSignal(value);
+}
 
 void MainPluginWindow::GetBuildInfo(std::map<String, String>& info)
 {

@@ -4,9 +4,9 @@
 
 #include "kvbase/util/Object.h"
 #include "ui/core/Geometry.h"
-#include "ui/platform/KeyboardMessageHandler.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/TestAutomation.h"
+#include "ui/platform/KeyboardMessageHandler.h"
 
 #include <boost/signals2/signal.hpp>
 

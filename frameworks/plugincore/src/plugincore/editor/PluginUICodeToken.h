@@ -42,7 +42,7 @@ private:
     std::shared_ptr<Atomic::CriticalSection> lock_;
     std::atomic<PluginCore*> instance_;
     int32_t hostCalls_ = 0;
-    std::atomic<bool> inside_{false};
+    std::atomic<bool> inside_ {false};
     // The thread inside UI code: another thread's host call (the host's own thread starting
     // processing, say) must leave its hold and count alone.
     std::atomic<std::thread::id> owner_ {};

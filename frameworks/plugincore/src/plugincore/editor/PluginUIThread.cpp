@@ -43,8 +43,8 @@ struct PluginUIThread::State {
     };
 
     std::thread thread;
-    std::atomic<std::thread::id> id{};
-    std::atomic<bool> quit{false};
+    std::atomic<std::thread::id> id {};
+    std::atomic<bool> quit {false};
     int wake = -1;
     std::mutex mutex;
     std::condition_variable done;
@@ -104,8 +104,8 @@ struct PluginUIThread::State {
             pollfd descriptors[2] = {{system.GetEventDescriptor(), POLLIN, 0}, {wake, POLLIN, 0}};
             ::poll(descriptors, 2, kPumpMs);
             uint64_t count = 0;
-            if ((descriptors[1].revents & POLLIN) != 0)
-                [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
+            if ((descriptors[1].revents & POLLIN) != 0) [[maybe_unused]]
+                const auto read = ::read(wake, &count, sizeof count);
         }
         {
             const std::lock_guard lock(mutex);

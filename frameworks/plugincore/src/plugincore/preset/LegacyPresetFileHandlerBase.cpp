@@ -64,8 +64,7 @@ void LegacyPresetFileHandlerBase::ReadCategories(const tinyxml2::XMLElement& roo
     }
 }
 
-const tinyxml2::XMLElement& LegacyPresetFileHandlerBase::CheckElement(const tinyxml2::XMLNode& node,
-                                                                      const char* name)
+const tinyxml2::XMLElement& LegacyPresetFileHandlerBase::CheckElement(const tinyxml2::XMLNode& node, const char* name)
 {
     const tinyxml2::XMLElement* element = node.ToElement();
     if (!element)

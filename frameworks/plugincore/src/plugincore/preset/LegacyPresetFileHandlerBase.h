@@ -38,22 +38,17 @@ public:
     virtual void EndRead(uint32_t /*pluginVersion*/) {}
     virtual void ReadCategories(const tinyxml2::XMLElement& root, uint32_t pluginVersion);
     virtual uint32_t GetParamType(const tinyxml2::XMLElement& /*param*/) const { return kFloat; }
-    virtual void ConvertParam(uint32_t /*target*/, float /*floatValue*/, bool /*boolValue*/,
-                              uint32_t /*unsignedValue*/)
+    virtual void ConvertParam(uint32_t /*target*/, float /*floatValue*/, bool /*boolValue*/, uint32_t /*unsignedValue*/)
     {
     }
-    virtual checked_value<uint32_t> FindLegacyParam(uint32_t /*type*/, int32_t /*elementId*/,
-                                                    int32_t /*paramId*/) const
+    virtual checked_value<uint32_t> FindLegacyParam(uint32_t /*type*/, int32_t /*elementId*/, int32_t /*paramId*/) const
     {
         return {};
     }
     virtual void OnUnmappedParam(uint32_t /*legacy*/) {}
     virtual String GetTargetElement(uint32_t /*target*/) const { return String(); }
     virtual String GetTargetParamId(uint32_t /*target*/) const { return String(); }
-    virtual checked_value<uint32_t> MapLegacyParam(uint32_t /*legacy*/, bool& /*needsConversion*/) const
-    {
-        return {};
-    }
+    virtual checked_value<uint32_t> MapLegacyParam(uint32_t /*legacy*/, bool& /*needsConversion*/) const { return {}; }
     virtual checked_value<String> GetExtraBytesElement(int32_t /*elementId*/) const { return {}; }
     // True when the bytes were handled here.
     virtual bool ConvertExtraBytes(const String& /*element*/, std::vector<uint8_t>& /*bytes*/) { return false; }

@@ -58,7 +58,7 @@ std::vector<ParamSetImpl::Row> ParseSevenColumns(DSPSetBase& dspSet, const Util:
             const checked_value<unsigned> index = hostIndex.ToUnsigned();
             if (!index)
                 continue;
-            byHostIndex[*index] = ParamSetImpl::Row{displayName, elementName, parameterId};
+            byHostIndex[*index] = ParamSetImpl::Row {displayName, elementName, parameterId};
         }
         const std::shared_ptr<Element> element = dspSet.GetElement(elementName);
         if (!element)
@@ -108,7 +108,7 @@ std::vector<ParamSetImpl::Row> ParamSetImpl::ParseTable(DSPSetBase& dspSet, cons
     rows.reserve(table->GetRecordCount());
     for (uint32_t r = 0; r < table->GetRecordCount(); ++r) {
         const auto record = table->Record(r);
-        rows.push_back(Row{record[0], record[1], record[2]});
+        rows.push_back(Row {record[0], record[1], record[2]});
     }
     return rows;
 }

@@ -2,22 +2,19 @@
 
 namespace Preset {
 
-PresetContents::PresetContents() : params_(std::make_unique<PresetParamMap>()) {}
+PresetContents::PresetContents() : params_(std::make_unique<PresetParamMap>())
+{
+}
 
 PresetContents::PresetContents(const PresetContents& other)
-    : extraBytes(other.extraBytes),
-      categories(other.categories),
-      sliders(other.sliders),
-      checkBoxes(other.checkBoxes),
+    : extraBytes(other.extraBytes), categories(other.categories), sliders(other.sliders), checkBoxes(other.checkBoxes),
       params_(std::make_unique<PresetParamMap>(*other.params_))
 {
 }
 
 PresetContents::PresetContents(PresetContents&& other) noexcept
-    : extraBytes(std::move(other.extraBytes)),
-      categories(std::move(other.categories)),
-      sliders(std::move(other.sliders)),
-      checkBoxes(std::move(other.checkBoxes)),
+    : extraBytes(std::move(other.extraBytes)), categories(std::move(other.categories)),
+      sliders(std::move(other.sliders)), checkBoxes(std::move(other.checkBoxes)),
       params_(std::make_unique<PresetParamMap>(std::move(*other.params_)))
 {
 }

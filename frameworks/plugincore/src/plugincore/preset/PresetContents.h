@@ -20,8 +20,7 @@ using ParamKey = std::pair<String, String>;
 
 // One saved parameter: its value when one is stored, its category (empty: none)
 // and the live parameter it belongs to.
-template <typename T, typename Ref = DSP::ElementParam<T>>
-struct PresetParam {
+template <typename T, typename Ref = DSP::ElementParam<T>> struct PresetParam {
     checked_value<T> value;
     String category;
     Ref param;

@@ -16,11 +16,14 @@ constexpr int32_t kSideUI = DSP::ChangeOrigin::kSideUI;
 
 // The contents entry kind of an element parameter handle.
 template <typename Handle>
-using EntryOf = std::conditional_t<std::is_same_v<Handle, DSP::ElementParam<float>>, PresetFloatParam,
-                                   std::conditional_t<std::is_same_v<Handle, DSP::ElementParam<bool>>,
-                                                      PresetBoolParam, PresetEnumParam>>;
+using EntryOf = std::conditional_t<
+    std::is_same_v<Handle, DSP::ElementParam<float>>, PresetFloatParam,
+    std::conditional_t<std::is_same_v<Handle, DSP::ElementParam<bool>>, PresetBoolParam, PresetEnumParam>>;
 
-bool HoldsExtraBytes(DSP::Element& element) { return element.GetExtraBytesSize() != 0 || element.HasExtraBytes(); }
+bool HoldsExtraBytes(DSP::Element& element)
+{
+    return element.GetExtraBytesSize() != 0 || element.HasExtraBytes();
+}
 
 } // namespace
 
@@ -43,12 +46,13 @@ void PresetDSPInterfaceBase::BuildContents(PresetContents& out) const
                     const checked_value<String> category = metadata_->GetParamCategory(elementName, id);
                     if (!category)
                         return;
-                    out.Params().try_emplace(ParamKey(elementName, id), Entry{{}, *category, param});
+                    out.Params().try_emplace(ParamKey(elementName, id), Entry {{}, *category, param});
                 },
                 handle);
         }
         if (const checked_value<String> category = metadata_->GetElementCategory(elementName))
-            out.extraBytes[elementName] = ExtraBytesEntry{std::vector<uint8_t>(element->GetExtraBytesSize()), *category};
+            out.extraBytes[elementName] = ExtraBytesEntry {std::vector<uint8_t>(element->GetExtraBytesSize()),
+                                                           *category};
     }
 }
 

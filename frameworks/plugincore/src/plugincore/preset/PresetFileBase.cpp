@@ -20,11 +20,13 @@ namespace Preset {
 
 namespace {
 
-String Now() { return String("%1").ArgInt64(static_cast<int64_t>(std::time(nullptr))); }
+String Now()
+{
+    return String("%1").ArgInt64(static_cast<int64_t>(std::time(nullptr)));
+}
 
 // The entry of the key when it is of kind Entry, else null.
-template <typename Entry>
-Entry* FindEntry(PresetContents& contents, const String& element, const String& parameter)
+template <typename Entry> Entry* FindEntry(PresetContents& contents, const String& element, const String& parameter)
 {
     const auto found = contents.Params().find(ParamKey(element, parameter));
     return found == contents.Params().end() ? nullptr : std::get_if<Entry>(&found->second);
@@ -32,7 +34,9 @@ Entry* FindEntry(PresetContents& contents, const String& element, const String& 
 
 } // namespace
 
-PresetFileBase::PresetFileBase() : extension_(".xml") {}
+PresetFileBase::PresetFileBase() : extension_(".xml")
+{
+}
 
 PresetFileBase::~PresetFileBase() = default;
 
@@ -46,7 +50,10 @@ void PresetFileBase::Init()
     ResetToDefaults();
 }
 
-void PresetFileBase::Reload() { Load(path_); }
+void PresetFileBase::Reload()
+{
+    Load(path_);
+}
 
 void PresetFileBase::Save(const String& path, const PresetContents& contents, bool touchModified)
 {
@@ -103,11 +110,20 @@ PresetContents& PresetFileBase::MergeInto(PresetContents& out, const PresetConte
     return out;
 }
 
-void PresetFileBase::StampLastUsed() { fileProperties_[String("LastUsed")] = Now(); }
+void PresetFileBase::StampLastUsed()
+{
+    fileProperties_[String("LastUsed")] = Now();
+}
 
-void PresetFileBase::StampLastModified() { fileProperties_[String("LastModified")] = Now(); }
+void PresetFileBase::StampLastModified()
+{
+    fileProperties_[String("LastModified")] = Now();
+}
 
-void PresetFileBase::SetComments(const String& text) { fileProperties_[String("Comments")] = text; }
+void PresetFileBase::SetComments(const String& text)
+{
+    fileProperties_[String("Comments")] = text;
+}
 
 String PresetFileBase::GetFileProperty(const String& name) const
 {
@@ -187,7 +203,10 @@ uint32_t PresetFileBase::GetLegacyPluginVersion() const
     return legacyReader_ ? legacyReader_->GetPluginVersion() : 0;
 }
 
-void PresetFileBase::CreateLegacyReader() { SetLegacyReader(std::make_unique<LegacyPresetFileHandlerBase>(this)); }
+void PresetFileBase::CreateLegacyReader()
+{
+    SetLegacyReader(std::make_unique<LegacyPresetFileHandlerBase>(this));
+}
 
 void PresetFileBase::SetLegacyReader(std::unique_ptr<LegacyPresetFileHandlerBase> reader)
 {

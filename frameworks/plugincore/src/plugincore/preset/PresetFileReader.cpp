@@ -24,8 +24,14 @@ checked_value<uint32_t> ReadVersion(const tinyxml2::XMLElement& root, const char
     return Xml::AttributeText(root, name).ToUnsigned();
 }
 
-[[noreturn]] void ThrowParse(const char* message) { KV_THROW(Exception::Parse(String(message))); }
-[[noreturn]] void ThrowValue(const char* message) { KV_THROW(Exception::Value(String(message))); }
+[[noreturn]] void ThrowParse(const char* message)
+{
+    KV_THROW(Exception::Parse(String(message)));
+}
+[[noreturn]] void ThrowValue(const char* message)
+{
+    KV_THROW(Exception::Value(String(message)));
+}
 
 // The first child of that name, which must be an element; null when there is none.
 const tinyxml2::XMLElement* FindSection(const tinyxml2::XMLNode& parent, const char* name, const char* error)
@@ -40,8 +46,7 @@ const tinyxml2::XMLElement* FindSection(const tinyxml2::XMLNode& parent, const c
 }
 
 // Calls f(element) for the first child of that name and each next sibling element of it.
-template <typename F>
-void ForEachNamed(const tinyxml2::XMLNode& parent, const char* name, const char* error, F&& f)
+template <typename F> void ForEachNamed(const tinyxml2::XMLNode& parent, const char* name, const char* error, F&& f)
 {
     for (const tinyxml2::XMLNode* node = Xml::FirstChildNamed(parent, name); node;
          node = Xml::NextSiblingNamed(*node, name)) {
@@ -54,8 +59,8 @@ void ForEachNamed(const tinyxml2::XMLNode& parent, const char* name, const char*
 
 // The same for the children of an optional section of the root.
 template <typename F>
-void ForEachInSection(const tinyxml2::XMLElement& root, const char* section, const char* sectionError,
-                      const char* name, const char* error, F&& f)
+void ForEachInSection(const tinyxml2::XMLElement& root, const char* section, const char* sectionError, const char* name,
+                      const char* error, F&& f)
 {
     if (const tinyxml2::XMLElement* element = FindSection(root, section, sectionError))
         ForEachNamed(*element, name, error, std::forward<F>(f));
@@ -97,7 +102,8 @@ void PresetFileBase::Load(const String& path)
     const checked_value<uint32_t> presetVersion = ReadVersion(*root, "PresetVer");
     const checked_value<uint32_t> pluginVersion = ReadVersion(*root, "PluginVer");
     if (xmlVersion != kXmlVersion)
-        KV_THROW(Exception::Parse(String("Invalid xml version, %1. Expected %2.").Arg(xmlVersion).ArgCString(kXmlVersion)));
+        KV_THROW(
+            Exception::Parse(String("Invalid xml version, %1. Expected %2.").Arg(xmlVersion).ArgCString(kXmlVersion)));
 
     if (IsCurrentFormat(*root)) {
         ReadDocument(*root);
@@ -126,8 +132,7 @@ void PresetFileBase::ReadDocument(const tinyxml2::XMLElement& root)
     for (auto& [name, enabled] : contents_.categories) {
         if (!enabled)
             continue;
-        const tinyxml2::XMLElement* category =
-            FindSection(root, name.CStr(), "Category was not a valid XML element.");
+        const tinyxml2::XMLElement* category = FindSection(root, name.CStr(), "Category was not a valid XML element.");
         if (!category)
             KV_THROW(Exception::Parse(String("Missing category: ") + name));
         enabled = Xml::AttributeText(*category, "Enabled") == "1";
@@ -170,51 +175,50 @@ void PresetFileBase::ReadSliders(const tinyxml2::XMLElement& root)
 {
     ForEachInSection(root, "Sliders", "Sliders was not a valid XML element.", "Slider",
                      "Slider was not a valid XML element.", [&](const tinyxml2::XMLElement& s) {
-        PresetSlider slider;
-        slider.name = Xml::AttributeText(s, "Name");
-        slider.id = ReadId(s, "SliderID", "Invalid slider ID.");
-        const String min = Xml::AttributeText(s, "Min");
-        const String max = Xml::AttributeText(s, "Max");
-        const String defaultValue = Xml::AttributeText(s, "Default");
-        const String value = Xml::AttributeText(s, "Value");
-        slider.scale = Xml::AttributeInt(s, "Scale").ValueOr(-1);
-        if (slider.scale < 0 || slider.scale > 3)
-            ThrowParse("Invalid scale type.");
-        slider.min = ReadFloat(min, "Invalid min.");
-        slider.max = ReadFloat(max, "Invalid max.");
-        slider.defaultValue = ReadFloat(defaultValue, "Invalid default.");
-        slider.value = ReadFloat(value, "Invalid value.");
-        slider.biDirectional = Xml::AttributeInt(s, "BiDirectional").ValueOr(0) != 0;
-        contents_.sliders.push_back(slider);
-    });
+                         PresetSlider slider;
+                         slider.name = Xml::AttributeText(s, "Name");
+                         slider.id = ReadId(s, "SliderID", "Invalid slider ID.");
+                         const String min = Xml::AttributeText(s, "Min");
+                         const String max = Xml::AttributeText(s, "Max");
+                         const String defaultValue = Xml::AttributeText(s, "Default");
+                         const String value = Xml::AttributeText(s, "Value");
+                         slider.scale = Xml::AttributeInt(s, "Scale").ValueOr(-1);
+                         if (slider.scale < 0 || slider.scale > 3)
+                             ThrowParse("Invalid scale type.");
+                         slider.min = ReadFloat(min, "Invalid min.");
+                         slider.max = ReadFloat(max, "Invalid max.");
+                         slider.defaultValue = ReadFloat(defaultValue, "Invalid default.");
+                         slider.value = ReadFloat(value, "Invalid value.");
+                         slider.biDirectional = Xml::AttributeInt(s, "BiDirectional").ValueOr(0) != 0;
+                         contents_.sliders.push_back(slider);
+                     });
 }
 
 void PresetFileBase::ReadCheckBoxes(const tinyxml2::XMLElement& root)
 {
     ForEachInSection(root, "CheckBoxes", "CheckBoxes was not a valid XML element.", "CheckBox",
                      "Checkbox was not a valid XML element.", [&](const tinyxml2::XMLElement& b) {
-        PresetCheckBox box;
-        box.name = Xml::AttributeText(b, "Name");
-        box.id = ReadId(b, "CheckboxID", "Invalid checkbox ID.");
-        const String value = Xml::AttributeText(b, "Value");
-        if (value != "0" && value != "1")
-            ThrowValue("Invalid boolean value.");
-        box.value = value == "1";
-        contents_.checkBoxes.push_back(box);
-    });
+                         PresetCheckBox box;
+                         box.name = Xml::AttributeText(b, "Name");
+                         box.id = ReadId(b, "CheckboxID", "Invalid checkbox ID.");
+                         const String value = Xml::AttributeText(b, "Value");
+                         if (value != "0" && value != "1")
+                             ThrowValue("Invalid boolean value.");
+                         box.value = value == "1";
+                         contents_.checkBoxes.push_back(box);
+                     });
 }
 
 void PresetFileBase::ReadCategoryExtraBytes(const tinyxml2::XMLElement& category)
 {
-    ForEachNamed(category, "ExtraBytes", "Extra bytes was not a valid XML element.",
-                 [&](const tinyxml2::XMLElement& entry) {
-                     const String data = Xml::AttributeText(entry, "Data");
-                     const String element = Xml::AttributeText(entry, "ElementID");
-                     ExtraBytesEntry& target = contents_.extraBytes
-                                                   .try_emplace(element, ExtraBytesEntry{{}, String(category.Name())})
-                                                   .first->second;
-                     Util::Base64Decode(data, target.bytes);
-                 });
+    ForEachNamed(
+        category, "ExtraBytes", "Extra bytes was not a valid XML element.", [&](const tinyxml2::XMLElement& entry) {
+            const String data = Xml::AttributeText(entry, "Data");
+            const String element = Xml::AttributeText(entry, "ElementID");
+            ExtraBytesEntry& target =
+                contents_.extraBytes.try_emplace(element, ExtraBytesEntry {{}, String(category.Name())}).first->second;
+            Util::Base64Decode(data, target.bytes);
+        });
 }
 
 } // namespace Preset

@@ -110,8 +110,8 @@ void Replace(const String& path, const char* data, size_t size)
     const std::string native = Util::Path::ToNative(path).CStr();
     const size_t separator = native.find_last_of('/');
     const std::string folder = separator == std::string::npos ? std::string(".")
-                               : separator == 0                ? std::string("/")
-                                                               : native.substr(0, separator);
+                               : separator == 0               ? std::string("/")
+                                                              : native.substr(0, separator);
     std::string temporary = native + ".saving-XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)

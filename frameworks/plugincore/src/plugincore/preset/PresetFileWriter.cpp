@@ -29,8 +29,7 @@ void SetFloat(tinyxml2::XMLElement& element, const char* name, float value, int 
     SetText(element, name, String::NumberFloat(value, precision, 'f'));
 }
 
-template <typename T>
-bool IsAtDefault(T value, T defaultValue)
+template <typename T> bool IsAtDefault(T value, T defaultValue)
 {
     if constexpr (std::is_same_v<T, float>)
         return std::fabs(value - defaultValue) < kDefaultTolerance;
@@ -38,8 +37,7 @@ bool IsAtDefault(T value, T defaultValue)
         return value == defaultValue;
 }
 
-template <typename T>
-T Clamped(T value, const value_range<T>& range)
+template <typename T> T Clamped(T value, const value_range<T>& range)
 {
     if (range.IsEmpty())
         return value;

@@ -29,7 +29,10 @@ bool PresetMetadataBase::HasElementCategory(const String& element) const
     return elementCategories_.count(element) != 0;
 }
 
-void PresetMetadataBase::AddCategory(const String& name) { categories_.insert(name); }
+void PresetMetadataBase::AddCategory(const String& name)
+{
+    categories_.insert(name);
+}
 
 void PresetMetadataBase::AssignElementToCategory(DSP::Element* element, const String& elementName,
                                                  const String& category)

@@ -27,16 +27,14 @@ constexpr size_t kNameBytes = 32;
 enum EventKind : int32_t { kReposition = 11, kTempoRequest = 13, kLoopRequest = 14, kPlay = 15, kStop = 16 };
 enum MessageType : int32_t { kTempo = 0, kPlayMessage = 1, kStopMessage = 2, kPosition = 3, kLoop = 4, kQuit = 5 };
 
-template <typename T>
-T Get(const uint8_t* record, size_t offset)
+template <typename T> T Get(const uint8_t* record, size_t offset)
 {
     T value;
     std::memcpy(&value, record + offset, sizeof value);
     return value;
 }
 
-template <typename T>
-void Put(uint8_t* record, size_t offset, T value)
+template <typename T> void Put(uint8_t* record, size_t offset, T value)
 {
     std::memcpy(record + offset, &value, sizeof value);
 }
@@ -68,7 +66,10 @@ ReWireDevice::ReWireDevice(const PluginDefinition& definition, Clock clock)
 
 ReWireDevice::~ReWireDevice() = default;
 
-uint64_t ReWireDevice::Now() const { return clock_ ? clock_() : DSP::MonotonicMilliseconds(); }
+uint64_t ReWireDevice::Now() const
+{
+    return clock_ ? clock_() : DSP::MonotonicMilliseconds();
+}
 
 int32_t ReWireDevice::Open(const uint8_t* openInfo)
 {
@@ -87,7 +88,10 @@ int32_t ReWireDevice::Open(const uint8_t* openInfo)
     return created;
 }
 
-bool ReWireDevice::IsCloseOK() { return channel_ == 0 || state_ == 1; }
+bool ReWireDevice::IsCloseOK()
+{
+    return channel_ == 0 || state_ == 1;
+}
 
 void ReWireDevice::Close()
 {
@@ -107,8 +111,7 @@ int32_t ReWireDevice::TicksOf(int32_t samples) const
     const uint32_t tempo = tempo_.load();
     if (rate <= 0 || tempo == 0)
         return 0;
-    const float ticks =
-        float(samples) / float(rate) * (float(tempo) / 60000.0f) * float(kTicksPerQuarter);
+    const float ticks = float(samples) / float(rate) * (float(tempo) / 60000.0f) * float(kTicksPerQuarter);
     return ToInt32(ticks);
 }
 
@@ -194,14 +197,20 @@ void ReWireDevice::Idle()
     }
 }
 
-void ReWireDevice::SetAudioInfo(const uint8_t* info) { sampleRate_ = Get<int32_t>(info, Records::kAudioInfoSampleRate); }
+void ReWireDevice::SetAudioInfo(const uint8_t* info)
+{
+    sampleRate_ = Get<int32_t>(info, Records::kAudioInfoSampleRate);
+}
 
 bool ReWireDevice::IsPanelAppLaunched()
 {
     return channel_ != 0 && RW::RWDComCheckConnection(channel_) == RW::kConnected;
 }
 
-void ReWireDevice::AddEventListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+void ReWireDevice::AddEventListener(Listener listener)
+{
+    listeners_.push_back(std::move(listener));
+}
 
 void ReWireDevice::ReadPanelMessages()
 {
@@ -210,8 +219,7 @@ void ReWireDevice::ReadPanelMessages()
     uint16_t available = 0;
     while (RW::RWDComBytesAvailable(channel_, kReadPort, &available) == RW::kSuccess && available != 0) {
         uint16_t size = 0;
-        if (available > sizeof readBuffer_ ||
-            RW::RWDComRead(channel_, kReadPort, &size, readBuffer_) != RW::kSuccess)
+        if (available > sizeof readBuffer_ || RW::RWDComRead(channel_, kReadPort, &size, readBuffer_) != RW::kSuccess)
             return;
         if (size == Records::kMessageBytes)
             HandleMessage(readBuffer_);
@@ -309,7 +317,10 @@ std::unique_ptr<ReWireDevice>& Device()
 
 } // namespace
 
-ReWireDevice* GetDevice() { return Device().get(); }
+ReWireDevice* GetDevice()
+{
+    return Device().get();
+}
 
 int32_t OpenDevice(const PluginDefinition& definition, const void* openInfo)
 {
@@ -349,11 +360,20 @@ void SetAudioInfo(const void* info)
         Device()->SetAudioInfo(static_cast<const uint8_t*>(info));
 }
 
-bool IsCloseOK() { return !Device() || Device()->IsCloseOK(); }
+bool IsCloseOK()
+{
+    return !Device() || Device()->IsCloseOK();
+}
 
-bool IsPanelAppLaunched() { return Device() && Device()->IsPanelAppLaunched(); }
+bool IsPanelAppLaunched()
+{
+    return Device() && Device()->IsPanelAppLaunched();
+}
 
-int32_t LaunchPanelApp() { return Device() ? Device()->LaunchPanelApp() : 202; }
+int32_t LaunchPanelApp()
+{
+    return Device() ? Device()->LaunchPanelApp() : 202;
+}
 
 int32_t QuitPanelApp()
 {

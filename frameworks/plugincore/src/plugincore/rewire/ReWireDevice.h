@@ -75,29 +75,29 @@ private:
     int32_t TicksOf(int32_t samples) const;
 
     struct OptionalValue {
-        std::atomic<int32_t> value{0};
-        std::atomic<bool> valid{false};
+        std::atomic<int32_t> value {0};
+        std::atomic<bool> valid {false};
     };
 
     const PluginDefinition& definition_;
     Clock clock_;
-    std::atomic<uint32_t> tempo_{0};
-    std::atomic<int32_t> sampleRate_{0};
+    std::atomic<uint32_t> tempo_ {0};
+    std::atomic<int32_t> sampleRate_ {0};
     // Written by whichever thread reads the panel, taken by the audio thread.
     OptionalValue tempoRequest_;
-    std::atomic<bool> tempoPending_{false};
-    std::atomic<bool> playRequest_{false};
-    std::atomic<bool> stopRequest_{false};
+    std::atomic<bool> tempoPending_ {false};
+    std::atomic<bool> playRequest_ {false};
+    std::atomic<bool> stopRequest_ {false};
     OptionalValue loopStart_, loopEnd_, loopOn_;
-    std::atomic<bool> loopPending_{false};
+    std::atomic<bool> loopPending_ {false};
     OptionalValue positionRequest_;
-    std::atomic<bool> positionPending_{false};
-    std::atomic<float> positionForPanel_{0.0f};
-    std::atomic<bool> positionForPanelPending_{false};
+    std::atomic<bool> positionPending_ {false};
+    std::atomic<float> positionForPanel_ {0.0f};
+    std::atomic<bool> positionForPanelPending_ {false};
     std::vector<Listener> listeners_;
     Atomic::CriticalSection lock_;
-    std::atomic<int32_t> state_{1};
-    std::atomic<uint64_t> lastAudioTime_{0};
+    std::atomic<int32_t> state_ {1};
+    std::atomic<uint64_t> lastAudioTime_ {0};
     Platform::ReWire::Handle channel_ = 0;
     bool libraryOpen_ = false;
     uint8_t readBuffer_[8192] = {};

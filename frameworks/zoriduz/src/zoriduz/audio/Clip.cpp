@@ -43,9 +43,8 @@ void RemoveFile(const String& path)
 
 } // namespace
 
-Clip::Clip(Util::OperationStatus* status, checked_value<uint32_t> number, const String& path,
-           const String& tempFolder, checked_value<int32_t> fileType, uint64_t tag,
-           std::vector<uint32_t> extraChunkCodes)
+Clip::Clip(Util::OperationStatus* status, checked_value<uint32_t> number, const String& path, const String& tempFolder,
+           checked_value<int32_t> fileType, uint64_t tag, std::vector<uint32_t> extraChunkCodes)
     : Clip([&] {
           Options options;
           options.status = status;
@@ -61,10 +60,8 @@ Clip::Clip(Util::OperationStatus* status, checked_value<uint32_t> number, const 
 }
 
 Clip::Clip(const Options& options)
-    : lock_(String("Velmar Clip %1").Arg(Util::Path::ToNative(options.path))),
-      number_(options.number),
-      tag_(options.tag.ValueOr(0)),
-      extraCodes_(options.extraChunkCodes)
+    : lock_(String("Velmar Clip %1").Arg(Util::Path::ToNative(options.path))), number_(options.number),
+      tag_(options.tag.ValueOr(0)), extraCodes_(options.extraChunkCodes)
 {
     Util::OperationStatus discarded(String("Creating Velmar clip"));
     Build(options, options.status ? *options.status : discarded);
@@ -158,8 +155,7 @@ bool Clip::SwitchTempFile(const String& path)
     return true;
 }
 
-bool Clip::AdoptTempFile(const String& path, std::vector<EditList::Version> versions,
-                         checked_value<int> readersVersion)
+bool Clip::AdoptTempFile(const String& path, std::vector<EditList::Version> versions, checked_value<int> readersVersion)
 {
     Atomic::ScopedLock hold(lock_);
     bool opened = false;
@@ -293,7 +289,8 @@ bool Clip::ReadFileFrames(int kind, uint64_t bytePosition, uint64_t frames, floa
             *error = EBADF;
         return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(frames) * static_cast<std::size_t>(editList_->GetChannelCount()) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(frames) *
+                              static_cast<std::size_t>(editList_->GetChannelCount()) * 4;
     return file->Read(bytes, destination, &bytePosition, error);
 }
 
@@ -337,7 +334,7 @@ bool Clip::Read(EditList::Reader* reader, uint32_t frameCount, T* destination, u
         const auto piece = static_cast<uint32_t>(reader->NextPiece(frameCount - done, &kind, &frame, &byte));
         if (piece == 0)
             break;
-        T* out = destination + std::size_t{done} * channels;
+        T* out = destination + std::size_t {done} * channels;
         bool ok;
         switch (kind) {
         case EditList::FromDecoder:
@@ -349,7 +346,7 @@ bool Clip::Read(EditList::Reader* reader, uint32_t frameCount, T* destination, u
                 ok = decoder_->ReadDouble(frame, piece, out, error);
             break;
         case EditList::Silence:
-            std::fill_n(out, std::size_t{piece} * channels, T(0));
+            std::fill_n(out, std::size_t {piece} * channels, T(0));
             ok = true;
             break;
         default:
@@ -393,7 +390,8 @@ bool Clip::Consolidate(Progress* progress, bool* cancelled, int* error)
     uint64_t copied = 0;
     const auto carryOn = [&] {
         if (progress) {
-            progress->SetProgress(total ? static_cast<float>(static_cast<double>(copied) / static_cast<double>(total)) : 0.0f);
+            progress->SetProgress(total ? static_cast<float>(static_cast<double>(copied) / static_cast<double>(total))
+                                        : 0.0f);
             if (progress->IsCancelled()) {
                 if (cancelled)
                     *cancelled = true;
@@ -403,8 +401,8 @@ bool Clip::Consolidate(Progress* progress, bool* cancelled, int* error)
         return true;
     };
 
-    const std::size_t chunkBytes =
-        static_cast<std::size_t>(std::max<uint64_t>(kConsolidateFrames * channels * 4, channels * kDataChunkFramesBytes));
+    const std::size_t chunkBytes = static_cast<std::size_t>(
+        std::max<uint64_t>(kConsolidateFrames * channels * 4, channels * kDataChunkFramesBytes));
     std::vector<uint8_t> buffer(chunkBytes);
     uint64_t audioBase = 0;
     for (uint64_t done = 0; done < frames;) {
@@ -416,12 +414,12 @@ bool Clip::Consolidate(Progress* progress, bool* cancelled, int* error)
         if (!ReadInterleaved(reader.get(), n, reinterpret_cast<float*>(buffer.data()), &got, error) || got != n)
             return false;
         uint64_t offset = 0;
-        if (!tempFile_->Append(std::size_t{n} * channels * 4, buffer.data(), &offset, error))
+        if (!tempFile_->Append(std::size_t {n} * channels * 4, buffer.data(), &offset, error))
             return false;
         if (done == 0)
             audioBase = offset;
         done += n;
-        copied += uint64_t{n} * channels * 4;
+        copied += uint64_t {n} * channels * 4;
     }
     uint64_t extraBase = 0;
     for (uint64_t done = 0; done < dataSize;) {
@@ -469,7 +467,7 @@ Decode::Result Clip::Reopen(const String& path, checked_value<int32_t> fileType)
     // The clip's own extra codes: a "vess" file must stay readable after a move.
     std::unique_ptr<Decode::Decoder> decoder = MakeFileDecoder(fileType, path, extraCodes_, result);
     if (!decoder)
-        return decoder_ ? Unsupported() : Decode::Result{Decode::Result::ReadError, String()};
+        return decoder_ ? Unsupported() : Decode::Result {Decode::Result::ReadError, String()};
     decoder_ = std::move(decoder);
     return result;
 }

@@ -23,7 +23,7 @@ EditList::EditList(Atomic::CriticalSection& lock, int channels, uint64_t frameCo
                    int bitsPerSample, bool isFloat)
     : lock_(lock), channels_(channels)
 {
-    Version first{frameCount, sampleRate, bitsPerSample, isFloat, {}};
+    Version first {frameCount, sampleRate, bitsPerSample, isFloat, {}};
     if (frameCount > 0)
         first.segments.push_back({0, frameCount, FromDecoder, 0});
     versions_.push_back(std::move(first));
@@ -105,13 +105,14 @@ std::size_t EditList::RemoveRange(Version& version, uint64_t start, uint64_t len
         return 0;
     if (start == segments.back().End())
         return segments.size();
-    const auto first = std::find_if(segments.begin(), segments.end(), [&](const Segment& s) { return s.start == start; });
+    const auto first = std::find_if(segments.begin(), segments.end(),
+                                    [&](const Segment& s) { return s.start == start; });
     if (first == segments.end())
         return 0;
     const std::size_t index = static_cast<std::size_t>(first - segments.begin());
     if (length != 0) {
-        const auto last =
-            std::find_if(first, segments.end(), [&](const Segment& s) { return s.start == start + length; });
+        const auto last = std::find_if(first, segments.end(),
+                                       [&](const Segment& s) { return s.start == start + length; });
         segments.erase(first, last);
     }
     return index;

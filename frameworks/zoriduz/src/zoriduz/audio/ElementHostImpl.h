@@ -30,7 +30,10 @@ public:
     // While set, commands posted to elements may run at once (the set is being
     // built and nothing processes yet). UI thread.
     void SetImmediateCommands(bool immediate) { immediate_.store(immediate); }
-    bool MayAccessProcessingState() override { return immediate_.load() || ReferenceElementHost::MayAccessProcessingState(); }
+    bool MayAccessProcessingState() override
+    {
+        return immediate_.load() || ReferenceElementHost::MayAccessProcessingState();
+    }
     // An element changed parameter values by itself. Any thread; real-time safe.
     void RequestUpdate() override { pollRequested_.store(true); }
     // True once after RequestUpdate. UI thread; real-time safe.
@@ -39,10 +42,10 @@ public:
 private:
     void Began();
 
-    std::atomic<bool> processing_{false};
-    std::atomic<std::thread::id> thread_{};
-    std::atomic<bool> immediate_{false};
-    std::atomic<bool> pollRequested_{false};
+    std::atomic<bool> processing_ {false};
+    std::atomic<std::thread::id> thread_ {};
+    std::atomic<bool> immediate_ {false};
+    std::atomic<bool> pollRequested_ {false};
 };
 
 } // namespace Velmar

@@ -56,7 +56,6 @@ public:
     bool IsOpen() const;
 
 private:
-
     bool WriteLocked(std::size_t count, const void* source, int* error);
     bool WriteAllAt(const void* source, std::size_t count, uint64_t position, int* error);
 

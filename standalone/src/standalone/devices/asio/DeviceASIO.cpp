@@ -21,11 +21,16 @@ String ChannelName(uint32_t index, const std::string& label)
     return String("[%1] %2").ArgUInt(index + 1).Arg(String(label.c_str(), kNameLength));
 }
 
-bool UsableRate(double rate) { return rate > 0.0 && rate < 1000000.0; }
+bool UsableRate(double rate)
+{
+    return rate > 0.0 && rate < 1000000.0;
+}
 
 } // namespace
 
-DeviceASIO::DeviceASIO(String server) : server_(std::move(server)), lock_("DeviceASIO Critical Section") {}
+DeviceASIO::DeviceASIO(String server) : server_(std::move(server)), lock_("DeviceASIO Critical Section")
+{
+}
 
 DeviceASIO::~DeviceASIO()
 {
@@ -134,10 +139,10 @@ checked_value<float> DeviceASIO::GetHardwareSampleRate()
     return UsableRate(rate) ? checked_value<float>(static_cast<float>(rate)) : checked_value<float>();
 }
 
-uint32_t DeviceASIO::Open(AudioCallback callback, void* user, float sampleRate,
-                          checked_value<float> firstAlternative, checked_value<float> secondAlternative,
-                          const std::vector<uint32_t>& inputs, const std::vector<uint32_t>& outputs,
-                          checked_value<uint32_t>, checked_value<uint32_t>, checked_value<uint32_t>, String&)
+uint32_t DeviceASIO::Open(AudioCallback callback, void* user, float sampleRate, checked_value<float> firstAlternative,
+                          checked_value<float> secondAlternative, const std::vector<uint32_t>& inputs,
+                          const std::vector<uint32_t>& outputs, checked_value<uint32_t>, checked_value<uint32_t>,
+                          checked_value<uint32_t>, String&)
 {
     Atomic::ScopedLock locker(lock_);
     resetRequested_ = false;
@@ -352,8 +357,8 @@ void DeviceASIO::ProcessOpen(uint32_t frames)
         state_.compare_exchange_strong(running, Stopping);
     const DeviceState state = state_.load();
     const bool active = !activeInputs_.empty() || !activeOutputs_.empty();
-    if ((state == Running || state == Stopping) && active && buffersReady_ && frames == blockSize_ &&
-        sampleRate_ && *sampleRate_ > 0.0f && callback_) {
+    if ((state == Running || state == Stopping) && active && buffersReady_ && frames == blockSize_ && sampleRate_ &&
+        *sampleRate_ > 0.0f && callback_) {
         const uint32_t stamp = TickCount() + static_cast<uint32_t>(latencyMs_.ValueOr(0));
         for (size_t i = 0; i < inputPointers_.size(); ++i)
             inputPointers_[i] = client_->InputBuffer(static_cast<uint32_t>(i), frames);

@@ -28,8 +28,7 @@ public:
     uint32_t Open(AudioCallback callback, void* user, float sampleRate, checked_value<float> firstAlternative,
                   checked_value<float> secondAlternative, const std::vector<uint32_t>& inputs,
                   const std::vector<uint32_t>& outputs, checked_value<uint32_t> blockSize,
-                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers,
-                  String& error) override;
+                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers, String& error) override;
     float GetSampleRate() override { return sampleRate_.ValueOr(0.0f); }
     uint32_t GetBlockSize() override { return blockSize_; }
     uint32_t GetInputBufferCount() override { return 2; }
@@ -80,7 +79,7 @@ private:
     void CloseProcessGate();
 
     String server_;
-    std::atomic<DeviceState> state_{Closed};
+    std::atomic<DeviceState> state_ {Closed};
     Atomic::CriticalSection lock_;
     checked_value<uint32_t> inputCount_;
     checked_value<uint32_t> outputCount_;
@@ -99,16 +98,16 @@ private:
     checked_value<int32_t> latencyMs_;
     std::vector<float*> inputPointers_;
     std::vector<float*> outputPointers_;
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<uint32_t> stoppingCallbacks_{0};
-    std::atomic<bool> resetRequested_{false};
-    std::atomic<bool> serverGone_{false};
+    std::atomic<bool> stopRequested_ {false};
+    std::atomic<uint32_t> stoppingCallbacks_ {0};
+    std::atomic<bool> resetRequested_ {false};
+    std::atomic<bool> serverGone_ {false};
     // Open from Start to Stop; the cycles in progress are counted.
-    std::atomic<bool> processOpen_{false};
-    std::atomic<uint32_t> inProcess_{0};
-    std::atomic<uint64_t> xruns_{0};
+    std::atomic<bool> processOpen_ {false};
+    std::atomic<uint32_t> inProcess_ {0};
+    std::atomic<uint64_t> xruns_ {0};
     enum class Failure : uint8_t { None, ServerGone, NotReopened, NotRestarted };
-    std::atomic<Failure> failure_{Failure::None};
+    std::atomic<Failure> failure_ {Failure::None};
 };
 
 } // namespace Velmar::DriverBridge::ASIO

@@ -52,17 +52,29 @@ int32_t Int24Of(float x)
     return static_cast<int32_t>(scaled < 0.0f ? scaled - 0.5f : scaled + 0.5f);
 }
 
-bool IsBigEndian(int32_t type) { return type < 16; }
+bool IsBigEndian(int32_t type)
+{
+    return type < 16;
+}
 
 // Left shift of the packed 32-bit types (16, 18, 20, 24 bits in the low part).
 int PackShift(int32_t type)
 {
     switch (type) {
-    case Int32MSB16: case Int32LSB16: return 16;
-    case Int32MSB18: case Int32LSB18: return 14;
-    case Int32MSB20: case Int32LSB20: return 12;
-    case Int32MSB24: case Int32LSB24: return 8;
-    default: return 0;
+    case Int32MSB16:
+    case Int32LSB16:
+        return 16;
+    case Int32MSB18:
+    case Int32LSB18:
+        return 14;
+    case Int32MSB20:
+    case Int32LSB20:
+        return 12;
+    case Int32MSB24:
+    case Int32LSB24:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -71,13 +83,30 @@ int PackShift(int32_t type)
 uint32_t SampleTypeBytes(int32_t type)
 {
     switch (type) {
-    case Int16MSB: case Int16LSB: return 2;
-    case Int24MSB: case Int24LSB: return 3;
-    case Int32MSB: case Int32LSB: case Float32MSB: case Float32LSB:
-    case Int32MSB16: case Int32MSB18: case Int32MSB20: case Int32MSB24:
-    case Int32LSB16: case Int32LSB18: case Int32LSB20: case Int32LSB24: return 4;
-    case Float64MSB: case Float64LSB: return 8;
-    default: return 0;
+    case Int16MSB:
+    case Int16LSB:
+        return 2;
+    case Int24MSB:
+    case Int24LSB:
+        return 3;
+    case Int32MSB:
+    case Int32LSB:
+    case Float32MSB:
+    case Float32LSB:
+    case Int32MSB16:
+    case Int32MSB18:
+    case Int32MSB20:
+    case Int32MSB24:
+    case Int32LSB16:
+    case Int32LSB18:
+    case Int32LSB20:
+    case Int32LSB24:
+        return 4;
+    case Float64MSB:
+    case Float64LSB:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -93,8 +122,8 @@ void NativeToFloat(int32_t type, const void* native, float* out, uint32_t frames
     case 3:
         for (uint32_t i = 0; i < frames; ++i) {
             const unsigned char* s = bytes + 3 * i;
-            const uint32_t raw = swap ? (uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2])
-                                      : (uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0]);
+            const uint32_t raw = swap ? (uint32_t {s[0]} << 16 | uint32_t {s[1]} << 8 | s[2])
+                                      : (uint32_t {s[2]} << 16 | uint32_t {s[1]} << 8 | s[0]);
             const int32_t value = static_cast<int32_t>(raw << 8) >> 8;
             out[i] = static_cast<float>(value) * 0x1p-23f;
         }

@@ -40,8 +40,7 @@ void FloatToNative(int32_t type, const float* in, void* native, uint32_t frames)
 class SampleConverter {
 public:
     // False when a type is unknown.
-    bool Configure(const std::vector<int32_t>& inputTypes, const std::vector<int32_t>& outputTypes,
-                   uint32_t blockSize);
+    bool Configure(const std::vector<int32_t>& inputTypes, const std::vector<int32_t>& outputTypes, uint32_t blockSize);
     void ConvertInputs(const void* const* native, float* const* floats) const;
     void ConvertOutputs(const float* const* floats, void* const* native) const;
 

@@ -123,15 +123,15 @@ uint32_t DeviceMME::Open(AudioCallback callback, void* user, float sampleRate, c
 
     const uint32_t larger = std::max(inputChannels_, outputChannels_);
     const uint32_t batch = outputBuffers_ / 4 + 1;
-    inputNative_.assign(size_t{blockSize_} * inputChannels_ * Platform::Audio::BytesPerSample(inputWidth_), 0);
-    outputNative_.assign(size_t{blockSize_} * outputChannels_ * Platform::Audio::BytesPerSample(outputWidth_) * batch,
+    inputNative_.assign(size_t {blockSize_} * inputChannels_ * Platform::Audio::BytesPerSample(inputWidth_), 0);
+    outputNative_.assign(size_t {blockSize_} * outputChannels_ * Platform::Audio::BytesPerSample(outputWidth_) * batch,
                          0);
-    inputStaging_.assign(size_t{blockSize_} * inputChannels_, 0.0f);
-    outputStaging_.assign(size_t{blockSize_} * outputChannels_, 0.0f);
-    channelArea_.assign(size_t{blockSize_} * larger, 0.0f);
+    inputStaging_.assign(size_t {blockSize_} * inputChannels_, 0.0f);
+    outputStaging_.assign(size_t {blockSize_} * outputChannels_, 0.0f);
+    channelArea_.assign(size_t {blockSize_} * larger, 0.0f);
     channelPointers_.resize(larger);
     for (uint32_t c = 0; c < larger; ++c)
-        channelPointers_[c] = channelArea_.data() + size_t{blockSize_} * c;
+        channelPointers_[c] = channelArea_.data() + size_t {blockSize_} * c;
     gone_ = false;
     state_ = DeviceState::Open;
     return Success;
@@ -221,15 +221,15 @@ void DeviceMME::RenderBlock(unsigned char* native)
         startValid_ = true;
         blocks_ = 0;
     }
-    const uint32_t stamp =
-        startTick_ + RoundedMs(static_cast<double>(blocks_) * blockSize_ / static_cast<double>(*sampleRate_));
+    const uint32_t stamp = startTick_ +
+                           RoundedMs(static_cast<double>(blocks_) * blockSize_ / static_cast<double>(*sampleRate_));
     callback_(user_, blockSize_, channelPointers_.data(), channelPointers_.data(), stamp, blocks_ == 0);
     ++blocks_;
     if (!native)
         return;
     for (uint32_t c = 0; c < outputChannels_; ++c)
         for (uint32_t i = 0; i < blockSize_; ++i)
-            outputStaging_[size_t{i} * outputChannels_ + c] = channelPointers_[c][i];
+            outputStaging_[size_t {i} * outputChannels_ + c] = channelPointers_[c][i];
     ASIO::FloatToNative(SampleTypeOf(outputWidth_), outputStaging_.data(), native, blockSize_ * outputChannels_);
 }
 
@@ -240,7 +240,7 @@ void DeviceMME::Run()
     const bool hasInput = input_ && inputChannels_ > 0;
     const bool hasOutput = output_ && outputChannels_ > 0;
     const uint32_t batch = outputBuffers_ / 4 + 1;
-    const size_t blockBytes = size_t{blockSize_} * outputChannels_ * Platform::Audio::BytesPerSample(outputWidth_);
+    const size_t blockBytes = size_t {blockSize_} * outputChannels_ * Platform::Audio::BytesPerSample(outputWidth_);
     uint32_t pending = 0; // blocks waiting for the first, combined write
     bool batching = hasOutput;
     while (!abort_.load()) {
@@ -285,7 +285,7 @@ void DeviceMME::Run()
                                     blockSize_ * inputChannels_);
                 for (uint32_t c = 0; c < inputChannels_; ++c)
                     for (uint32_t i = 0; i < blockSize_; ++i)
-                        channelPointers_[c][i] = inputStaging_[size_t{i} * inputChannels_ + c];
+                        channelPointers_[c][i] = inputStaging_[size_t {i} * inputChannels_ + c];
             }
         } else {
             std::memset(channelArea_.data(), 0, channelArea_.size() * sizeof(float));

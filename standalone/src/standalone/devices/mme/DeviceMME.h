@@ -31,8 +31,7 @@ public:
     uint32_t Open(AudioCallback callback, void* user, float sampleRate, checked_value<float> firstAlternative,
                   checked_value<float> secondAlternative, const std::vector<uint32_t>& inputs,
                   const std::vector<uint32_t>& outputs, checked_value<uint32_t> blockSize,
-                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers,
-                  String& error) override;
+                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers, String& error) override;
     float GetSampleRate() override { return sampleRate_.ValueOr(0.0f); }
     uint32_t GetBlockSize() override { return blockSize_; }
     uint32_t GetInputBufferCount() override { return input_ ? inputBuffers_ : 0; }
@@ -65,7 +64,7 @@ public:
 private:
     struct Negotiated {
         std::unique_ptr<Platform::Audio::PcmStream> stream;
-        Platform::Audio::PcmWidth width{};
+        Platform::Audio::PcmWidth width {};
         float rate = 0.0f;
         int error = 0;
     };
@@ -79,12 +78,12 @@ private:
     std::string inputName_;
     std::string outputName_;
     std::shared_ptr<Platform::Audio::PcmBackend> backend_;
-    std::atomic<DeviceState> state_{Closed};
+    std::atomic<DeviceState> state_ {Closed};
     Atomic::CriticalSection lock_;
     std::unique_ptr<Platform::Audio::PcmStream> input_;
     std::unique_ptr<Platform::Audio::PcmStream> output_;
-    Platform::Audio::PcmWidth inputWidth_{};
-    Platform::Audio::PcmWidth outputWidth_{};
+    Platform::Audio::PcmWidth inputWidth_ {};
+    Platform::Audio::PcmWidth outputWidth_ {};
     AudioCallback callback_ = nullptr;
     void* user_ = nullptr;
     uint32_t inputChannels_ = 0;
@@ -103,10 +102,10 @@ private:
     std::vector<float> outputStaging_;
     std::vector<float> channelArea_;
     std::vector<float*> channelPointers_;
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> abort_{true};
-    std::atomic<uint64_t> dropouts_{0};
-    std::atomic<bool> gone_{false};
+    std::atomic<bool> stopRequested_ {false};
+    std::atomic<bool> abort_ {true};
+    std::atomic<uint64_t> dropouts_ {0};
+    std::atomic<bool> gone_ {false};
     uint32_t startTick_ = 0;
     bool startValid_ = false;
     uint32_t blocks_ = 0;

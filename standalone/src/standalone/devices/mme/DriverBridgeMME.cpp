@@ -21,8 +21,8 @@ std::string PcmName(DeviceSelector selector, const std::vector<std::string>& nam
 } // namespace
 
 DriverBridgeMME::DriverBridgeMME(std::shared_ptr<Platform::Audio::PcmBackend> backend)
-    : backend_(backend ? std::move(backend) : std::shared_ptr<Platform::Audio::PcmBackend>(
-                                                  Platform::Audio::CreateAlsaBackend()))
+    : backend_(backend ? std::move(backend)
+                       : std::shared_ptr<Platform::Audio::PcmBackend>(Platform::Audio::CreateAlsaBackend()))
 {
 }
 

@@ -162,7 +162,7 @@ uint32_t DeviceZMQ::Open(AudioCallback callback, void* user, float sampleRate, c
         error = initError_.IsEmpty() ? String("The network audio source is not running") : initError_;
         return OpenFailed;
     }
-    const CallbackBinding binding{callback, user, static_cast<uint32_t>(outputs.size())};
+    const CallbackBinding binding {callback, user, static_cast<uint32_t>(outputs.size())};
     if (!Request(Control::kOpen, &binding, sizeof binding)) {
         error = String("The network audio source did not answer");
         return OpenFailed;

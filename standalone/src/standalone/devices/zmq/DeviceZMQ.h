@@ -38,8 +38,7 @@ public:
     uint32_t Open(AudioCallback callback, void* user, float sampleRate, checked_value<float> firstAlternative,
                   checked_value<float> secondAlternative, const std::vector<uint32_t>& inputs,
                   const std::vector<uint32_t>& outputs, checked_value<uint32_t> blockSize,
-                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers,
-                  String& error) override;
+                  checked_value<uint32_t> inputBuffers, checked_value<uint32_t> outputBuffers, String& error) override;
     float GetSampleRate() override { return sampleRate_.ValueOr(0.0f); }
     uint32_t GetBlockSize() override { return kBlockSize; }
     uint32_t GetInputBufferCount() override { return 0; }
@@ -79,7 +78,7 @@ private:
     checked_value<float> sampleRate_;
     checked_value<float> peerRate_;
     std::vector<uint32_t> outputs_;
-    std::atomic<DeviceState> state_{Closed};
+    std::atomic<DeviceState> state_ {Closed};
     std::unique_ptr<Util::TaskQueue> tasks_;
     std::shared_ptr<ZMQAudioSource> source_;
     std::shared_ptr<zmq::context_t> context_;

@@ -40,10 +40,17 @@ bool ReadDouble(const std::vector<msgpack::object>& e, size_t i, double& value)
     // msgpack writers put a whole-numbered double (48000.0) as an integer.
     switch (e[i].type) {
     case msgpack::type::FLOAT64:
-    case msgpack::type::FLOAT32: value = e[i].via.f64; return true;
-    case msgpack::type::POSITIVE_INTEGER: value = static_cast<double>(e[i].via.u64); return true;
-    case msgpack::type::NEGATIVE_INTEGER: value = static_cast<double>(e[i].via.i64); return true;
-    default: return false;
+    case msgpack::type::FLOAT32:
+        value = e[i].via.f64;
+        return true;
+    case msgpack::type::POSITIVE_INTEGER:
+        value = static_cast<double>(e[i].via.u64);
+        return true;
+    case msgpack::type::NEGATIVE_INTEGER:
+        value = static_cast<double>(e[i].via.i64);
+        return true;
+    default:
+        return false;
     }
 }
 

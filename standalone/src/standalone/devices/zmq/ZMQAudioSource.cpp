@@ -29,13 +29,9 @@ double SystemClock()
 
 ZMQAudioSource::ZMQAudioSource(std::shared_ptr<zmq::context_t> context, std::string peerEndpoint,
                                const std::string& controlEndpoint, uint32_t blockSize, Clock clock)
-    : context_(std::move(context)),
-      peerEndpoint_(std::move(peerEndpoint)),
-      blockSize_(blockSize),
-      clock_(clock ? std::move(clock) : Clock(&SystemClock)),
-      peer_(*context_, zmq::socket_type::router),
-      control_(*context_, zmq::socket_type::rep),
-      samples_(static_cast<size_t>(kMaxOutputs) * blockSize, 0.0f),
+    : context_(std::move(context)), peerEndpoint_(std::move(peerEndpoint)), blockSize_(blockSize),
+      clock_(clock ? std::move(clock) : Clock(&SystemClock)), peer_(*context_, zmq::socket_type::router),
+      control_(*context_, zmq::socket_type::rep), samples_(static_cast<size_t>(kMaxOutputs) * blockSize, 0.0f),
       silence_(blockSize, 0.0f)
 {
     for (uint32_t c = 0; c < kMaxOutputs; ++c)
@@ -84,8 +80,7 @@ void ZMQAudioSource::ServePeer()
     zmq::message_t part;
     // What is left of a message that cannot be a request.
     const auto drain = [&] {
-        while (part.more() && peer_.recv(part, zmq::recv_flags::dontwait)) {
-        }
+        while (part.more() && peer_.recv(part, zmq::recv_flags::dontwait)) {}
     };
     if (!peer_.recv(part, zmq::recv_flags::dontwait))
         return;
@@ -107,11 +102,21 @@ void ZMQAudioSource::ServePeer()
 
     const PeerReply reply = session_.Handle(identity, command, payload, clock_());
     switch (reply.kind) {
-    case PeerReply::ConnectOk: SendWordReply(identity, "CONNECT_OK", &reply.payload); break;
-    case PeerReply::ConnectBusy: SendWordReply(identity, "CONNECT_BUSY", &reply.payload); break;
-    case PeerReply::SinkReset: SendWordReply(identity, "SINK_RESET", nullptr); break;
-    case PeerReply::SinkAudio: SendAudio(identity, reply.blocks, reply.firstBlockTime); break;
-    case PeerReply::Empty: SendEmptyReply(identity); break;
+    case PeerReply::ConnectOk:
+        SendWordReply(identity, "CONNECT_OK", &reply.payload);
+        break;
+    case PeerReply::ConnectBusy:
+        SendWordReply(identity, "CONNECT_BUSY", &reply.payload);
+        break;
+    case PeerReply::SinkReset:
+        SendWordReply(identity, "SINK_RESET", nullptr);
+        break;
+    case PeerReply::SinkAudio:
+        SendAudio(identity, reply.blocks, reply.firstBlockTime);
+        break;
+    case PeerReply::Empty:
+        SendEmptyReply(identity);
+        break;
     }
 }
 
@@ -182,8 +187,8 @@ const float* ZMQAudioSource::GetChannel(uint32_t channel) const
 
 void ZMQAudioSource::Answer(const std::string& word, const void* extra, size_t extraSize)
 {
-    control_.send(zmq::buffer(word), extra ? zmq::send_flags::sndmore | zmq::send_flags::dontwait
-                                           : zmq::send_flags::dontwait);
+    control_.send(zmq::buffer(word),
+                  extra ? zmq::send_flags::sndmore | zmq::send_flags::dontwait : zmq::send_flags::dontwait);
     if (extra)
         control_.send(zmq::const_buffer(extra, extraSize), zmq::send_flags::dontwait);
 }

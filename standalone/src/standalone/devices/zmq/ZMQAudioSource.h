@@ -56,8 +56,8 @@ public:
 
     // Binds the peer endpoint (raises zmq::error_t when another program holds it) and
     // connects to the control endpoint. UI thread.
-    ZMQAudioSource(std::shared_ptr<zmq::context_t> context, std::string peerEndpoint, const std::string& controlEndpoint,
-                   uint32_t blockSize, Clock clock);
+    ZMQAudioSource(std::shared_ptr<zmq::context_t> context, std::string peerEndpoint,
+                   const std::string& controlEndpoint, uint32_t blockSize, Clock clock);
     virtual ~ZMQAudioSource();
     ZMQAudioSource(const ZMQAudioSource&) = delete;
     ZMQAudioSource& operator=(const ZMQAudioSource&) = delete;
@@ -104,7 +104,7 @@ private:
     // One block per output, and one of silence for the channels beyond them.
     std::vector<float> samples_;
     std::vector<float> silence_;
-    std::array<float*, kMaxOutputs> outputs_{};
+    std::array<float*, kMaxOutputs> outputs_ {};
     uint32_t rendered_ = 0;
 };
 

@@ -42,9 +42,18 @@ Encoder::Encoder(const Format& format, const String& path, bool* ok)
     const bool accepted = (bytesPerSample_ == 2 && !format.isFloat) || (bytesPerSample_ == 4 && format.isFloat);
     if (!accepted)
         return;
-    const uint8_t fmt[24] = {'f', 'm', 't', ' ', 16, 0, 0, 0,
-                             static_cast<uint8_t>(format.isFloat ? 3 : 1), 0,
-                             static_cast<uint8_t>(channels_), static_cast<uint8_t>(channels_ >> 8)};
+    const uint8_t fmt[24] = {'f',
+                             'm',
+                             't',
+                             ' ',
+                             16,
+                             0,
+                             0,
+                             0,
+                             static_cast<uint8_t>(format.isFloat ? 3 : 1),
+                             0,
+                             static_cast<uint8_t>(channels_),
+                             static_cast<uint8_t>(channels_ >> 8)};
     if (!Put(fmt, 12) || !PutLe32(sampleRate_) || !PutLe32(channels_ * bytesPerSample_ * sampleRate_))
         return;
     const uint16_t block = static_cast<uint16_t>(channels_ * bytesPerSample_);
@@ -87,7 +96,7 @@ bool Encoder::Write(uint32_t frameCount, const float* interleaved)
 {
     if (frameCount == 0)
         return true;
-    const uint64_t samples = uint64_t{frameCount} * channels_;
+    const uint64_t samples = uint64_t {frameCount} * channels_;
     const uint64_t bytes = samples * bytesPerSample_;
     const uint64_t dataSize = framesWritten_ * channels_ * bytesPerSample_;
     // Both size fields must stay representable.

@@ -1,9 +1,9 @@
 #include "ui/composite/Box.h"
 
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/Palette.h"
 
 #include <gtest/gtest.h>

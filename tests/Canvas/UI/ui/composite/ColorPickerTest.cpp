@@ -41,9 +41,14 @@ TEST(ColorConversions, HsvAndRgbConvertBothWays)
         Rgb rgb;
         Hsv hsv;
     } cases[] = {
-        {{255, 0, 0}, {0, 1, 1}},           {{0, 255, 0}, {1.0 / 3, 1, 1}},  {{0, 0, 255}, {2.0 / 3, 1, 1}},
-        {{255, 0, 255}, {5.0 / 6, 1, 1}},   {{255, 255, 0}, {1.0 / 6, 1, 1}}, {{128, 128, 128}, {0, 0, 128.0 / 255}},
-        {{0, 0, 0}, {0, 0, 0}},             {{255, 0, 128}, {1 - 128.0 / 255 / 6, 1, 1}},
+        {{255, 0, 0}, {0, 1, 1}},
+        {{0, 255, 0}, {1.0 / 3, 1, 1}},
+        {{0, 0, 255}, {2.0 / 3, 1, 1}},
+        {{255, 0, 255}, {5.0 / 6, 1, 1}},
+        {{255, 255, 0}, {1.0 / 6, 1, 1}},
+        {{128, 128, 128}, {0, 0, 128.0 / 255}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{255, 0, 128}, {1 - 128.0 / 255 / 6, 1, 1}},
         {{63.75, 127.5, 127.5}, {0.5, 0.5, 0.5}},
     };
     for (const Case& c : cases) {
@@ -76,10 +81,7 @@ struct ColorPickerTest : TextFixture::Canvas {
         picker->ColorChanging.connect([this](unsigned c) { changing.push_back(c); });
         picker->ColorChanged.connect([this](unsigned c) { changed.push_back(c); });
     }
-    void Make(int height)
-    {
-        picker->SetBounds(0, 0, 400, height);
-    }
+    void Make(int height) { picker->SetBounds(0, 0, 400, height); }
     std::string Label(int i) const { return picker->GetRadioButton(i)->GetButtonText().CStr(); }
     void Edited(const char* colour, const char* alpha)
     {
@@ -105,13 +107,20 @@ TEST_F(ColorPickerTest, ChildrenAreLaidOutFromTheSize)
         const char* name;
         UI::Rect bounds;
     } cases[] = {
-        {"ColorPicker Gradient 2D", {5, 294, 5, 294}}, {"ColorPicker Gradient 1D", {299, 313, 5, 294}},
-        {"RGBASliderGroup 0", {30, 249, 72, 96}},      {"RGBASliderGroup 1", {30, 249, 112, 136}},
-        {"RGBASliderGroup 3", {30, 249, 192, 216}},    {"ColorPicker Box", {318, 377, 5, 64}},
-        {"Checker 0", {318, 323, 5, 10}},              {"Checker 19", {372, 377, 11, 16}},
-        {"Checker 99", {372, 377, 59, 64}},            {"Color Edit", {323, 382, 75, 92}},
-        {"Alpha Edit", {362, 381, 94, 111}},           {"Hue Button", {323, 0, 117, 130}},
-        {"Value Button", {323, 0, 149, 162}},          {"Accept Button", {323, 392, 250, 269}},
+        {"ColorPicker Gradient 2D", {5, 294, 5, 294}},
+        {"ColorPicker Gradient 1D", {299, 313, 5, 294}},
+        {"RGBASliderGroup 0", {30, 249, 72, 96}},
+        {"RGBASliderGroup 1", {30, 249, 112, 136}},
+        {"RGBASliderGroup 3", {30, 249, 192, 216}},
+        {"ColorPicker Box", {318, 377, 5, 64}},
+        {"Checker 0", {318, 323, 5, 10}},
+        {"Checker 19", {372, 377, 11, 16}},
+        {"Checker 99", {372, 377, 59, 64}},
+        {"Color Edit", {323, 382, 75, 92}},
+        {"Alpha Edit", {362, 381, 94, 111}},
+        {"Hue Button", {323, 0, 117, 130}},
+        {"Value Button", {323, 0, 149, 162}},
+        {"Accept Button", {323, 392, 250, 269}},
         {"Reject Button", {323, 392, 272, 291}},
     };
     for (const Case& c : cases) {
@@ -200,7 +209,7 @@ TEST_F(ColorPickerTest, TypedColourTakesTheAlphaEditUnlessItCarriesItsOwn)
         const char* alpha;
         unsigned result;
     } cases[] = {
-        {"00ff00", "80", 0x8000FF00u},   {"00ff00.40", "80", 0x4000FF00u}, {"#00FF00", "c0", 0xC000FF00u},
+        {"00ff00", "80", 0x8000FF00u},     {"00ff00.40", "80", 0x4000FF00u}, {"#00FF00", "c0", 0xC000FF00u},
         {"336699", "zz", 0xFF336699u},     // the alpha edit does not parse: opaque, as read
         {"#336699.10", "20", 0x20336699u}, // ten characters: the alpha edit wins
         {"336699", "1c0", 0xC0336699u},    // its low eight bits
@@ -235,8 +244,8 @@ TEST_F(ColorPickerTest, ADragOnTheSquareSettlesOnValuesTheMarkersShow)
     // x is saturation, y is value up from the bottom.
     Rgb rgb {};
     UI::HsvToRgb(0.0, 100.0 / 289, (289 - 60) / 289.0, rgb.r, rgb.g, rgb.b);
-    const unsigned expected = 0xFF000000u | static_cast<unsigned>(std::round(rgb.r)) << 16
-                              | static_cast<unsigned>(std::round(rgb.g)) << 8 | static_cast<unsigned>(std::round(rgb.b));
+    const unsigned expected = 0xFF000000u | static_cast<unsigned>(std::round(rgb.r)) << 16 |
+                              static_cast<unsigned>(std::round(rgb.g)) << 8 | static_cast<unsigned>(std::round(rgb.b));
     EXPECT_EQ(picker->GetColor(), expected);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(changed.back(), expected);
@@ -359,12 +368,14 @@ TEST_F(ColorPickerTest, SquareWritesOnlyInsideTheSurfaceAndTheClip)
 {
     UI::ColorPickerGradient2D square(&frame, nullptr, "Square");
     square.SetBounds(0, 0, 41, 21);
-    square.SetFixedValue(0.0); // hue 0: saturation across, value up
+    square.SetFixedValue(0.0);       // hue 0: saturation across, value up
     square.SetMarker(20, 10, false); // the cross-hair inside the square
     UI::MemoryDrawContext context("Surface");
     context.SetSize({30, 30});
     context.DrawRect({0, 29, 0, 29}, 1, 0xFF0000FFu, 255);
-    const auto pixel = [&](int x, int y) { return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]; };
+    const auto pixel = [&](int x, int y) {
+        return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x];
+    };
     struct Case {
         UI::Point origin;
         UI::Rect clip;
@@ -379,8 +390,8 @@ TEST_F(ColorPickerTest, SquareWritesOnlyInsideTheSurfaceAndTheClip)
         square.Draw(context);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 30; ++x) {
-                const bool inside = c.clip.Contains({x, y}) && x - c.origin.x >= 0 && x - c.origin.x < 41
-                                    && y - c.origin.y >= 0 && y - c.origin.y < 21;
+                const bool inside = c.clip.Contains({x, y}) && x - c.origin.x >= 0 && x - c.origin.x < 41 &&
+                                    y - c.origin.y >= 0 && y - c.origin.y < 21;
                 if (!inside) {
                     ASSERT_EQ(pixel(x, y), 0xFF0000FFu) << x << ", " << y;
                 }
@@ -397,7 +408,7 @@ TEST_F(ColorPickerTest, SquareWritesOnlyInsideTheSurfaceAndTheClip)
     EXPECT_EQ(pixel(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(20, 0), 0xFFFF0000u);
     EXPECT_EQ(pixel(20, 20), 0xFF000000u);
-    EXPECT_EQ(pixel(0, 19), 0xFF0D0D0Du); // value 1/20 rounded: 12.75 -> 13
+    EXPECT_EQ(pixel(0, 19), 0xFF0D0D0Du);  // value 1/20 rounded: 12.75 -> 13
     EXPECT_EQ(pixel(10, 10), 0xFFFFFFFFu); // the cross-hair
     EXPECT_EQ(pixel(11, 11), 0xFF000000u); // its shadow
 }
@@ -412,7 +423,9 @@ TEST_F(ColorPickerTest, StripRowsRunFromTheBottomWithTheMarkerAcross)
     context.SetClipRect({0, 14, 0, 10});
     context.DrawRect({0, 14, 0, 10}, 1, 0xFF0000FFu, 255);
     strip.Draw(context);
-    const auto pixel = [&](int x, int y) { return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]; };
+    const auto pixel = [&](int x, int y) {
+        return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x];
+    };
     EXPECT_EQ(pixel(3, 10), 0xFF7F0000u); // hue 0 at half value, truncated
     EXPECT_EQ(pixel(11, 10), 0xFF7F0000u);
     EXPECT_EQ(pixel(2, 10), 0xFF0000FFu);  // three pixels clear at the left

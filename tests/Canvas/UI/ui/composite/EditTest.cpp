@@ -7,9 +7,9 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Font.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

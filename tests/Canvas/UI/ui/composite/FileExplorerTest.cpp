@@ -15,7 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-String S(const std::string& text) { return Bytes(text); }
+String S(const std::string& text)
+{
+    return Bytes(text);
+}
 using Tree = FileTree;
 
 // The rows as "depth name", folders marked with "/" and "+" when expanded.
@@ -25,8 +28,8 @@ Strings Shown(const UI::FileExplorer& model)
     model.BuildRows(rows);
     Strings out;
     for (const auto& row : rows)
-        out.push_back(std::to_string(row.depth) + " " + row.displayName.CStr()
-                      + (row.folder ? (row.expanded ? "/+" : "/") : ""));
+        out.push_back(std::to_string(row.depth) + " " + row.displayName.CStr() +
+                      (row.folder ? (row.expanded ? "/+" : "/") : ""));
     return out;
 }
 
@@ -38,21 +41,21 @@ TEST(FileExplorerNames, NaturalOrderComparesDigitRunsByValueAndOtherBytesSigned)
         std::string a, b;
     } ascending[] = {
         {"Take 2", "Take 10"},
-        {"file7", "file07"},   // equal value: fewer leading zeros first
+        {"file7", "file07"}, // equal value: fewer leading zeros first
         {"file07", "file8"},
         {"file9", "file10"},
         {"a", "a1"},
         {"a1", "a2"},
         {"a2", "a10"},
         {"a10", "b"},
-        {"1x", "x"},           // a digit run before any other run
-        {"B", "a"},            // bytes, no case folding
-        {"\xC3\xA9", "e"},     // bytes from 0x80 sort before ASCII
+        {"1x", "x"},       // a digit run before any other run
+        {"B", "a"},        // bytes, no case folding
+        {"\xC3\xA9", "e"}, // bytes from 0x80 sort before ASCII
         {"", "a"},
-        {"ab", "ab\x80"},      // a prefix run is smaller
+        {"ab", "ab\x80"}, // a prefix run is smaller
         {"0", "00"},
-        {"x\xB2", "x3"},       // the Latin-1 superscript two is a digit byte, and signed
-        {"x9", "x\xB2\xB3"},   // one digit before two
+        {"x\xB2", "x3"},     // the Latin-1 superscript two is a digit byte, and signed
+        {"x9", "x\xB2\xB3"}, // one digit before two
     };
     for (const Case& c : ascending) {
         SCOPED_TRACE(c.a + " < " + c.b);
@@ -95,8 +98,8 @@ TEST(FileExplorerModel, FoldersByBytesFilesLowerCasedAndFiltersByteExact)
     model.SetFilters({String(".wav")});
     model.SetRootFolder(tree.Root());
     // A hidden folder stays; a hidden file and a file whose extension differs in case do not.
-    EXPECT_EQ(Shown(model), (Strings {"1 .cache/", "1 Alpha/", "1 alpha2/", "1 beta/", "1 Kick 1", "1 kick 2",
-                                      "1 Kick 10"}));
+    EXPECT_EQ(Shown(model),
+              (Strings {"1 .cache/", "1 Alpha/", "1 alpha2/", "1 beta/", "1 Kick 1", "1 kick 2", "1 Kick 10"}));
 
     UI::FileExplorer all;
     all.SetFilters({});
@@ -195,8 +198,8 @@ TEST(FileExplorerModel, RevealAndExpansionFlags)
     EXPECT_EQ(std::string(listed[1].CStr()), tree.At("a/b"));
     EXPECT_EQ(Shown(model)[1], "2 b/+");
     EXPECT_TRUE(model.ToggleExpanded(S(tree.At("c"))));
-    EXPECT_FALSE(model.ToggleExpanded(S(tree.At("c/"))));          // byte for byte
-    EXPECT_TRUE(model.ToggleExpanded(tree.Root()));                // the root stays open
+    EXPECT_FALSE(model.ToggleExpanded(S(tree.At("c/")))); // byte for byte
+    EXPECT_TRUE(model.ToggleExpanded(tree.Root()));       // the root stays open
     EXPECT_TRUE(model.GetRootNode().IsExpanded());
 }
 

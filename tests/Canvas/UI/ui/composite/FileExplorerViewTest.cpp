@@ -7,12 +7,12 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/ScrollBar.h"
-#include "ui/core/DIBits.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/Font.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/Font.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,10 @@ using Strings = std::vector<std::string>;
 constexpr unsigned kCtrl = UI::MouseFlag::kCtrl;
 constexpr unsigned kShift = UI::MouseFlag::kShift;
 
-std::shared_ptr<UI::DIBits> Square(int side, uint32_t color) { return UI::DIBits::Create(side, side, color, true); }
+std::shared_ptr<UI::DIBits> Square(int side, uint32_t color)
+{
+    return UI::DIBits::Create(side, side, color, true);
+}
 
 // Hooks recorded, as a subclass sees them.
 struct RecordingView : UI::FileExplorerView {
@@ -51,8 +54,8 @@ struct FileExplorerViewTest : testing::Test {
     {
         canvas.SetFont(0, std::make_shared<UI::Font>(&canvas, TextFixture::Mono()));
         platform.SetMessageBoxPresenter([this](const UI::Native::MessageBoxRequest& request) {
-            prompts.push_back(std::string(String::FromWide(request.caption.c_str()).CStr()) + " "
-                              + String::FromWide(request.text.c_str()).CStr());
+            prompts.push_back(std::string(String::FromWide(request.caption.c_str()).CStr()) + " " +
+                              String::FromWide(request.text.c_str()).CStr());
             return answer;
         });
     }
@@ -66,18 +69,17 @@ struct FileExplorerViewTest : testing::Test {
     void Show(const Strings& entries, std::vector<String> filters = {})
     {
         tree = std::make_unique<FileTree>(entries);
-        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u),
-                                             Square(11, 0xFF60C060u), Square(11, 0xFF80E080u),
-                                             Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
+        UI::FileExplorerView::Images images {Square(11, 0xFF808080u), Square(11, 0xFFA0A0A0u), Square(11, 0xFF60C060u),
+                                             Square(11, 0xFF80E080u), Square(12, 0xFFC0A040u), Square(12, 0xFFE0C060u)};
         view = std::make_unique<RecordingView>(host.frame.get(), nullptr, "Files", 0, "", 0, images, false);
         view->SetBounds(0, 0, 200, 100);
         view->GetModel().SetFilters(filters);
         view->FileSelected.connect([this](const String& p, bool) { log.push_back("file " + Rel(p)); });
         view->FolderSelected.connect([this](const String& p, bool) { log.push_back("folder " + Rel(p)); });
-        view->FileMoved.connect([this](const String& a, const String& b) { log.push_back("moved " + Rel(a) + " " + Rel(b)); });
-        view->FolderRenamed.connect([this](const String& a, const String& b) {
-            log.push_back("renamed " + Rel(a) + " " + Rel(b));
-        });
+        view->FileMoved.connect(
+            [this](const String& a, const String& b) { log.push_back("moved " + Rel(a) + " " + Rel(b)); });
+        view->FolderRenamed.connect(
+            [this](const String& a, const String& b) { log.push_back("renamed " + Rel(a) + " " + Rel(b)); });
         view->FileActivated.connect([this](const String& p, bool) { log.push_back("activated " + Rel(p)); });
         view->SetRootFolder(tree->Root());
     }
@@ -93,9 +95,9 @@ struct FileExplorerViewTest : testing::Test {
     {
         Strings out;
         for (const auto& row : view->GetRows())
-            out.push_back(std::string(row.depth - 1, ' ') + row.displayName.CStr() + (row.folder ? "/" : "")
-                          + (row.expanded ? "+" : "")
-                          + (view->IsFileSelected(row.path) || view->IsFolderSelected(row.path) ? "*" : ""));
+            out.push_back(std::string(row.depth - 1, ' ') + row.displayName.CStr() + (row.folder ? "/" : "") +
+                          (row.expanded ? "+" : "") +
+                          (view->IsFileSelected(row.path) || view->IsFolderSelected(row.path) ? "*" : ""));
         return out;
     }
     Strings Selected() const
@@ -176,7 +178,7 @@ TEST_F(FileExplorerViewTest, PagesMoveByWholeRowsWhileDrawingAndHitsUseEveryPart
     EXPECT_EQ(view->HitTestRow({10, 0}), 3u);
     view->OnKeyDown(Key::kEnd, 0, 0);
     EXPECT_EQ(Selected(), (Strings {"f20"}));
-    EXPECT_EQ(view->GetFirstVisibleRow(), 15u); // row 19 is the last of the 5 whole slots
+    EXPECT_EQ(view->GetFirstVisibleRow(), 15u);                    // row 19 is the last of the 5 whole slots
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 20 * 19 - 100); // as far as the bar goes
     // Rows gone from the end: the first row follows the bar back, so rows still show.
     for (int i = 11; i <= 20; ++i)
@@ -222,8 +224,8 @@ TEST_F(FileExplorerViewTest, ABarInTheParentSitsBesideTheViewAndGoesWithIt)
 TEST_F(FileExplorerViewTest, WithoutACurrentRowEveryMovementKeySelectsTheFirstRow)
 {
     Show({"a/", "x", "y"});
-    for (const int key : {Key::kPageUp, Key::kPageDown, Key::kEnd, Key::kHome, Key::kLeft, Key::kUp, Key::kRight,
-                          Key::kDown}) {
+    for (const int key :
+         {Key::kPageUp, Key::kPageDown, Key::kEnd, Key::kHome, Key::kLeft, Key::kUp, Key::kRight, Key::kDown}) {
         SCOPED_TRACE(key);
         view->ClearFileSelection();
         view->ClearFolderSelection();
@@ -302,7 +304,8 @@ TEST_F(FileExplorerViewTest, AltClickOnAnArrowOpensTheWholeSubtreeAndARescanKeep
     windows->SetKeyState(Platform::Window::VK_MENU, false, false);
     EXPECT_EQ(Rows(), (Strings {"a/+", " b/+", "  c/+", "  in", "z/"}));
     EXPECT_EQ(view->GetExpandedPaths().size(), 3u);
-    EXPECT_EQ(view->hooks, (Strings {tree->At("a/") + " open", tree->At("a/b/") + " open", tree->At("a/b/c/") + " open"}));
+    EXPECT_EQ(view->hooks,
+              (Strings {tree->At("a/") + " open", tree->At("a/b/") + " open", tree->At("a/b/c/") + " open"}));
     EXPECT_TRUE(Selected().empty()); // arrows select nothing
     view->Rescan();
     EXPECT_EQ(Rows(), (Strings {"a/+", " b/+", "  c/+", "  in", "z/"}));
@@ -330,8 +333,8 @@ TEST_F(FileExplorerViewTest, SelectedFolderAndFileRowsFillWithTheSelectedColourA
     Strings fills;
     for (const auto& r : recorder.rects)
         if (r.style == 1)
-            fills.push_back(std::to_string(r.rect.top) + ".." + std::to_string(r.rect.bottom) + " "
-                            + std::to_string(r.color) + " " + std::to_string(r.alpha));
+            fills.push_back(std::to_string(r.rect.top) + ".." + std::to_string(r.rect.bottom) + " " +
+                            std::to_string(r.color) + " " + std::to_string(r.alpha));
     const std::string green = std::to_string(0xFF00FF00u);
     EXPECT_EQ(fills, (Strings {"0..18 " + green + " 125", "19..37 " + green + " 125"}));
     ASSERT_EQ(recorder.texts.size(), 2u);
@@ -340,10 +343,11 @@ TEST_F(FileExplorerViewTest, SelectedFolderAndFileRowsFillWithTheSelectedColourA
     EXPECT_EQ(recorder.texts[1].at.x, 3);
     // Ten properties by name and type, and the font type's seventeen names.
     const char* const properties[][2] = {
-        {"Text Font", "Text Font"}, {"Selected Text Color", "Color"}, {"Text Color", "Color"},
-        {"Outline Color", "Color"}, {"Selected Fill Color", "Color"}, {"Highlight Fill Color", "Color"},
-        {"Selected Fill Alpha", "UInt"}, {"Built-in Icon Offset", "Point"}, {"Text X-Offset", "Int"},
-        {"Allow Enter Functionality", "Bool"},
+        {"Text Font", "Text Font"},       {"Selected Text Color", "Color"},
+        {"Text Color", "Color"},          {"Outline Color", "Color"},
+        {"Selected Fill Color", "Color"}, {"Highlight Fill Color", "Color"},
+        {"Selected Fill Alpha", "UInt"},  {"Built-in Icon Offset", "Point"},
+        {"Text X-Offset", "Int"},         {"Allow Enter Functionality", "Bool"},
     };
     for (const auto& p : properties)
         EXPECT_EQ(view->GetPropertyEntry(p[0]).second.TypeName.ValueOr(String()), p[1]) << p[0];
@@ -590,11 +594,12 @@ TEST_F(FileExplorerViewTest, AcrossFileSystemsAFolderIsCopiedThenRemoved)
 {
     const fs::path other = fs::path("/dev/shm") / ("vesk-explorer-" + std::to_string(::getpid()));
     Show({"kit/one.xml", "kit/inner/two.xml", "loose.xml"}, {String(".xml")});
-    struct stat here {}, there {};
+    struct stat here {
+    }, there {};
     std::error_code error;
     fs::create_directories(other / "dest", error);
-    if (error || ::stat(tree->path.c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0
-        || here.st_dev == there.st_dev) {
+    if (error || ::stat(tree->path.c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
         fs::remove_all(other, error);
         GTEST_SKIP() << "no second file system";
     }

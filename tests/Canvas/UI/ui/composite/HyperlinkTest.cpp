@@ -2,9 +2,9 @@
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Palette.h"
+#include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,9 +32,9 @@ struct HyperlinkTest : TextFixture::Canvas {
         frame.SetNativeWindow(native, &surface);
         frame.SetFrameRect({0, 199, 0, 99});
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder = fs::path(tmp ? tmp : "/tmp")
-            / ("hyperlink-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder = fs::path(tmp ? tmp : "/tmp") /
+                 ("hyperlink-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "bin");
         log = folder / "opened.txt";
@@ -162,8 +162,8 @@ TEST_F(HyperlinkTest, OpensOnAReleaseInsideOrTheKeypadEnterOnly)
 TEST_F(HyperlinkTest, TargetsAreNeverRunAsCommands)
 {
     const std::string marker = (folder / "ran").string();
-    const std::string refused[] = {"", "`touch " + marker + "`", "$(touch " + marker + ")",
-                                   "-" + marker, "/bin/sh", "javascript:alert(1)"};
+    const std::string refused[] = {"",        "`touch " + marker + "`", "$(touch " + marker + ")", "-" + marker,
+                                   "/bin/sh", "javascript:alert(1)"};
     for (const std::string& target : refused) {
         SCOPED_TRACE(target);
         clicks = 0;

@@ -158,8 +158,8 @@ TEST_F(LegendTest, BarsShowTheirSwitchAndColours)
     std::vector<uint32_t> inside;
     for (int x = bar0.left - 1; x <= bar0.right + 1; ++x)
         inside.push_back(At(hidden, x, mid));
-    EXPECT_EQ(inside, repeat(repeat(repeat(repeat({kBackground}, 1, 0xffffffffu), 13, kBackground), 1, 0xffffffffu),
-                             1, kBackground));
+    EXPECT_EQ(inside, repeat(repeat(repeat(repeat({kBackground}, 1, 0xffffffffu), 13, kBackground), 1, 0xffffffffu), 1,
+                             kBackground));
     for (int x = bar0.left; x <= bar0.right; ++x)
         EXPECT_EQ(At(hidden, x, bar0.top), 0xffffffffu);
     EXPECT_EQ(At(hidden, bar0.left, bar0.top - 1), kBackground);
@@ -224,8 +224,8 @@ TEST_F(LegendTest, AClickHitsTheFirstItemUpToSevenPixelsRightOfItsBar)
         int x;
         bool handled;
         std::vector<int> clicked;
-    } cases[] = {{0, true, {0}},     {end0, true, {0}},  {end0 + 1, true, {1}},
-                 {end1, true, {1}},  {end2, true, {2}},  {end2 + 1, false, {}}};
+    } cases[] = {{0, true, {0}},    {end0, true, {0}}, {end0 + 1, true, {1}},
+                 {end1, true, {1}}, {end2, true, {2}}, {end2 + 1, false, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         clicked.clear();

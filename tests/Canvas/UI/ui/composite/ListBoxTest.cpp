@@ -449,8 +449,7 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
     const UI::Native::NativeWindow native = platform.CreateNativeWindow(0, false);
     UI::MemoryDrawContext surface("ListBox frame");
-    auto host = std::make_unique<UI::Frame>(&canvas, native, &surface, UI::Point {},
-                                            UI::Rect {0, 199, 0, 249});
+    auto host = std::make_unique<UI::Frame>(&canvas, native, &surface, UI::Point {}, UI::Rect {0, 199, 0, 249});
     auto shown = std::make_unique<UI::ListBox>(host.get(), nullptr, "Shown");
     host->AddTopLevelWindow(shown.get());
     for (int i = 0; i < 30; ++i)

@@ -22,7 +22,10 @@ namespace {
 constexpr uint32_t kNormalOff = 0xFF404040u, kNormalOn = 0xFF20C020u, kPressedOff = 0xFF202020u,
                    kPressedOn = 0xFF108010u, kOverlay = 0xFFFFFFFFu;
 
-std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color) { return UI::DIBits::Create(w, h, color, true); }
+std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color)
+{
+    return UI::DIBits::Create(w, h, color, true);
+}
 
 std::vector<uint8_t> SolidPng(int w, int h, uint32_t color)
 {
@@ -73,8 +76,8 @@ TEST_F(PixmapCheckBoxTest, FolderFillsTheStateImagesNotGivenAndTheFirstSizesTheB
     struct Case {
         bool checked, pressed;
         uint32_t pixel;
-    } cases[] = {{false, false, kNormalOff}, {true, false, kNormalOn}, {false, true, kPressedOff},
-                 {true, true, 0xFF0000FFu}};
+    } cases[] = {
+        {false, false, kNormalOff}, {true, false, kNormalOn}, {false, true, kPressedOff}, {true, true, 0xFF0000FFu}};
     for (const Case& c : cases) {
         param.SetValue(c.checked);
         box->SetPressed(c.pressed);
@@ -84,12 +87,16 @@ TEST_F(PixmapCheckBoxTest, FolderFillsTheStateImagesNotGivenAndTheFirstSizesTheB
 
 TEST_F(PixmapCheckBoxTest, PressShowsPressedUntilReleaseThenTheCheckedImage)
 {
-    UI::PixmapCheckBox::ImageSettings settings {"", "", Solid(12, 12, kNormalOff), Solid(12, 12, kNormalOn),
-                                                Solid(12, 12, kPressedOff), Solid(12, 12, kPressedOn), nullptr};
+    UI::PixmapCheckBox::ImageSettings settings {"",
+                                                "",
+                                                Solid(12, 12, kNormalOff),
+                                                Solid(12, 12, kNormalOn),
+                                                Solid(12, 12, kPressedOff),
+                                                Solid(12, 12, kPressedOn),
+                                                nullptr};
     auto box = Make(settings);
     EXPECT_EQ(box->GetController(), &param);
-    const char* files[] = {"pixmap-check-box-off.png", "pixmap-check-box-off-pressed.png",
-                           "pixmap-check-box-on.png"};
+    const char* files[] = {"pixmap-check-box-off.png", "pixmap-check-box-off-pressed.png", "pixmap-check-box-on.png"};
     EXPECT_NE(WriteScreenshotPng(PaintAlone(*box), 12, 12, files[0]), "");
     box->OnMouseDown({3, 3}, UI::MouseFlag::kLeft);
     EXPECT_EQ(Drawn(*box), kPressedOff);
@@ -112,8 +119,8 @@ TEST_F(PixmapCheckBoxTest, OverlayOnlyWithFocusAndItsIndicator)
     struct Case {
         bool focused, indicator;
         uint32_t pixel;
-    } cases[] = {{false, false, kNormalOff}, {false, true, kNormalOff}, {true, false, kNormalOff},
-                 {true, true, kOverlay}};
+    } cases[] = {
+        {false, false, kNormalOff}, {false, true, kNormalOff}, {true, false, kNormalOff}, {true, true, kOverlay}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.focused << c.indicator);
         UI::Frame fresh(&canvas);

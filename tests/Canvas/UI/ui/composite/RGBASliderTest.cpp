@@ -104,8 +104,8 @@ TEST_F(RGBASliderTest, StripCheckerboardAndPointer)
     struct Checker {
         int x, y;
         uint32_t grey;
-    } checkers[] = {{0, 3, kDark}, {4, 7, kDark}, {0, 8, kLight}, {0, 12, kLight}, {5, 3, kLight},
-                    {5, 8, kDark},  {10, 3, kDark}, {14, 12, kLight}};
+    } checkers[] = {{0, 3, kDark},  {4, 7, kDark}, {0, 8, kLight}, {0, 12, kLight},
+                    {5, 3, kLight}, {5, 8, kDark}, {10, 3, kDark}, {14, 12, kLight}};
     for (const Checker& c : checkers) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         const double shown = 1.0 - std::round(c.x / 100.0 * 255.0) / 255.0;
@@ -140,8 +140,8 @@ struct RGBASliderGroupTest : RGBASliderTest {
     RGBASliderGroupTest()
     {
         for (int i = 0; i < 4; ++i) {
-            params.push_back(std::make_unique<Controller::FloatParamMemory>(i == 3 ? 255.0f : 0.0f, 0.0f, 255.0f,
-                                                                             String()));
+            params.push_back(
+                std::make_unique<Controller::FloatParamMemory>(i == 3 ? 255.0f : 0.0f, 0.0f, 255.0f, String()));
             auto* group = new UI::RGBASliderGroup(&frame, &panel, String("Group %1").ArgInt(i), i, params.back().get());
             group->SetBounds(30, 10 + 41 * i, 256, 25);
             groups.push_back(group);
@@ -202,9 +202,8 @@ TEST_F(RGBASliderGroupTest, DoubleClickOnTheReadoutOpensTheEditor)
 {
     W::WindowDescription description;
     description.rect = {100, 499, 50, 349};
-    const W::Handle native = windows->CreateWindow(description, [](W::Handle, uint32_t, uint64_t, int64_t) {
-        return int64_t {0};
-    });
+    const W::Handle native = windows->CreateWindow(description,
+                                                   [](W::Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
     windows->ShowWindow(native, true, true);
     windows->SetFocus(native);
     {

@@ -6,11 +6,11 @@
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
-#include "ui/controls/Menu.h"
 #include "ui/composite/Slider.h"
+#include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <gtest/gtest.h>
 
@@ -339,8 +339,8 @@ TEST_F(SimpleSliderGroupTest, EditFromTheMenuOrTheReadoutTypesAValue)
     UI::Window parent(host.frame.get(), nullptr, "Parent");
     parent.SetBounds(0, 0, 400, 200);
     CountingParam gain(20.0f, 0.0f, 100.0f, "");
-    UI::SimpleSliderGroup typed(host.frame.get(), &parent, String("Gain"), String("Gain"),
-                                UI::Orientation::kHorizontal, &gain);
+    UI::SimpleSliderGroup typed(host.frame.get(), &parent, String("Gain"), String("Gain"), UI::Orientation::kHorizontal,
+                                &gain);
     typed.SetPosition(30, 40);
 
     // A right press on the slider, through the frame: the slider passes it to its group.

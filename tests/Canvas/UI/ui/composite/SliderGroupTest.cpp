@@ -6,13 +6,13 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
-#include "ui/controls/Menu.h"
 #include "ui/composite/Slider.h"
+#include "ui/controls/Menu.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ struct TestGroup : UI::SliderGroup {
         SetBounds(10, 20, 115, 20);
         slider_ = new UI::Slider(frame, this, "Cutoff Slider", 0);
         slider_->SetBounds(0, 0, 115, 20);
-        unitLabel_ = new UI::Text(frame, parent, "Cutoff Unit", String("Hz"), std::nullopt, kLayoutFull,
-                                  std::nullopt, 0xff000000u, std::nullopt, true);
-        label_ = new UI::Text(frame, parent, "Cutoff Label", String("Cutoff"), std::nullopt, kLayoutFull,
-                              std::nullopt, 0xff000000u, std::nullopt, false);
+        unitLabel_ = new UI::Text(frame, parent, "Cutoff Unit", String("Hz"), std::nullopt, kLayoutFull, std::nullopt,
+                                  0xff000000u, std::nullopt, true);
+        label_ = new UI::Text(frame, parent, "Cutoff Label", String("Cutoff"), std::nullopt, kLayoutFull, std::nullopt,
+                              0xff000000u, std::nullopt, false);
         label_->SetBounds(0, 0, 150, 30);
         ConnectSlider();
         UpdateSliderPosition();
@@ -128,10 +128,8 @@ TEST_F(SliderGroupTest, PositionsMapThroughInversionAndSnapping)
         unsigned position;
         float value;
     } cases[] = {
-        {false, false, std::nullopt, 0, 0.0f},
-        {true, false, std::nullopt, 0, 100.0f},
-        {true, false, std::nullopt, 100, 0.0f},
-        {false, false, 0.25, 30, 30.0f},
+        {false, false, std::nullopt, 0, 0.0f},  {true, false, std::nullopt, 0, 100.0f},
+        {true, false, std::nullopt, 100, 0.0f}, {false, false, 0.25, 30, 30.0f},
         {false, true, std::nullopt, 30, 30.0f},
     };
     for (const Case& c : cases) {
@@ -212,15 +210,11 @@ TEST_F(SliderGroupTest, ReadoutFollowsScaleDecimalsAndSigns)
         bool automatic, plus;
         const char* text;
     } cases[] = {
-        {2, 0.0f, 10.0f, 4.0f, 1, false, false, "4.0"},
-        {2, 0.0f, 10.0f, 0.25f, 1, false, false, "(4.0)"},
-        {0, -1.0f, 1.0f, -0.01f, 1, false, false, "0.0"},   // only "-0.0" loses its sign
-        {0, -1.0f, 1.0f, -0.001f, 2, false, false, "-0.00"},
-        {0, 0.0f, 100.0f, 5.0f, 1, true, false, "5.00"},
-        {0, 0.0f, 100.0f, 50.0f, 1, true, false, "50.0"},
-        {0, 0.0f, 100.0f, 0.000001f, 1, true, false, "0"},
-        {0, -10.0f, 10.0f, 3.0f, 1, false, true, "+3.0"},
-        {0, -10.0f, 10.0f, 0.0f, 1, false, true, "0.0"},
+        {2, 0.0f, 10.0f, 4.0f, 1, false, false, "4.0"},      {2, 0.0f, 10.0f, 0.25f, 1, false, false, "(4.0)"},
+        {0, -1.0f, 1.0f, -0.01f, 1, false, false, "0.0"}, // only "-0.0" loses its sign
+        {0, -1.0f, 1.0f, -0.001f, 2, false, false, "-0.00"}, {0, 0.0f, 100.0f, 5.0f, 1, true, false, "5.00"},
+        {0, 0.0f, 100.0f, 50.0f, 1, true, false, "50.0"},    {0, 0.0f, 100.0f, 0.000001f, 1, true, false, "0"},
+        {0, -10.0f, 10.0f, 3.0f, 1, false, true, "+3.0"},    {0, -10.0f, 10.0f, 0.0f, 1, false, true, "0.0"},
         {0, -10.0f, 10.0f, -3.0f, 1, false, true, "-3.0"},
     };
     for (const Case& c : cases) {
@@ -558,7 +552,7 @@ TEST_F(SliderGroupMenuTest, PasteTakesTheGroupsEntryOrANumberAndRefusesTheRest)
         {"entry of 3 bytes", {0x00, 0x00, 0x20}, "0.9", true, 20.0f}, // the text is not tried
         {"NaN entry", Bytes(std::numeric_limits<float>::quiet_NaN()), "", true, 20.0f},
         {"infinite entry", Bytes(std::numeric_limits<float>::infinity()), "", true, 20.0f},
-        {"number", none, "12.5", true, 12.5f}, // neither rounded to whole numbers nor snapped
+        {"number", none, "12.5", true, 12.5f},              // neither rounded to whole numbers nor snapped
         {"number out of range", none, "250", true, 100.0f}, // the parameter's own limit
         {"word", none, "twelve", false, 20.0f},
         {"inf", none, "inf", false, 20.0f},

@@ -5,10 +5,10 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,11 @@ struct SliderTest : testing::Test {
         UI::Slider& s = *slider;
         s.PositionChanged.connect([this](int p) { log.push_back("moved " + std::to_string(p)); });
         s.PositionDragged.connect([this](int p) { log.push_back("dragged " + std::to_string(p)); });
-        s.FineDragged.connect([this](int a, int o) { log.push_back("fine " + std::to_string(a) + " " + std::to_string(o)); });
+        s.FineDragged.connect(
+            [this](int a, int o) { log.push_back("fine " + std::to_string(a) + " " + std::to_string(o)); });
         s.TrackPaged.connect([this](bool up, int p, bool repeat) {
-            log.push_back(std::string("paged ") + (up ? "up " : "down ") + std::to_string(p) + (repeat ? " repeat" : ""));
+            log.push_back(std::string("paged ") + (up ? "up " : "down ") + std::to_string(p) +
+                          (repeat ? " repeat" : ""));
         });
         s.KeyStepped.connect([this](bool up, std::optional<int> steps, int) {
             log.push_back(std::string("key ") + (up ? "up " : "down ") + (steps ? std::to_string(*steps) : "end"));
@@ -180,7 +182,10 @@ TEST_F(SliderTest, TrackPagingWaitsHalfASecondThenRepeatsTowardThePointer)
 
 // Step buttons left and right of a track 20-119 (85 positions).
 struct ButtonSlider : UI::Slider {
-    ButtonSlider(UI::Frame* frame, UI::Window* parent) : Slider(frame, parent, "Buttons", 0) { SetBounds(0, 0, 140, 20); }
+    ButtonSlider(UI::Frame* frame, UI::Window* parent) : Slider(frame, parent, "Buttons", 0)
+    {
+        SetBounds(0, 0, 140, 20);
+    }
     UI::Rect GetTrackRect() const override { return {20, 119, 0, 19}; }
     UI::Rect GetDecrementButtonRect() const override { return {0, 19, 0, 19}; }
     UI::Rect GetIncrementButtonRect() const override { return {120, 139, 0, 19}; }

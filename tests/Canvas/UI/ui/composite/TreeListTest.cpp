@@ -5,9 +5,9 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/ScrollView.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +150,11 @@ TEST_F(TreeListTest, RemovingTakesTheSubtreeAndMovesLaterRowsUpWithoutRelayout)
 TEST_F(TreeListTest, RemovingTakesChildrenWhoseKeysNameOtherNodes)
 {
     tree.AddItem("a", false, nullptr, &kA);
-    tree.AddItem("keyless child", false, &kA, nullptr);  // 2
+    tree.AddItem("keyless child", false, &kA, nullptr); // 2
     tree.AddItem("b", false, nullptr, &kB);
-    tree.AddItem("shared child", false, &kB, &kC);       // 4
+    tree.AddItem("shared child", false, &kB, &kC);          // 4
     tree.AddItem("keyless other", false, nullptr, nullptr); // 5: the null key's newest node
-    tree.AddItem("c again", true, nullptr, &kC);          // 6: the key's newest node
+    tree.AddItem("c again", true, nullptr, &kC);            // 6: the key's newest node
     tree.RemoveItem(1);
     tree.RemoveItem(3);
     EXPECT_EQ(tree.GetItem(2), nullptr);
@@ -271,8 +271,13 @@ TEST_F(TreeListTest, SelectAdjacentMovesPastTheOuterSelectedRow)
         bool down;
         std::vector<unsigned> after;
     } cases[] = {
-        {{2, 4}, true, {5}},  {{2, 4}, false, {1}}, {{5}, true, {5}}, {{1}, false, {1}},
-        {{3}, true, {4}},     {{}, true, {1}},      {{}, false, {5}},
+        {{2, 4}, true, {5}},
+        {{2, 4}, false, {1}},
+        {{5}, true, {5}},
+        {{1}, false, {1}},
+        {{3}, true, {4}},
+        {{}, true, {1}},
+        {{}, false, {5}},
         // Without a row outside the selection each selected row keeps its place.
         {{1, 2, 3, 4, 5}, true, {1, 2, 3, 4, 5}},
     };

@@ -31,7 +31,8 @@ struct ImageWidgets : ::testing::Test, TestHive::Private {
     }
     void PutPng(const std::string& name, int width, int height, uint32_t color)
     {
-        scratch.Put(name, PngFixture::Write(PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
+        scratch.Put(name, PngFixture::Write(
+                              PngFixture::Rgba(width, height, std::vector<uint32_t>(size_t(width * height), color))));
     }
     void Clear()
     {
@@ -52,7 +53,8 @@ struct ImageWidgets : ::testing::Test, TestHive::Private {
         for (int y = 0; y < s.Height(); ++y)
             for (int x = 0; x < s.Width(); ++x)
                 if (s.Pixels()[y * s.Stride() + x] != kBackground)
-                    box = {std::min(box.left, x), std::max(box.right, x), std::min(box.top, y), std::max(box.bottom, y)};
+                    box = {std::min(box.left, x), std::max(box.right, x), std::min(box.top, y),
+                           std::max(box.bottom, y)};
         return box;
     }
     uint32_t At(int x, int y) const { return context.GetSurface()->Pixels()[y * context.GetSurface()->Stride() + x]; }
@@ -135,12 +137,12 @@ TEST_F(ImageWidgets, AHollowStretchableBitmapLeavesItsMiddleUnpainted)
     Paint(plate);
     EXPECT_EQ(At(0, 0), 0xFF112233u);
     EXPECT_EQ(At(99, 49), 0xFF112233u);
-    EXPECT_EQ(At(1, 20), 0xFF112233u);   // left strip
-    EXPECT_EQ(At(97, 20), 0xFF112233u);  // right strip
-    EXPECT_EQ(At(2, 20), kBackground);   // middle
+    EXPECT_EQ(At(1, 20), 0xFF112233u);  // left strip
+    EXPECT_EQ(At(97, 20), 0xFF112233u); // right strip
+    EXPECT_EQ(At(2, 20), kBackground);  // middle
     EXPECT_EQ(At(96, 45), kBackground);
-    EXPECT_EQ(At(50, 3), 0xFF112233u);   // top strip
-    plate.SetBounds(0, 0, 4, 4);         // below the insets: the last rendering stays
+    EXPECT_EQ(At(50, 3), 0xFF112233u); // top strip
+    plate.SetBounds(0, 0, 4, 4);       // below the insets: the last rendering stays
     EXPECT_EQ(plate.GetBits().GetWidth(), 100);
 }
 

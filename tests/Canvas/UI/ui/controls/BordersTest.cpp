@@ -5,8 +5,8 @@
 #include "ui/composite/SimpleEdit.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/Text.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <gtest/gtest.h>
 

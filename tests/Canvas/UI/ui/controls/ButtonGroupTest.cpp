@@ -69,7 +69,8 @@ TEST_F(ButtonGroupTest, ExclusiveOnOffButtonsKeepOneOnAndReportIt)
         group.Add(button);
     EXPECT_EQ(a->GetMode(), UI::Button::Momentary);
     b->PerformClick();
-    EXPECT_EQ((std::vector<bool> {p0.GetValue(), p1.GetValue(), p2.GetValue()}), (std::vector<bool> {false, true, false}));
+    EXPECT_EQ((std::vector<bool> {p0.GetValue(), p1.GetValue(), p2.GetValue()}),
+              (std::vector<bool> {false, true, false}));
     EXPECT_EQ(selected, (std::vector<unsigned> {1}));
     // Clicking the one on keeps it on.
     b->PerformClick();
@@ -77,7 +78,8 @@ TEST_F(ButtonGroupTest, ExclusiveOnOffButtonsKeepOneOnAndReportIt)
     EXPECT_EQ(selected, (std::vector<unsigned> {1, 1}));
 
     group.SelectId(2); // no signal
-    EXPECT_EQ((std::vector<bool> {p0.GetValue(), p1.GetValue(), p2.GetValue()}), (std::vector<bool> {false, false, true}));
+    EXPECT_EQ((std::vector<bool> {p0.GetValue(), p1.GetValue(), p2.GetValue()}),
+              (std::vector<bool> {false, false, true}));
     EXPECT_EQ(selected.size(), 2u);
 
     c->rightClickEnabled = true;

@@ -3,12 +3,12 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "platform/window/Messages.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

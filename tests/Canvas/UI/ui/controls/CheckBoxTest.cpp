@@ -84,10 +84,8 @@ TEST_F(CheckBoxTest, AltClickResetsUnlessRefusedButTheLabelAlwaysResets)
         bool noAltReset, onLabel, before, after;
         std::vector<std::string> undo;
     } cases[] = {
-        {false, false, true, false, {"P: Off"}},
-        {false, false, false, false, {}}, // already the default: no step
-        {true, false, true, true, {}},
-        {true, true, true, false, {"P: Off"}},
+        {false, false, true, false, {"P: Off"}}, {false, false, false, false, {}}, // already the default: no step
+        {true, false, true, true, {}},           {true, true, true, false, {"P: Off"}},
         {false, true, true, false, {"P: Off"}},
     };
     for (const Case& c : cases) {
@@ -224,9 +222,9 @@ TEST_F(CheckBoxTest, DrawsTheBoxAndTheFillWithDisabledAlpha)
             EXPECT_EQ(recorder.rects[1].alpha, c.alpha);
         }
         const std::vector<uint32_t> shot = PaintAlone(*box);
-        EXPECT_EQ(shot[0] != 0xFF000000u, true);          // the outline
+        EXPECT_EQ(shot[0] != 0xFF000000u, true);               // the outline
         EXPECT_EQ(shot[5 * 12 + 5] != 0xFF000000u, c.checked); // the fill
-        EXPECT_EQ(shot[1 * 12 + 1], 0xFF000000u);         // the gap
+        EXPECT_EQ(shot[1 * 12 + 1], 0xFF000000u);              // the gap
         EXPECT_NE(WriteScreenshotPng(shot, 12, 12, c.file), "");
     }
     // Without the fill flag a checked box keeps only its outline.

@@ -34,7 +34,10 @@ struct CountingParam : Controller::EnumParamMemory {
     int grabs = 0;
 };
 
-std::vector<String> Waves() { return {"Saw", "Square", "Triangle", "Sine"}; }
+std::vector<String> Waves()
+{
+    return {"Saw", "Square", "Triangle", "Sine"};
+}
 
 // A combo box of 100 x 20 at (0, 0) of an off-screen frame, bound to the wave choice (value 1),
 // its lists made by the canvas's factory, every signal recorded in order.
@@ -270,8 +273,8 @@ TEST_F(ComboBoxTest, ArrowKeysGoRoundTheItems)
         int key;
         unsigned to;
     } cases[] = {
-        {3, Key::kDown, 0}, {std::nullopt, Key::kDown, 0}, {0, Key::kUp, 3},
-        {std::nullopt, Key::kUp, 0}, {1, Key::kRight, 2}, {1, Key::kLeft, 0},
+        {3, Key::kDown, 0},          {std::nullopt, Key::kDown, 0}, {0, Key::kUp, 3},
+        {std::nullopt, Key::kUp, 0}, {1, Key::kRight, 2},           {1, Key::kLeft, 0},
     };
     UI::ComboBox loose {&frame, nullptr, "Loose", "", static_cast<Controller::EnumParam*>(nullptr)};
     loose.SetItemLabels(Waves());

@@ -9,9 +9,9 @@
 #include "platform/window/Messages.h"
 #include "ui/controls/Text.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/core/VirtualKeys.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/MemoryDrawContext.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

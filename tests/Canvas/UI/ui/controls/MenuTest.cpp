@@ -78,9 +78,14 @@ TEST_F(Menu, ThreeItemsMake61PixelsAndRowsIncludeTheirMargins)
     struct Case {
         UI::Point point;
         std::optional<int> item;
-    } cases[] = {{{5, 0}, 0}, {{5, 19}, 0}, {{5, 20}, 1}, {{5, 59}, 2},
+    } cases[] = {{{5, 0}, 0},
+                 {{5, 19}, 0},
+                 {{5, 20}, 1},
+                 {{5, 59}, 2},
                  // The bottom pixel row is below every item.
-                 {{5, 60}, {}}, {{-1, 5}, {}}, {{menu.Width(), 5}, {}}};
+                 {{5, 60}, {}},
+                 {{-1, 5}, {}},
+                 {{menu.Width(), 5}, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point.y);
         EXPECT_EQ(menu.HitTest(c.point), c.item);

@@ -242,8 +242,8 @@ TEST_F(MultiTextTest, PropertiesRelayoutButSetJustificationLeavesTheProperty)
     auto multi = Make(frame, "one");
     ASSERT_TRUE(multi->SetText("one\ntwo\nthree"));
     EXPECT_EQ(multi->GetLines().size(), 3u);
-    ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(*multi, "Justification", "MultiTextJustification",
-                                                                    "Right"));
+    ASSERT_TRUE(
+        canvas.GetPropertySerializer().DeserializeProperty(*multi, "Justification", "MultiTextJustification", "Right"));
     EXPECT_EQ(multi->GetJustification(), UI::Justification::kRight);
     multi->SetJustification(UI::Justification::kCenter);
     EXPECT_EQ(multi->GetJustification(), UI::Justification::kCenter);

@@ -25,7 +25,10 @@ struct EditCountingParam : Controller::BoolParamMemory {
 
 constexpr uint32_t kOn = 0xFF20C020u, kOnPressed = 0xFF108010u, kOff = 0xFF404040u, kOffPressed = 0xFF202020u;
 
-std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color) { return UI::DIBits::Create(w, h, color, true); }
+std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color)
+{
+    return UI::DIBits::Create(w, h, color, true);
+}
 
 struct OnOffButtonTest : testing::Test {
     OnOffButtonTest()

@@ -17,8 +17,7 @@ namespace {
 using ParamFixture::CountingParam;
 
 // A widget that records what its view tells it.
-template <typename T>
-struct Probe : UI::Window, UI::ParamView<T> {
+template <typename T> struct Probe : UI::Window, UI::ParamView<T> {
     template <typename Binding>
     Probe(UI::Frame* frame, Binding binding) : UI::Window(frame, nullptr, "Probe"), UI::ParamView<T>(this, binding)
     {
@@ -171,8 +170,8 @@ TEST_F(ParamViewTest, ALookupThatThrowsLeavesTheBinding)
 {
     Probe<float> knob(&frame, static_cast<Controller::FloatParam*>(&cutoff));
     EXPECT_NO_THROW(knob.SetProperty<String>("Controller Key Path", "dsp.broken"));
-    EXPECT_NO_THROW(canvas.GetPropertySerializer().DeserializeProperty(knob, "Controller Key Path", "KeyPath",
-                                                                       "dsp.broken"));
+    EXPECT_NO_THROW(
+        canvas.GetPropertySerializer().DeserializeProperty(knob, "Controller Key Path", "KeyPath", "dsp.broken"));
     EXPECT_EQ(knob.GetController(), &cutoff);
 }
 

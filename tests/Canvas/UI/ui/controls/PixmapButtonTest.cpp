@@ -2,8 +2,8 @@
 
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
@@ -18,7 +18,10 @@ namespace {
 
 constexpr uint32_t kNormal = 0xFF3050A0u, kPressed = 0xFF80A030u, kOverlay = 0xFFFFFFFFu;
 
-std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color) { return UI::DIBits::Create(w, h, color, true); }
+std::shared_ptr<UI::DIBits> Solid(int w, int h, uint32_t color)
+{
+    return UI::DIBits::Create(w, h, color, true);
+}
 
 // Records where images go and at what alpha.
 struct ImageRecorder : UI::MemoryDrawContext {
@@ -90,7 +93,8 @@ TEST_F(PixmapButtonTest, ImageByStateAndOverlayCentredOneLowerPressed)
         uint32_t image;
         UI::Point overlay;
         const char* file;
-    } cases[] = {{false, kNormal, {15, 5}, "pixmap-button.png"}, {true, kPressed, {15, 6}, "pixmap-button-pressed.png"}};
+    } cases[] = {{false, kNormal, {15, 5}, "pixmap-button.png"},
+                 {true, kPressed, {15, 6}, "pixmap-button-pressed.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pressed);
         button.SetPressed(c.pressed);

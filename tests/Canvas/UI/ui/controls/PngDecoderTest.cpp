@@ -10,7 +10,10 @@ namespace {
 
 using PngFixture::ImageDesc;
 
-std::shared_ptr<UI::DIBits> Decode(const std::vector<uint8_t>& bytes) { return UI::DecodePng(bytes.data(), bytes.size()); }
+std::shared_ptr<UI::DIBits> Decode(const std::vector<uint8_t>& bytes)
+{
+    return UI::DecodePng(bytes.data(), bytes.size());
+}
 
 std::vector<uint32_t> Pixels(const UI::DIBits& image)
 {

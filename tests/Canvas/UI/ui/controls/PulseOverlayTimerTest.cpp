@@ -3,8 +3,8 @@
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/WindowAnimator.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/WindowAnimator.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,9 @@ TEST_F(Pulse, CycleRunsShownFadeHiddenFadeInOnOneKeyedAnimation)
         int alpha;
     };
     // Each phase completes at 500 ms and the next one starts from that tick's time.
-    for (const Step& s : {Step {250, 1, 255}, Step {500, 2, 255}, Step {750, 2, 128}, Step {1000, 3, 0},
-                          Step {1250, 3, 0}, Step {1500, 4, 0}, Step {1600, 4, 51}, Step {2000, 1, 255},
-                          Step {2500, 2, 255}}) {
+    for (const Step& s :
+         {Step {250, 1, 255}, Step {500, 2, 255}, Step {750, 2, 128}, Step {1000, 3, 0}, Step {1250, 3, 0},
+          Step {1500, 4, 0}, Step {1600, 4, 51}, Step {2000, 1, 255}, Step {2500, 2, 255}}) {
         TickAt(s.ms);
         EXPECT_EQ(timer.GetPulseState(&a), s.phase) << s.ms;
         EXPECT_EQ(timer.GetAlphaFor(&a), s.alpha) << s.ms;

@@ -3,9 +3,9 @@
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ struct PushButtonTest : TextFixture::Canvas {
         button->UndoLabelSignal.connect([this](const String& label) { undo.push_back(label.CStr()); });
     }
     UI::Window panel {&frame, nullptr, "Panel"};
-    std::unique_ptr<UI::PushButton> button = std::make_unique<UI::PushButton>(
-        &frame, &panel, "OK Button", String("OK"), 0, String(""), false, kBorder, kFill);
+    std::unique_ptr<UI::PushButton> button = std::make_unique<UI::PushButton>(&frame, &panel, "OK Button", String("OK"),
+                                                                              0, String(""), false, kBorder, kFill);
     std::vector<std::string> undo;
 };
 
@@ -40,10 +40,9 @@ TEST_F(PushButtonTest, ConstructedMomentaryWithPressSignalsAt100By20)
     EXPECT_EQ(plain.GetBorderColor(), 0xFFFFFFFFu);
     EXPECT_EQ(plain.GetLayoutMode(), UI::Window::kLayoutFull);
     EXPECT_EQ(plain.GetAccessibleValueText(), String("PushButton"));
-    const char* names[] = {"Caption Text",        "Label Text",    "Caption Offset",
-                           "Label Offset",        "Enable Pre-rendered Caption Text",
-                           "Fill Color",          "Caption Color", "Label Color",
-                           "Border Color"};
+    const char* names[] = {
+        "Caption Text", "Label Text",    "Caption Offset", "Label Offset", "Enable Pre-rendered Caption Text",
+        "Fill Color",   "Caption Color", "Label Color",    "Border Color"};
     const auto& properties = plain.GetProperties();
     std::vector<std::string> registered;
     for (const auto& [name, entry] : properties)

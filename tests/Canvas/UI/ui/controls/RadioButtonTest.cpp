@@ -33,8 +33,8 @@ struct RadioButtonTest : TextFixture::Canvas {
     void MakeThree()
     {
         for (unsigned i = 0; i < 3; ++i) {
-            auto radio = std::make_unique<UI::RadioButton>(&frame, &panel, std::string("Mode ").append(1, '0' + i).c_str(),
-                                                           String());
+            auto radio = std::make_unique<UI::RadioButton>(&frame, &panel,
+                                                           std::string("Mode ").append(1, '0' + i).c_str(), String());
             radio->SetProperty<unsigned>("ButtonNumber", i);
             radio->SetController(&mode);
             radio->SetBounds(0, 20 * static_cast<int>(i), 12, 12);

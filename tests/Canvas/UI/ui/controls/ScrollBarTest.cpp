@@ -177,11 +177,11 @@ TEST_F(ScrollBar, WheelMovesFortyPerNotchScaledByShiftAndCtrl)
         bool valueUnits;
         int expected;
     } cases[] = {
-        {120, 0, true, 460},   // away from the user: toward the minimum
+        {120, 0, true, 460}, // away from the user: toward the minimum
         {-120, 0, true, 540},
-        {-120, UI::MouseFlag::kShift, true, 900}, // +400
+        {-120, UI::MouseFlag::kShift, true, 900},  // +400
         {-240, UI::MouseFlag::kShift, true, 1000}, // +800, clamped
-        {120, UI::MouseFlag::kCtrl, true, 487},  // 40 / 3 = 13.3
+        {120, UI::MouseFlag::kCtrl, true, 487},    // 40 / 3 = 13.3
         {-60, 0, true, 520},
         // Pixel units: 3 thumb pixels of the 164-pixel travel.
         {-120, 0, false, 518},

@@ -4,10 +4,10 @@
 #include "ui/composite/Box.h"
 #include "ui/controls/PlainScrollBar.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/DIBSection.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ protected:
     // A child box of the view, added to its list.
     UI::Box* Item(UI::ScrollView& view, int width, int height, uint32_t color = 0xFF4080C0u)
     {
-        auto* box = new UI::Box(&frame, &view, String(("Item " + std::to_string(view.GetEntries().size())).c_str()), false, 0, color,
-                                UI::Rect {0, width - 1, 0, height - 1});
+        auto* box = new UI::Box(&frame, &view, String(("Item " + std::to_string(view.GetEntries().size())).c_str()),
+                                false, 0, color, UI::Rect {0, width - 1, 0, height - 1});
         view.AddChild(view.GetEntries().size(), box);
         return box;
     }
@@ -168,11 +168,11 @@ TEST_F(ScrollView, EnsureChildVisibleScrollsTheLeastNeeded)
         int start, top, height;
         int expected;
     } cases[] = {
-        {0, 150, 20, 70},    // below: its bottom meets the view's bottom
-        {0, 150, 300, 150},  // taller than the view: its top at the top
-        {200, 150, 20, 150}, // above: its top at the top
+        {0, 150, 20, 70},     // below: its bottom meets the view's bottom
+        {0, 150, 300, 150},   // taller than the view: its top at the top
+        {200, 150, 20, 150},  // above: its top at the top
         {200, 100, 300, 200}, // above and covering the view: stays
-        {200, 250, 20, 200}, // already visible
+        {200, 250, 20, 200},  // already visible
         {200, 990, 100, 899}, // clamped to the last of 900 positions
     };
     UI::Window item(&frame, view.get(), "Item");
@@ -220,7 +220,9 @@ TEST_F(ScrollView, SplitterResizesTheItemBeforeItWithinBounds)
         int requested;
         bool noOverflow;
         int height;
-    } cases[] = {{30, false, 30}, {100, false, 90}, {0, false, 10},
+    } cases[] = {{30, false, 30},
+                 {100, false, 90},
+                 {0, false, 10},
                  // Only the view's free space, 100 - (10 + 4 + 10): 10 + 76.
                  {95, true, 86}};
     for (const Case& c : cases) {

@@ -8,10 +8,10 @@
 #include "kvbase/util/Clipboard.h"
 #include "platform/window/Messages.h"
 #include "ui/controls/Menu.h"
-#include "ui/core/Raster.h"
 #include "ui/controls/Text.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/Raster.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,11 @@ TEST_F(ScrubTextTest, DecimalsAndSensitivityFollowTheRange)
         float sensitivity;
         const char* text;
     } cases[] = {
-        {0, 1, 2, 0.01f, "0.00"},       {20, 20000, 0, 10.0f, "20"}, {0, 100, 1, 1.0f, "0.0"},
-        {0, 10, 2, 0.1f, "0.00"},       {0, 0.2f, 2, 0.01f, "0.00"}, {0, 48.5f, 1, 0.1f, "0.0"},
-        {-0.7f, -0.3f, 2, 0.01f, "-0.70"}, {1, 0, 2, 0.001f, "1.00"}, {0, 19, 2, 0.1f, "0.00"},
-        {0, 20, 1, 0.1f, "0.0"},        {0, 49, 1, 1.0f, "0.0"},     {0, 999, 0, 10.0f, "0"}, {0, 998.5f, 1, 1.0f, "0.0"},
+        {0, 1, 2, 0.01f, "0.00"},          {20, 20000, 0, 10.0f, "20"}, {0, 100, 1, 1.0f, "0.0"},
+        {0, 10, 2, 0.1f, "0.00"},          {0, 0.2f, 2, 0.01f, "0.00"}, {0, 48.5f, 1, 0.1f, "0.0"},
+        {-0.7f, -0.3f, 2, 0.01f, "-0.70"}, {1, 0, 2, 0.001f, "1.00"},   {0, 19, 2, 0.1f, "0.00"},
+        {0, 20, 1, 0.1f, "0.0"},           {0, 49, 1, 1.0f, "0.0"},     {0, 999, 0, 10.0f, "0"},
+        {0, 998.5f, 1, 1.0f, "0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hi);
@@ -131,8 +132,12 @@ TEST_F(ScrubTextTest, KeysStepAndJumpAndUndoOnlyAChange)
         unsigned flags;
         float to;
     } cases[] = {
-        {Key::kUp, 0, 51},   {Key::kLeft, 0, 49},        {Key::kRight, UI::MouseFlag::kCtrl, 50.1f},
-        {Key::kPageUp, 0, 60}, {Key::kPageDown, UI::MouseFlag::kShift, 0}, {Key::kEnd, 0, 100},
+        {Key::kUp, 0, 51},
+        {Key::kLeft, 0, 49},
+        {Key::kRight, UI::MouseFlag::kCtrl, 50.1f},
+        {Key::kPageUp, 0, 60},
+        {Key::kPageDown, UI::MouseFlag::kShift, 0},
+        {Key::kEnd, 0, 100},
         {Key::kHome, 0, 0},
     };
     for (const Case& c : cases) {
@@ -212,7 +217,7 @@ TEST_F(ScrubTextTest, DrawsTheValueFadedWhenDisabled)
         EXPECT_EQ(pixels[row * surface->Stride() + 0], dot);
         EXPECT_EQ(pixels[row * surface->Stride() + 1], 0xFF000000u);
         EXPECT_NE(WriteScreenshotPng({pixels, pixels + surface->Stride() * 60}, surface->Stride(), 60,
-                                       enabled ? "scrubtext-enabled.png" : "scrubtext-disabled.png"),
+                                     enabled ? "scrubtext-enabled.png" : "scrubtext-disabled.png"),
                   "");
     }
     const UI::Rect focus = scrub->GetFocusRect();

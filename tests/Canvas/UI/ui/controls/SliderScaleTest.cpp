@@ -134,8 +134,8 @@ TEST(SliderScaleTest, ValueOfEveryPositionMapsBack)
         value_range<float> values;
     };
     const Scale scales[] = {
-        {0, {-5, 5}},     {1, {20, 20000}},     {1, {-1, 1}},  {3, {0.1f, 10}}, {5, {-8, 27}},
-        {6, {-16, 81}},   {7, {-100, 1000}},    {7, {-1, 0}},  {7, {0, 50}},
+        {0, {-5, 5}},   {1, {20, 20000}},  {1, {-1, 1}}, {3, {0.1f, 10}}, {5, {-8, 27}},
+        {6, {-16, 81}}, {7, {-100, 1000}}, {7, {-1, 0}}, {7, {0, 50}},
     };
     const value_range<int32_t> positions {1, 200};
     for (const Scale& s : scales) {

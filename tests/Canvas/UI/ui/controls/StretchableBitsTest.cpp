@@ -1,7 +1,7 @@
 #include "ui/controls/StretchableBits.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 
 #include "kvbase/util/io/ResourceManager.h"
 
@@ -72,10 +72,10 @@ TEST_F(Skins, EdgesStretchAndAHollowCentreIsLeftAlone)
     plate.SetHollow(true);
     plate.SetSize(5, 4);
     const UI::DIBits& image = *plate.GetImage();
-    EXPECT_EQ(image.At(0, 0), 0xFF000000u);          // corner (0, 0)
-    EXPECT_EQ(image.At(4, 3), 0xFF000202u);          // corner (2, 2)
-    EXPECT_EQ(image.At(2, 0), 0xFF000100u);          // top edge from (1, 0)
-    EXPECT_EQ(image.At(0, 2), 0xFF000001u);          // left edge from (0, 1)
+    EXPECT_EQ(image.At(0, 0), 0xFF000000u); // corner (0, 0)
+    EXPECT_EQ(image.At(4, 3), 0xFF000202u); // corner (2, 2)
+    EXPECT_EQ(image.At(2, 0), 0xFF000100u); // top edge from (1, 0)
+    EXPECT_EQ(image.At(0, 2), 0xFF000001u); // left edge from (0, 1)
 
     UI::StretchableBits missing("None", 1, 1, 1, 1); // no image: stays empty, ignores sizes
     missing.SetSize(10, 10);

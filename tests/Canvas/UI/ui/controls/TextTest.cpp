@@ -23,8 +23,7 @@ std::unique_ptr<UI::Text> MakeLabel(UI::Frame& frame, const String& text, bool f
 
 TEST_F(Label, ConstructionDisablesTakesTheColourAndItsAlphaAndMovesToThePosition)
 {
-    UI::Text label(&frame, nullptr, "Label", "abc", std::nullopt, 2, UI::Point {7, 9}, 0x80112233u, std::nullopt,
-                   true);
+    UI::Text label(&frame, nullptr, "Label", "abc", std::nullopt, 2, UI::Point {7, 9}, 0x80112233u, std::nullopt, true);
     EXPECT_FALSE(label.IsEnabled());
     EXPECT_EQ(label.GetLayoutMode(), 2);
     EXPECT_EQ(label.GetColorProperty(), 0x80112233u);
@@ -51,8 +50,8 @@ TEST_F(Label, AlignmentPlacesTheTextAndShadowsStayInside)
     } cases[] = {{"Left", 0}, {"Center", (100 - w) / 2}, {"Right", 100 - w}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alignment);
-        ASSERT_TRUE(canvas.GetPropertySerializer().DeserializeProperty(*label, "HAlignment", "TextHAlignment",
-                                                                        c.alignment));
+        ASSERT_TRUE(
+            canvas.GetPropertySerializer().DeserializeProperty(*label, "HAlignment", "TextHAlignment", c.alignment));
         TextFixture::Recorder recorder;
         label->Draw(recorder);
         ASSERT_EQ(recorder.texts.size(), 1u);
@@ -131,7 +130,6 @@ TEST_F(Label, FittingFollowsTextShadowAndFont)
     EXPECT_EQ(label->Width(), 3 + big->GetStringWidth("hello"));
     EXPECT_TRUE(label->SetFont(7u)); // out of range: font 0
     EXPECT_EQ(label->Width(), 3 + font->GetStringWidth("hello"));
-
 }
 
 TEST_F(Label, ElisionUsesOneEllipsisCharacterAndHasAStartMode)
@@ -191,7 +189,8 @@ TEST_F(Label, ElisionNeverCutsInsideACharacter)
     ASSERT_TRUE(label->SetFont(1u));
     const std::string ellipsis = "\xE2\x80\xA6";
     // The first text is what the middle walk once cut: its tail began on the head's continuation byte.
-    const char* texts[] = {"\x18\xE2\x80\xA6\xE2\x80\xA6", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xB9 \xE6\x97\xA5\xE6\x9C\xAC",
+    const char* texts[] = {"\x18\xE2\x80\xA6\xE2\x80\xA6",
+                           "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xB9 \xE6\x97\xA5\xE6\x9C\xAC",
                            "a\xF0\x9F\x8E\xB9\xF0\x9F\x8E\xB9\xF0\x9F\x8E\xB9z"};
     for (const char* text : texts) {
         const int full = label->MeasureString(text);

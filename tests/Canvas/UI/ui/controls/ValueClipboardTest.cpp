@@ -130,7 +130,10 @@ TEST_F(ValueClipboard, TextPastesAsANumberAloneAndNeverAsInfinity)
     }
     EXPECT_EQ(ParseValueText(""), std::nullopt);
     // Bytes after a 0 are not the number's.
-    EXPECT_EQ(ParseValueText(std::string_view("1\0" "5", 3)), std::nullopt);
+    EXPECT_EQ(ParseValueText(std::string_view("1\0"
+                                              "5",
+                                              3)),
+              std::nullopt);
 }
 
 TEST_F(ValueClipboard, ABusyClipboardTakesNothingAndGivesNothing)

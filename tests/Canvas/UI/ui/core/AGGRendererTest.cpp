@@ -1,9 +1,9 @@
 #include "ui/core/AGGRenderer.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/core/AGGCompositing.h"
-#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/MemoryDrawContext.h"
 
 #include <agg_pixfmt_rgba.h>
 #include <gtest/gtest.h>
@@ -162,11 +162,11 @@ TEST(AGGComposition, OwnModesFollowTheirFormulas)
         {26, 0x80808080u, 128, 255,
          (uint32_t(std::lround(255 - 127.0 * 127 / 255)) << 24) | (((170 * 255 + 85 * 0x80 + 128) >> 8) << 16) |
              (((85 * 0x80 + 128) >> 8) << 8) | ((85 * 0x80 + 128) >> 8)},
-        {26, 0x40000000u, 0, 255, 0x40000000u},  // a = 0: unchanged
+        {26, 0x40000000u, 0, 255, 0x40000000u},   // a = 0: unchanged
         {27, 0x00000000u, 100, 255, 0x64FF0000u}, // transparent destination takes the colour
         // Mode 27 onto alpha 200: m = 100, v = clamp(300 - 200, 100, 255) = 100.
         {27, 0xC8000000u, 100, 255, 0xC8000000u | (((100 * 255 + 128) >> 8) << 16)},
-        {27, 0xC8000000u, 100, 0, 0xC8000000u},   // no coverage
+        {27, 0xC8000000u, 100, 0, 0xC8000000u}, // no coverage
     };
     for (const Case& c : cases) {
         uint32_t pixel = c.before;

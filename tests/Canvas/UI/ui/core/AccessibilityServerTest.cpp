@@ -33,9 +33,15 @@ namespace {
 namespace N = UI::Native;
 using N::Variant;
 
-N::PlatformSupportFactory& Platform() { return N::PlatformSupportFactory::Instance(); }
+N::PlatformSupportFactory& Platform()
+{
+    return N::PlatformSupportFactory::Instance();
+}
 
-std::string Text(const String& s) { return s.CStr(); }
+std::string Text(const String& s)
+{
+    return s.CStr();
+}
 
 UI::Text* MakeText(UI::Frame* frame, UI::Window* parent, const char* name)
 {
@@ -147,11 +153,15 @@ TEST_F(AccessibilityServerTest, NamesCutTheKindsSuffixIgnoringCase)
         const char* name;
         const char* announced;
     } cases[] = {
-        {&push, "Save PushButton", "Save"}, {&push, "Save pushBUTTON", "Save"},
-        {&push, "Load Button", "Load"},     {&push, "Both PushButton Button", "Both PushButton"},
+        {&push, "Save PushButton", "Save"},
+        {&push, "Save pushBUTTON", "Save"},
+        {&push, "Load Button", "Load"},
+        {&push, "Both PushButton Button", "Both PushButton"},
         {&push, "PushButton Save", "PushButton Save"},
-        {&edit, "Gain Edit", "Gain"},       {&edit, "Gain Text", "Gain"},
-        {&list, "Files ListBox", "Files"},  {&text, "Title label", "Title"},
+        {&edit, "Gain Edit", "Gain"},
+        {&edit, "Gain Text", "Gain"},
+        {&list, "Files ListBox", "Files"},
+        {&text, "Title label", "Title"},
         {&plain, "Panel Button", "Panel Button"},
     };
     for (const Case& c : cases) {
@@ -173,9 +183,9 @@ TEST_F(AccessibilityServerTest, CheckBoxRoleValueAndTypedTruth)
         const char* typed;
         N::HResult result;
         bool checked;
-    } cases[] = {{"TRUE", N::Result::kOk, true},           {"yes", N::Result::kInvalidArgument, true},
-                 {"False", N::Result::kOk, false},         {"", N::Result::kInvalidArgument, false},
-                 {"tRuE", N::Result::kOk, true},           {"true ", N::Result::kInvalidArgument, true}};
+    } cases[] = {{"TRUE", N::Result::kOk, true},   {"yes", N::Result::kInvalidArgument, true},
+                 {"False", N::Result::kOk, false}, {"", N::Result::kInvalidArgument, false},
+                 {"tRuE", N::Result::kOk, true},   {"true ", N::Result::kInvalidArgument, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(server.put_accValue(Variant::Self(), c.typed), c.result);

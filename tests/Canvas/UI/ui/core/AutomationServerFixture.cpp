@@ -41,7 +41,10 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) unsigned RPCServer_Version() { return control.version; }
+extern "C" __attribute__((visibility("default"))) unsigned RPCServer_Version()
+{
+    return control.version;
+}
 
 extern "C" __attribute__((visibility("default"))) TestAutomation::AutomationServer* RPCServer_Create()
 {

@@ -33,20 +33,19 @@ void PrintTo(const Rect& r, std::ostream* out)
 
 namespace {
 
-using UI::Native::NativeWindow;
-using UI::Native::PlatformSupportFactory;
 using UI::Point;
 using UI::Rect;
+using UI::Native::NativeWindow;
+using UI::Native::PlatformSupportFactory;
 
-PlatformSupportFactory& Platform() { return PlatformSupportFactory::Instance(); }
+PlatformSupportFactory& Platform()
+{
+    return PlatformSupportFactory::Instance();
+}
 
 // Settings written into this process's hive before a canvas reads them; removed afterwards.
 struct Setting {
-    template <typename Write>
-    Setting(const char* name, Write write) : name_(name)
-    {
-        write(store_, name);
-    }
+    template <typename Write> Setting(const char* name, Write write) : name_(name) { write(store_, name); }
     ~Setting() { store_.DeleteValue(name_); }
     Util::ConfigFile store_ {"SOFTWARE/Tolvane"};
     const char* name_;
@@ -161,8 +160,8 @@ TEST_F(CanvasFixture, FramesRegisterAndTheDialogOwnerFollowsTheActiveWindow)
         NativeWindow active;
         NativeWindow owner;
     };
-    const Case cases[] = {{0, mainNative}, {mainNative, mainNative}, {0x7777, 0x7777}, {popup, mainNative},
-                          {0x9999, mainNative}};
+    const Case cases[] = {
+        {0, mainNative}, {mainNative, mainNative}, {0x7777, 0x7777}, {popup, mainNative}, {0x9999, mainNative}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.active);
         Platform().SetActiveWindow(c.active);
@@ -277,7 +276,7 @@ struct ToolTips : CanvasFixture {
     struct Step {
         uint32_t at;
         Kind kind;
-        Point point; // frame coordinates; also where the cursor is
+        Point point;       // frame coordinates; also where the cursor is
         const char* shown; // the window whose tip shows afterwards, "" for none
     };
     void Run(const std::vector<Step>& steps)
@@ -318,13 +317,25 @@ TEST_F(ToolTips, TimelinesOfRestingMovingAndClicking)
         {"a neighbour within 1000 ms of a hide shows at once",
          {{0, Move, inA, ""}, {750, Tick, {}, "A"}, {900, Move, inB, "B"}}},
         {"a click in between brings back the delay",
-         {{0, Move, inA, ""}, {750, Tick, {}, "A"}, {800, Click, inA, ""}, {850, Move, inB, ""},
-          {1599, Tick, {}, ""}, {1600, Tick, {}, "B"}}},
+         {{0, Move, inA, ""},
+          {750, Tick, {}, "A"},
+          {800, Click, inA, ""},
+          {850, Move, inB, ""},
+          {1599, Tick, {}, ""},
+          {1600, Tick, {}, "B"}}},
         {"no second tip until the mouse leaves",
-         {{0, Move, inA, ""}, {750, Tick, {}, "A"}, {800, Click, inA, ""}, {1600, Tick, {}, ""},
-          {1700, Move, {200, 200}, ""}, {1800, Move, inA, ""}, {2550, Tick, {}, "A"}}},
+         {{0, Move, inA, ""},
+          {750, Tick, {}, "A"},
+          {800, Click, inA, ""},
+          {1600, Tick, {}, ""},
+          {1700, Move, {200, 200}, ""},
+          {1800, Move, inA, ""},
+          {2550, Tick, {}, "A"}}},
         {"the cursor leaving without a mouse event hides at the next check",
-         {{0, Move, inA, ""}, {750, Tick, {}, "A"}, {1200, CursorOnly, {300, 200}, "A"}, {1749, Tick, {}, "A"},
+         {{0, Move, inA, ""},
+          {750, Tick, {}, "A"},
+          {1200, CursorOnly, {300, 200}, "A"},
+          {1749, Tick, {}, "A"},
           {1750, Tick, {}, ""}}},
     };
     for (const Timeline& t : timelines) {

@@ -69,8 +69,9 @@ TEST(CommandManager, WindowsSendThroughTheirFrameAndHandlersEndWithTheirObject)
     UI::Frame frame(&canvas);
     UI::Window knob(&frame, nullptr, "Knob");
     auto handler = std::make_unique<Handler>();
-    canvas.GetCommandManager().Register("Execute Knob Context", String(), false).connect(
-        boost::bind(&Handler::Handle, handler.get(), boost::placeholders::_1, boost::placeholders::_2));
+    canvas.GetCommandManager()
+        .Register("Execute Knob Context", String(), false)
+        .connect(boost::bind(&Handler::Handle, handler.get(), boost::placeholders::_1, boost::placeholders::_2));
     EXPECT_TRUE(knob.ExecuteCommand("Execute Knob Context", &knob));
     EXPECT_EQ(handler->senders, (std::vector<UI::Window*> {&knob}));
     handler.reset();

@@ -14,7 +14,10 @@ using UI::Cursor;
 using UI::Native::CursorPlanes;
 using UI::Native::PlatformSupportFactory;
 
-PlatformSupportFactory& Platform() { return PlatformSupportFactory::Instance(); }
+PlatformSupportFactory& Platform()
+{
+    return PlatformSupportFactory::Instance();
+}
 
 const CursorPlanes& PlanesOf(const Cursor& cursor)
 {
@@ -92,8 +95,8 @@ TEST_F(CursorTest, EqualityIsKindAndVariantAndFailuresGiveTheArrow)
     // A bitmap the platform refuses: the arrow, never destroyed.
     const CursorPlanes blank = UI::DrawCursorPlanes(nullptr, 0, {0, 0});
     Platform().SetCursorCreationFails(true);
-    const auto failed =
-        UI::CustomCursorResource::FromBitmap({32, 32}, {0, 0}, blank.andPlane.data(), blank.xorPlane.data(), 0, {0, 0});
+    const auto failed = UI::CustomCursorResource::FromBitmap({32, 32}, {0, 0}, blank.andPlane.data(),
+                                                             blank.xorPlane.data(), 0, {0, 0});
     EXPECT_FALSE(failed->IsValid());
     EXPECT_EQ(failed->GetHandle(), Cursor::SharedArrow());
     EXPECT_EQ(Cursor::FromKind(1).GetNativeHandle(), Cursor::SharedArrow());
@@ -128,11 +131,11 @@ TEST(CursorFile, ReadsOnlyTheExactForm)
     EXPECT_EQ(planes->hotspot, (UI::Point {3, 4}));
     EXPECT_TRUE(Bit(planes->andPlane, 31, 3) && Bit(planes->xorPlane, 31, 3));
     EXPECT_FALSE(Bit(planes->xorPlane, 0, 4));
-    for (const std::string& bad : {"hotspot 3 4\n" + rows.substr(0, rows.size() - 1), "hotspot 32 0\n" + rows,
-                                   "hotspot 3 4 \n" + rows, std::string("hotspot 3 4\0\0\n", 14) + rows,
-                                   "hotspot  3 4\n" + rows, "hotspot 3 123\n" + rows, "hotspot 3 -4\n" + rows,
-                                   "hotspot 3\n" + rows, "hotspot 3 4\n" + rows + rows,
-                                   "hotspot 3 4\n" + std::string(32, '?') + "\n" + rows.substr(33), std::string()})
+    for (const std::string& bad :
+         {"hotspot 3 4\n" + rows.substr(0, rows.size() - 1), "hotspot 32 0\n" + rows, "hotspot 3 4 \n" + rows,
+          std::string("hotspot 3 4\0\0\n", 14) + rows, "hotspot  3 4\n" + rows, "hotspot 3 123\n" + rows,
+          "hotspot 3 -4\n" + rows, "hotspot 3\n" + rows, "hotspot 3 4\n" + rows + rows,
+          "hotspot 3 4\n" + std::string(32, '?') + "\n" + rows.substr(33), std::string()})
         EXPECT_FALSE(read(bad).has_value());
 }
 

@@ -31,7 +31,8 @@ struct FactoryRecord : ::testing::Test, TestHive::Private {
                 return new UI::Window(combo->GetFrame(), nullptr, "Popup");
             })
             .SetCheckBoxCreator([](UI::Frame*, UI::Window*, const String&, const String&) { return nullptr; })
-            .SetEditBoxCreator([](UI::Frame* f, UI::Window* p, const String& name) { return new UI::Window(f, p, name); });
+            .SetEditBoxCreator(
+                [](UI::Frame* f, UI::Window* p, const String& name) { return new UI::Window(f, p, name); });
         return record;
     }
     UI::Canvas canvas {"Test"};

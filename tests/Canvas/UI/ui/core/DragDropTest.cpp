@@ -5,9 +5,9 @@
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +88,8 @@ TEST(DraggedData, LayoutsOfTextBytesAndFilesAndTheirFormats)
         {"text", MakeTextMemory("h\xC3\xA9"), {'h', 0, 0xE9, 0, 0, 0}},
         {"3 bytes", MakeBytesMemory({7, 8, 9}), {3, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9}},
         {"no bytes", MakeBytesMemory({}), {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"one path", MakeFileListMemory({"/a"}),
-         {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, '/', 0, 'a', 0, 0, 0, 0, 0}},
+        {"one path", MakeFileListMemory({"/a"}), {20, 0, 0, 0, 0, 0, 0,   0, 0,   0, 0, 0, 0, 0,
+                                                  0,  0, 1, 0, 0, 0, '/', 0, 'a', 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.memory->bytes, c.expected) << c.name;
@@ -137,7 +137,7 @@ TEST(DraggedData, ByteReadersRefuseLengthsPastTheBlock)
     struct Case {
         const char* name;
         Bytes block;
-        size_t size;       // what GetDataSize reports, 0 when unreadable
+        size_t size; // what GetDataSize reports, 0 when unreadable
     };
     const Case cases[] = {
         {"exact", {3, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}, 3},
@@ -371,8 +371,8 @@ TEST_F(HostDrops, ModalDragCarriesTextToAWindowOfAnotherHostWindow)
     dragged.SetTextProvider("String", [] { return String("Osc 1"); });
     dragged.SetBinaryProvider("DragDataTypeModSource", [](Bytes& bytes) { bytes = {1, 2}; });
     using E = W::DeviceEvent;
-    windows->Script({E::Press(1), E::MoveTo({50, 50}), E::MoveTo({150, 50}), E::MoveTo({215, 15}),
-                     E::MoveTo({230, 30}), E::Release(1)});
+    windows->Script({E::Press(1), E::MoveTo({50, 50}), E::MoveTo({150, 50}), E::MoveTo({215, 15}), E::MoveTo({230, 30}),
+                     E::Release(1)});
     EXPECT_EQ(source->StartDrag(dragged), DROPEFFECT_COPY);
     EXPECT_EQ(log, (Log {"enter 15,15", "drop 30,30 Osc 1"}));
     EXPECT_EQ(windows->GetCapture(), 0u);

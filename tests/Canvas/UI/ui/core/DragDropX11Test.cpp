@@ -13,9 +13,9 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

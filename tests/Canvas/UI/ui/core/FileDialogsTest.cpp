@@ -36,18 +36,21 @@ struct Presenter : UI::Native::FileDialogPresenter {
 
 FileDialogAnswer Chose(std::vector<String> paths, int32_t filterIndex = 0)
 {
-    return FileDialogAnswer{true, std::move(paths), filterIndex};
+    return FileDialogAnswer {true, std::move(paths), filterIndex};
 }
 
-String Str(const std::string& text) { return String(text.c_str()); }
+String Str(const std::string& text)
+{
+    return String(text.c_str());
+}
 
 TEST(FileDialogsTest, FiltersPairDescriptionAndPatternLines)
 {
     const auto two = UI::Native::ParseFilters("Audio files\nPresets", "*.wav;*.aif;*.aiff;*.vess\n*.xml");
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].description, "Audio files");
-    EXPECT_EQ(two[0].patterns, (std::vector<String>{"*.wav", "*.aif", "*.aiff", "*.vess"}));
-    EXPECT_EQ(two[1].patterns, std::vector<String>{"*.xml"});
+    EXPECT_EQ(two[0].patterns, (std::vector<String> {"*.wav", "*.aif", "*.aiff", "*.vess"}));
+    EXPECT_EQ(two[1].patterns, std::vector<String> {"*.xml"});
     EXPECT_TRUE(UI::Native::ParseFilters("", "*.wav").empty());
 
     Presenter presenter;
@@ -71,11 +74,19 @@ TEST(FileDialogsTest, PatternsIgnoreAsciiCaseOnly)
         bool matches;
     };
     const Case cases[] = {
-        {"LOOP.WAV", "*.wav", true},  {"loop.wav", "*.WAV", true},  {"loop.wave", "*.wav", false},
-        {"loop.wav.txt", "*.wav", false}, {"Take 1.aif", "Take ?.aif", true}, {"Take 10.aif", "Take ?.aif", false},
-        {"a", "*", true},            {"", "*", true},              {"", "?", false},
-        {"x.wav", "*.*", true},      {"\xC3\x84.wav", "\xC3\xA4.wav", false}, // non-ASCII letters keep their case
-        {"abcabd", "*abd", true},    {"abc", "a*b*c*", true},
+        {"LOOP.WAV", "*.wav", true},
+        {"loop.wav", "*.WAV", true},
+        {"loop.wave", "*.wav", false},
+        {"loop.wav.txt", "*.wav", false},
+        {"Take 1.aif", "Take ?.aif", true},
+        {"Take 10.aif", "Take ?.aif", false},
+        {"a", "*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"x.wav", "*.*", true},
+        {"\xC3\x84.wav", "\xC3\xA4.wav", false}, // non-ASCII letters keep their case
+        {"abcabd", "*abd", true},
+        {"abc", "a*b*c*", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UI::Native::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " against " << c.pattern;
@@ -92,21 +103,21 @@ TEST(FileDialogsTest, OpenAnswersOnePathOrFillsTheResults)
     EXPECT_EQ(presenter.shown.back().folder, "/tmp/samples/");
     EXPECT_FALSE(presenter.shown.back().multiSelect);
 
-    std::vector<String> results{"stale"};
+    std::vector<String> results {"stale"};
     request.results = &results;
     presenter.answer = Chose({"/tmp/samples/a.wav", "/tmp/samples/b.wav", "/tmp/samples/c.wav"});
     EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
     EXPECT_TRUE(presenter.shown.back().multiSelect);
-    EXPECT_EQ(results, (std::vector<String>{"/tmp/samples/a.wav", "/tmp/samples/b.wav", "/tmp/samples/c.wav"}));
+    EXPECT_EQ(results, (std::vector<String> {"/tmp/samples/a.wav", "/tmp/samples/b.wav", "/tmp/samples/c.wav"}));
 
     presenter.answer = Chose({"/tmp/samples/a.wav"});
     EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
-    EXPECT_EQ(results, std::vector<String>{"/tmp/samples/a.wav"});
+    EXPECT_EQ(results, std::vector<String> {"/tmp/samples/a.wav"});
 
     // Cancel leaves the list as it was.
-    presenter.answer = FileDialogAnswer{};
+    presenter.answer = FileDialogAnswer {};
     EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
-    EXPECT_EQ(results, std::vector<String>{"/tmp/samples/a.wav"});
+    EXPECT_EQ(results, std::vector<String> {"/tmp/samples/a.wav"});
 }
 
 TEST(FileDialogsTest, EveryOtherWindowIsDisabledWhileADialogShows)
@@ -120,11 +131,11 @@ TEST(FileDialogsTest, EveryOtherWindowIsDisabledWhileADialogShows)
     FileDialogRequest request;
     request.owner = owner;
     UI::Native::RunFileDialog(request, presenter);
-    EXPECT_EQ(during, (std::vector<bool>{true, false}));
+    EXPECT_EQ(during, (std::vector<bool> {true, false}));
     during.clear();
     String folder;
     UI::Native::BrowseForFolder(folder, "", "Choose", owner, presenter);
-    EXPECT_EQ(during, (std::vector<bool>{true, false}));
+    EXPECT_EQ(during, (std::vector<bool> {true, false}));
     EXPECT_TRUE(platform.IsWindowEnabled(other));
     platform.DestroyNativeWindow(owner);
     platform.DestroyNativeWindow(other);
@@ -161,7 +172,7 @@ TEST(FileDialogsTest, SaveStripsTheExtensionAndReportsTheFilterInUse)
 
     // Cancelled: the start value stays; without the flag the name is shown whole.
     request.stripExtension = false;
-    presenter.answer = FileDialogAnswer{false, {}, 0};
+    presenter.answer = FileDialogAnswer {false, {}, 0};
     EXPECT_EQ(UI::Native::ShowFileDialog(request, presenter), "");
     EXPECT_EQ(presenter.shown.back().fileName, "My.Patch.vess");
     EXPECT_EQ(chosen, 1);
@@ -195,7 +206,7 @@ TEST(FileDialogsTest, TheFolderChooserAnswersAFolderPath)
     EXPECT_EQ(UI::Native::BrowseForFolder(result, "", "Choose", 0, presenter), "/tmp/samples/");
     EXPECT_EQ(result, "/tmp/samples/");
     EXPECT_EQ(presenter.shown.back().kind, FileDialogSetup::Kind::Folder);
-    presenter.answer = FileDialogAnswer{};
+    presenter.answer = FileDialogAnswer {};
     EXPECT_EQ(UI::Native::BrowseForFolder(result, "/tmp", "Choose", 0, presenter), "");
     EXPECT_EQ(result, "");
 }
@@ -248,17 +259,18 @@ struct RecentFolderTest : ::testing::Test {
     }
     String Folder(const char* name) const { return Str((root / name).string()); }
 
-    std::filesystem::path root = std::filesystem::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP") : "/tmp") /
+    std::filesystem::path root = std::filesystem::path(std::getenv("VESK_TEST_TMP") ? std::getenv("VESK_TEST_TMP")
+                                                                                    : "/tmp") /
                                  ("recent-" + std::to_string(::getpid()));
     std::vector<String> boxes;
 };
 
 TEST_F(RecentFolderTest, ADeletedFolderIsReportedAndDropped)
 {
-    UI::Native::RecentFolders recent{{Folder("kept"), Folder("gone") + "/", Folder("other")}};
+    UI::Native::RecentFolders recent {{Folder("kept"), Folder("gone") + "/", Folder("other")}};
     EXPECT_EQ(UI::Native::ChooseRecentFolder(recent, 1, Folder("kept"), 0), "");
-    EXPECT_EQ(boxes, std::vector<String>{"This folder is no longer accessible."});
-    EXPECT_EQ(recent.folders, (std::vector<String>{Folder("kept"), Folder("other")}));
+    EXPECT_EQ(boxes, std::vector<String> {"This folder is no longer accessible."});
+    EXPECT_EQ(recent.folders, (std::vector<String> {Folder("kept"), Folder("other")}));
 
     // An existing folder is gone to, unless it is already shown.
     EXPECT_EQ(UI::Native::ChooseRecentFolder(recent, 1, Folder("kept"), 0), Folder("other") + "/");

@@ -4,8 +4,8 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/Frame.h"
-#include "ui/core/WindowAnimator.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/WindowAnimator.h"
 
 #include <gtest/gtest.h>
 

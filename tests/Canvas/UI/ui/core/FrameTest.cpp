@@ -2,17 +2,17 @@
 
 #include "Canvas/UI/support/PrintRect.h"
 
+#include "Canvas/UI/support/HeadlessWindows.h"
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/FocusIndicator.h"
-#include "ui/core/MemoryDrawContext.h"
-#include "ui/core/RedrawFlash.h"
-#include "ui/core/Window.h"
-#include "Canvas/UI/support/HeadlessWindows.h"
-#include "ui/core/RegisteredMessages.h"
 #include "ui/core/DragDrop.h"
+#include "ui/core/FocusIndicator.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/RedrawFlash.h"
+#include "ui/core/RegisteredMessages.h"
+#include "ui/core/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,10 @@ using UI::Point;
 using UI::Rect;
 using Log = std::vector<std::string>;
 
-UI::Native::PlatformSupportFactory& Platform() { return UI::Native::PlatformSupportFactory::Instance(); }
+UI::Native::PlatformSupportFactory& Platform()
+{
+    return UI::Native::PlatformSupportFactory::Instance();
+}
 
 // Logs what reaches it as "name event"; answers as told. Hooks run after logging.
 struct Probe : UI::Window {
@@ -48,7 +51,10 @@ struct Probe : UI::Window {
     {
         return Note("down " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
-    bool OnMouseUp(const Point& p, unsigned) override { return Note("up " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    bool OnMouseUp(const Point& p, unsigned) override
+    {
+        return Note("up " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     bool OnMouseMove(const Point&, unsigned) override { return Note("move"); }
     void OnMouseEnter() override { Note("enter"); }
     void OnMouseLeave() override { Note("leave"); }
@@ -122,7 +128,8 @@ TEST_F(FrameFixture, InvalidatedRectanglesMergeWhenTheirUnionIsSmall)
         {"outside is dropped, partly outside cut", {{50, 60, 0, 9}, {35, 45, 25, 35}}, {{35, 39, 25, 29}}},
         {"a bridge joins two into the first", {{0, 4, 0, 4}, {10, 14, 0, 4}, {5, 9, 0, 4}}, {{0, 14, 0, 4}}},
         // The test uses the new rectangle, not the grown target: (20..24) stays apart.
-        {"later matches test the new rectangle", {{0, 3, 0, 3}, {20, 24, 0, 3}, {4, 7, 0, 3}},
+        {"later matches test the new rectangle",
+         {{0, 3, 0, 3}, {20, 24, 0, 3}, {4, 7, 0, 3}},
          {{0, 7, 0, 3}, {20, 24, 0, 3}}},
     };
     for (const Case& c : cases) {
@@ -440,8 +447,8 @@ TEST_F(FrameFixture, RepeatingTimersCountFromTheTickThatFiredThem)
     frame.StartTimer(w.get(), 0, true);
     frame.StartTimer(w.get(), 10, true);
     const Case cases[] = {
-        {0xFFFFFFF9u, {"W timer 1"}}, {1, {"W timer 1"}}, {2, {"W timer 1", "W timer 2"}},
-        {11, {"W timer 1"}},          {12, {"W timer 1", "W timer 2"}},
+        {0xFFFFFFF9u, {"W timer 1"}},     {1, {"W timer 1"}}, {2, {"W timer 1", "W timer 2"}}, {11, {"W timer 1"}},
+        {12, {"W timer 1", "W timer 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);

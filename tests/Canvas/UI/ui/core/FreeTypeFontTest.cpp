@@ -91,17 +91,17 @@ TEST(FreeTypeFontTables, LoadFlagsBlendFactorsAndCharSize)
         bool autoHint;
         uint32_t expected;
     };
-    for (const Flags& f : {Flags {0, false, 0x21000}, Flags {0, true, 0x21020}, Flags {2, true, 0x20},
-                           Flags {1, false, 0}})
+    for (const Flags& f :
+         {Flags {0, false, 0x21000}, Flags {0, true, 0x21020}, Flags {2, true, 0x20}, Flags {1, false, 0}})
         EXPECT_EQ(UI::FreeTypeFont::LoadFlagsFor(f.hinting, f.autoHint), f.expected) << f.hinting << f.autoHint;
 
     struct Blend {
         int antiAlias, hinting;
         float size, expected;
     };
-    const Blend blends[] = {{0, 1, 12, 0.0f},  {1, 1, 8, 1.0f},     {1, 1, 40, 1.0f},    {1, 2, 10.9f, 0.6f},
-                            {1, 2, 11, 0.65f}, {1, 2, 12.5f, 0.7f}, {1, 0, 15.9f, 0.85f}, {1, 2, 16, 0.9f},
-                            {1, 2, 90, 0.9f}};
+    const Blend blends[] = {{0, 1, 12, 0.0f},     {1, 1, 8, 1.0f},   {1, 1, 40, 1.0f},
+                            {1, 2, 10.9f, 0.6f},  {1, 2, 11, 0.65f}, {1, 2, 12.5f, 0.7f},
+                            {1, 0, 15.9f, 0.85f}, {1, 2, 16, 0.9f},  {1, 2, 90, 0.9f}};
     for (const Blend& b : blends)
         EXPECT_FLOAT_EQ(UI::FreeTypeFont::BlendFactorFor(b.antiAlias, b.hinting, b.size), b.expected) << b.size;
 }

@@ -77,17 +77,17 @@ TEST(Rect, TextFormReadsBackAndRefusesWhatDoesNotFit)
         {"[(10,20)-(109,39) 100x20]", true, {10, 109, 20, 39}},
         {"[(-5,-6)-(-5,-6) 1x1]", true, {-5, -5, -6, -6}},
         {"", false, {}},
-        {"[(0,0)-(9,9) 10x11]", false, {}},                   // height disagrees
-        {"[(0,0)-(9,9) 10x]", false, {}},                      // five values
-        {"(0,0)-(9,9) 10x10", false, {}},                      // no brackets
-        {"[(4294967296,0)-(4294967305,9) 10x10]", false, {}},  // beyond 32 bits
-        {"[(2147483647,0)-(2147483648,9) 2x10]", false, {}},   // right edge beyond 32 bits
+        {"[(0,0)-(9,9) 10x11]", false, {}},                     // height disagrees
+        {"[(0,0)-(9,9) 10x]", false, {}},                       // five values
+        {"(0,0)-(9,9) 10x10", false, {}},                       // no brackets
+        {"[(4294967296,0)-(4294967305,9) 10x10]", false, {}},   // beyond 32 bits
+        {"[(2147483647,0)-(2147483648,9) 2x10]", false, {}},    // right edge beyond 32 bits
         {"[(2147483600,0)-(-2147483549,9) 100x10]", false, {}}, // a wrapped sum must not agree
         {"[(-2147483648,0)-(2147483647,0) 4294967296x1]", false, {}},
         {"[(99999999999999999999,0)-(0,0) 1x1]", false, {}},
-        {"[(5,5)-(4,4) 0x0]", true, {5, 4, 5, 4}},             // empty, as Rect() writes itself
-        {"[(0,0)-(-2,0) -1x1]", false, {}},                    // negative width
-        {"[(0,0)-(0,-2) 1x-1]", false, {}},                    // negative height
+        {"[(5,5)-(4,4) 0x0]", true, {5, 4, 5, 4}}, // empty, as Rect() writes itself
+        {"[(0,0)-(-2,0) -1x1]", false, {}},        // negative width
+        {"[(0,0)-(0,-2) 1x-1]", false, {}},        // negative height
         {"[(0,0)-(-3,-3) -2x-2]", false, {}},
     };
     for (const Case& c : cases) {

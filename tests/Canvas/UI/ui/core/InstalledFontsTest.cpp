@@ -34,12 +34,12 @@ TEST_F(InstalledFontsTest, TwoPassesOverTheList)
         const char* file; // null: none
     };
     const Case cases[] = {
-        {"Vesk Sans", false, false, "sans.ttf"},    // regular after bold ones, first pass
-        {"VESK SANS", true, false, "sansbi.ttf"},   // the first bold value, here bold italic
+        {"Vesk Sans", false, false, "sans.ttf"},  // regular after bold ones, first pass
+        {"VESK SANS", true, false, "sansbi.ttf"}, // the first bold value, here bold italic
         {"Vesk Sans", true, true, "sansbi.ttf"},
-        {"Vesk Open", false, false, "sanso.otf"},   // only another tag: second pass
-        {"Vesk", false, false, "sansbi.ttf"},       // a prefix of other families: second pass, first fit
-        {"Vesk Lost", false, false, nullptr},       // first match's file is absent: no later try
+        {"Vesk Open", false, false, "sanso.otf"}, // only another tag: second pass
+        {"Vesk", false, false, "sansbi.ttf"},     // a prefix of other families: second pass, first fit
+        {"Vesk Lost", false, false, nullptr},     // first match's file is absent: no later try
         {"Vesk Empty", false, false, nullptr},
         {"Vesk Sans Mono", false, false, "mono.ttf"},
         {"Nothing", false, false, nullptr},

@@ -28,31 +28,54 @@ struct LayoutReader : ::testing::Test, LayoutTest::Fixture {
 struct ReaderCase {
     const char* what;
     const char* layout;
-    UI::Rect rootBounds;        // Root starts at (1, 10, 1, 10)
-    std::vector<int> metrics;   // Root's metrics afterwards
-    const char* aCaption;       // child "A"'s caption
+    UI::Rect rootBounds;      // Root starts at (1, 10, 1, 10)
+    std::vector<int> metrics; // Root's metrics afterwards
+    const char* aCaption;     // child "A"'s caption
 };
 
 TEST_F(LayoutReader, AppliesRootAttributesAndChildrenAsTheFileSays)
 {
     const ReaderCase cases[] = {
         {"metrics stop at the first non-integer",
-         R"(<KvCanvasLayout-1 Metric0="4" Metric1="x" Metric2="9"/>)", {1, 10, 1, 10}, {4}, ""},
-        {"a non-numeric X counts as 0", R"(<KvCanvasLayout-1 X="left" Y="5" Width="20" Height="3"/>)",
-         {0, 19, 5, 7}, {}, ""},
-        {"geometry is clamped", R"(<KvCanvasLayout-1 X="-99999" Y="99999" Width="99999999" Height="-5"/>)",
-         {-16384, -16384 + 16383, 16384, 16383}, {}, ""},
-        {"another version applies nothing", R"(<KvCanvasLayout-2 X="5" Metric0="1"><Child Name="A"><Property Name="Caption" Type="String" Value="no"/></Child></KvCanvasLayout-2>)",
-         {1, 10, 1, 10}, {}, ""},
+         R"(<KvCanvasLayout-1 Metric0="4" Metric1="x" Metric2="9"/>)",
+         {1, 10, 1, 10},
+         {4},
+         ""},
+        {"a non-numeric X counts as 0",
+         R"(<KvCanvasLayout-1 X="left" Y="5" Width="20" Height="3"/>)",
+         {0, 19, 5, 7},
+         {},
+         ""},
+        {"geometry is clamped",
+         R"(<KvCanvasLayout-1 X="-99999" Y="99999" Width="99999999" Height="-5"/>)",
+         {-16384, -16384 + 16383, 16384, 16383},
+         {},
+         ""},
+        {"another version applies nothing",
+         R"(<KvCanvasLayout-2 X="5" Metric0="1"><Child Name="A"><Property Name="Caption" Type="String" Value="no"/></Child></KvCanvasLayout-2>)",
+         {1, 10, 1, 10},
+         {},
+         ""},
         {"a Child without X keeps its bounds but gets its contents",
          R"(<KvCanvasLayout-1><Child Name="A" Metric0="3"><Property Name="Caption" Type="String" Value="yes"/></Child></KvCanvasLayout-1>)",
-         {1, 10, 1, 10}, {}, "yes"},
-        {"a name as text content", R"(<KvCanvasLayout-1><Child>A<Property Name="Caption" Type="String" Value="text"/></Child></KvCanvasLayout-1>)",
-         {1, 10, 1, 10}, {}, "text"},
-        {"a property without a type is skipped", R"(<KvCanvasLayout-1><Child Name="A"><Property Name="Caption" Value="x"/></Child></KvCanvasLayout-1>)",
-         {1, 10, 1, 10}, {}, ""},
-        {"an unknown type is skipped", R"(<KvCanvasLayout-1><Child Name="A"><Property Name="Caption" Type="FilePaths" Value="x"/></Child></KvCanvasLayout-1>)",
-         {1, 10, 1, 10}, {}, ""},
+         {1, 10, 1, 10},
+         {},
+         "yes"},
+        {"a name as text content",
+         R"(<KvCanvasLayout-1><Child>A<Property Name="Caption" Type="String" Value="text"/></Child></KvCanvasLayout-1>)",
+         {1, 10, 1, 10},
+         {},
+         "text"},
+        {"a property without a type is skipped",
+         R"(<KvCanvasLayout-1><Child Name="A"><Property Name="Caption" Value="x"/></Child></KvCanvasLayout-1>)",
+         {1, 10, 1, 10},
+         {},
+         ""},
+        {"an unknown type is skipped",
+         R"(<KvCanvasLayout-1><Child Name="A"><Property Name="Caption" Type="FilePaths" Value="x"/></Child></KvCanvasLayout-1>)",
+         {1, 10, 1, 10},
+         {},
+         ""},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +113,8 @@ TEST_F(LayoutReader, PropertiesFollowChildrenInsideAnElementButInterleaveAtTheRo
         </Child>
         <Property Name="Caption" Type="String" Value="last"/>
         <Unknown/>
-      </KvCanvasLayout-1>)", root));
+      </KvCanvasLayout-1>)",
+                      root));
     EXPECT_EQ(log, (std::vector<std::string> {"Root: caption first", "A: metric 0=7", "A: child B", "B: loaded",
                                               "A: caption a", "A: loaded", "Root: caption last"}));
     EXPECT_EQ(a->GetLayoutBounds().right, 7);
@@ -123,7 +147,8 @@ TEST_F(LayoutReader, NestedLayoutsLoadOnceAndRefuseRecursionAndBadNames)
     WriteLayout("B", R"(<KvCanvasLayout-1 Layout="C"><NewChild Type="Box" Name="FromB"/></KvCanvasLayout-1>)");
     WriteLayout("C", R"(<KvCanvasLayout-1 Layout="B"><NewChild Type="Box" Name="FromC"/></KvCanvasLayout-1>)");
     std::filesystem::create_directories(folder / "secret");
-    std::ofstream(folder / "secret/x.layout") << R"(<KvCanvasLayout-1><NewChild Type="Box" Name="Escaped"/></KvCanvasLayout-1>)";
+    std::ofstream(folder / "secret/x.layout")
+        << R"(<KvCanvasLayout-1><NewChild Type="Box" Name="Escaped"/></KvCanvasLayout-1>)";
 
     EXPECT_TRUE(root->LoadLayout("A"));
     EXPECT_EQ(root->GetChildren().size(), 1u);
@@ -195,7 +220,5 @@ TEST_F(LayoutReader, OverrideFileFirstThenTheArchive)
     EXPECT_FALSE(UI::Layout::LoadFromFile(Folder() + "/UI/Layout/Big.layout", &frame, root));
     EXPECT_FALSE(UI::Layout::LoadFromFile(Folder() + "/UI/Layout", &frame, root)); // a folder
 }
-
-
 
 } // namespace

@@ -24,13 +24,20 @@ namespace LayoutTest {
 class Box : public UI::Window {
 public:
     Box(UI::Frame* frame, UI::Window* parent, const String& name, std::vector<std::string>* log = nullptr)
-        : Window(frame, parent, name), log_(log != nullptr ? log : parent != nullptr ? LogOf(parent) : nullptr)
+        : Window(frame, parent, name), log_(log != nullptr      ? log
+                                            : parent != nullptr ? LogOf(parent)
+                                                                : nullptr)
     {
         AddProperty<String>("Caption", UI::PropertyType::kString, String());
-        ConnectChanged("Caption", [this] { Note("caption " + std::string(GetProperty<String>("Caption").ValueOr(String()).CStr())); });
+        ConnectChanged("Caption", [this] {
+            Note("caption " + std::string(GetProperty<String>("Caption").ValueOr(String()).CStr()));
+        });
     }
     void OnLayoutLoaded() override { Note("loaded"); }
-    void ApplyMetric(int index, int value) override { Note("metric " + std::to_string(index) + "=" + std::to_string(value)); }
+    void ApplyMetric(int index, int value) override
+    {
+        Note("metric " + std::to_string(index) + "=" + std::to_string(value));
+    }
     void OnChildAdded(UI::Window* child) override { Note("child " + std::string(child->GetName().CStr())); }
 
 private:

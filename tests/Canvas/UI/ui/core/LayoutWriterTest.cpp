@@ -25,19 +25,19 @@ struct LayoutWriter : ::testing::Test, LayoutTest::Fixture {
 TEST_F(LayoutWriter, WritesTheDeclarationAndElementsByMode)
 {
     root->SetBounds(5, 6, 70, 80);
-    Box* panel = new Box(&frame, root, "Panel");      // mode 3 but written directly: full
+    Box* panel = new Box(&frame, root, "Panel"); // mode 3 but written directly: full
     panel->SetBounds(1, 2, 3, 4);
-    Box* bare = new Box(&frame, panel, "Bare");        // mode 3 with a written child: kept bare
+    Box* bare = new Box(&frame, panel, "Bare"); // mode 3 with a written child: kept bare
     UI::Window* made = canvas.GetWindowFactory().Create("Box", &frame, bare, "Made");
-    made->SetLayoutMode(3);                            // factory windows are always full
+    made->SetLayoutMode(3); // factory windows are always full
     made->SetBounds(7, 8, 9, 10);
     canvas.GetPropertySerializer().DeserializeProperty(*made, "Caption", "String", "hi");
-    new Box(&frame, panel, "Empty");                   // mode 3 and nothing below: dropped
-    Box* hidden = new Box(&frame, root, "Hidden");     // mode 4: direct, so full without geometry
+    new Box(&frame, panel, "Empty");               // mode 3 and nothing below: dropped
+    Box* hidden = new Box(&frame, root, "Hidden"); // mode 4: direct, so full without geometry
     hidden->SetLayoutMode(4);
-    new Box(&frame, hidden, "Below");                  // not written below mode 4
+    new Box(&frame, hidden, "Below"); // not written below mode 4
     UI::Window* unregistered = new LayoutTest::Stray(&frame, panel, "Unregistered");
-    unregistered->SetDesignCreated(true);              // left out with its subtree
+    unregistered->SetDesignCreated(true); // left out with its subtree
     new Box(&frame, unregistered, "Lost");
     new DialogBox(&frame, root, "Dialog");
 
@@ -70,8 +70,9 @@ TEST_F(LayoutWriter, ANamedLayoutGoesToItsOwnFile)
     evil->SetLayoutName("../../outside");
     evil->SetBounds(3, 3, 1, 1);
     ASSERT_TRUE(Save(root, false));
-    EXPECT_NE(ReadLayout("Out").find("<Child Name=\"Panel\" X=\"1\" Y=\"1\" Width=\"2\" Height=\"2\" Layout=\"Panel\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadLayout("Out").find("<Child Name=\"Panel\" X=\"1\" Y=\"1\" Width=\"2\" Height=\"2\" Layout=\"Panel\"/>"),
+        std::string::npos)
         << ReadLayout("Out");
     EXPECT_NE(ReadLayout("Panel").find("<Child Name=\"Inner\""), std::string::npos) << ReadLayout("Panel");
     EXPECT_EQ(ReadLayout("Out").find("outside"), std::string::npos);

@@ -1,7 +1,7 @@
 #include "ui/core/MemoryDrawContext.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
 #include "ui/core/MessageBoxScope.h"
-#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/ModalWindowGuard.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@ using UI::Native::MessageBoxRequest;
 using UI::Native::NativeWindow;
 using UI::Native::PlatformSupportFactory;
 
-PlatformSupportFactory& Platform() { return PlatformSupportFactory::Instance(); }
+PlatformSupportFactory& Platform()
+{
+    return PlatformSupportFactory::Instance();
+}
 
 // Three top-level windows (owner, plain, already disabled) and a recording session.
 struct BoxFixture : ::testing::Test {

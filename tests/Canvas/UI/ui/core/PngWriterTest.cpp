@@ -1,7 +1,7 @@
 #include "ui/core/PngWriter.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/PngDecoder.h"
+#include "ui/core/DIBits.h"
 
 #include "support/ScratchFolder.h"
 
@@ -116,7 +116,8 @@ TEST_F(PngWriter, PicksTheSmallestLosslessForm)
         EXPECT_EQ(chunks.data["PLTE"].size(), c.paletteEntries * 3);
         if (!c.transparentEntry.empty()) {
             EXPECT_EQ(chunks.data["tRNS"], (std::vector<uint8_t> {0}));
-            EXPECT_EQ(std::vector<uint8_t>(chunks.data["PLTE"].begin(), chunks.data["PLTE"].begin() + 3), c.transparentEntry);
+            EXPECT_EQ(std::vector<uint8_t>(chunks.data["PLTE"].begin(), chunks.data["PLTE"].begin() + 3),
+                      c.transparentEntry);
         }
         // Everything decodes back to its pixels (transparent pixels to the transparent colour).
         const auto decoded = UI::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -170,8 +171,8 @@ TEST_F(PngWriter, TheSearchReportsProgressAndCanBeCancelled)
     EXPECT_EQ(UI::PNG::WriteFile(Path().c_str(), planes.image, false, true, {}, refuse, nullptr), 3);
     EXPECT_TRUE(std::filesystem::exists(Path()));
     EXPECT_EQ(std::filesystem::file_size(Path()), 0u);
-    EXPECT_EQ(UI::PNG::WriteFile((folder / "no/such/out.png").string().c_str(), planes.image, false, false, {},
-                                 nullptr, nullptr),
+    EXPECT_EQ(UI::PNG::WriteFile((folder / "no/such/out.png").string().c_str(), planes.image, false, false, {}, nullptr,
+                                 nullptr),
               1);
 }
 

@@ -129,8 +129,9 @@ TEST(PropertyTypes, TheBuiltInTypesCannotBeReplacedOrCrossed)
     // Both hold an unsigned, yet a colour is not set through "UInt".
     String diagnostic;
     EXPECT_FALSE(serializer.DeserializeProperty(f.holder, "Color", "UInt", "12", &diagnostic));
-    EXPECT_EQ(diagnostic,
-              "Deserializing property \"Color\" failed because type \"Color\" does not match specified type \"UInt\" .");
+    EXPECT_EQ(
+        diagnostic,
+        "Deserializing property \"Color\" failed because type \"Color\" does not match specified type \"UInt\" .");
 }
 
 TEST(PropertyTypes, ALayoutValueIsWrittenBackAfterCodeChangedTheCurrentValue)
@@ -161,10 +162,10 @@ TEST(PropertyTypes, FloatsWriteAPointUnderACommaLocale)
     EXPECT_EXIT(
         {
             Conversions f;
-            const bool ok = String::DecimalSeparator() == ','
-                && f.RoundTrip("Float Range", "2, 5") == checked_value<String>("2.000000, 5.000000")
-                && f.RoundTrip("Float", "0,25") == checked_value<String>("0.250000")
-                && f.RoundTrip("Float", "0.25") == checked_value<String>("0.250000");
+            const bool ok = String::DecimalSeparator() == ',' &&
+                            f.RoundTrip("Float Range", "2, 5") == checked_value<String>("2.000000, 5.000000") &&
+                            f.RoundTrip("Float", "0,25") == checked_value<String>("0.250000") &&
+                            f.RoundTrip("Float", "0.25") == checked_value<String>("0.250000");
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -89,10 +89,24 @@ TEST(Raster, ClipMovesBothRectanglesTogether)
     };
     const Case cases[] = {
         {"inside", {0, 9, 0, 9}, {5, 14, 5, 14}, {10, 10}, {20, 20}, {}, true, {0, 9, 0, 9}, {5, 14, 5, 14}},
-        {"left of and above the destination", {0, 9, 0, 9}, {-3, 6, -2, 7}, {10, 10}, {20, 20}, {}, true,
-         {3, 9, 2, 9}, {0, 6, 0, 7}},
+        {"left of and above the destination",
+         {0, 9, 0, 9},
+         {-3, 6, -2, 7},
+         {10, 10},
+         {20, 20},
+         {},
+         true,
+         {3, 9, 2, 9},
+         {0, 6, 0, 7}},
         {"past the source", {-2, 9, 0, 9}, {0, 11, 0, 9}, {10, 10}, {20, 20}, {}, true, {0, 9, 0, 9}, {2, 11, 0, 9}},
-        {"clipped", {0, 9, 0, 9}, {0, 9, 0, 9}, {10, 10}, {20, 20}, Rect {4, 5, 6, 7}, true, {4, 5, 6, 7},
+        {"clipped",
+         {0, 9, 0, 9},
+         {0, 9, 0, 9},
+         {10, 10},
+         {20, 20},
+         Rect {4, 5, 6, 7},
+         true,
+         {4, 5, 6, 7},
          {4, 5, 6, 7}},
         {"nothing left", {0, 9, 0, 9}, {30, 39, 0, 9}, {10, 10}, {20, 20}, {}, false, {0, -1, 0, -1}, {30, 29, 0, 9}},
     };
@@ -155,7 +169,9 @@ TEST(Raster, BlitsEqualThePerPixelRules)
                         uint32_t out = 0xFF000000u;
                         for (int shift : {0, 8, 16}) {
                             const int sc = (s >> shift) & 255, dc = (d >> shift) & 255;
-                            out |= static_cast<uint32_t>((dc * (255 - static_cast<int>(a)) + sc * static_cast<int>(a) + n) / 256) << shift;
+                            out |= static_cast<uint32_t>(
+                                       (dc * (255 - static_cast<int>(a)) + sc * static_cast<int>(a) + n) / 256)
+                                   << shift;
                         }
                         d = out;
                     }
@@ -166,8 +182,9 @@ TEST(Raster, BlitsEqualThePerPixelRules)
                 } else if (kind == 0) {
                     d = ReferenceBlend(d, s, a);
                 } else {
-                    d = a == 0 ? d : a >= 128 ? ((s & 0xFFFFFFu) | (std::max(d >> 24, a) << 24))
-                                               : ((ReferenceBlend(d, s, 2 * a) & 0xFFFFFFu) | (std::max(d >> 24, a) << 24));
+                    d = a == 0     ? d
+                        : a >= 128 ? ((s & 0xFFFFFFu) | (std::max(d >> 24, a) << 24))
+                                   : ((ReferenceBlend(d, s, 2 * a) & 0xFFFFFFu) | (std::max(d >> 24, a) << 24));
                 }
             }
         }

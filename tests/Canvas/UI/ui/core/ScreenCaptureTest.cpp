@@ -2,14 +2,14 @@
 
 #include "Canvas/UI/support/PrintRect.h"
 #include "kvbase/util/Clipboard.h"
-#include "ui/core/PlatformSupportFactory.h"
-#include "ui/core/DIBSection.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "support/TestHive.h"
-#include "ui/core/DIBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST(ScreenCapture, FitMovesIntoTheWorkAreaAndCutsWhatIsTooLarge)
         Rect expected;
     };
     const Case cases[] = {
-        {{-50, 249, 10, 209}, {0, 299, 10, 209}},          // 300 x 200 at (-50, 10)
-        {{100, 3099, 0, 99}, {0, 1919, 0, 99}},            // 3000 wide
-        {{10, 19, 10, 19}, {10, 19, 10, 19}},              // inside
+        {{-50, 249, 10, 209}, {0, 299, 10, 209}},            // 300 x 200 at (-50, 10)
+        {{100, 3099, 0, 99}, {0, 1919, 0, 99}},              // 3000 wide
+        {{10, 19, 10, 19}, {10, 19, 10, 19}},                // inside
         {{1900, 1999, 1000, 1099}, {1820, 1919, 940, 1039}}, // beyond the far corner
     };
     for (const Case& c : cases)
@@ -61,7 +61,8 @@ TEST(ScreenCapture, ScreenPixelsAreOpaque)
     WindowSystem::Install(std::move(owned));
     WindowDescription description;
     description.rect = {0, 0, 0, 0};
-    const Handle window = system.CreateWindow(description, [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
+    const Handle window = system.CreateWindow(description,
+                                              [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; });
     system.ShowWindow(window, true, false);
     const uint32_t pixel = 0x00123456;
     system.Present(window, {&pixel, 1, 1, 1}, {{0, 0, 0, 0}}, {});

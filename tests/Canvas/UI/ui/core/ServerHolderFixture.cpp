@@ -15,8 +15,8 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TestAutomation::AutomationServer* CreateAutomationServer(
-    void (*onDelete)(void*), void* user)
+extern "C" __attribute__((visibility("default"))) TestAutomation::AutomationServer*
+CreateAutomationServer(void (*onDelete)(void*), void* user)
 {
     return new FixtureServer(onDelete, user);
 }

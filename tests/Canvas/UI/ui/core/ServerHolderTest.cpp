@@ -27,7 +27,6 @@ std::unique_ptr<Util::DynamicLibrary> LoadFixture()
     return library;
 }
 
-
 using Create = TestAutomation::AutomationServer* (*)(void (*)(void*), void*);
 
 struct Events {
@@ -53,7 +52,7 @@ TEST(ServerHolderTest, TheServerGoesBeforeItsLibrary)
     ASSERT_NE(create, nullptr);
     holder.server.reset(create(&Events::ServerDeleted, &events));
     holder.Teardown();
-    EXPECT_EQ(events.seen, std::vector<std::string>{"server deleted, module loaded"});
+    EXPECT_EQ(events.seen, std::vector<std::string> {"server deleted, module loaded"});
     EXPECT_FALSE(ModuleLoaded());
     EXPECT_EQ(holder.server, nullptr);
     EXPECT_EQ(holder.library, nullptr);

@@ -42,10 +42,11 @@ using TestAutomation::ServerHolder;
 using UI::Native::MessageBoxRequest;
 using UI::Native::PlatformSupportFactory;
 
-const std::vector<std::string> kHandlerOrder = {
-    "appAutomationRequest",  "windowAutomationRequest",   "pluginAutomationRequest", "dualListBoxEnsureVis",
-    "executeConsoleCommand", "fileExplorerViewEnsureVis", "getWidgetInfo",           "getMenuBarInfo",
-    "getPluginInfo",         "getMetaDataTags"};
+const std::vector<std::string> kHandlerOrder = {"appAutomationRequest",    "windowAutomationRequest",
+                                                "pluginAutomationRequest", "dualListBoxEnsureVis",
+                                                "executeConsoleCommand",   "fileExplorerViewEnsureVis",
+                                                "getWidgetInfo",           "getMenuBarInfo",
+                                                "getPluginInfo",           "getMetaDataTags"};
 
 // The stand-in library is kept loaded by the test so that its control record can be read
 // and set around each start; the bridge loads the same module from the program's folder.
@@ -111,11 +112,21 @@ TEST_F(Bridge, StartsOnTheFirstFreePortOrStaysOff)
     const Case cases[] = {
         {"two busy ports", 4, false, 54323, true, {54321, 54322, 54323}, {}},
         {"a newer library", 9, false, 0, true, {54321}, {}},
-        {"too old", 3, false, 0, false, {},
+        {"too old",
+         3,
+         false,
+         0,
+         false,
+         {},
          {"ZeDizaZivurezaro Error: Unsupported ZeDizaZivurezaro DLL version: 3.  Requires 4 or higher\n"}},
         {"no server made", 4, true, 0, false, {}, {}},
         // Listening nowhere, the server answers nobody: it goes, with its library.
-        {"every port busy", 4, false, 60000, false, {54321, 54322, 54323, 54324, 54325},
+        {"every port busy",
+         4,
+         false,
+         60000,
+         false,
+         {54321, 54322, 54323, 54324, 54325},
          {"ZeDizaZivurezaro Message: Failed to start server!"}},
     };
     for (const Case& c : cases) {
@@ -134,7 +145,7 @@ TEST_F(Bridge, StartsOnTheFirstFreePortOrStaysOff)
         }
         EXPECT_EQ(ports, c.ports);
         EXPECT_EQ(boxes, c.boxes);
-        EXPECT_EQ(HandlerNames(), c.active ? kHandlerOrder : std::vector<std::string>{});
+        EXPECT_EQ(HandlerNames(), c.active ? kHandlerOrder : std::vector<std::string> {});
         ServerHolder& holder = ServerHolder::Instance();
         EXPECT_EQ(holder.server != nullptr, c.active);
         EXPECT_EQ(holder.library != nullptr, c.active);
@@ -194,7 +205,7 @@ struct Running : Bridge, TestHive::Private {
             return; // SetUp skips the case
         // The application object started the bridge.
         EXPECT_TRUE(TestAutomation::IsActive());
-        EXPECT_EQ(control->starts, (std::vector<std::pair<std::string, int>>{{"APP:Vesk2", 54321}}));
+        EXPECT_EQ(control->starts, (std::vector<std::pair<std::string, int>> {{"APP:Vesk2", 54321}}));
         PlatformSupportFactory::Instance().SetClientScreenOrigin(kNative, {100, 200});
         main->SetBounds(0, 0, 500, 500);
         target->SetBounds(0, 0, 50, 50);
@@ -223,7 +234,7 @@ TEST_F(Running, HandledInputIsReportedInScreenCoordinates)
     EXPECT_TRUE(frame.DispatchKeyEvent(0, 'A', 'a', 0, false));
     EXPECT_FALSE(frame.DispatchKeyEvent(0, 'B', 'b', 0, false));
     EXPECT_EQ(control->records,
-              (std::vector<std::string>{"Log MouseEvent LeftDown(110,220) 1", "Log KeyboardEvent KeyPress 65"}));
+              (std::vector<std::string> {"Log MouseEvent LeftDown(110,220) 1", "Log KeyboardEvent KeyPress 65"}));
 
     control->records.clear();
     TestAutomation::RecordKey(1, 'A', true);
@@ -231,9 +242,9 @@ TEST_F(Running, HandledInputIsReportedInScreenCoordinates)
     TestAutomation::RecordMouse(7, {1, 2}, 0, true, &frame);
     TestAutomation::RecordMouse(8, {1, 2}, 0, true, &frame);
     TestAutomation::RecordMouse(6, {1, 2}, 0, true, nullptr);
-    EXPECT_EQ(control->records, (std::vector<std::string>{"Log KeyboardEvent KeyRelease 65",
-                                                          "Log MouseEvent Wheel(101,202) 0",
-                                                          "Log MouseEvent Move(0,0) 0"}));
+    EXPECT_EQ(control->records,
+              (std::vector<std::string> {"Log KeyboardEvent KeyRelease 65", "Log MouseEvent Wheel(101,202) 0",
+                                         "Log MouseEvent Move(0,0) 0"}));
 }
 
 TEST_F(Running, ReportsReachTheServer)
@@ -241,8 +252,8 @@ TEST_F(Running, ReportsReachTheServer)
     TestAutomation::RecordWindowEvent("Show", "Vesk 2", "Main Window HostWindow");
     UI::Native::ShowMessageBox(0, "Error", "", false, 1);
     TestAutomation::Tick();
-    EXPECT_EQ(control->records, (std::vector<std::string>{"Window Vesk 2 Main Window HostWindow Show",
-                                                          "Dialog Error  Buttons", "Log DLOG Dismissed Error 0"}));
+    EXPECT_EQ(control->records, (std::vector<std::string> {"Window Vesk 2 Main Window HostWindow Show",
+                                                           "Dialog Error  Buttons", "Log DLOG Dismissed Error 0"}));
     EXPECT_EQ(control->ticks, 1);
 }
 
@@ -268,10 +279,10 @@ TEST_F(Running, WidgetsAreFoundByTheirPath)
 
     for (const char* path : {"Target", "Main|Nothing", "Main|Target|Target", "", "Other|Target"}) {
         request.strings["widget"] = path;
-        EXPECT_EQ(Call("getWidgetInfo", request).errors, std::vector<std::string>{"Widget not found"}) << path;
+        EXPECT_EQ(Call("getWidgetInfo", request).errors, std::vector<std::string> {"Widget not found"}) << path;
     }
     request.strings.erase("widget");
-    EXPECT_EQ(Call("windowAutomationRequest", request).errors, std::vector<std::string>{"Widget not found"});
+    EXPECT_EQ(Call("windowAutomationRequest", request).errors, std::vector<std::string> {"Widget not found"});
 
     request.strings = {{"widget", "Main|Target"}, {"request", "GetScreenPos"}};
     const Response position = Call("windowAutomationRequest", request);
@@ -279,7 +290,7 @@ TEST_F(Running, WidgetsAreFoundByTheirPath)
     EXPECT_EQ(position.Get("y"), "200");
     request.strings["item"] = "Kick.wav";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
-              std::vector<std::string>{"fileExplorerViewEnsureVis could not find the right control"});
+              std::vector<std::string> {"fileExplorerViewEnsureVis could not find the right control"});
 }
 
 TEST_F(Running, AComboBoxAnswersEveryEntryAndItsSelection)
@@ -290,7 +301,7 @@ TEST_F(Running, AComboBoxAnswersEveryEntryAndItsSelection)
     request.strings["widget"] = "Main|Mode";
     const Response none = Call("getWidgetInfo", request);
     EXPECT_EQ(none.Get("classname"), typeid(UI::ComboBox*).name());
-    EXPECT_EQ(none.All("item"), (std::vector<std::string>{"Off", "Slow", "Fast"}));
+    EXPECT_EQ(none.All("item"), (std::vector<std::string> {"Off", "Slow", "Fast"}));
     EXPECT_EQ(none.Get("selectedItem"), "<no item selected>");
     EXPECT_EQ(none.Get("labelSpacing"), "3");
     combo->Select(2u);
@@ -318,15 +329,15 @@ TEST_F(Running, AFileIsScrolledIntoViewAndItsRowCentreAnswered)
     EXPECT_EQ(*row, 24u); // natural order: Take 1 ... Take 30
     EXPECT_GT(view->GetFirstVisibleRow(), 0u);
     EXPECT_EQ(shown.Get("x"), "300"); // 100 + 100 + 200 / 2
-    EXPECT_EQ(shown.Get("y"), std::to_string(300 + view->rowHeight * int(*row - view->GetFirstVisibleRow()) +
-                                             view->rowHeight / 2));
+    EXPECT_EQ(shown.Get("y"),
+              std::to_string(300 + view->rowHeight * int(*row - view->GetFirstVisibleRow()) + view->rowHeight / 2));
     const Response info = Call("getWidgetInfo", request);
     EXPECT_EQ(info.Get("classname"), typeid(UI::FileExplorerView*).name());
     EXPECT_EQ(info.Get("selectedItem"), (folder / "Take 25.wav").string());
 
     request.strings["item"] = "Take 99.wav";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
-              std::vector<std::string>{"The selection '" + (folder / "Take 99.wav").string() + "' was not found"});
+              std::vector<std::string> {"The selection '" + (folder / "Take 99.wav").string() + "' was not found"});
     fs::remove_all(folder);
 }
 
@@ -344,12 +355,13 @@ TEST_F(Running, EveryListRowOfTheLabelIsSelectedAndTheLastOneAnswered)
     EXPECT_FALSE(list->IsItemSelected(1));
     EXPECT_TRUE(list->IsItemSelected(2));
     const UI::Point last = list->GetItem(2)->GetAbsolutePosition();
-    EXPECT_EQ(shown.All("y"), (std::vector<std::string>{std::to_string(200 + list->GetItem(0)->GetAbsolutePosition().y + 2),
-                                                        std::to_string(200 + last.y + 2)}));
+    EXPECT_EQ(shown.All("y"),
+              (std::vector<std::string> {std::to_string(200 + list->GetItem(0)->GetAbsolutePosition().y + 2),
+                                         std::to_string(200 + last.y + 2)}));
     EXPECT_EQ(shown.All("x").back(), std::to_string(100 + last.x + list->GetItem(2)->Width() / 2));
     request.strings["item"] = "Hat";
     EXPECT_EQ(Call("fileExplorerViewEnsureVis", request).errors,
-              std::vector<std::string>{"ListBox could not find ListItem 'Hat'"});
+              std::vector<std::string> {"ListBox could not find ListItem 'Hat'"});
 }
 
 // A list far down a scrolled panel, its row far down the list: both scroll to it, and the point
@@ -391,7 +403,7 @@ TEST_F(Running, AKnobAnswersItsValueAndTheRangeItUses)
     EXPECT_EQ(std::stof(info.Get("value")), 0.25f);
     EXPECT_EQ(std::stof(info.Get("min")), -1.0f);
     EXPECT_EQ(std::stof(info.Get("max")), 2.0f);
-    knob->customValueRange = value_range<float>{0.0f, 1.0f};
+    knob->customValueRange = value_range<float> {0.0f, 1.0f};
     info = Call("getWidgetInfo", request);
     EXPECT_EQ(std::stof(info.Get("min")), 0.0f);
     EXPECT_EQ(std::stof(info.Get("max")), 1.0f);
@@ -413,8 +425,8 @@ TEST_F(Running, CommandsForAWidgetGoThroughTheMainWindow)
     Call("dualListBoxEnsureVis", request);
     request.strings = {{"command", "reload skin"}};
     Call("executeConsoleCommand", request);
-    EXPECT_EQ(main->seen, (std::vector<std::string>{"GetInfo Play", "EnsureVisible:L:Pad 2 Target",
-                                                    "EnsureVisible:R:Pad 2 Target", "console reload skin"}));
+    EXPECT_EQ(main->seen, (std::vector<std::string> {"GetInfo Play", "EnsureVisible:L:Pad 2 Target",
+                                                     "EnsureVisible:R:Pad 2 Target", "console reload skin"}));
 }
 
 TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
@@ -422,7 +434,7 @@ TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
     Request request;
     request.strings["req"] = "GetConfigFileProperty|Missing\\Value";
     Response missing = Call("appAutomationRequest", request);
-    EXPECT_EQ(missing.values, (std::vector<std::pair<std::string, std::string>>{{"value", ""}, {"Handled", "1"}}));
+    EXPECT_EQ(missing.values, (std::vector<std::pair<std::string, std::string>> {{"value", ""}, {"Handled", "1"}}));
 
     request.strings["req"] = "SetConfigFileProperty|Audio\\Device|Dummy";
     EXPECT_EQ(Call("appAutomationRequest", request).Get("Handled"), "1");
@@ -437,9 +449,9 @@ TEST_F(Running, TheSettingsCommandsUseTheApplicationsStore)
     // Anything else is the window's own.
     request.strings["req"] = "Other|x";
     EXPECT_EQ(Call("appAutomationRequest", request).Get("Handled"), "1");
-    EXPECT_EQ(main->seen, std::vector<std::string>{"Other|x -"});
+    EXPECT_EQ(main->seen, std::vector<std::string> {"Other|x -"});
     EXPECT_EQ(Call("pluginAutomationRequest", request).errors,
-              std::vector<std::string>{"No MainPluginWindow has been registered"});
+              std::vector<std::string> {"No MainPluginWindow has been registered"});
     const Response info = Call("getPluginInfo");
     EXPECT_EQ(info.Get("CodeModDate"), "20130823");
     EXPECT_EQ(info.Get("CodeBranch"), "qb3");
@@ -450,10 +462,10 @@ TEST_F(Bridge, RequestsNeedACanvasAndAMainWindow)
 {
     ASSERT_TRUE(TestAutomation::Start("PLG:Vesk2"));
     for (const std::string& name : kHandlerOrder)
-        EXPECT_EQ(Call(name).errors, std::vector<std::string>{"m_pCanvas is NULL"}) << name;
+        EXPECT_EQ(Call(name).errors, std::vector<std::string> {"m_pCanvas is NULL"}) << name;
     UI::Canvas canvas {"Vesk2"};
     for (const std::string& name : kHandlerOrder)
-        EXPECT_EQ(Call(name).errors, std::vector<std::string>{"m_pAppMainWin is NULL"}) << name;
+        EXPECT_EQ(Call(name).errors, std::vector<std::string> {"m_pAppMainWin is NULL"}) << name;
 }
 
 } // namespace

@@ -47,8 +47,7 @@ TEST_F(Tip, WrapsAfterSpacesAndHyphensAndCutsLongWordsOneCharacterEarly)
         {"abcdefghij", 4, false, {"abcdefghij"}},
         {"abc", 0, true, {"a", "b", "c"}},
         // Characters, not bytes: a cut never splits a UTF-8 sequence.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2, true,
-         {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9\xC3\xA9"}},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2, true, {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9\xC3\xA9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.fits);

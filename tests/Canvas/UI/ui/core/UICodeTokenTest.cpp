@@ -68,7 +68,8 @@ TEST_P(LockKeyDesignSwitch, ReadsTheToggleStates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockKeyDesignSwitch,
-                         ::testing::Values(LockKeyCase {true, false, false, true}, LockKeyCase {true, false, true, false},
+                         ::testing::Values(LockKeyCase {true, false, false, true},
+                                           LockKeyCase {true, false, true, false},
                                            LockKeyCase {false, false, false, false},
                                            LockKeyCase {false, false, true, true},
                                            // Num Lock held but not on is not "entirely clear".

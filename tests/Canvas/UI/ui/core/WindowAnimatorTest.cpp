@@ -3,8 +3,8 @@
 #include "support/TestHive.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ struct Animations : ::testing::Test, TestHive::Private {
 TEST_F(Animations, BoundsTweenWithHalvesAwayFromZero)
 {
     int completions = 0;
-    const int id = animator.AnimateBounds(std::nullopt, &window, 125, {0, 9, 0, 9}, {100, 109, 0, 9}, std::nullopt,
-                                          [&] { ++completions; }, false);
+    const int id = animator.AnimateBounds(
+        std::nullopt, &window, 125, {0, 9, 0, 9}, {100, 109, 0, 9}, std::nullopt, [&] { ++completions; }, false);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(window.GetBounds(), (Rect {0, 9, 0, 9}));
     TickAt(50);
@@ -75,8 +75,8 @@ TEST_F(Animations, DisabledOrZeroLengthAppliesAtOnceUnlessForced)
 {
     int completions = 0;
     animator.SetEnabled(false);
-    EXPECT_EQ(animator.AnimateBounds(7, &window, 100, {0, 0, 0, 0}, {5, 9, 5, 9}, std::nullopt, [&] { ++completions; },
-                                     false),
+    EXPECT_EQ(animator.AnimateBounds(
+                  7, &window, 100, {0, 0, 0, 0}, {5, 9, 5, 9}, std::nullopt, [&] { ++completions; }, false),
               0);
     EXPECT_EQ(window.GetBounds(), (Rect {5, 9, 5, 9}));
     EXPECT_EQ(completions, 1);
@@ -103,10 +103,12 @@ TEST_F(Animations, IdsAreTheSmallestFreeAndValuesRunWithoutRounding)
 TEST_F(Animations, ChainsWaitAndStopReleasesOrCancelsThem)
 {
     std::vector<int> done;
-    const int first = animator.AnimateValue(std::nullopt, &window, 100, 0, 1, std::nullopt, [&] { done.push_back(1); },
-                                            false);
-    const int second = animator.AnimateValue(std::nullopt, &window, 100, 5, 6, first, [&] { done.push_back(2); }, false);
-    animator.AnimateValue(std::nullopt, &window, 100, 7, 8, second, [&] { done.push_back(3); }, false);
+    const int first = animator.AnimateValue(
+        std::nullopt, &window, 100, 0, 1, std::nullopt, [&] { done.push_back(1); }, false);
+    const int second = animator.AnimateValue(
+        std::nullopt, &window, 100, 5, 6, first, [&] { done.push_back(2); }, false);
+    animator.AnimateValue(
+        std::nullopt, &window, 100, 7, 8, second, [&] { done.push_back(3); }, false);
     TickAt(100); // the first ends; the second counts from now
     EXPECT_EQ(done, (std::vector<int> {1}));
     TickAt(150);
@@ -117,8 +119,10 @@ TEST_F(Animations, ChainsWaitAndStopReleasesOrCancelsThem)
     EXPECT_EQ(done, (std::vector<int> {1, 2, 3}));
 
     const int head = animator.AnimateValue(std::nullopt, &window, 100, 0, 1, std::nullopt, nullptr, false);
-    const int next = animator.AnimateValue(std::nullopt, &window, 100, 0, 1, head, [&] { done.push_back(9); }, false);
-    animator.AnimateValue(std::nullopt, &window, 100, 0, 1, next, [&] { done.push_back(9); }, false);
+    const int next = animator.AnimateValue(
+        std::nullopt, &window, 100, 0, 1, head, [&] { done.push_back(9); }, false);
+    animator.AnimateValue(
+        std::nullopt, &window, 100, 0, 1, next, [&] { done.push_back(9); }, false);
     animator.Stop(head, true);
     EXPECT_EQ(animator.Count(), 0u);
     EXPECT_EQ(done.size(), 3u);

@@ -30,8 +30,8 @@ struct FactoryFixture : ::testing::Test, TestHive::Private {
 TEST_F(FactoryFixture, NamesAndClassesAreRegisteredOnce)
 {
     EXPECT_TRUE(factory.Register<Label>("Label"));
-    EXPECT_FALSE(factory.Register<Knob>("Label"));  // taken name
-    EXPECT_FALSE(factory.Register<Label>("Text"));  // taken class
+    EXPECT_FALSE(factory.Register<Knob>("Label")); // taken name
+    EXPECT_FALSE(factory.Register<Label>("Text")); // taken class
     EXPECT_TRUE(factory.Register<Knob>("Knob"));
     EXPECT_TRUE(factory.IsRegistered("Label"));
     EXPECT_FALSE(factory.IsRegistered("Text"));
@@ -55,10 +55,13 @@ TEST_F(FactoryFixture, CreatedWindowsAreMarkedAndCodeBuiltOnesAreNot)
 
     EXPECT_EQ(factory.Create("Slider", &frame, nullptr, "S"), nullptr);
     int calls = 0;
-    factory.Register("Nothing", [&](UI::Frame*, UI::Window*, const String&) -> UI::Window* {
-        ++calls;
-        return nullptr;
-    }, std::type_index(typeid(Label)));
+    factory.Register(
+        "Nothing",
+        [&](UI::Frame*, UI::Window*, const String&) -> UI::Window* {
+            ++calls;
+            return nullptr;
+        },
+        std::type_index(typeid(Label)));
     EXPECT_EQ(factory.Create("Nothing", &frame, nullptr, "N"), nullptr);
     EXPECT_EQ(calls, 1);
 }

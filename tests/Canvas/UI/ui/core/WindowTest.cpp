@@ -90,8 +90,8 @@ TEST_F(WindowFixture, ANewWindowIsOnePixelAtTheOriginAndOpaque)
     EXPECT_TRUE(window.IsVisible());
     EXPECT_TRUE(window.IsEnabled());
     EXPECT_EQ(window.GetLayoutMode(), 3);
-    for (uint8_t alpha : {window.GetAlpha(), window.GetSubtreeAlpha(), window.GetInheritedAlpha(),
-                          window.GetEffectiveAlpha()})
+    for (uint8_t alpha :
+         {window.GetAlpha(), window.GetSubtreeAlpha(), window.GetInheritedAlpha(), window.GetEffectiveAlpha()})
         EXPECT_EQ(alpha, 255);
     EXPECT_EQ(window.GetColor(), 0xFF336699u);
     EXPECT_EQ(window.GetColorProperty(), 0xFF336699u);
@@ -152,7 +152,7 @@ TEST_F(WindowFixture, AnchoredPositionsKeepTheSize)
         Rect expected;
     };
     const Case cases[] = {
-        {0, {100, 119, 50, 59}}, {1, {80, 99, 50, 59}}, {2, {100, 119, 40, 49}},
+        {0, {100, 119, 50, 59}}, {1, {80, 99, 50, 59}},  {2, {100, 119, 40, 49}},
         {3, {80, 99, 40, 49}},   {4, {90, 109, 45, 54}}, {9, {100, 119, 50, 59}},
     };
     for (const Case& c : cases) {
@@ -363,7 +363,8 @@ TEST_F(WindowFixture, AutomationReportsScreenPositions)
     window.SetBounds(6, 12, 30, 40);
     Sink sink;
     EXPECT_TRUE(window.GetAutomationInfo("Info", String(), sink));
-    EXPECT_EQ(sink.ints, (std::map<std::string, int> {{"screen-x", 310}, {"screen-y", 420}, {"width", 30}, {"height", 40}}));
+    EXPECT_EQ(sink.ints,
+              (std::map<std::string, int> {{"screen-x", 310}, {"screen-y", 420}, {"width", 30}, {"height", 40}}));
     EXPECT_EQ(sink.bools, (std::map<std::string, bool> {{"visible", true}, {"enabled", true}, {"focused", false}}));
     Sink position;
     EXPECT_TRUE(window.GetAutomationInfo("GetScreenPos", String(), position));

@@ -382,7 +382,8 @@ TEST_F(Aid, TheWindowMakerExplainsAnEmptyRegistry)
     UI::WindowMaker* maker = aid().GetWindowMaker();
     ASSERT_NE(maker, nullptr);
     ASSERT_TRUE(canvas.GetWindowFactory().GetTypeNames().empty());
-    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()), "No window factory classes have been registered.");
+    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()),
+              "No window factory classes have been registered.");
     EXPECT_FALSE(maker->GetNameEdit().IsEnabled());
     EXPECT_EQ(maker->GetFrame()->GetHostWindow()->GetClientRect().Width(), 300);
 }
@@ -429,7 +430,8 @@ TEST_F(Aid, TheWindowMakerShowsClampedExamplesAndPlacesTheNewWindowUnderTheSelec
     EXPECT_FALSE(small.IsHighlighted());
 
     design().SelectWindows({first, second});
-    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()), "No parent (select one window to use it as a parent)");
+    EXPECT_EQ(std::string(maker->GetParentText().GetLabelText().CStr()),
+              "No parent (select one window to use it as a parent)");
     EXPECT_EQ(maker->GetChosenParent(), nullptr);
     maker->GetNameEdit().SetText("");
     maker->GetNameEdit().TextEdited();
@@ -503,12 +505,14 @@ TEST_F(Aid, TheOptionsMenuRunsTheChosenItemAndNothingWhenDismissed)
 {
     using Platform::Window::DeviceEvent;
     design().SelectWindows({first, second});
-    windows->Script({DeviceEvent::KeyDown(Platform::Window::VK_ESCAPE), DeviceEvent::KeyUp(Platform::Window::VK_ESCAPE)});
+    windows->Script(
+        {DeviceEvent::KeyDown(Platform::Window::VK_ESCAPE), DeviceEvent::KeyUp(Platform::Window::VK_ESCAPE)});
     aid().ShowOptionsMenu();
     EXPECT_EQ(design().GetSelection().size(), 2u) << "dismissed";
     // Down to the first item, "Deselect".
     windows->Script({DeviceEvent::KeyDown(Platform::Window::VK_DOWN), DeviceEvent::KeyUp(Platform::Window::VK_DOWN),
-                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN), DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
+                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN),
+                     DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
     aid().ShowOptionsMenu();
     EXPECT_TRUE(design().GetSelection().empty());
 }

@@ -226,13 +226,13 @@ TEST_F(DesignSelection, SelectedWindowsAreOutlinedInTheColourOfTheirKind)
         uint32_t colour;
         bool drawn;
     } probes[] = {
-        {39, 29, UI::Design::kSelectionColour, true},   // outline corner
-        {70, 50, UI::Design::kSelectionColour, true},   // far corner handle
-        {55, 33, UI::Design::kSelectionColour, true},   // top middle handle
-        {41, 40, UI::Design::kSelectionColour, false},  // no side handle: the width is locked
-        {55, 40, UI::Design::kSelectionColour, false},  // inside the window
+        {39, 29, UI::Design::kSelectionColour, true},     // outline corner
+        {70, 50, UI::Design::kSelectionColour, true},     // far corner handle
+        {55, 33, UI::Design::kSelectionColour, true},     // top middle handle
+        {41, 40, UI::Design::kSelectionColour, false},    // no side handle: the width is locked
+        {55, 40, UI::Design::kSelectionColour, false},    // inside the window
         {90, 10, UI::Design::kDesignCreatedColour, true}, // made in design mode
-        {5, 5, UI::Design::kDesignOnlyColour, true},    // layout mode 4
+        {5, 5, UI::Design::kDesignOnlyColour, true},      // layout mode 4
     };
     for (const Probe& p : probes)
         EXPECT_EQ(at(p.x, p.y) == p.colour, p.drawn) << p.x << ", " << p.y << ": " << std::hex << at(p.x, p.y);
@@ -404,7 +404,8 @@ TEST_F(DesignEditing, AlignAndSpaceTheSelection)
     EXPECT_EQ(aid.status, "Spaced windows evenly horizontally");
 
     windows->Script({DeviceEvent::KeyDown('5', u"5"), DeviceEvent::KeyUp('5'),
-                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN), DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
+                     DeviceEvent::KeyDown(Platform::Window::VK_RETURN),
+                     DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
     Key('S');
     Key('X');
     EXPECT_EQ(lefts(), (std::vector<int> {0, 15, 30}));
@@ -595,8 +596,8 @@ TEST(DesignText, WindowListsAndNameMatching)
         const char* text;
         bool matches;
     } matches[] = {
-        {"PlayButton", "pbut", true}, {"PlayButton", "", true},   {"PlayButton", "butp", false},
-        {"Play", "playy", false},     {"KNOB", "kn", true},       {"aa", "aaa", false},
+        {"PlayButton", "pbut", true}, {"PlayButton", "", true}, {"PlayButton", "butp", false},
+        {"Play", "playy", false},     {"KNOB", "kn", true},     {"aa", "aaa", false},
     };
     for (const Match& m : matches)
         EXPECT_EQ(UI::Design::NameMatches(m.name, m.text), m.matches) << m.name << " / " << m.text;

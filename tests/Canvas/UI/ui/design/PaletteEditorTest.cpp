@@ -37,8 +37,14 @@ const String kKey("Palette");
 
 // Two reds (one translucent, one a twin of the first), a blue, and one of each other kind; "Shared"
 // is both a colour and an int, so only the colour is an entry.
-int Top(const UI::Window& w) { return w.GetBounds().top; }
-int Bottom(const UI::Window& w) { return w.GetBounds().bottom; }
+int Top(const UI::Window& w)
+{
+    return w.GetBounds().top;
+}
+int Bottom(const UI::Window& w)
+{
+    return w.GetBounds().bottom;
+}
 
 struct SmallPalette : UI::Palette {
     SmallPalette()
@@ -134,7 +140,7 @@ TEST_F(PaletteEditorTest, NumberEditsRoundHalfAwayFromZeroAndAlphasStayInAByte)
     for (const Case& c : cases) {
         EntryNamed(c.name).number->SetValue(c.typed);
         const int stored = c.name == std::string("Dim") ? canvas.GetPaletteAlpha(c.name).value_or(-1)
-                                                         : canvas.GetPaletteInt(c.name).value_or(-1);
+                                                        : canvas.GetPaletteInt(c.name).value_or(-1);
         EXPECT_EQ(stored, c.stored) << c.name << " typed " << c.typed;
     }
     EXPECT_TRUE(editor->IsDirty());

@@ -8,11 +8,11 @@
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBSection.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
-#include "ui/core/Window.h"
-#include "ui/core/DIBSection.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/Window.h"
 
 #include "support/TestHive.h"
 
@@ -36,7 +36,10 @@ using UI::Native::FileDialogWindow;
 using UI::Native::MessageBoxRequest;
 using UI::Native::PlatformSupportFactory;
 
-String Str(const fs::path& path) { return String(path.string().c_str()); }
+String Str(const fs::path& path)
+{
+    return String(path.string().c_str());
+}
 
 // A scratch folder with three samples, a text file and a sub-folder, a canvas for the dialog's
 // host window, and a recording automation session.
@@ -112,8 +115,8 @@ TEST_F(DrawnDialog, ThreeFilesChosenByClicksComeBackAsThreePaths)
     };
     EXPECT_EQ(UI::Native::RunFileDialog(request, presenter), "");
     // The filter ignores case and leaves the text file out; the folder is listed.
-    EXPECT_EQ(listed, (std::vector<std::string>{"Drums", "a.wav", "B.WAV", "c.aif"}));
-    EXPECT_EQ(results, (std::vector<String>{Str(root / "a.wav"), Str(root / "B.WAV"), Str(root / "c.aif")}));
+    EXPECT_EQ(listed, (std::vector<std::string> {"Drums", "a.wav", "B.WAV", "c.aif"}));
+    EXPECT_EQ(results, (std::vector<String> {Str(root / "a.wav"), Str(root / "B.WAV"), Str(root / "c.aif")}));
     std::vector<AutomationTesting::Record> records;
     for (const auto& record : AutomationTesting::GetRecords())
         if (record.kind == "Dialog" || record.kind == "DLOG Dismissed")
@@ -146,7 +149,7 @@ TEST_F(DrawnDialog, TypedNamesFoldersAndCancel)
 
     String folder;
     presenter.onShown = [&](FileDialogWindow& dialog) {
-        EXPECT_EQ(Names(dialog), std::vector<std::string>{"Drums"});
+        EXPECT_EQ(Names(dialog), std::vector<std::string> {"Drums"});
         ClickRow(dialog, root / "Drums");
         ClickButton(*dialog.GetOkButton());
     };
@@ -182,7 +185,7 @@ TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
         UI::ComboBox& combo = *dialog.GetRecentCombo();
         EXPECT_EQ(combo.GetSelection(), std::nullopt);
         combo.ChooseItem(0);
-        EXPECT_EQ(boxes, std::vector<std::string>{"This folder is no longer accessible."});
+        EXPECT_EQ(boxes, std::vector<std::string> {"This folder is no longer accessible."});
         EXPECT_EQ(combo.GetItemCount(), 1u);
         EXPECT_EQ(dialog.GetFolder(), Str(root) + "/"); // where it was
         combo.ChooseItem(0);
@@ -192,7 +195,7 @@ TEST_F(DrawnDialog, ADeletedRecentFolderIsReportedAndTheJumpKeepsTheTypedName)
         ClickButton(*dialog.GetOkButton());
     };
     EXPECT_EQ(UI::Native::ShowFileDialog(request, presenter), Str(root / "Drums" / "Pad.vess"));
-    EXPECT_EQ(recent.folders, std::vector<String>{Str(root / "Drums")});
+    EXPECT_EQ(recent.folders, std::vector<String> {Str(root / "Drums")});
     EXPECT_EQ(chosenFilter, 0);
 }
 
@@ -266,11 +269,13 @@ TEST_F(DrawnDialog, Screenshot)
     std::vector<uint32_t> pixels;
     for (int y = 0; y < FileDialogWindow::kHeight; ++y)
         pixels.insert(pixels.end(), drawn + y * stride, drawn + y * stride + FileDialogWindow::kWidth);
-    EXPECT_FALSE(WriteScreenshotPng(pixels, FileDialogWindow::kWidth, FileDialogWindow::kHeight, "file-dialog.png").empty());
+    EXPECT_FALSE(
+        WriteScreenshotPng(pixels, FileDialogWindow::kWidth, FileDialogWindow::kHeight, "file-dialog.png").empty());
     // The selected row is filled; a row below the list is not.
     const UI::FileExplorerView& view = *dialog->GetView();
     const int x = view.GetAbsolutePosition().x + view.Width() - 30;
-    const int y = view.GetAbsolutePosition().y + static_cast<int>(*view.FindRow(Str(root / "a.wav"))) * view.rowHeight + 9;
+    const int y = view.GetAbsolutePosition().y + static_cast<int>(*view.FindRow(Str(root / "a.wav"))) * view.rowHeight +
+                  9;
     EXPECT_NE(pixels[static_cast<size_t>(y) * FileDialogWindow::kWidth + x],
               pixels[static_cast<size_t>(y + view.rowHeight * 4) * FileDialogWindow::kWidth + x]);
 }

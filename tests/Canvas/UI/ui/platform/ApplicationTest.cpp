@@ -40,8 +40,7 @@ struct Messages {
         description.rect = {0, 99, 0, 99};
         return windows->CreateWindow(description, [this](W::Handle, uint32_t message, uint64_t wParam, int64_t) {
             if (message == W::WM_KEYDOWN || message == W::WM_COMMAND)
-                seen.push_back(message == W::WM_COMMAND ? 0x10000u + static_cast<uint32_t>(wParam & 0xFFFF)
-                                                        : message);
+                seen.push_back(message == W::WM_COMMAND ? 0x10000u + static_cast<uint32_t>(wParam & 0xFFFF) : message);
             return int64_t {0};
         });
     }
@@ -91,8 +90,8 @@ TEST_F(Applications, ShortcutsNeedBothATableAndAMainWindow)
         application.Run();
     };
 
-    application.SetAcceleratorTable(std::make_unique<UI::Native::AcceleratorTable>(
-        std::vector<Accelerator> {{Accelerator::kVirtualKey, 'S', 42}}));
+    application.SetAcceleratorTable(
+        std::make_unique<UI::Native::AcceleratorTable>(std::vector<Accelerator> {{Accelerator::kVirtualKey, 'S', 42}}));
     pressS(); // a table but no main window: the key stays a key
     EXPECT_EQ(focused.seen, std::vector<uint32_t> {W::WM_KEYDOWN});
     EXPECT_TRUE(main.seen.empty());
@@ -147,7 +146,8 @@ TEST_F(Applications, TheProxyWindowShowsTheMainWindowAndHandsOnArguments)
     ASSERT_NE(main->GetProxyWindow(), 0u);
     EXPECT_EQ(windows->GetTitle(main->GetProxyWindow()), u"SingleInstanceProxyWindow-Tolvane-2010");
     std::vector<std::vector<String>> received;
-    main->argumentsReceived.connect([&received](const std::vector<String>& arguments) { received.push_back(arguments); });
+    main->argumentsReceived.connect(
+        [&received](const std::vector<String>& arguments) { received.push_back(arguments); });
 
     const auto send = [&](uint64_t data, const std::vector<uint8_t>& bytes) {
         const W::CopyDataRecord record {data, static_cast<uint32_t>(bytes.size()), bytes.data()};

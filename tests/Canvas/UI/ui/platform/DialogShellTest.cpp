@@ -52,7 +52,7 @@ protected:
         UI::Native::HostWindowStyle style;
         style.resizable = false;
         shell = std::make_unique<UI::Native::Dialog::Shell>(std::move(frame), owner, "Test", "Test Dialog", style,
-                                                           Rect {0, 199, 0, 99}, true);
+                                                            Rect {0, 199, 0, 99}, true);
         page->Accepted.connect([this] { shell->Accept(); });
         page->Cancelled.connect([this] { shell->Cancel(); });
     }
@@ -91,7 +91,9 @@ TEST_F(Shells, EscapeAndTheCloseBoxCancelUnlessCloseLocked)
         const char* what;
         std::function<void()> press;
         bool locked;
-    } cases[] = {{"Escape", escape, false}, {"close", close, false}, {"Escape locked", escape, true},
+    } cases[] = {{"Escape", escape, false},
+                 {"close", close, false},
+                 {"Escape locked", escape, true},
                  {"close locked", close, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,12 +165,12 @@ TEST(SizeLimits, TheDraggedSideIsCorrected)
         Rect proposed;
         Rect expected;
     } cases[] = {
-        {SizingEdge::Left, {400, 599, 0, 299}, {290, 599, 0, 299}},         // too narrow: the left side moves out
+        {SizingEdge::Left, {400, 599, 0, 299}, {290, 599, 0, 299}}, // too narrow: the left side moves out
         {SizingEdge::Right, {400, 599, 0, 299}, {400, 709, 0, 299}},
         {SizingEdge::TopLeft, {0, 99, 500, 599}, {-210, 99, 370, 599}},
         {SizingEdge::BottomRight, {0, 99, 500, 599}, {0, 309, 500, 729}},
-        {SizingEdge::BottomLeft, {0, 999, 0, 999}, {490, 999, 0, 429}},     // too large both ways
-        {SizingEdge::Top, {0, 399, 0, 299}, {0, 399, 0, 299}},              // within the limits
+        {SizingEdge::BottomLeft, {0, 999, 0, 999}, {490, 999, 0, 429}}, // too large both ways
+        {SizingEdge::Top, {0, 399, 0, 299}, {0, 399, 0, 299}},          // within the limits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.edge));
@@ -183,7 +185,7 @@ TEST(Centring, OnTheOwnerWithinTheWorkArea)
         Rect owner;
         Rect expected;
     } cases[] = {
-        {{100, 699, 100, 499}, {300, 499, 250, 349}},   // integer halves
+        {{100, 699, 100, 499}, {300, 499, 250, 349}}, // integer halves
         {{100, 700, 100, 500}, {300, 499, 250, 349}},
         {{-400, 99, 0, 99}, {0, 199, 0, 99}},           // pushed back in at the left
         {{900, 1299, 700, 899}, {824, 1023, 668, 767}}, // and at the bottom right
@@ -203,13 +205,22 @@ TEST_F(Shells, DrawnMessageBoxesAnswerByButtonEnterAndEscape)
         bool expected;
     } cases[] = {
         {"Enter on OK", UI::Native::MessageBoxRequest::Buttons::Ok, false,
-         [](auto&, auto& shell) { Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN, W::VK_RETURN, 0); },
+         [](auto&, auto& shell) {
+             Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN,
+                                                            W::VK_RETURN, 0);
+         },
          true},
         {"Enter with No the default", UI::Native::MessageBoxRequest::Buttons::YesNo, true,
-         [](auto&, auto& shell) { Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN, W::VK_RETURN, 0); },
+         [](auto&, auto& shell) {
+             Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN,
+                                                            W::VK_RETURN, 0);
+         },
          false},
         {"Escape", UI::Native::MessageBoxRequest::Buttons::OkCancel, false,
-         [](auto&, auto& shell) { Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN, W::VK_ESCAPE, 0); },
+         [](auto&, auto& shell) {
+             Platform::Window::WindowSystem::Current().Send(shell.GetHostWindow()->GetNativeWindow(), W::WM_KEYDOWN,
+                                                            W::VK_ESCAPE, 0);
+         },
          false},
         {"Yes clicked", UI::Native::MessageBoxRequest::Buttons::YesNo, true,
          [](auto& box, auto&) { box.GetButtons()[0]->Clicked(); }, true},

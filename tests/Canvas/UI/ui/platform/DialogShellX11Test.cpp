@@ -7,10 +7,10 @@
 #include "ui/composite/SimplePushButton.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
-#include "ui/dialogs/DrawnMessageBox.h"
 #include "ui/core/HostWindow.h"
 #include "ui/core/MessageBox.h"
+#include "ui/core/Window.h"
+#include "ui/dialogs/DrawnMessageBox.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -52,14 +52,14 @@ protected:
         W::WindowDescription description;
         description.style.popup = true; // placed where asked: there is no window manager
         description.rect = {40, 639, 40, 439};
-        owner = W::WindowSystem::Current().CreateWindow(description, [this](W::Handle, uint32_t message, uint64_t,
-                                                                            int64_t) {
-            if (message == W::WM_TIMER && step) {
-                const std::function<void()> call = step;
-                call();
-            }
-            return int64_t {0};
-        });
+        owner = W::WindowSystem::Current().CreateWindow(description,
+                                                        [this](W::Handle, uint32_t message, uint64_t, int64_t) {
+                                                            if (message == W::WM_TIMER && step) {
+                                                                const std::function<void()> call = step;
+                                                                call();
+                                                            }
+                                                            return int64_t {0};
+                                                        });
         ASSERT_NE(owner, 0u);
         W::WindowSystem::Current().ShowWindow(owner, true, false);
         canvas.emplace("Tolvane");

@@ -80,7 +80,6 @@ class HostWindows : public ::testing::Test, TestHive::Private {
 protected:
     HostWindows() : canvas("Vesk2") {}
 
-
     std::unique_ptr<HostWindow> Make(const String& name, std::shared_ptr<Util::ConfigFile> store = nullptr,
                                      RecordingFrame** recording = nullptr)
     {
@@ -88,7 +87,7 @@ protected:
         if (recording != nullptr)
             *recording = frame.get();
         return UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, name, std::move(frame),
-                                                                             std::move(store));
+                                                                               std::move(store));
     }
     int64_t Send(const HostWindow& host, uint32_t message, uint64_t wParam = 0, int64_t lParam = 0)
     {
@@ -250,7 +249,7 @@ TEST_F(HostWindows, KeysReachHooksAsTheFrameGetsThem)
     windows->SetKeyState(W::VK_CONTROL, false, false);
     Send(*host, W::WM_CHAR, 'a', 0);
     const std::vector<RecordingHook::Key> expected {
-        {0, 0, 0x1000, 8, false}, {1, 0, 0x1000, 8, false}, {0, 0, 13, 8, true}, {1, 0, 13, 8, true},
+        {0, 0, 0x1000, 8, false}, {1, 0, 0x1000, 8, false}, {0, 0, 13, 8, true},   {1, 0, 13, 8, true},
         {0, 1, 0x74, 8, false},   {1, 1, 0x74, 8, false},   {0, 2, 'a', 0, false}, {1, 2, 'a', 0, false},
     };
     EXPECT_EQ(first.keys.size() + second.keys.size(), expected.size());

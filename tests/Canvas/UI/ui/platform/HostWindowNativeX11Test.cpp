@@ -73,9 +73,8 @@ TEST_F(X11HostWindow, AClickAndF5FromTheUserReachTheFrame)
     XTestFakeButtonEvent(user, 1, True, CurrentTime);
     XTestFakeButtonEvent(user, 1, False, CurrentTime);
     const RecordingFrame::Event down {0, 10, 20, 1};
-    ASSERT_TRUE(PumpUntil([&] {
-        return std::find(frame->events.begin(), frame->events.end(), down) != frame->events.end();
-    }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::find(frame->events.begin(), frame->events.end(), down) != frame->events.end(); }));
 
     KeyLog keys;
     host->SetKeyHooks(&keys, nullptr);
@@ -149,7 +148,7 @@ TEST_F(X11HostWindow, TheInlineEditTakesWhatTheUserTypesThere)
     InlineEditTypist typist(xid, host->GetNativeWindow(), {XK_1, XK_2, XK_comma, XK_5, XK_Return});
     String text = "0.5";
     const bool accepted = UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {50, 40}, text,
-                                                                                         std::nullopt, {}, 0, 1);
+                                                                                           std::nullopt, {}, 0, 1);
     typist.Finish();
     ASSERT_TRUE(typist.Typed());
     EXPECT_TRUE(accepted);
@@ -214,8 +213,8 @@ TEST_P(X11Screenshot, TheServerShowsWhatTheToolkitDrew)
         }
     XDestroyImage(grab);
     EXPECT_EQ(wrong, 0);
-    const std::string path =
-        WriteScreenshotPng(pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
+    const std::string path = WriteScreenshotPng(
+        pixels, 320, 200, GetParam() ? "x11-screenshot-shared-memory.png" : "x11-screenshot-put-image.png");
     EXPECT_FALSE(path.empty());
     RecordProperty("screenshot", path);
     std::cout << "screenshot: " << path << "\n";
@@ -228,10 +227,10 @@ TEST_F(X11HostWindow, AChildHostWindowSitsWhereAskedInsideAParentAwayFromTheScre
 {
     auto made = std::make_unique<RecordingFrame>(&*canvas);
     auto child = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&*canvas, "Child", std::move(made),
-                                                                              nullptr);
+                                                                                 nullptr);
     child->OpenAt(0, host->GetNativeWindow(), "Child", {20, 119, 30, 89}, false, true, {}, false);
-    const unsigned long childXid =
-        Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(), child->GetNativeWindow());
+    const unsigned long childXid = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
+                                                                 child->GetNativeWindow());
     ASSERT_NE(childXid, 0u);
     const auto placed = [&](int x, int y) {
         ::Window root = 0;

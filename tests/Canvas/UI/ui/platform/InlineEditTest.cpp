@@ -20,10 +20,10 @@
 #include <vector>
 
 namespace W = Platform::Window;
+using UI::Native::InlineEditVariant;
 using W::DeviceEvent;
 using W::Handle;
 using W::Message;
-using UI::Native::InlineEditVariant;
 
 namespace {
 
@@ -76,13 +76,13 @@ protected:
     {
         W::WindowDescription description;
         description.rect = {100, 499, 50, 249};
-        parent = windows->CreateWindow(description, [this](Handle window, uint32_t message, uint64_t wParam,
-                                                           int64_t lParam) {
-            received.push_back({window, message, wParam, lParam});
-            if (message == W::WM_TIMER && onTimer)
-                onTimer();
-            return int64_t {0};
-        });
+        parent = windows->CreateWindow(description,
+                                       [this](Handle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+                                           received.push_back({window, message, wParam, lParam});
+                                           if (message == W::WM_TIMER && onTimer)
+                                               onTimer();
+                                           return int64_t {0};
+                                       });
         windows->ShowWindow(parent, true, true);
         windows->SetFocus(parent);
         frame = std::make_unique<UI::Frame>(&canvas, parent);
@@ -169,8 +169,8 @@ bool RunEdit(UI::Frame& frame, InlineEditVariant variant, String& text)
 {
     if (variant == InlineEditVariant::Controls)
         return UI::RunInlineEdit(frame, {60, 40}, text);
-    return UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(frame, {60, 40}, text, std::nullopt, {},
-                                                                          0, 1);
+    return UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(frame, {60, 40}, text, std::nullopt, {}, 0,
+                                                                            1);
 }
 
 } // namespace
@@ -193,17 +193,15 @@ TEST_F(InlineEdit, EndingKeysClicksAndSystemKeysEndTheEditAsEachVariantSays)
         {"Escape", P, Type(u"9") + Press(W::VK_ESCAPE, false, u"\x1b"), false, "0.5", 0, 0},
         {"Escape, older variant", C, Type(u"9") + Press(W::VK_ESCAPE, false, u"\x1b"), false, "0.5", 0, 0},
         {"click elsewhere", P, Type(u"4") + clickElsewhere, true, "4", W::WM_LBUTTONDOWN, W::MK_LBUTTON},
-        {"click elsewhere, older variant", C, Type(u"4") + clickElsewhere, true, "4", W::WM_LBUTTONDOWN,
-         W::MK_LBUTTON},
+        {"click elsewhere, older variant", C, Type(u"4") + clickElsewhere, true, "4", W::WM_LBUTTONDOWN, W::MK_LBUTTON},
         {"Alt+F4", P, Type(u"8") + altF4, true, "8", W::WM_SYSKEYDOWN, W::VK_F4},
         {"Alt+F4, older variant", C, Type(u"8") + altF4, false, "0.5", W::WM_SYSKEYDOWN, W::VK_F4},
-        {"Alt+Backspace goes on", C,
-         Type(u"6") + Chord({W::VK_MENU}, W::VK_BACK) + Press(W::VK_RETURN, false, u"\r"), true, "6", 0, 0},
+        {"Alt+Backspace goes on", C, Type(u"6") + Chord({W::VK_MENU}, W::VK_BACK) + Press(W::VK_RETURN, false, u"\r"),
+         true, "6", 0, 0},
         // The edit's screen rectangle is (146, 81) to (174, 98): a click at its left places the caret.
         {"a click inside the edit stays there", P,
          std::vector<DeviceEvent> {DeviceEvent::MoveTo({147, 90}), DeviceEvent::Press(1), DeviceEvent::Release(1)} +
-             Type(u"9") +
-             Press(W::VK_RETURN),
+             Type(u"9") + Press(W::VK_RETURN),
          true, "90.5", 0, 0},
         {"editing keys", P,
          Press(W::VK_END, true) + Type(u"12") + Press(W::VK_LEFT, true) + Press(W::VK_BACK) + Press(W::VK_HOME, true) +
@@ -295,7 +293,7 @@ TEST_F(InlineEdit, TheEditOpensCentredOnThePointWithItsTextSelected)
         Script(Press(W::VK_ESCAPE));
         String text = "0.25";
         EXPECT_FALSE(UI::Native::PlatformSupportFactory::Instance().RunInlineTextEdit(*frame, {60, 40}, text, c.width,
-                                                                                    {'a'}, 1, 1));
+                                                                                      {'a'}, 1, 1));
         ASSERT_NE(open.edit, 0u);
         EXPECT_EQ(open.parent, parent);
         // Frame point (60, 40): 18 high from y 31 in the parent's client area.
@@ -328,12 +326,17 @@ TEST_F(InlineEdit, KeyCaptureTakesOneKeyWithItsModifiers)
     const std::vector<Case> cases = {
         {"Ctrl+Shift+F5", Chord({W::VK_CONTROL, W::VK_SHIFT}, W::VK_F5), true, 0x74, true, true, false},
         {"modifiers alone, then Escape",
-         Press(W::VK_SHIFT) + Press(W::VK_CONTROL) + Press(W::VK_CAPITAL) + Press(W::VK_ESCAPE), true, 27, false,
-         false, false},
+         Press(W::VK_SHIFT) + Press(W::VK_CONTROL) + Press(W::VK_CAPITAL) + Press(W::VK_ESCAPE), true, 27, false, false,
+         false},
         {"keypad Enter", Press(W::VK_RETURN, true), true, 0x1000, false, false, false},
         {"Alt+F4", Chord({W::VK_MENU}, W::VK_F4), true, 0x73, false, false, true},
-        {"click elsewhere", {DeviceEvent::MoveTo({400, 200}), DeviceEvent::Press(1), DeviceEvent::Release(1)}, false,
-         0, false, false, false},
+        {"click elsewhere",
+         {DeviceEvent::MoveTo({400, 200}), DeviceEvent::Press(1), DeviceEvent::Release(1)},
+         false,
+         0,
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +414,9 @@ TEST_F(InlineEdit, TheBoxEditsSelectsAndGoesThroughTheClipboard)
     EXPECT_EQ(Util::Clipboard::GetText(nullptr, 100), "abcab");
 
     // Pasted text keeps to one line of characters.
-    Util::Clipboard::SetData(nullptr, {}, {}, "1\r\n2\t3\x7f" "\xC3\xA9");
+    Util::Clipboard::SetData(nullptr, {}, {},
+                             "1\r\n2\t3\x7f"
+                             "\xC3\xA9");
     key('V', {W::VK_CONTROL});
     EXPECT_EQ(text(), u"123\u00e9");
     // Typed control characters are keys, not text; a surrogate pair is one character.
@@ -446,11 +451,11 @@ TEST(PastedText, KeepsPrintableCharactersAndNeverSplitsASequence)
         {"12,5", u"12,5"},
         {"a\r\nb\tc\x7f\x01", u"abc"},
         {"\xC3\xA9t\xC3\xA9", u"\u00e9t\u00e9"},
-        {"x\xC3", u"x"},              // cut at the end
-        {"\xE2\x82(", u"("},          // cut before another character
-        {"\xC0\xAF/", u"/"},          // overlong
-        {"\xED\xA0\x80z", u"z"},      // an encoded surrogate
-        {"\xF4\x90\x80\x80q", u"q"},  // beyond U+10FFFF
+        {"x\xC3", u"x"},                 // cut at the end
+        {"\xE2\x82(", u"("},             // cut before another character
+        {"\xC0\xAF/", u"/"},             // overlong
+        {"\xED\xA0\x80z", u"z"},         // an encoded surrogate
+        {"\xF4\x90\x80\x80q", u"q"},     // beyond U+10FFFF
         {"\xC2\x85\xE2\x80\xA8k", u"k"}, // NEL and the line separator
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {"\x80\xBF\xFE\xFF", u""},

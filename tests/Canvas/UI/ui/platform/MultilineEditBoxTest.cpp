@@ -52,12 +52,16 @@ protected:
         windows->SetKeyState(W::VK_SHIFT, false, false);
         windows->SetKeyState(W::VK_CONTROL, false, false);
     }
-    void SetText(const std::u16string& text) { windows->Send(box, W::WM_SETTEXT, 0, reinterpret_cast<int64_t>(text.c_str())); }
+    void SetText(const std::u16string& text)
+    {
+        windows->Send(box, W::WM_SETTEXT, 0, reinterpret_cast<int64_t>(text.c_str()));
+    }
     std::u16string Text() const
     {
         const int64_t length = windows->Send(box, W::WM_GETTEXTLENGTH, 0, 0);
         std::u16string buffer(static_cast<size_t>(length) + 1, u'\0');
-        const int64_t copied = windows->Send(box, W::WM_GETTEXT, buffer.size(), reinterpret_cast<int64_t>(buffer.data()));
+        const int64_t copied = windows->Send(box, W::WM_GETTEXT, buffer.size(),
+                                             reinterpret_cast<int64_t>(buffer.data()));
         buffer.resize(static_cast<size_t>(copied));
         return buffer;
     }
@@ -136,7 +140,8 @@ TEST_F(MultilineEditBox, PasteKeepsLineBreaksAsLineFeeds)
 {
     Open(40);
     Util::Clipboard::SetData(reinterpret_cast<Util::Clipboard::OwnerWindow>(box), {}, {},
-                             String("a\r\nb\rc\x01" "d\n"));
+                             String("a\r\nb\rc\x01"
+                                    "d\n"));
     Key('V', false, true);
     EXPECT_EQ(Text(), u"a\nb\ncd\n");
 }

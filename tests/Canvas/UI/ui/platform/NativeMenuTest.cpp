@@ -28,7 +28,10 @@ using W::Handle;
 
 namespace {
 
-std::shared_ptr<PopupMenu> NewPopup() { return UI::Native::PlatformSupportFactory::Instance().CreatePopupMenu(); }
+std::shared_ptr<PopupMenu> NewPopup()
+{
+    return UI::Native::PlatformSupportFactory::Instance().CreatePopupMenu();
+}
 
 std::vector<uint32_t> Ids(const PopupMenu& popup)
 {
@@ -122,7 +125,10 @@ protected:
     std::function<void()> onTimer;
 };
 
-std::vector<DeviceEvent> Press(uint32_t key) { return {DeviceEvent::KeyDown(key), DeviceEvent::KeyUp(key)}; }
+std::vector<DeviceEvent> Press(uint32_t key)
+{
+    return {DeviceEvent::KeyDown(key), DeviceEvent::KeyUp(key)};
+}
 
 std::vector<DeviceEvent> Keys(std::initializer_list<uint32_t> keys)
 {
@@ -166,7 +172,8 @@ TEST_F(Menus, ShortcutTextsAndTheAcceleratorsOfTheBar)
         const char* shown;
         uint8_t accelerator;
     } cases[] = {
-        {"Save", 8 | 16, 'S', nullptr, "Save\tCtrl+Shift+S", Accelerator::kVirtualKey | Accelerator::kControl | Accelerator::kShift},
+        {"Save", 8 | 16, 'S', nullptr, "Save\tCtrl+Shift+S",
+         Accelerator::kVirtualKey | Accelerator::kControl | Accelerator::kShift},
         {"Delete", 8, 0x2E, nullptr, "Delete\tDel", Accelerator::kVirtualKey | Accelerator::kControl},
         {"Erase", 16, 8, nullptr, "Erase\tBackspace", Accelerator::kVirtualKey | Accelerator::kShift},
         {"Help", 0, 0x70, nullptr, "Help\t?", Accelerator::kVirtualKey},
@@ -191,7 +198,8 @@ TEST_F(Menus, ShortcutTextsAndTheAcceleratorsOfTheBar)
         EXPECT_EQ(popup->GetItems()[i].label, cases[i].shown);
         EXPECT_EQ(bar.GetTitles().front().popup->GetShownItems()[i].text, cases[i].shown);
         if (cases[i].key != 0)
-            expected.push_back({cases[i].accelerator, static_cast<uint16_t>(cases[i].key), static_cast<uint16_t>(i + 1)});
+            expected.push_back(
+                {cases[i].accelerator, static_cast<uint16_t>(cases[i].key), static_cast<uint16_t>(i + 1)});
     }
     EXPECT_EQ(application.GetAcceleratorTable()->GetEntries(), expected);
 
@@ -223,10 +231,14 @@ TEST_F(Menus, NumbersDepthFirstWithSeparatorsCountedAndTrackAnswersThePlaceMinus
         {"Down to E, Enter", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_DOWN, W::VK_RETURN}), 5u, {"E"}},
         {"Up wraps to F", Keys({W::VK_UP, W::VK_RETURN}), 6u, {}},
         {"Right opens B's submenu", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RIGHT, W::VK_DOWN, W::VK_RETURN}), 4u, {"D"}},
-        {"Left closes it again", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RIGHT, W::VK_LEFT, W::VK_DOWN, W::VK_SPACE}), 5u,
+        {"Left closes it again",
+         Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RIGHT, W::VK_LEFT, W::VK_DOWN, W::VK_SPACE}),
+         5u,
          {"E"}},
-        {"Escape closes one level", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RETURN, W::VK_ESCAPE, W::VK_ESCAPE}),
-         std::nullopt, {}},
+        {"Escape closes one level",
+         Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RETURN, W::VK_ESCAPE, W::VK_ESCAPE}),
+         std::nullopt,
+         {}},
         {"Enter on a submenu opens it", Keys({W::VK_DOWN, W::VK_DOWN, W::VK_RETURN, W::VK_RETURN}), 3u, {"C"}},
     };
     for (const Case& c : cases) {
@@ -260,8 +272,8 @@ TEST_F(Menus, TheMouseChoosesWithEitherButtonAndAPressOutsideDismisses)
     struct Case {
         const char* name;
         int button;
-        int row;          // in the top menu; -1: outside every menu
-        int submenuRow;   // -1: stay in the top menu
+        int row;        // in the top menu; -1: outside every menu
+        int submenuRow; // -1: stay in the top menu
         std::optional<uint32_t> result;
     } cases[] = {
         {"left button on E", 1, 48, -1, 5u},
@@ -307,9 +319,14 @@ TEST(MenuLabelText, DropsTheKeyMarkerAndKeepsADoubledOne)
     const struct {
         const char* label;
         const char* shown;
-    } table[] = {{"&File", "File"},       {"E&xit", "Exit"},        {"Audio &Hardware Setup...", "Audio Hardware Setup..."},
-                 {"Save && Quit", "Save & Quit"}, {"&&&A", "&A"}, {"End&", "End&"},
-                 {"Plain", "Plain"},      {"", ""}};
+    } table[] = {{"&File", "File"},
+                 {"E&xit", "Exit"},
+                 {"Audio &Hardware Setup...", "Audio Hardware Setup..."},
+                 {"Save && Quit", "Save & Quit"},
+                 {"&&&A", "&A"},
+                 {"End&", "End&"},
+                 {"Plain", "Plain"},
+                 {"", ""}};
     for (const auto& c : table)
         EXPECT_STREQ(UI::Native::MenuLabelText(String(c.label)).CStr(), c.shown) << c.label;
 }
@@ -436,14 +453,13 @@ TEST_F(Menus, TheBarNumbersItsShownPopupsAndInvokeSearchesEveryOne)
     EXPECT_TRUE(bar.Invoke(1)); // the first popup's a, before the hidden popup's h
     EXPECT_EQ(fired, (std::vector<std::string> {"e", "a"}));
     EXPECT_FALSE(bar.Invoke(99));
-    EXPECT_EQ(Records(), (std::vector<std::string> {
-                             "MenuInvoke Invoking 5", "MenuInvoke Invoking 5", "MenuInvoke Not Handled 5",
-                             "MenuInvoke Invoking 5", "MenuInvoke Handled 5", "MenuInvoke Handled 5",
-                             "MenuInvoke Invoking 1", "MenuInvoke Invoking 1", "MenuInvoke Handled 1",
-                             "MenuInvoke Handled 1",
-                             "MenuInvoke Invoking 99", "MenuInvoke Invoking 99", "MenuInvoke Not Handled 99",
-                             "MenuInvoke Invoking 99", "MenuInvoke Not Handled 99", "MenuInvoke Invoking 99",
-                             "MenuInvoke Not Handled 99", "MenuInvoke Not Handled 99"}));
+    EXPECT_EQ(Records(),
+              (std::vector<std::string> {
+                  "MenuInvoke Invoking 5", "MenuInvoke Invoking 5", "MenuInvoke Not Handled 5", "MenuInvoke Invoking 5",
+                  "MenuInvoke Handled 5", "MenuInvoke Handled 5", "MenuInvoke Invoking 1", "MenuInvoke Invoking 1",
+                  "MenuInvoke Handled 1", "MenuInvoke Handled 1", "MenuInvoke Invoking 99", "MenuInvoke Invoking 99",
+                  "MenuInvoke Not Handled 99", "MenuInvoke Invoking 99", "MenuInvoke Not Handled 99",
+                  "MenuInvoke Invoking 99", "MenuInvoke Not Handled 99", "MenuInvoke Not Handled 99"}));
 
     // The command table answers first, also for a null signal.
     PopupMenu::ActivationSignal extra;
@@ -470,8 +486,8 @@ TEST_F(Menus, TheBarNumbersItsShownPopupsAndInvokeSearchesEveryOne)
 TEST_F(Menus, AShortcutBecomesTheHostWindowsMenuCommandInTheMessageLoop)
 {
     UI::Canvas canvas("Vesk2");
-    std::unique_ptr<UI::Native::HostWindow> host =
-        UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Main", nullptr, nullptr);
+    std::unique_ptr<UI::Native::HostWindow> host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
+        &canvas, "Main", nullptr, nullptr);
     host->OpenAt(0, 0, "Main", {0, 299, 0, 199}, false, true, {}, false);
     UI::Native::Menu* bar = host->GetMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -536,8 +552,8 @@ TEST_F(Menus, AShortcutBecomesTheHostWindowsMenuCommandInTheMessageLoop)
 TEST_F(Menus, TheKeyboardTakesTheMenuBarsTitlesAndTheirPopups)
 {
     UI::Canvas canvas("Vesk2");
-    std::unique_ptr<UI::Native::HostWindow> host =
-        UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(&canvas, "Main", nullptr, nullptr);
+    std::unique_ptr<UI::Native::HostWindow> host = UI::Native::PlatformSupportFactory::Instance().CreateHostWindow(
+        &canvas, "Main", nullptr, nullptr);
     host->OpenAt(0, 0, "Main", {0, 299, 0, 199}, false, true, {}, false);
     std::vector<std::string> fired;
     const auto record = [&fired](const char* name) { return [&fired, name] { fired.push_back(name); }; };
@@ -564,9 +580,9 @@ TEST_F(Menus, TheKeyboardTakesTheMenuBarsTitlesAndTheirPopups)
         {"Escape twice leaves", Keys({f10, W::VK_DOWN, W::VK_ESCAPE, W::VK_ESCAPE, W::VK_RETURN}), {}},
         {"F10 again leaves", Keys({f10, f10, W::VK_RETURN}), {}},
         // Alt with another key is a shortcut of its own, not the way into the bar.
-        {"Alt with S", {DeviceEvent::KeyDown(W::VK_MENU), DeviceEvent::KeyDown('S'), DeviceEvent::KeyUp('S'),
-                        DeviceEvent::KeyUp(W::VK_MENU), DeviceEvent::KeyDown(W::VK_RETURN),
-                        DeviceEvent::KeyUp(W::VK_RETURN)},
+        {"Alt with S",
+         {DeviceEvent::KeyDown(W::VK_MENU), DeviceEvent::KeyDown('S'), DeviceEvent::KeyUp('S'),
+          DeviceEvent::KeyUp(W::VK_MENU), DeviceEvent::KeyDown(W::VK_RETURN), DeviceEvent::KeyUp(W::VK_RETURN)},
          {}},
     };
     cases[2].keys = alt;
@@ -601,4 +617,3 @@ TEST_F(Menus, TheKeyboardTakesTheMenuBarsTitlesAndTheirPopups)
     EXPECT_EQ(lit, UI::Native::PopupMenuLook::kHighlight & 0xFFFFFFu);
     EXPECT_EQ(windows->GetScreenPixel({2, 5}), 0xF2F2F2u);
 }
-

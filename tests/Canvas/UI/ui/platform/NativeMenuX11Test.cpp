@@ -36,14 +36,14 @@ protected:
         W::WindowDescription description;
         description.style.popup = true; // placed where asked: there is no window manager
         description.rect = {50, 449, 50, 349};
-        owner = W::WindowSystem::Current().CreateWindow(description, [this](W::Handle, uint32_t message, uint64_t,
-                                                                            int64_t) {
-            if (message == W::WM_TIMER && step) {
-                const std::function<void()> call = step;
-                call();
-            }
-            return int64_t {0};
-        });
+        owner = W::WindowSystem::Current().CreateWindow(description,
+                                                        [this](W::Handle, uint32_t message, uint64_t, int64_t) {
+                                                            if (message == W::WM_TIMER && step) {
+                                                                const std::function<void()> call = step;
+                                                                call();
+                                                            }
+                                                            return int64_t {0};
+                                                        });
         ASSERT_NE(owner, 0u);
         W::WindowSystem::Current().ShowWindow(owner, true, false);
     }

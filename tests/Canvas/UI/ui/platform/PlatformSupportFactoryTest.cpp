@@ -31,8 +31,8 @@ TEST_F(PlatformServices, KeyQueriesReadHeldKeysAndTheCapsLockLight)
         {VK_SHIFT, true, false, &PlatformSupportFactory::IsShiftEquivalentKeyDown, true},
         {VK_MENU, false, true, &PlatformSupportFactory::IsAltKeyDown, false},
         {VK_RWIN, true, false, &PlatformSupportFactory::IsWindowsKeyDown, true},
-        {VK_CAPITAL, true, false, &PlatformSupportFactory::IsCapsLockOn, false},   // held, light off
-        {VK_CAPITAL, false, true, &PlatformSupportFactory::IsCapsLockOn, true},    // light on
+        {VK_CAPITAL, true, false, &PlatformSupportFactory::IsCapsLockOn, false},       // held, light off
+        {VK_CAPITAL, false, true, &PlatformSupportFactory::IsCapsLockOn, true},        // light on
         {VK_SCROLL, false, true, &PlatformSupportFactory::IsScrollLockKeyDown, false}, // light, not held
         {VK_SCROLL, true, false, &PlatformSupportFactory::IsScrollLockKeyDown, true},
     };

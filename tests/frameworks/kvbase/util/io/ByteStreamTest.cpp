@@ -30,8 +30,7 @@ void ExpectStreamError(const std::function<void()>& call, const char* message)
     }
 }
 
-template <typename T>
-Bytes Encoded(T value, DataStream::ByteOrder order)
+template <typename T> Bytes Encoded(T value, DataStream::ByteOrder order)
 {
     ByteStream stream;
     stream.SetByteOrder(order);

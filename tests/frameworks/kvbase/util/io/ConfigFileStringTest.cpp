@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("configfilestring-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                + "-" + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("configfilestring-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv("VESK_REGISTRY", (folder_ / "registry.sqlite3").c_str(), 1);
@@ -52,7 +52,9 @@ TEST_F(ConfigFileStringTest, ReadsAtStartAndWritesOnceAtTheEnd)
 TEST_F(ConfigFileStringTest, AnUntouchedValueWritesItsDefaultBack)
 {
     ConfigFile store(String("SOFTWARE\\Tolvane\\Test"));
-    { ConfigFileString value(store, String("Group/Name"), String("fallback")); }
+    {
+        ConfigFileString value(store, String("Group/Name"), String("fallback"));
+    }
     EXPECT_EQ(store.GetString(String("Group/Name"), String()), String("fallback"));
 }
 

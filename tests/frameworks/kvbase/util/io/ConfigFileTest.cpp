@@ -33,9 +33,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("configfile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("configfile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv("VESK_REGISTRY", (folder_ / "registry.sqlite3").c_str(), 1);
@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(key->SetValue(name, type, data.data(), data.size()));
     }
 
-    ConfigFile store_{Root};
+    ConfigFile store_ {Root};
     fs::path folder_;
 };
 
@@ -99,22 +99,34 @@ TEST_F(ConfigFileTest, WritesStoreTheRegistryForm)
         ValueType type;
         Bytes data;
     } cases[] = {
-        {"float", [](ConfigFile& s) { s.SetFloat("float", 1.5f); return true; }, ValueType::RegBinary,
-            {0x00, 0x00, 0xC0, 0x3F}},
+        {"float",
+         [](ConfigFile& s) {
+             s.SetFloat("float", 1.5f);
+             return true;
+         },
+         ValueType::RegBinary,
+         {0x00, 0x00, 0xC0, 0x3F}},
         {"true", [](ConfigFile& s) { return s.SetBool("true", true); }, ValueType::RegDword, {1, 0, 0, 0}},
         {"false", [](ConfigFile& s) { return s.SetBool("false", false); }, ValueType::RegDword, {0, 0, 0, 0}},
         {"int", [](ConfigFile& s) { return s.SetInt("int", -2); }, ValueType::RegDword, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"uint", [](ConfigFile& s) { return s.SetUInt("uint", 0x01020304u); }, ValueType::RegDword, {4, 3, 2, 1}},
-        {"uint64", [](ConfigFile& s) { return s.SetUInt64("uint64", 4294967298ull); }, ValueType::RegQword,
-            {2, 0, 0, 0, 1, 0, 0, 0}},
-        {"e-acute", [](ConfigFile& s) { return s.SetString("e-acute", "\xC3\xA9"); }, ValueType::RegSz,
-            {0xE9, 0x00, 0x00, 0x00}},
+        {"uint64",
+         [](ConfigFile& s) { return s.SetUInt64("uint64", 4294967298ull); },
+         ValueType::RegQword,
+         {2, 0, 0, 0, 1, 0, 0, 0}},
+        {"e-acute",
+         [](ConfigFile& s) { return s.SetString("e-acute", "\xC3\xA9"); },
+         ValueType::RegSz,
+         {0xE9, 0x00, 0x00, 0x00}},
         {"empty-text", [](ConfigFile& s) { return s.SetString("empty-text", ""); }, ValueType::RegSz, {0, 0}},
-        {"binary", [](ConfigFile& s) { return s.SetBinary("binary", Bytes{0, 1, 0xFF}); }, ValueType::RegBinary,
-            {0, 1, 0xFF}},
-        {"pointer", [](ConfigFile& s) { return s.SetBinary("pointer", "ab", 2); }, ValueType::RegBinary,
-            {'a', 'b'}},
-        {"no-bytes", [](ConfigFile& s) { return s.SetBinary("no-bytes", Bytes{}); }, ValueType::RegBinary, {}},
+        {"binary",
+         [](ConfigFile& s) {
+             return s.SetBinary("binary", Bytes {0, 1, 0xFF});
+         },
+         ValueType::RegBinary,
+         {0, 1, 0xFF}},
+        {"pointer", [](ConfigFile& s) { return s.SetBinary("pointer", "ab", 2); }, ValueType::RegBinary, {'a', 'b'}},
+        {"no-bytes", [](ConfigFile& s) { return s.SetBinary("no-bytes", Bytes {}); }, ValueType::RegBinary, {}},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.write(store_)) << c.name;
@@ -137,35 +149,52 @@ TEST_F(ConfigFileTest, ReadsAnswerTheValueOrTheDefault)
     } cases[] = {
         {"int of text", ValueType::RegSz, {0x31, 0, 0, 0}, [](auto& s) { return s.GetInt("v", -7) == -7; }},
         {"text of dword", ValueType::RegDword, {1, 0, 0, 0}, [](auto& s) { return s.GetString("v", "d") == "d"; }},
-        {"float of dword", ValueType::RegDword, {0, 0, 0xC0, 0x3F}, [](auto& s) { return s.GetFloat("v", 2.f) == 2.f; }},
+        {"float of dword",
+         ValueType::RegDword,
+         {0, 0, 0xC0, 0x3F},
+         [](auto& s) { return s.GetFloat("v", 2.f) == 2.f; }},
         {"float of two bytes", ValueType::RegBinary, {0x00, 0x80}, [&](auto& s) { return floatBits(s) == 0x8000u; }},
         {"float of no bytes", ValueType::RegBinary, {}, [](auto& s) { return s.GetFloat("v", 2.f) == 0.f; }},
-        {"float of six bytes", ValueType::RegBinary, {0, 0, 0xC0, 0x3F, 1, 1},
-            [](auto& s) { return s.GetFloat("v", 2.f) == 1.5f; }},
+        {"float of six bytes",
+         ValueType::RegBinary,
+         {0, 0, 0xC0, 0x3F, 1, 1},
+         [](auto& s) { return s.GetFloat("v", 2.f) == 1.5f; }},
         {"bool of dword 5", ValueType::RegDword, {5, 0, 0, 0}, [](auto& s) { return s.GetBool("v", false); }},
         {"bool of dword 0", ValueType::RegDword, {0, 0, 0, 0}, [](auto& s) { return !s.GetBool("v", true); }},
-        {"bool of qword", ValueType::RegQword, {1, 0, 0, 0, 0, 0, 0, 0},
-            [](auto& s) { return !s.GetBool("v", false); }},
+        {"bool of qword",
+         ValueType::RegQword,
+         {1, 0, 0, 0, 0, 0, 0, 0},
+         [](auto& s) { return !s.GetBool("v", false); }},
         {"int of short dword", ValueType::RegDword, {1, 0, 0}, [](auto& s) { return s.GetInt("v", -7) == -7; }},
-        {"uint of long dword", ValueType::RegDword, {1, 0, 0, 0, 0},
-            [](auto& s) { return s.GetUInt("v", 7u) == 7u; }},
-        {"uint of int bits", ValueType::RegDword, {0xFE, 0xFF, 0xFF, 0xFF},
-            [](auto& s) { return s.GetUInt("v", 0) == 0xFFFFFFFEu && s.GetInt("v", 0) == -2; }},
-        {"uint64 above 32 bits", ValueType::RegQword, {2, 0, 0, 0, 1, 0, 0, 0},
-            [](auto& s) { return s.GetUInt64("v", 0) == 4294967298ull; }},
-        {"uint64 of short qword", ValueType::RegQword, {2, 0, 0, 0},
-            [](auto& s) { return s.GetUInt64("v", 3) == 3; }},
+        {"uint of long dword", ValueType::RegDword, {1, 0, 0, 0, 0}, [](auto& s) { return s.GetUInt("v", 7u) == 7u; }},
+        {"uint of int bits",
+         ValueType::RegDword,
+         {0xFE, 0xFF, 0xFF, 0xFF},
+         [](auto& s) { return s.GetUInt("v", 0) == 0xFFFFFFFEu && s.GetInt("v", 0) == -2; }},
+        {"uint64 above 32 bits",
+         ValueType::RegQword,
+         {2, 0, 0, 0, 1, 0, 0, 0},
+         [](auto& s) { return s.GetUInt64("v", 0) == 4294967298ull; }},
+        {"uint64 of short qword", ValueType::RegQword, {2, 0, 0, 0}, [](auto& s) { return s.GetUInt64("v", 3) == 3; }},
         {"uint64 of dword", ValueType::RegDword, {2, 0, 0, 0}, [](auto& s) { return s.GetUInt64("v", 3) == 3; }},
-        {"text without terminator", ValueType::RegSz, {0x41, 0, 0x42, 0},
-            [](auto& s) { return s.GetString("v", "d") == "AB"; }},
+        {"text without terminator",
+         ValueType::RegSz,
+         {0x41, 0, 0x42, 0},
+         [](auto& s) { return s.GetString("v", "d") == "AB"; }},
         {"text of odd size", ValueType::RegSz, {0x41, 0, 0x42}, [](auto& s) { return s.GetString("v", "d") == "A"; }},
         {"text of no bytes", ValueType::RegSz, {}, [](auto& s) { return s.GetString("v", "d") == ""; }},
-        {"text up to its first 0", ValueType::RegSz, {0x41, 0, 0, 0, 0x42, 0},
-            [](auto& s) { return s.GetString("v", "d") == "A"; }},
-        {"text beyond 16 bits", ValueType::RegSz, {0x3D, 0xD8, 0x00, 0xDE, 0, 0},
-            [](auto& s) { return s.GetString("v", "d") == "\xF0\x9F\x98\x80"; }},
-        {"text of a lone surrogate", ValueType::RegSz, {0x3D, 0xD8, 0, 0},
-            [](auto& s) { return s.GetString("v", "d") == "d"; }},
+        {"text up to its first 0",
+         ValueType::RegSz,
+         {0x41, 0, 0, 0, 0x42, 0},
+         [](auto& s) { return s.GetString("v", "d") == "A"; }},
+        {"text beyond 16 bits",
+         ValueType::RegSz,
+         {0x3D, 0xD8, 0x00, 0xDE, 0, 0},
+         [](auto& s) { return s.GetString("v", "d") == "\xF0\x9F\x98\x80"; }},
+        {"text of a lone surrogate",
+         ValueType::RegSz,
+         {0x3D, 0xD8, 0, 0},
+         [](auto& s) { return s.GetString("v", "d") == "d"; }},
         {"missing", std::nullopt, {}, [](auto& s) { return s.GetInt("v", 4) == 4 && s.GetString("v", "d") == "d"; }},
     };
     for (const auto& c : cases) {
@@ -183,9 +212,9 @@ TEST_F(ConfigFileTest, BinaryReadEmptiesTheVectorOnAMiss)
 {
     Plant(u"bin", ValueType::RegBinary, {1, 2, 3});
     Plant(u"text", ValueType::RegSz, {0x41, 0, 0, 0});
-    Bytes data{9, 9};
+    Bytes data {9, 9};
     store_.GetBinary("bin", data);
-    EXPECT_EQ(data, (Bytes{1, 2, 3}));
+    EXPECT_EQ(data, (Bytes {1, 2, 3}));
     store_.GetBinary("text", data);
     EXPECT_TRUE(data.empty());
     data = {9};
@@ -214,7 +243,7 @@ TEST_F(ConfigFileTest, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(store_.GetInt("Option/Count", 7), 7);
     std::vector<String> values;
     store_.ListValues(values, "Option");
-    EXPECT_EQ(values, (std::vector<String>{"AudioDevice.Name", "Count"}));
+    EXPECT_EQ(values, (std::vector<String> {"AudioDevice.Name", "Count"}));
 }
 
 TEST_F(ConfigFileTest, KeysAreCreatedWithParentsAndDeletedOnlyWhenEmpty)
@@ -223,7 +252,7 @@ TEST_F(ConfigFileTest, KeysAreCreatedWithParentsAndDeletedOnlyWhenEmpty)
     EXPECT_TRUE(Key::Open(Hive::CurrentUser, u"SOFTWARE\\Maker\\App\\a"));
     const auto raw = Raw(u"SOFTWARE\\Maker\\App\\a\\b", u"c");
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->data, (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(raw->data, (Bytes {1, 0, 0, 0}));
 
     EXPECT_FALSE(store_.DeleteKey("a"));
     EXPECT_EQ(store_.GetInt("a/b/c", 0), 1);
@@ -248,7 +277,7 @@ TEST_F(ConfigFileTest, DeleteValueAnswersWhetherOneWasDeleted)
 
 TEST_F(ConfigFileTest, Listings)
 {
-    std::vector<String> keys{"stale"};
+    std::vector<String> keys {"stale"};
     store_.ListKeys(keys, "");
     EXPECT_TRUE(keys.empty());
 
@@ -257,30 +286,30 @@ TEST_F(ConfigFileTest, Listings)
     for (const char* name : {"second", "first", "third"})
         ASSERT_TRUE(store_.SetInt(name, 1));
     store_.ListKeys(keys, "");
-    EXPECT_EQ(keys, (std::vector<String>{"a/b", "Alpha", "mid", "zeta"}));
+    EXPECT_EQ(keys, (std::vector<String> {"a/b", "Alpha", "mid", "zeta"}));
     store_.ListKeys(keys, "MID");
-    EXPECT_EQ(keys, (std::vector<String>{"x"}));
+    EXPECT_EQ(keys, (std::vector<String> {"x"}));
     store_.ListValues(keys, "a\\/b");
-    EXPECT_EQ(keys, (std::vector<String>{"v"}));
+    EXPECT_EQ(keys, (std::vector<String> {"v"}));
     store_.ListKeys(keys, "missing");
     EXPECT_TRUE(keys.empty());
 
     std::vector<String> values;
     store_.ListValues(values, "");
-    EXPECT_EQ(values, (std::vector<String>{"second", "first", "third"}));
+    EXPECT_EQ(values, (std::vector<String> {"second", "first", "third"}));
 
     // A name too long for the listing's buffer ends the listing there.
     ASSERT_TRUE(store_.SetInt(String(std::string(1024, 'n').c_str()), 1));
     ASSERT_TRUE(store_.SetInt("after", 1));
     store_.ListValues(values, "");
-    EXPECT_EQ(values, (std::vector<String>{"second", "first", "third"}));
+    EXPECT_EQ(values, (std::vector<String> {"second", "first", "third"}));
     EXPECT_EQ(store_.GetInt("after", 0), 1);
 }
 
 TEST_F(ConfigFileTest, CopyValueCopiesTypeAndBytes)
 {
     ConfigFile source("SOFTWARE/Maker/Old", Hive::ClassesRoot);
-    ASSERT_TRUE(source.SetBinary("x/raw", Bytes{1, 2, 3}));
+    ASSERT_TRUE(source.SetBinary("x/raw", Bytes {1, 2, 3}));
     ASSERT_TRUE(source.SetString("x/text", "t"));
     ASSERT_TRUE(store_.SetInt("x/kept", 42));
 
@@ -290,14 +319,14 @@ TEST_F(ConfigFileTest, CopyValueCopiesTypeAndBytes)
     const auto raw = Raw(u"SOFTWARE\\Maker\\App\\x", u"raw");
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->type, ValueType::RegBinary);
-    EXPECT_EQ(raw->data, (Bytes{1, 2, 3}));
+    EXPECT_EQ(raw->data, (Bytes {1, 2, 3}));
     EXPECT_EQ(store_.GetString("x/text", ""), "t");
     EXPECT_EQ(store_.GetInt("x/kept", 0), 42);
 
     store_.CopyValue("y/missing", source);
     std::vector<String> keys;
     store_.ListKeys(keys, "");
-    EXPECT_EQ(keys, (std::vector<String>{"x"}));
+    EXPECT_EQ(keys, (std::vector<String> {"x"}));
 }
 
 TEST_F(ConfigFileTest, TextThatIsNotUtf8IsRefused)
@@ -356,10 +385,10 @@ TEST_F(ConfigFileTest, TwoProcessesWritingAtOnceLoseNothing)
     for (int p = 0; p < Processes; ++p) {
         for (int i = 0; i < PerProcess; ++i) {
             missing += store_.GetInt(String("Shared/p%1_%2").ArgInt(p).ArgInt(i), -1) == i ? 0 : 1;
-            missing += store_.GetUInt64(String("Process%1/Group%2/v%3").ArgInt(p).ArgInt(i % 7).ArgInt(i), 0)
-                    == 1000000ull * p + i
-                ? 0
-                : 1;
+            missing += store_.GetUInt64(String("Process%1/Group%2/v%3").ArgInt(p).ArgInt(i % 7).ArgInt(i), 0) ==
+                               1000000ull * p + i
+                           ? 0
+                           : 1;
         }
     }
     EXPECT_EQ(missing, 0);

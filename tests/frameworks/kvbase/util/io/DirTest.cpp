@@ -17,10 +17,10 @@
 namespace {
 
 using namespace Util;
-using Util::Exception::FileIO;
 using FileTestSupport::ScopedCurrentFolder;
 using FileTestSupport::ScratchFolder;
 using FileTestSupport::WriteFileBytes;
+using Util::Exception::FileIO;
 
 using Names = std::vector<String>;
 
@@ -133,7 +133,8 @@ TEST_F(DirListingTest, PatternsAndKinds)
         {"*.WAV", true, {String("A.wav"), String("ab.wav"), String("b.wav"), String("d.wav")}},
         {"*.*", false, {}}, // the suffix is compared literally
         {"", false, {String("A.wav"), String("A.wav.bak"), String("ab.wav"), String("b.wav"), String("c.txt")}},
-        {"*", true,
+        {"*",
+         true,
          {String("A.wav"), String("A.wav.bak"), String("ab.wav"), String("b.wav"), String("c.txt"), String("d.wav"),
           String("linked")}},
         {"a*", false, {String("A.wav"), String("A.wav.bak"), String("ab.wav")}},
@@ -148,8 +149,7 @@ TEST_F(DirListingTest, PatternsAndKinds)
         Dir::ListFiles(scratch.Str(), out, String(c.pattern), false, c.includeFolders);
         EXPECT_EQ(out, c.expected) << c.pattern << " folders " << c.includeFolders;
         Names native;
-        Dir::ListFilesFiltered(Path::ToNativeFolder(scratch.Str()), native, String(c.pattern), false,
-                               c.includeFolders);
+        Dir::ListFilesFiltered(Path::ToNativeFolder(scratch.Str()), native, String(c.pattern), false, c.includeFolders);
         EXPECT_EQ(native, c.expected) << c.pattern;
     }
 

@@ -13,14 +13,14 @@
 
 namespace {
 
+using FileTestSupport::ReadFileBytes;
+using FileTestSupport::ScratchFolder;
+using FileTestSupport::WriteFileBytes;
 using Util::ByteStream;
 using Util::DataStream;
 using Util::File;
 using Util::FileStream;
 using Util::Exception::DataStreamIO;
-using FileTestSupport::ReadFileBytes;
-using FileTestSupport::ScratchFolder;
-using FileTestSupport::WriteFileBytes;
 using Bytes = std::vector<uint8_t>;
 
 // The stream error's message: its own head, then the file error's full text.
@@ -137,13 +137,17 @@ TEST(FileStreamTest, ReadStringFailures)
         EXPECT_EQ(e.Message(), "Improbable string length 200001");
     }
 
-    WriteFileBytes(scratch.Std("short.bin"), std::string("\x05\x00\x00\x00" "ab", 6));
+    WriteFileBytes(scratch.Std("short.bin"), std::string("\x05\x00\x00\x00"
+                                                         "ab",
+                                                         6));
     FileStream shortText(scratch.Str("short.bin"), File::OpenRead);
     ExpectStreamError([&] { shortText.ReadString(text); }, "Can't extract string keep",
                       "Attempt to read 5 bytes, only read 2 bytes");
     EXPECT_EQ(text, "keep");
 
-    WriteFileBytes(scratch.Std("zero.bin"), std::string("\x03\x00\x00\x00" "a\0b", 7));
+    WriteFileBytes(scratch.Std("zero.bin"), std::string("\x03\x00\x00\x00"
+                                                        "a\0b",
+                                                        7));
     FileStream zero(scratch.Str("zero.bin"), File::OpenRead);
     zero.ReadString(text);
     EXPECT_EQ(text, "a");
@@ -169,7 +173,8 @@ TEST(FileStreamTest, ErrorsAfterClose)
         {[&] { stream << 'x'; }, "Can't insert x", "Attempt to write 1 bytes when not open"},
         {[&] { stream << true; }, "Can't insert 1", "Attempt to write 1 bytes when not open"},
         {[&] { stream << 0.5; }, "Can't insert 0.500000", "Attempt to write 8 bytes when not open"},
-        {[&] { stream << static_cast<unsigned char>(200); }, "Can't insert 200", "Attempt to write 1 bytes when not open"},
+        {[&] { stream << static_cast<unsigned char>(200); }, "Can't insert 200",
+         "Attempt to write 1 bytes when not open"},
         {[&] { stream.WriteBytes(Bytes(3)); }, "Can't insert 3 bytes", "Attempt to write 3 bytes when not open"},
         {[&] { stream.WriteRawBytes(3, "abc"); }, "Can't write 3 bytes", "Attempt to write 3 bytes when not open"},
         {[&] {

@@ -21,11 +21,11 @@
 
 namespace {
 
-using Util::File;
-using Util::Exception::FileIO;
 using FileTestSupport::ReadFileBytes;
 using FileTestSupport::ScratchFolder;
 using FileTestSupport::WriteFileBytes;
+using Util::File;
+using Util::Exception::FileIO;
 
 std::set<int> OpenDescriptors()
 {
@@ -180,8 +180,8 @@ TEST(FileTest, OperationsOnAClosedFile)
     ExpectFileIO([&] { file.Read(buffer, 5); }, "Attempt to read 5 bytes when not open", path, FileIO::ReadError, 0);
     ExpectFileIO([&] { file.Write(buffer, 3); }, "Attempt to write 3 bytes when not open", path, FileIO::WriteError, 0);
     ExpectFileIO([&] { file.Seek(7); }, "Attempt to seek to 7 when not open", path, FileIO::UnexpectedError, 0);
-    ExpectFileIO([&] { file.ReadRemaining(); }, "Could not get the number of bytes remaining", path,
-                 FileIO::ReadError, 0);
+    ExpectFileIO([&] { file.ReadRemaining(); }, "Could not get the number of bytes remaining", path, FileIO::ReadError,
+                 0);
 }
 
 TEST(FileTest, ShortReadThrowsWithTheCountRead)
@@ -304,9 +304,10 @@ TEST(FileTest, MoveRenamesAndReplaces)
 TEST(FileTest, MoveAcrossFileSystemsCopies)
 {
     ScratchFolder scratch;
-    struct stat scratchStatus {}, shmStatus {};
-    if (::stat(scratch.Std().c_str(), &scratchStatus) != 0 || ::stat("/dev/shm", &shmStatus) != 0
-        || scratchStatus.st_dev == shmStatus.st_dev)
+    struct stat scratchStatus {
+    }, shmStatus {};
+    if (::stat(scratch.Std().c_str(), &scratchStatus) != 0 || ::stat("/dev/shm", &shmStatus) != 0 ||
+        scratchStatus.st_dev == shmStatus.st_dev)
         GTEST_SKIP() << "no second file system at hand";
     const std::string other = "/dev/shm/FileTest-move-" + std::to_string(::getpid());
     WriteFileBytes(other, "across");
@@ -351,7 +352,9 @@ TEST(FileTest, ModificationTime)
     ScratchFolder scratch;
     const String path = scratch.Str("t.bin");
     WriteFileBytes(FileTestSupport::Std(path), "x");
-    const struct utimbuf times {1000000000, 1234567890};
+    const struct utimbuf times {
+        1000000000, 1234567890
+    };
     ASSERT_EQ(::utime(FileTestSupport::Std(path).c_str(), &times), 0);
     File::FileTimes got = File::GetModificationTime(path);
     EXPECT_EQ(got.lastAccess, 1000000000u);

@@ -111,6 +111,9 @@ inline std::string ReadFileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string Std(const String& text) { return std::string(text.CStr(), text.Length()); }
+inline std::string Std(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 } // namespace FileTestSupport

@@ -25,16 +25,10 @@ TEST(PathTest, IsRelativeFollowsPosixRules)
         bool relative;
     };
     const Case cases[] = {
-        {"", false},
-        {"a", true},
-        {"presets/a.xml", true},
-        {"~/x", true},
-        {"/data", false}, // a leading separator is absolute here
-        {"/", false},
-        {"\\x", false},
-        {"\\\\srv\\s", false},
-        {"\\\\", false},
-        {"C:", true}, // a drive letter means nothing here
+        {"", false},     {"a", true},      {"presets/a.xml", true},
+        {"~/x", true},   {"/data", false}, // a leading separator is absolute here
+        {"/", false},    {"\\x", false},   {"\\\\srv\\s", false},
+        {"\\\\", false}, {"C:", true}, // a drive letter means nothing here
         {"C:/x", true},
     };
     for (const auto& c : cases)
@@ -154,11 +148,7 @@ TEST(PathTest, NativeAndCanonicalForms)
 {
     const TextCase native[] = {
         {"/", "/"}, // the root keeps its separator
-        {"/a/b/", "/a/b"},
-        {"\\tmp\\x\\..\\y", "/tmp/y"},
-        {"\\\\?\\/tmp/x", "/tmp/x"},
-        {"C:/", "C:"},
-        {"", ""},
+        {"/a/b/", "/a/b"}, {"\\tmp\\x\\..\\y", "/tmp/y"}, {"\\\\?\\/tmp/x", "/tmp/x"}, {"C:/", "C:"}, {"", ""},
     };
     for (const auto& c : native) {
         EXPECT_EQ(Path::ToNative(String(c.input)), c.expected) << c.input;
@@ -190,7 +180,7 @@ TEST(PathTest, IsSameComparesSimplifiedFormsWithCase)
 TEST(PathTest, GetParent)
 {
     const TextCase cases[] = {
-        {"C:/a/b/", "C:/a"}, {"C:/a", "C:/"}, {"C:\\a", "C:\\"}, {"C:/", "C:/"}, {"C:name", "C:/"},
+        {"C:/a/b/", "C:/a"}, {"C:/a", "C:/"}, {"C:\\a", "C:\\"},   {"C:/", "C:/"}, {"C:name", "C:/"},
         {"/a", "/"},         {"name", "."},   {"/a/b\\c", "/a/b"}, {"/", "/"},     {"///", "/"},
     };
     for (const auto& c : cases)
@@ -208,14 +198,10 @@ TEST(PathTest, NamesAndExtensions)
         const char* extension;
     };
     const Case cases[] = {
-        {"C:/music/loops/", "loops", "loops", ""},
-        {"/x/take.WAV", "take.WAV", "take", "WAV"},
-        {"noext", "noext", "noext", ""},
-        {"C:/x/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz"},
-        {"C:/x/.hidden", ".hidden", "", "hidden"},
-        {"/dir.d/file", "file", "file", ""},
-        {"C:name.txt", "name.txt", "name", "txt"},
-        {"\\a\\b.c", "b.c", "b", "c"},
+        {"C:/music/loops/", "loops", "loops", ""}, {"/x/take.WAV", "take.WAV", "take", "WAV"},
+        {"noext", "noext", "noext", ""},           {"C:/x/archive.tar.gz", "archive.tar.gz", "archive.tar", "gz"},
+        {"C:/x/.hidden", ".hidden", "", "hidden"}, {"/dir.d/file", "file", "file", ""},
+        {"C:name.txt", "name.txt", "name", "txt"}, {"\\a\\b.c", "b.c", "b", "c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Path::GetFileName(String(c.path)), c.fileName) << c.path;
@@ -233,10 +219,10 @@ TEST(PathTest, RootsAndDisplayNames)
         bool root;
     };
     const Case roots[] = {
-        {"", true}, {"/", true}, {"//", true}, {"\\", true}, {"C:/", true}, {"C:", true},
+        {"", true},      {"/", true},     {"//", true},       {"\\", true},    {"C:/", true},     {"C:", true},
         {"/a", false}, // three characters once simplified, yet a folder
-        {"//x/", false}, {"/a/b", false},
-        {"\\\\?\\", false}, {"//?/", false}, {"\\/?\\", false}, // the long-path prefix alone
+        {"//x/", false}, {"/a/b", false}, {"\\\\?\\", false}, {"//?/", false}, {"\\/?\\", false}, // the long-path
+                                                                                                  // prefix alone
     };
     for (const auto& c : roots)
         EXPECT_EQ(Path::IsRoot(String(c.path)), c.root) << c.path;

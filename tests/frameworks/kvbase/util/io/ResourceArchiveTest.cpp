@@ -61,7 +61,8 @@ TEST(ResourceArchiveTest, RejectsDirectoriesThatDoNotFitTheBlob)
         {"offset and size cut short", {'a', 0, 16, 0, 0, 0, 4}},
         {"no terminating empty name", Join({good, std::vector<uint8_t>(2, 1)})},
         {"data past the end", Join({DirectoryEntry("a", 12, 100), {0}, std::vector<uint8_t>(19, 0)})},
-        {"offset plus size wraps 32 bits", Join({DirectoryEntry("a", 0xFFFFFFF0u, 0x20u), {0}, std::vector<uint8_t>(19, 0)})},
+        {"offset plus size wraps 32 bits",
+         Join({DirectoryEntry("a", 0xFFFFFFF0u, 0x20u), {0}, std::vector<uint8_t>(19, 0)})},
     };
     for (const auto& c : cases) {
         Table table {{String("stale"), {0, 0}}};

@@ -30,7 +30,10 @@ std::string Text(std::pair<const uint8_t*, size_t> found)
     return found.first ? std::string(reinterpret_cast<const char*>(found.first), found.second) : std::string();
 }
 
-String S(const std::string& text) { return String(text.c_str(), unsigned(text.size())); }
+String S(const std::string& text)
+{
+    return String(text.c_str(), unsigned(text.size()));
+}
 
 TEST(ResourceManagerEmbeddedTest, FindsEntriesOfTheArchiveRegisteredUnderAnyCase)
 {
@@ -50,7 +53,8 @@ TEST(ResourceManagerEmbeddedTest, MissesGiveNullAndZero)
 {
     ResourceManager manager;
     ASSERT_TRUE(manager.LoadEmbedded(String("KvResEmbed")));
-    for (const char* name : {"dsp/automatableparamlist.txt", "DSP/Missing.txt", "DSP", "", "DSP/AutomatableParamList.tx"}) {
+    for (const char* name :
+         {"dsp/automatableparamlist.txt", "DSP/Missing.txt", "DSP", "", "DSP/AutomatableParamList.tx"}) {
         const auto found = manager.Find(String(name));
         EXPECT_EQ(found.first, nullptr) << name;
         EXPECT_EQ(found.second, 0u) << name;
@@ -123,9 +127,9 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VESK_TEST_TMP");
-        folder_ = fs::path(tmp ? tmp : "/tmp")
-            / ("resourcemanager-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()));
+        folder_ = fs::path(tmp ? tmp : "/tmp") /
+                  ("resourcemanager-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "DSP");
         ASSERT_TRUE(manager_.LoadEmbedded(String("KvResEmbed")));
@@ -231,7 +235,8 @@ TEST_F(ResourceManagerOverrideTest, ReadWholeFileGivesBytesAndModificationTime)
     const auto time = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(folder_ / "DSP/a.bin", time);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+                             std::chrono::file_clock::to_sys(time).time_since_epoch())
+                             .count();
 
     const auto [bytes, modified] = ReadWholeFile(S((folder_ / "DSP/a.bin").string()));
     EXPECT_EQ(bytes, (std::vector<uint8_t> {'a', 0, 'b'}));
@@ -263,8 +268,7 @@ TEST_F(ResourceManagerOverrideTest, NamesThatLeaveTheFolderOrCarryANulAreRefused
         EXPECT_EQ(Text(manager_.Find(S(c.name))), c.expected) << c.name;
         const uint8_t* data = nullptr;
         size_t size = 0;
-        EXPECT_EQ(manager_.LoadOverride(S(c.name), data, size), !c.expected.empty() && c.name != kListName)
-            << c.name;
+        EXPECT_EQ(manager_.LoadOverride(S(c.name), data, size), !c.expected.empty() && c.name != kListName) << c.name;
     }
     // A NUL would cut the path short, to a file the folder holds.
     Write(kListName, "override", 10);

@@ -20,7 +20,10 @@ using FileTestSupport::ScratchFolder;
 using FileTestSupport::Std;
 using FileTestSupport::WriteFileBytes;
 
-String Folder(const std::string& path) { return String((path + "/").c_str()); }
+String Folder(const std::string& path)
+{
+    return String((path + "/").c_str());
+}
 
 TEST(SpecialFoldersTest, TempComesFromTmpdirElseTmp)
 {

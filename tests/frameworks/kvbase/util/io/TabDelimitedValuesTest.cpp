@@ -18,7 +18,7 @@ struct Table {
 Table Parse(const std::string& text)
 {
     Util::TabDelimitedValues values(text.data(), text.size());
-    Table table{values.GetRecordCount(), values.GetFieldsPerRecord(), {}};
+    Table table {values.GetRecordCount(), values.GetFieldsPerRecord(), {}};
     for (uint32_t i = 0; i < values.GetRecordCount(); ++i) {
         auto record = values.Record(i);
         EXPECT_EQ(record.size(), values.GetFieldsPerRecord());

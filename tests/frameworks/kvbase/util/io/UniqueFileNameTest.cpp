@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Std(const String& s) { return s.Data() ? std::string(s.Data(), s.Length()) : std::string(); }
+std::string Std(const String& s)
+{
+    return s.Data() ? std::string(s.Data(), s.Length()) : std::string();
+}
 
 class UniqueFileNameTest : public ::testing::Test {
 protected:

@@ -43,7 +43,7 @@ TEST(BoolParamConfigFileTest, StoredValueDifferingFromTheDefaultIsWrittenBackOnc
     Controller::BoolParamConfigFile param(false, &store, String("Option/Metronome"), true);
     EXPECT_TRUE(param.GetValue());
     EXPECT_FALSE(param.GetDefaultValue());
-    EXPECT_EQ(store.writes, (Writes{{"Option/Metronome", true}}));
+    EXPECT_EQ(store.writes, (Writes {{"Option/Metronome", true}}));
 }
 
 TEST(BoolParamConfigFileTest, WritesEveryChangeWithWriteBack)
@@ -55,7 +55,7 @@ TEST(BoolParamConfigFileTest, WritesEveryChangeWithWriteBack)
     param.SetValueWithGrab(false);
     param.SetValueWithGrab(false);
     param.SetValueWithGrab(true);
-    EXPECT_EQ(store.writes, (Writes{{"Option/Metronome", false}, {"Option/Metronome", true}}));
+    EXPECT_EQ(store.writes, (Writes {{"Option/Metronome", false}, {"Option/Metronome", true}}));
 }
 
 TEST(BoolParamConfigFileTest, WithoutWriteBackOnlyLoads)
@@ -80,8 +80,7 @@ TEST(BoolParamConfigFileTest, WithoutStoreKeepsItsValue)
 TEST(BoolParamConfigFileTest, RoundTripThroughTheSettingsStore)
 {
     const char* tmp = std::getenv("VESK_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : "/tmp") / "BoolParamConfigFileTest";
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "BoolParamConfigFileTest";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ::setenv("VESK_REGISTRY", (folder / "registry.sqlite3").c_str(), 1);

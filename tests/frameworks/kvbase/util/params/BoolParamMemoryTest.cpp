@@ -16,8 +16,8 @@ TEST(BoolParamMemoryTest, FiresOnlyOnChange)
     param.SetValue(false);
     EXPECT_FALSE(param.GetValue());
     EXPECT_TRUE(param.GetDefaultValue());
-    EXPECT_EQ(param.GetRange(), (value_range<bool>{false, true}));
-    EXPECT_EQ(fired, std::vector<bool>{false});
+    EXPECT_EQ(param.GetRange(), (value_range<bool> {false, true}));
+    EXPECT_EQ(fired, std::vector<bool> {false});
 }
 
 } // namespace

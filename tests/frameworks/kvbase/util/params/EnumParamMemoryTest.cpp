@@ -30,7 +30,7 @@ TEST(EnumParamMemoryTest, ClampsAndFiresOnlyOnChange)
         param.SetValue(c.set);
         EXPECT_EQ(param.GetValue(), c.stored) << c.set;
     }
-    EXPECT_EQ(fired, (std::vector<unsigned>{1, 3, 2}));
+    EXPECT_EQ(fired, (std::vector<unsigned> {1, 3, 2}));
     EXPECT_EQ(param.GetDefaultValue(), 2u);
 }
 
@@ -53,7 +53,7 @@ TEST(EnumParamMemoryTest, NamesOnePerValueOrNone)
 TEST(EnumParamMemoryTest, RangeFromTheNames)
 {
     EnumParamMemory param(1, Names({"Off", "On", "Auto"}));
-    EXPECT_EQ(param.GetRange(), (value_range<unsigned>{0, 2}));
+    EXPECT_EQ(param.GetRange(), (value_range<unsigned> {0, 2}));
     EXPECT_EQ(param.GetValue(), 1u);
     EXPECT_EQ(param.GetValueName(2), String("Auto"));
 }
@@ -61,7 +61,7 @@ TEST(EnumParamMemoryTest, RangeFromTheNames)
 TEST(EnumParamMemoryTest, NoNamesGiveTheEmptyRange)
 {
     EnumParamMemory param(0, std::vector<String>());
-    EXPECT_EQ(param.GetRange(), (value_range<unsigned>{1, 0}));
+    EXPECT_EQ(param.GetRange(), (value_range<unsigned> {1, 0}));
     EXPECT_TRUE(param.GetRange().IsEmpty());
     param.SetValue(0); // the minimum comes first
     EXPECT_EQ(param.GetValue(), 1u);

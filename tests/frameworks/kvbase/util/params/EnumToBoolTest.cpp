@@ -27,7 +27,7 @@ struct EnumToBoolTest : ::testing::Test {
         return adapter;
     }
 
-    CountingEnum choice{2u, 0u, 3u};
+    CountingEnum choice {2u, 0u, 3u};
     std::vector<bool> fired;
 };
 
@@ -36,7 +36,7 @@ TEST_F(EnumToBoolTest, OnWhileTheChoiceHoldsTheOnValue)
     auto adapter = Make(false);
     EXPECT_TRUE(adapter->GetValue());
     EXPECT_TRUE(adapter->GetDefaultValue());
-    EXPECT_EQ(adapter->GetRange(), (value_range<bool>{false, true}));
+    EXPECT_EQ(adapter->GetRange(), (value_range<bool> {false, true}));
     choice.SetValue(3);
     EXPECT_FALSE(adapter->GetValue());
     EXPECT_TRUE(adapter->GetDefaultValue());
@@ -55,10 +55,10 @@ TEST_F(EnumToBoolTest, SwitchingOffSelectsTheOffValue)
     auto adapter = Make(true);
     adapter->SetValueWithGrab(false);
     EXPECT_EQ(choice.GetValue(), 0u);
-    EXPECT_EQ(fired, std::vector<bool>{false});
+    EXPECT_EQ(fired, std::vector<bool> {false});
     adapter->SetValueWithGrab(true);
     EXPECT_EQ(choice.GetValue(), 2u);
-    EXPECT_EQ(fired, (std::vector<bool>{false, true}));
+    EXPECT_EQ(fired, (std::vector<bool> {false, true}));
 }
 
 TEST_F(EnumToBoolTest, EveryChangeOfTheChoiceIsReported)
@@ -66,7 +66,7 @@ TEST_F(EnumToBoolTest, EveryChangeOfTheChoiceIsReported)
     choice.SetValue(0);
     auto adapter = Make(true);
     choice.SetValue(1); // the switch stays off
-    EXPECT_EQ(fired, std::vector<bool>{false});
+    EXPECT_EQ(fired, std::vector<bool> {false});
 }
 
 TEST_F(EnumToBoolTest, GestureSpansTheChoice)

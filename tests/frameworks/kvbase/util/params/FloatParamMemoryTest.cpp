@@ -19,7 +19,7 @@ struct FloatParamMemoryTest : ::testing::Test {
         param.rangeChanged.connect([this](const value_range<float>&) { ++rangeChangedCount; });
     }
 
-    FloatParamMemory param{0.5f, 0.0f, 1.0f, String("info")};
+    FloatParamMemory param {0.5f, 0.0f, 1.0f, String("info")};
     std::vector<float> fired;
     std::vector<std::pair<float, float>> ranges;
     int rangeChangedCount = 0;
@@ -29,7 +29,7 @@ TEST_F(FloatParamMemoryTest, HoldsWhatItWasGiven)
 {
     EXPECT_EQ(param.GetValue(), 0.5f);
     EXPECT_EQ(param.GetDefaultValue(), 0.5f);
-    EXPECT_EQ(param.GetRange(), (value_range<float>{0.0f, 1.0f}));
+    EXPECT_EQ(param.GetRange(), (value_range<float> {0.0f, 1.0f}));
     EXPECT_EQ(param.GetInfoText(), String("info"));
     EXPECT_FALSE(param.GetInfoFlag());
     EXPECT_FALSE(param.IsMinimumMinusInfinity());
@@ -43,13 +43,13 @@ TEST_F(FloatParamMemoryTest, ClampsAndFiresOnlyOnChange)
         float set;
         float stored;
     };
-    const Case cases[] = {{2.0f, 1.0f}, {1.0f, 1.0f}, {-3.0f, 0.0f}, {0.25f, 0.25f}, {0.25f, 0.25f},
-                          {std::numeric_limits<float>::infinity(), 1.0f}};
+    const Case cases[] = {{2.0f, 1.0f},   {1.0f, 1.0f},   {-3.0f, 0.0f},
+                          {0.25f, 0.25f}, {0.25f, 0.25f}, {std::numeric_limits<float>::infinity(), 1.0f}};
     for (const auto& c : cases) {
         param.SetValue(c.set);
         EXPECT_EQ(param.GetValue(), c.stored) << c.set;
     }
-    EXPECT_EQ(fired, (std::vector<float>{1.0f, 0.0f, 0.25f, 1.0f}));
+    EXPECT_EQ(fired, (std::vector<float> {1.0f, 0.0f, 0.25f, 1.0f}));
 }
 
 TEST_F(FloatParamMemoryTest, RefusesNaN)
@@ -62,10 +62,10 @@ TEST_F(FloatParamMemoryTest, RefusesNaN)
 TEST_F(FloatParamMemoryTest, SetRangeReclampsNothing)
 {
     param.SetRange(0.75f, 2.0f);
-    EXPECT_EQ(param.GetRange(), (value_range<float>{0.75f, 2.0f}));
+    EXPECT_EQ(param.GetRange(), (value_range<float> {0.75f, 2.0f}));
     EXPECT_EQ(param.GetValue(), 0.5f);
     EXPECT_EQ(param.GetDefaultValue(), 0.5f);
-    EXPECT_EQ(ranges, (std::vector<std::pair<float, float>>{{0.75f, 2.0f}}));
+    EXPECT_EQ(ranges, (std::vector<std::pair<float, float>> {{0.75f, 2.0f}}));
     EXPECT_EQ(rangeChangedCount, 0);
     EXPECT_TRUE(fired.empty());
 }

@@ -53,17 +53,17 @@ struct KeyValueCodingTest : ::testing::Test {
         return param ? *param : nullptr;
     }
 
-    Controller::FloatParamMemory cutoff{1000.0f, 20.0f, 20000.0f, String()};
-    Controller::FloatParamMemory emptyKeyed{0.0f, 0.0f, 1.0f, String()};
+    Controller::FloatParamMemory cutoff {1000.0f, 20.0f, 20000.0f, String()};
+    Controller::FloatParamMemory emptyKeyed {0.0f, 0.0f, 1.0f, String()};
     Level root, dsp, filter;
-    Flat flat{&emptyKeyed};
+    Flat flat {&emptyKeyed};
 };
 
 TEST_F(KeyValueCodingTest, ResolvesEachLevelInTurn)
 {
     EXPECT_EQ(ParamIn(root.ResolveKeyPath(String("dsp.Filter.Cutoff"))), &cutoff);
-    EXPECT_EQ(dsp.asked, std::vector<String>{String("Filter")});
-    EXPECT_EQ(filter.asked, std::vector<String>{String("Cutoff")});
+    EXPECT_EQ(dsp.asked, std::vector<String> {String("Filter")});
+    EXPECT_EQ(filter.asked, std::vector<String> {String("Cutoff")});
 }
 
 TEST_F(KeyValueCodingTest, PathsThatEndEmpty)
@@ -87,7 +87,7 @@ TEST_F(KeyValueCodingTest, OneComponentIsTheKeyItself)
 TEST_F(KeyValueCodingTest, TrailingDotAsksTheLastLevelForTheEmptyKey)
 {
     EXPECT_EQ(ParamIn(root.ResolveKeyPath(String("dsp.Filter."))), &emptyKeyed);
-    EXPECT_EQ(filter.asked, std::vector<String>{String("")});
+    EXPECT_EQ(filter.asked, std::vector<String> {String("")});
 }
 
 TEST_F(KeyValueCodingTest, EachLevelMayResolveTheRestItself)

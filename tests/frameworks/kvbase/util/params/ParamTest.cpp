@@ -48,7 +48,7 @@ TEST(ParamTest, GestureLastsAsLongAsItsHandle)
         p.SetValueWithGrab(3.0f);
     }
     EXPECT_FALSE(p.IsGrabbed());
-    EXPECT_EQ(p.log, (Log{"grab", "set 3 grabbed", "release"}));
+    EXPECT_EQ(p.log, (Log {"grab", "set 3 grabbed", "release"}));
 }
 
 TEST(ParamTest, SetValueWithGrabIsAGestureOfItsOwn)
@@ -58,8 +58,8 @@ TEST(ParamTest, SetValueWithGrabIsAGestureOfItsOwn)
     p.valueChanged.connect([&seen](const float& v) { seen.push_back(v); });
     p.SetValueWithGrab(5.0f);
     EXPECT_FALSE(p.IsGrabbed());
-    EXPECT_EQ(p.log, (Log{"grab", "set 5 grabbed", "release"}));
-    EXPECT_EQ(seen, std::vector<float>{5.0f});
+    EXPECT_EQ(p.log, (Log {"grab", "set 5 grabbed", "release"}));
+    EXPECT_EQ(seen, std::vector<float> {5.0f});
 }
 
 TEST(ParamTest, GrabsDoNotNest)
@@ -71,23 +71,23 @@ TEST(ParamTest, GrabsDoNotNest)
     EXPECT_FALSE(p.IsGrabbed()); // the first release ends the gesture
     p.SetValueWithGrab(1.0f);
     second.reset();
-    EXPECT_EQ(p.log, (Log{"grab", "grab", "release", "grab", "set 1 grabbed", "release", "release"}));
+    EXPECT_EQ(p.log, (Log {"grab", "grab", "release", "grab", "set 1 grabbed", "release", "release"}));
 }
 
 TEST(ValueRangeTest, EmptyWhenFirstIsPastLast)
 {
-    EXPECT_TRUE((value_range<unsigned>{1, 0}.IsEmpty()));
-    EXPECT_TRUE((value_range<float>{1.0f, 0.0f}.IsEmpty()));
-    EXPECT_TRUE((value_range<bool>{true, false}.IsEmpty()));
-    EXPECT_FALSE((value_range<unsigned>{4, 4}.IsEmpty()));
-    EXPECT_FALSE((value_range<bool>{false, true}.IsEmpty()));
+    EXPECT_TRUE((value_range<unsigned> {1, 0}.IsEmpty()));
+    EXPECT_TRUE((value_range<float> {1.0f, 0.0f}.IsEmpty()));
+    EXPECT_TRUE((value_range<bool> {true, false}.IsEmpty()));
+    EXPECT_FALSE((value_range<unsigned> {4, 4}.IsEmpty()));
+    EXPECT_FALSE((value_range<bool> {false, true}.IsEmpty()));
 }
 
 TEST(ValueRangeTest, ComparesBothEnds)
 {
-    EXPECT_EQ((value_range<float>{0.0f, 1.0f}), (value_range<float>{0.0f, 1.0f}));
-    EXPECT_NE((value_range<float>{0.0f, 1.0f}), (value_range<float>{0.0f, 2.0f}));
-    EXPECT_NE((value_range<float>{0.5f, 1.0f}), (value_range<float>{0.0f, 1.0f}));
+    EXPECT_EQ((value_range<float> {0.0f, 1.0f}), (value_range<float> {0.0f, 1.0f}));
+    EXPECT_NE((value_range<float> {0.0f, 1.0f}), (value_range<float> {0.0f, 2.0f}));
+    EXPECT_NE((value_range<float> {0.5f, 1.0f}), (value_range<float> {0.0f, 1.0f}));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(PersistentBoolParamTest, WithoutTargetFollowsAFallbackAtFalse)
     PersistentBoolParam p(nullptr);
     EXPECT_FALSE(p.GetValue());
     EXPECT_FALSE(p.GetDefaultValue());
-    EXPECT_EQ(p.GetRange(), (value_range<bool>{false, true}));
+    EXPECT_EQ(p.GetRange(), (value_range<bool> {false, true}));
 }
 
 TEST_F(PersistentBoolParamTest, ForwardsAndReportsTheTargetsChanges)
@@ -34,7 +34,7 @@ TEST_F(PersistentBoolParamTest, ForwardsAndReportsTheTargetsChanges)
     p.SetValueWithGrab(true);
     EXPECT_TRUE(bypass.GetValue());
     bypass.SetValue(false);
-    EXPECT_EQ(values, (std::vector<bool>{true, false}));
+    EXPECT_EQ(values, (std::vector<bool> {true, false}));
 }
 
 TEST_F(PersistentBoolParamTest, NewTargetFiresWhenItsValueDiffers)
@@ -45,9 +45,9 @@ TEST_F(PersistentBoolParamTest, NewTargetFiresWhenItsValueDiffers)
     p.SetTarget(&same);
     EXPECT_TRUE(values.empty());
     p.SetTarget(&other);
-    EXPECT_EQ(values, std::vector<bool>{true});
+    EXPECT_EQ(values, std::vector<bool> {true});
     first.SetValue(true); // detached: silent
-    EXPECT_EQ(values, std::vector<bool>{true});
+    EXPECT_EQ(values, std::vector<bool> {true});
 }
 
 TEST_F(PersistentBoolParamTest, FallbackTakesTheLastValueAtEachDetachment)
@@ -63,10 +63,10 @@ TEST_F(PersistentBoolParamTest, FallbackTakesTheLastValueAtEachDetachment)
 
     BoolParamMemory second(true);
     p.SetTarget(&second);
-    EXPECT_EQ(values, std::vector<bool>{true});
+    EXPECT_EQ(values, std::vector<bool> {true});
     p.SetTarget(nullptr);
     EXPECT_TRUE(p.GetValue()); // refreshed from the second target
-    EXPECT_EQ(values, std::vector<bool>{true});
+    EXPECT_EQ(values, std::vector<bool> {true});
 }
 
 TEST_F(PersistentBoolParamTest, GestureMovesWhenTheTargetGoes)

@@ -25,7 +25,7 @@ struct PersistentEnumParamTest : ::testing::Test {
         p.rangeChanged.connect([this](const value_range<unsigned>& r) { ranges.push_back(r); });
     }
 
-    EnumParamMemory shape{1, Names({"Sine", "Saw", "Square"})};
+    EnumParamMemory shape {1, Names({"Sine", "Saw", "Square"})};
     std::vector<unsigned> values;
     std::vector<value_range<unsigned>> ranges;
 };
@@ -41,11 +41,11 @@ TEST_F(PersistentEnumParamTest, FollowsAFallbackOfItsOwnNames)
 {
     PersistentEnumParam p(2, Names({"Off", "Slow", "Fast"}));
     EXPECT_EQ(p.GetValue(), 2u);
-    EXPECT_EQ(p.GetRange(), (value_range<unsigned>{0, 2}));
+    EXPECT_EQ(p.GetRange(), (value_range<unsigned> {0, 2}));
     EXPECT_EQ(p.GetValueName(1), String("Slow"));
     Watch(p);
     p.SetValueWithGrab(0);
-    EXPECT_EQ(values, std::vector<unsigned>{0});
+    EXPECT_EQ(values, std::vector<unsigned> {0});
 }
 
 TEST_F(PersistentEnumParamTest, ForwardsToItsTarget)
@@ -55,7 +55,7 @@ TEST_F(PersistentEnumParamTest, ForwardsToItsTarget)
     EXPECT_EQ(p.GetValueName(2), String("Square"));
     p.SetValueWithGrab(2);
     EXPECT_EQ(shape.GetValue(), 2u);
-    EXPECT_EQ(values, std::vector<unsigned>{2});
+    EXPECT_EQ(values, std::vector<unsigned> {2});
 }
 
 TEST_F(PersistentEnumParamTest, NewTargetFiresOnlyWhatDiffers)
@@ -69,11 +69,8 @@ TEST_F(PersistentEnumParamTest, NewTargetFiresOnlyWhatDiffers)
         bool rangeFires;
     };
     const Case cases[] = {
-        {"same", 1, 0, 2, false, false},
-        {"other value", 2, 0, 2, true, false},
-        {"wider", 1, 0, 5, false, true},
-        {"shifted", 1, 1, 3, false, true},
-        {"empty", 0, 1, 0, true, true},
+        {"same", 1, 0, 2, false, false},   {"other value", 2, 0, 2, true, false}, {"wider", 1, 0, 5, false, true},
+        {"shifted", 1, 1, 3, false, true}, {"empty", 0, 1, 0, true, true},
     };
     for (const auto& c : cases) {
         values.clear();
@@ -96,7 +93,7 @@ TEST_F(PersistentEnumParamTest, DetachingKeepsRangeDefaultNamesAndValue)
     p.SetTarget(nullptr);
     EXPECT_EQ(p.GetValue(), 2u);
     EXPECT_EQ(p.GetDefaultValue(), 1u);
-    EXPECT_EQ(p.GetRange(), (value_range<unsigned>{0, 2}));
+    EXPECT_EQ(p.GetRange(), (value_range<unsigned> {0, 2}));
     EXPECT_EQ(p.GetValueName(0), String("Sine"));
     EXPECT_EQ(p.GetValueName(2), String("Square"));
     EXPECT_TRUE(values.empty());
@@ -105,7 +102,7 @@ TEST_F(PersistentEnumParamTest, DetachingKeepsRangeDefaultNamesAndValue)
     // Kept as built: a later detachment does not refresh it.
     EnumParamMemory rebuilt(0, Names({"Sine", "Saw", "Square"}));
     p.SetTarget(&rebuilt);
-    EXPECT_EQ(values, std::vector<unsigned>{0});
+    EXPECT_EQ(values, std::vector<unsigned> {0});
     p.SetTarget(nullptr);
     EXPECT_EQ(p.GetValue(), 2u);
 }

@@ -32,7 +32,7 @@ struct PersistentFloatParamTest : ::testing::Test {
         p.rangeChanged.connect([this](const value_range<float>& r) { ranges.push_back(r); });
     }
 
-    Target cutoff{440.0f, 20.0f, 20000.0f, "Hz"};
+    Target cutoff {440.0f, 20.0f, 20000.0f, "Hz"};
     std::vector<float> values;
     std::vector<value_range<float>> ranges;
 };
@@ -42,7 +42,7 @@ TEST_F(PersistentFloatParamTest, WithoutTargetFollowsAPlainFallback)
     PersistentFloatParam p(nullptr);
     EXPECT_EQ(p.GetValue(), 0.0f);
     EXPECT_EQ(p.GetDefaultValue(), 0.0f);
-    EXPECT_EQ(p.GetRange(), (value_range<float>{0.0f, 1.0f}));
+    EXPECT_EQ(p.GetRange(), (value_range<float> {0.0f, 1.0f}));
     p.SetValueWithGrab(0.75f);
     EXPECT_EQ(p.GetValue(), 0.75f);
 }
@@ -54,7 +54,7 @@ TEST_F(PersistentFloatParamTest, ForwardsToItsTarget)
     Watch(p);
     EXPECT_EQ(p.GetValue(), 440.0f);
     EXPECT_EQ(p.GetDefaultValue(), 1000.0f);
-    EXPECT_EQ(p.GetRange(), (value_range<float>{20.0f, 20000.0f}));
+    EXPECT_EQ(p.GetRange(), (value_range<float> {20.0f, 20000.0f}));
     EXPECT_EQ(p.GetInfoText(), String("Hz"));
     EXPECT_FALSE(p.IsMinimumMinusInfinity());
     cutoff.minusInfinity = true;
@@ -62,13 +62,13 @@ TEST_F(PersistentFloatParamTest, ForwardsToItsTarget)
 
     p.SetValue(880.0f); // a complete gesture on the target
     EXPECT_EQ(cutoff.GetValue(), 880.0f);
-    EXPECT_EQ(cutoff.log, (Log{"grab", "release"}));
+    EXPECT_EQ(cutoff.log, (Log {"grab", "release"}));
 
     cutoff.SetValue(100.0f);
     cutoff.SetRange(30.0f, 300.0f);
     cutoff.FireRange();
-    EXPECT_EQ(values, (std::vector<float>{880.0f, 100.0f}));
-    EXPECT_EQ(ranges, (std::vector<value_range<float>>{{30.0f, 300.0f}}));
+    EXPECT_EQ(values, (std::vector<float> {880.0f, 100.0f}));
+    EXPECT_EQ(ranges, (std::vector<value_range<float>> {{30.0f, 300.0f}}));
 }
 
 TEST_F(PersistentFloatParamTest, NewTargetFiresOnlyWhatDiffers)
@@ -127,7 +127,7 @@ TEST_F(PersistentFloatParamTest, DetachingKeepsTheLastDefaultAndRangeQuietly)
     p.SetTarget(nullptr);
     EXPECT_EQ(p.GetValue(), 1000.0f);
     EXPECT_EQ(p.GetDefaultValue(), 1000.0f);
-    EXPECT_EQ(p.GetRange(), (value_range<float>{20.0f, 20000.0f}));
+    EXPECT_EQ(p.GetRange(), (value_range<float> {20.0f, 20000.0f}));
     EXPECT_EQ(p.GetInfoText(), String("Hz"));
     EXPECT_TRUE(values.empty());
     EXPECT_TRUE(ranges.empty());
@@ -135,14 +135,14 @@ TEST_F(PersistentFloatParamTest, DetachingKeepsTheLastDefaultAndRangeQuietly)
     // The rebuilt element's controller differs from what the fallback shows.
     Target rebuilt(440.0f, 20.0f, 20000.0f, "Hz");
     p.SetTarget(&rebuilt);
-    EXPECT_EQ(values, std::vector<float>{440.0f});
+    EXPECT_EQ(values, std::vector<float> {440.0f});
 
     // The fallback, once made, is reused as it was.
     Target other(5.0f, 0.0f, 10.0f, "");
     p.SetTarget(&other);
     p.SetTarget(nullptr);
     EXPECT_EQ(p.GetValue(), 1000.0f);
-    EXPECT_EQ(p.GetRange(), (value_range<float>{20.0f, 20000.0f}));
+    EXPECT_EQ(p.GetRange(), (value_range<float> {20.0f, 20000.0f}));
 }
 
 TEST_F(PersistentFloatParamTest, GestureHoldsTheTarget)
@@ -152,9 +152,9 @@ TEST_F(PersistentFloatParamTest, GestureHoldsTheTarget)
         auto handle = p.Grab();
         p.SetValueWithGrab(500.0f);
         p.SetValueWithGrab(600.0f);
-        EXPECT_EQ(cutoff.log, (Log{"grab"}));
+        EXPECT_EQ(cutoff.log, (Log {"grab"}));
     }
-    EXPECT_EQ(cutoff.log, (Log{"grab", "release"}));
+    EXPECT_EQ(cutoff.log, (Log {"grab", "release"}));
 }
 
 TEST_F(PersistentFloatParamTest, GestureMovesWhenTheTargetGoes)
@@ -164,12 +164,12 @@ TEST_F(PersistentFloatParamTest, GestureMovesWhenTheTargetGoes)
     PersistentFloatParam p(old.get());
     auto handle = p.Grab();
     p.SetTarget(&rebuilt);
-    EXPECT_EQ(old->log, (Log{"grab", "release"}));
+    EXPECT_EQ(old->log, (Log {"grab", "release"}));
     old.reset(); // the element is rebuilt while the knob is still held
     p.SetValueWithGrab(300.0f);
     EXPECT_EQ(rebuilt.GetValue(), 300.0f);
     handle.reset(); // must not reach the destroyed target
-    EXPECT_EQ(rebuilt.log, (Log{"grab", "release"}));
+    EXPECT_EQ(rebuilt.log, (Log {"grab", "release"}));
     EXPECT_FALSE(p.IsGrabbed());
 }
 

@@ -14,8 +14,7 @@ using Controller::FloatParam;
 using Controller::FloatParamMemory;
 using Controller::PersistentParamsHolder;
 
-template <typename P>
-P* Get(const std::any& value)
+template <typename P> P* Get(const std::any& value)
 {
     P* const* p = std::any_cast<P*>(&value);
     return p ? *p : nullptr;
@@ -23,7 +22,7 @@ P* Get(const std::any& value)
 
 struct PersistentParamsHolderTest : ::testing::Test {
     PersistentParamsHolder holder;
-    FloatParamMemory cutoff{440.0f, 20.0f, 20000.0f, String()};
+    FloatParamMemory cutoff {440.0f, 20.0f, 20000.0f, String()};
 };
 
 TEST_F(PersistentParamsHolderTest, RegisteringAgainKeepsTheSameParameter)
@@ -39,7 +38,7 @@ TEST_F(PersistentParamsHolderTest, RegisteringAgainKeepsTheSameParameter)
     EXPECT_TRUE(values.empty());
     FloatParamMemory otherValue(880.0f, 20.0f, 20000.0f, String());
     holder.RegisterFloat(String("Cutoff"), &otherValue);
-    EXPECT_EQ(values, std::vector<float>{880.0f});
+    EXPECT_EQ(values, std::vector<float> {880.0f});
 
     EXPECT_EQ(Get<FloatParam>(holder.ValueForKey(String("Cutoff"))), bound);
     bound->SetValueWithGrab(100.0f);
@@ -59,7 +58,7 @@ TEST_F(PersistentParamsHolderTest, RegisteringNullDetachesQuietly)
 
     holder.RegisterFloat(String("Cutoff"), nullptr);
     EXPECT_EQ(bound->GetValue(), 1000.0f);
-    EXPECT_EQ(bound->GetRange(), (value_range<float>{20.0f, 20000.0f}));
+    EXPECT_EQ(bound->GetRange(), (value_range<float> {20.0f, 20000.0f}));
     EXPECT_EQ(fires, 0);
 }
 
@@ -82,7 +81,7 @@ TEST_F(PersistentParamsHolderTest, KeysAndLookups)
     holder.RegisterFloat(String("b.Cutoff"), &cutoff);
     holder.RegisterEnum(String("a"), &shape);
     holder.RegisterBool(String("c"), nullptr);
-    EXPECT_EQ(holder.AllKeys(), (std::set<String>{String("a"), String("b.Cutoff"), String("c")}));
+    EXPECT_EQ(holder.AllKeys(), (std::set<String> {String("a"), String("b.Cutoff"), String("c")}));
 
     EXPECT_EQ(Get<EnumParam>(holder.ValueForKey(String("a")))->GetValue(), 1u);
     EXPECT_FALSE(Get<BoolParam>(holder.ValueForKey(String("c")))->GetValue());

@@ -31,10 +31,10 @@ struct SyncedHzFloatControllerTest : ::testing::Test {
         controller.valueChanged.connect([this](const float& v) { fired.push_back(v); });
     }
 
-    CountingFloat rate{2.0f, 0.01f, 50.0f, String("Hz")};
-    CountingFloat steps{3.0f, 0.0f, 10.0f, String()};
-    BoolParamMemory sync{true};
-    SyncedHzFloatController controller{&rate, &steps, &sync};
+    CountingFloat rate {2.0f, 0.01f, 50.0f, String("Hz")};
+    CountingFloat steps {3.0f, 0.0f, 10.0f, String()};
+    BoolParamMemory sync {true};
+    SyncedHzFloatController controller {&rate, &steps, &sync};
     std::vector<float> fired;
 };
 
@@ -50,7 +50,7 @@ TEST_F(SyncedHzFloatControllerTest, SyncedStepsShowAsPositions)
         EXPECT_NEAR(controller.GetValue(), c.position, 1e-6f) << c.step;
     }
     EXPECT_NEAR(controller.GetDefaultValue(), 0.7f, 1e-6f);
-    EXPECT_EQ(controller.GetRange(), (value_range<float>{0.0f, 1.0f}));
+    EXPECT_EQ(controller.GetRange(), (value_range<float> {0.0f, 1.0f}));
 }
 
 TEST_F(SyncedHzFloatControllerTest, PositionsSetTheNearestStep)
@@ -81,7 +81,7 @@ TEST_F(SyncedHzFloatControllerTest, FreeValueWhileTheSwitchIsOff)
     sync.SetValue(false);
     EXPECT_EQ(controller.GetValue(), 2.0f);
     EXPECT_EQ(controller.GetDefaultValue(), 2.0f);
-    EXPECT_EQ(controller.GetRange(), (value_range<float>{0.01f, 50.0f}));
+    EXPECT_EQ(controller.GetRange(), (value_range<float> {0.01f, 50.0f}));
     controller.SetValueWithGrab(12.5f);
     EXPECT_EQ(rate.GetValue(), 12.5f);
     EXPECT_EQ(steps.GetValue(), 3.0f);
@@ -94,7 +94,7 @@ TEST_F(SyncedHzFloatControllerTest, ChangesOfEveryPartnerAreReported)
     steps.SetValue(10.0f);
     sync.SetValue(false);
     rate.SetValue(4.0f);
-    EXPECT_EQ(fired, (std::vector<float>{0.0f, 2.0f, 4.0f}));
+    EXPECT_EQ(fired, (std::vector<float> {0.0f, 2.0f, 4.0f}));
 }
 
 TEST_F(SyncedHzFloatControllerTest, GestureKeepsThePartnerItStartedOn)

@@ -8,7 +8,10 @@
 namespace Util {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 TEST(Base64Test, EncodesGroupsWithPadding)
 {

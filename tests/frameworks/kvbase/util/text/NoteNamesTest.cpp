@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string Std(const String& s) { return s.Data() ? std::string(s.Data(), s.Length()) : std::string(); }
+std::string Std(const String& s)
+{
+    return s.Data() ? std::string(s.Data(), s.Length()) : std::string();
+}
 
 TEST(NoteNamesTest, FormatsNamesWithAndWithoutOctave)
 {
@@ -16,10 +19,18 @@ TEST(NoteNamesTest, FormatsNamesWithAndWithoutOctave)
         const char* withOctave;
         const char* alone;
     } cases[] = {
-        {60, "C 4", "C"}, {61, "C# 4", "C#"}, {0, "C -1", "C"}, {127, "G 9", "G"},
-        {69, "A 4", "A"}, {11, "B -1", "B"}, {12, "C 0", "C"},
+        {60, "C 4", "C"},
+        {61, "C# 4", "C#"},
+        {0, "C -1", "C"},
+        {127, "G 9", "G"},
+        {69, "A 4", "A"},
+        {11, "B -1", "B"},
+        {12, "C 0", "C"},
         // Out of the MIDI range: still a real key name, octave by floor division.
-        {-1, "B -2", "B"}, {-12, "C -2", "C"}, {-13, "B -3", "B"}, {128, "G# 9", "G#"},
+        {-1, "B -2", "B"},
+        {-12, "C -2", "C"},
+        {-13, "B -3", "B"},
+        {128, "G# 9", "G#"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Std(MIDI::FormatNoteName(c.note, true)), c.withOctave) << c.note;
@@ -39,10 +50,29 @@ TEST(NoteNamesTest, ParsesNames)
         const char* text;
         int note;
     } cases[] = {
-        {"C4", 60}, {"c 4", 60}, {"(C4)", 60}, {" C . 4 ", 60}, {"Db-1", 1}, {"x", 12}, {"", 12},
-        {"Bb3", 58}, {"B#3", 48}, {"Cb4", 71}, {"d\xe2\x99\xad" "4", 61}, {"F\xe2\x99\xaf" "2", 42},
-        {"E#4", 65}, {"Fb4", 64}, {"g#", 20}, {"A4", 69}, {"a-1", 9},
-        {"C\t4", 60}, {"h4", 60},
+        {"C4", 60},
+        {"c 4", 60},
+        {"(C4)", 60},
+        {" C . 4 ", 60},
+        {"Db-1", 1},
+        {"x", 12},
+        {"", 12},
+        {"Bb3", 58},
+        {"B#3", 48},
+        {"Cb4", 71},
+        {"d\xe2\x99\xad"
+         "4",
+         61},
+        {"F\xe2\x99\xaf"
+         "2",
+         42},
+        {"E#4", 65},
+        {"Fb4", 64},
+        {"g#", 20},
+        {"A4", 69},
+        {"a-1", 9},
+        {"C\t4", 60},
+        {"h4", 60},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MIDI::ParseNoteName(c.text), c.note) << c.text;

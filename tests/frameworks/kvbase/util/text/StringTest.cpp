@@ -44,7 +44,10 @@ String Make(const Text& text)
     return result;
 }
 
-std::u16string WideOf(const std::shared_ptr<char16_t[]>& wide) { return std::u16string(wide.get(), CountNullTerminated(wide.get())); }
+std::u16string WideOf(const std::shared_ptr<char16_t[]>& wide)
+{
+    return std::u16string(wide.get(), CountNullTerminated(wide.get()));
+}
 
 // ---------------------------------------------------------------------------
 // Construction, access, sharing
@@ -169,19 +172,13 @@ TEST(StringCompare, OrdersBytesAsUnsignedAndStopsAtZero)
         bool less;
     };
     const Case cases[] = {
-        {Null, "", true, false},
-        {"", Null, true, false},
-        {"abc", "abc", true, false},
-        {"abc", "abd", false, true},
-        {"abd", "abc", false, false},
-        {"ab", "abc", false, true},
-        {"abc", "ab", false, false},
-        {"z", "\xE9", false, true}, // 0xE9 sorts after 'z'
-        {"\xE9", "z", false, false},
-        {"A", "a", false, true},
+        {Null, "", true, false},         {"", Null, true, false},
+        {"abc", "abc", true, false},     {"abc", "abd", false, true},
+        {"abd", "abc", false, false},    {"ab", "abc", false, true},
+        {"abc", "ab", false, false},     {"z", "\xE9", false, true}, // 0xE9 sorts after 'z'
+        {"\xE9", "z", false, false},     {"A", "a", false, true},
         {"a\0b"s, "a\0c"s, true, false}, // both end at their first 0 byte
-        {"a\0b"s, "a", true, false},
-        {Null, "a", false, true},
+        {"a\0b"s, "a", true, false},     {Null, "a", false, true},
     };
     for (const Case& c : cases) {
         const String a = Make(c.a);
@@ -206,11 +203,11 @@ TEST(StringCompare, EqualsACString)
 
 TEST(StringCompare, KeysAMapInByteOrder)
 {
-    const std::map<String, int> map{{String("b"), 2}, {String("\xC3\xA9"), 3}, {String("B"), 1}, {String("a"), 0}};
+    const std::map<String, int> map {{String("b"), 2}, {String("\xC3\xA9"), 3}, {String("B"), 1}, {String("a"), 0}};
     std::vector<std::string> order;
     for (const auto& [key, value] : map)
         order.push_back(key.CStr());
-    EXPECT_EQ(order, (std::vector<std::string>{"B", "a", "b", "\xC3\xA9"}));
+    EXPECT_EQ(order, (std::vector<std::string> {"B", "a", "b", "\xC3\xA9"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -323,14 +320,14 @@ TEST(StringUtf8Repair, ZeroesACutOffSequenceAndKeepsTheLength)
         std::string expected;
     };
     const Case cases[] = {
-        {"a\xC3\xA9", 2, "a\0"s},                   // 'aé' cut inside 'é'
-        {"a\xC3\xA9", 3, "a\xC3\xA9"},              // nothing cut
-        {"a\xC3\xA9z", 3, "a\xC3\xA9"},             // ends on a whole sequence
-        {"\xE2\x82\xAC", 2, "\0\0"s},               // '€' cut after two bytes
-        {"x\xE2\x82\xAC", 2, "x\0"s},               // '€' cut after its lead
-        {"\xF0\x9F\x98\x80", 3, "\0\0\0"s},         // four-byte sequence
-        {"ab\x80\x80", 4, "ab\x80\x80"},            // no lead byte: left alone
-        {"\xC3\xA9\x80", 3, "\xC3\xA9\x80"},        // stray continuation after a whole sequence
+        {"a\xC3\xA9", 2, "a\0"s},            // 'aé' cut inside 'é'
+        {"a\xC3\xA9", 3, "a\xC3\xA9"},       // nothing cut
+        {"a\xC3\xA9z", 3, "a\xC3\xA9"},      // ends on a whole sequence
+        {"\xE2\x82\xAC", 2, "\0\0"s},        // '€' cut after two bytes
+        {"x\xE2\x82\xAC", 2, "x\0"s},        // '€' cut after its lead
+        {"\xF0\x9F\x98\x80", 3, "\0\0\0"s},  // four-byte sequence
+        {"ab\x80\x80", 4, "ab\x80\x80"},     // no lead byte: left alone
+        {"\xC3\xA9\x80", 3, "\xC3\xA9\x80"}, // stray continuation after a whole sequence
         {"abcd", 2, "ab"},
     };
     for (const Case& c : cases) {
@@ -372,17 +369,18 @@ TEST(StringWhiteSpace, TrimmedAndSimplified)
     const Case cases[] = {
         {"  a b  ", "a b", "a b"},
         {"  a\t\n b  ", "a\t\n b", "a b"},
-        {"\x0B\x0C\r\xA0x\xA0", "x", "x"},          // 9-13, 32 and Latin-1 160
-        {"a\x08", "a\x08", "a\x08"},               // backspace is no white space
+        {"\x0B\x0C\r\xA0x\xA0", "x", "x"}, // 9-13, 32 and Latin-1 160
+        {"a\x08", "a\x08", "a\x08"},       // backspace is no white space
         {"   ", "", ""},
         {"", "", ""},
         {Null, Null, Null},
         {"plain", "plain", "plain"},
         // A 0xA0 byte that ends a UTF-8 character is part of it, not a no-break space.
         {"voil\xC3\xA0", "voil\xC3\xA0", "voil\xC3\xA0"},
-        {"\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 ", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"},
+        {"\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 ", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+         "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"},
         {"\xC3\xA0 \xC3\xA0", "\xC3\xA0 \xC3\xA0", "\xC3\xA0 \xC3\xA0"},
-        {"a\xA0\xA0", "a", "a"},                    // Latin-1 no-break spaces
+        {"a\xA0\xA0", "a", "a"}, // Latin-1 no-break spaces
         // A text that already ends inside a UTF-8 sequence: Simplified repairs it.
         {"ab \xC3", "ab \xC3", "ab \0"s},
     };
@@ -490,7 +488,7 @@ TEST(StringSplit, GivesOnePieceMoreThanSeparators)
         {"a\0,b"s, {"a\0"s, "b"}},
     };
     for (const Case& c : cases) {
-        std::vector<String> pieces{String("stale")};
+        std::vector<String> pieces {String("stale")};
         Make(c.text).Split(',', pieces);
         std::vector<Text> got;
         for (const String& piece : pieces)
@@ -514,10 +512,10 @@ TEST(StringArg, FillsTheLowestPlaceholderFirst)
         {"%1%1", {"x"}, "x%1"},
         {"Value", {"5"}, "Value5"},
         {"100%", {"x"}, "100%x"},
-        {"%1", {"%0", "y"}, "y"},            // what an argument brings in is seen by the next
+        {"%1", {"%0", "y"}, "y"}, // what an argument brings in is seen by the next
         {"%1 %0", {"a"}, "%1 a"},
-        {"%12", {"x"}, "x2"},                // one digit only
-        {"%%1", {"x"}, "%x"},                // no escape
+        {"%12", {"x"}, "x2"}, // one digit only
+        {"%%1", {"x"}, "%x"}, // no escape
         {"%", {"x"}, "%x"},
         {"", {"x"}, "x"},
         {Null, {"x"}, "x"},
@@ -620,18 +618,10 @@ TEST(StringNumber, FormatsFloatsWithTheSeparator)
         const char* expected;
     };
     const Case cases[] = {
-        {0.5, -1, {}, '.', "0.500000"},
-        {0.5, -1, {}, ',', "0,500000"},
-        {1.0, 2, 'x', '.', "1.00"},
-        {1.0, 2, '\0', '.', "1.00"},
-        {1.5, 1, 'f', ',', "1,5"},
-        {1234.5, 2, 'e', ',', "1,23e+03"},
-        {1234.5, 2, 'E', '.', "1.23E+03"},
-        {0.0001, 3, 'g', '.', "0.0001"},
-        {1e20, 3, 'G', '.', "1E+20"},
-        {2.0, 0, 'F', '.', "2"},
-        {-1.25, 1, {}, '.', "-1.2"},
-        {1.5, 1, {}, ';', "1;5"},
+        {0.5, -1, {}, '.', "0.500000"},    {0.5, -1, {}, ',', "0,500000"},  {1.0, 2, 'x', '.', "1.00"},
+        {1.0, 2, '\0', '.', "1.00"},       {1.5, 1, 'f', ',', "1,5"},       {1234.5, 2, 'e', ',', "1,23e+03"},
+        {1234.5, 2, 'E', '.', "1.23E+03"}, {0.0001, 3, 'g', '.', "0.0001"}, {1e20, 3, 'G', '.', "1E+20"},
+        {2.0, 0, 'F', '.', "2"},           {-1.25, 1, {}, '.', "-1.2"},     {1.5, 1, {}, ';', "1;5"},
         {-0.0, 1, {}, '.', "-0.0"},
     };
     for (const Case& c : cases) {
@@ -653,8 +643,10 @@ TEST(StringNumber, PrecisionIsCappedAt99)
 TEST(StringNumber, NumberFloatUsesTheUsersSeparator)
 {
     EXPECT_EQ(String::DecimalSeparator(), Platform::Os::UserDecimalSeparator());
-    EXPECT_EQ(Bytes(String::NumberFloat(0.5f)), Bytes(StringDetail::FormatFloating(0.5, -1, {}, String::DecimalSeparator())));
-    EXPECT_EQ(Bytes(String::NumberFloat(0.1f, 9, 'g')), Bytes(StringDetail::FormatFloating(0.1f, 9, 'g', String::DecimalSeparator())));
+    EXPECT_EQ(Bytes(String::NumberFloat(0.5f)),
+              Bytes(StringDetail::FormatFloating(0.5, -1, {}, String::DecimalSeparator())));
+    EXPECT_EQ(Bytes(String::NumberFloat(0.1f, 9, 'g')),
+              Bytes(StringDetail::FormatFloating(0.1f, 9, 'g', String::DecimalSeparator())));
 }
 
 // ---------------------------------------------------------------------------
@@ -678,13 +670,19 @@ TEST(StringNumberText, NormalisesSeparatorsAndFullWidthForms)
         {"1;5", '.', ';', "1.5"},
         {"1'5", ',', '\'', "1,5"},
         {"   ", '.', '.', ""},
-        {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", '.', '.', "12.5"},   // １２．５
-        {"\xEF\xBC\x91\xE3\x80\x82\xEF\xBC\x95", ',', ',', "1,5"},                // １。５
-        {"\xEF\xBC\x8D\xEF\xBC\x97", '.', '.', "-7"},                              // －７
-        {"\xE2\x88\x92" "3", '.', '.', "-3"},                                      // −3
-        {"\xEF\xBC\x90\xEF\xBC\x99", '.', '.', "09"},                              // ０９
-        {"\xC3\xA9" "1", '.', '.', "\xC3\xA9" "1"},                                // other text stays
-        {"1\xFF", '.', '.', "1\xFF"},                                              // not UTF-8: stays
+        {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", '.', '.', "12.5"}, // １２．５
+        {"\xEF\xBC\x91\xE3\x80\x82\xEF\xBC\x95", ',', ',', "1,5"},              // １。５
+        {"\xEF\xBC\x8D\xEF\xBC\x97", '.', '.', "-7"},                           // －７
+        {"\xE2\x88\x92"
+         "3",
+         '.', '.', "-3"},                             // −3
+        {"\xEF\xBC\x90\xEF\xBC\x99", '.', '.', "09"}, // ０９
+        {"\xC3\xA9"
+         "1",
+         '.', '.',
+         "\xC3\xA9"
+         "1"},                        // other text stays
+        {"1\xFF", '.', '.', "1\xFF"}, // not UTF-8: stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Bytes(StringDetail::NormalizeNumberText(Make(c.text), c.decimalPoint, c.separator)), c.expected)
@@ -730,13 +728,14 @@ TEST(StringParse, ToInt)
         {"10", 1, {}},
         {"10", 37, {}},
         {"\t12\n", 10, 12},
-        {"\xEF\xBC\x91\xEF\xBC\x92", 10, 12},       // １２
-        {"\xEF\xBC\x8D\xEF\xBC\x95", 10, -5},       // －５
+        {"\xEF\xBC\x91\xEF\xBC\x92", 10, 12}, // １２
+        {"\xEF\xBC\x8D\xEF\xBC\x95", 10, -5}, // －５
         {"1\0"s, 10, {}},
     };
     for (const Case& c : cases) {
         const checked_value<int> got = Make(c.text).ToInt(c.base);
-        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.text) << " base " << c.base << " gave " << got.IsValid() << "/" << got.Value();
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.text) << " base " << c.base << " gave " << got.IsValid()
+                                   << "/" << got.Value();
     }
 }
 
@@ -767,7 +766,8 @@ TEST(StringParse, ToUnsigned)
     };
     for (const Case& c : cases) {
         const checked_value<unsigned> got = Make(c.text).ToUnsigned(c.base);
-        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.text) << " base " << c.base << " gave " << got.IsValid() << "/" << got.Value();
+        EXPECT_EQ(got, c.expected) << testing::PrintToString(c.text) << " base " << c.base << " gave " << got.IsValid()
+                                   << "/" << got.Value();
     }
 }
 
@@ -788,8 +788,10 @@ TEST(StringParse, ToDoubleAndToFloat)
         {"1.5 x", {}},
         {"1e3", 1000.0},
         {"1.2.3", {}},
-        {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", 12.5},   // １２．５
-        {"\xE2\x88\x92" "0.5", -0.5},                                  // −0.5
+        {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", 12.5}, // １２．５
+        {"\xE2\x88\x92"
+         "0.5",
+         -0.5}, // −0.5
         {"1.5\0"s, {}},
         {"abc", {}},
     };
@@ -863,11 +865,9 @@ TEST(StringNumber, SeparatorIsReadAtLoadFromTheEnvironment)
     unsetenv("LC_ALL");
     EXPECT_EXIT(
         {
-            const bool ok = String::DecimalSeparator() == ','
-                && String::NumberFloat(0.5f) == "0,500000"
-                && String("%1").ArgDouble(-1.25, 2, 'e') == "-1,25e+00"
-                && String("1,5").ToDouble() == 1.5 && String("1.5").ToDouble() == 1.5
-                && std::string(std::localeconv()->decimal_point) == ".";
+            const bool ok = String::DecimalSeparator() == ',' && String::NumberFloat(0.5f) == "0,500000" &&
+                            String("%1").ArgDouble(-1.25, 2, 'e') == "-1,25e+00" && String("1,5").ToDouble() == 1.5 &&
+                            String("1.5").ToDouble() == 1.5 && std::string(std::localeconv()->decimal_point) == ".";
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
@@ -904,9 +904,9 @@ TEST(StringWide, EdgeCasesAndFailures)
     ASSERT_NE(empty.get(), nullptr);
     EXPECT_EQ(empty[0], u'\0');
     EXPECT_EQ(WideOf(String("").ToWide()), u"");
-    EXPECT_EQ(WideOf(String("a\xC3").ToWide(String::Utf8)), u"");        // cut-off sequence
-    EXPECT_EQ(WideOf(String("\xC0\x80").ToWide(String::Utf8)), u"");     // overlong
-    EXPECT_EQ(WideOf(Make("ab\0cd"s).ToWide(String::Utf8)), u"ab");      // ends at its first 0 byte
+    EXPECT_EQ(WideOf(String("a\xC3").ToWide(String::Utf8)), u"");    // cut-off sequence
+    EXPECT_EQ(WideOf(String("\xC0\x80").ToWide(String::Utf8)), u""); // overlong
+    EXPECT_EQ(WideOf(Make("ab\0cd"s).ToWide(String::Utf8)), u"ab");  // ends at its first 0 byte
 
     EXPECT_EQ(Bytes(String::FromWide(nullptr)), Null);
     EXPECT_EQ(Bytes(String::FromWide(u"")), "");

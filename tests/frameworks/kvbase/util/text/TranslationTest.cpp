@@ -6,15 +6,18 @@
 
 namespace {
 
-std::string Std(const String& s) { return s.Data() ? std::string(s.Data(), s.Length()) : std::string(); }
+std::string Std(const String& s)
+{
+    return s.Data() ? std::string(s.Data(), s.Length()) : std::string();
+}
 
 TEST(TranslationTest, LanguageCodesAndIndexes)
 {
     const struct {
         const char* code;
         uint32_t index;
-    } cases[] = {{"en", 0}, {"ja", 1}, {"JA", 1}, {"De", 2}, {"fr", 3}, {"it", 4}, {"es", 5}, {"ko", 6},
-                 {"pt", 7}, {"", 7}, {"eng", 7}};
+    } cases[] = {{"en", 0}, {"ja", 1}, {"JA", 1}, {"De", 2}, {"fr", 3}, {"it", 4},
+                 {"es", 5}, {"ko", 6}, {"pt", 7}, {"", 7},   {"eng", 7}};
     for (const auto& c : cases)
         EXPECT_EQ(Language::GetLanguageIndex(c.code), c.index) << c.code;
 
@@ -43,7 +46,7 @@ protected:
         translator.AddTranslations("Line one\\nLine two", {"Line one\\nLine two", "x", "Zeile eins\\nZeile zwei"});
         translator.AddTranslations("Step %1 of %1", {"", "", "Schritt %1 (%1)"});
     }
-    Language::Translator translator{2};
+    Language::Translator translator {2};
 };
 
 TEST_F(TranslatorTest, TranslatesByKeyContextAndNumber)

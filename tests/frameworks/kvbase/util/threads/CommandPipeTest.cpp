@@ -80,7 +80,7 @@ constexpr int kThrow = 2;
 
 // A pipe whose high side is the test thread, cycling under the processing lock.
 struct PipeFixture : ::testing::Test {
-    Atomic::CriticalSection processing{"Test Processing CritSec"};
+    Atomic::CriticalSection processing {"Test Processing CritSec"};
     int owner = 0;
     Journal journal;
 
@@ -295,7 +295,7 @@ TEST_F(CommandPipeTest, HoldLimitLetsTheLowSideRunHighStepsOnceTheHighSideIsQuie
 
     // Past the limit it runs here, unless the lock is busy.
     std::this_thread::sleep_for(std::chrono::milliseconds(kLimit + 30));
-    std::atomic<bool> locked{false}, release{false};
+    std::atomic<bool> locked {false}, release {false};
     std::thread holder([&] {
         Atomic::ScopedLock guard(processing);
         locked = true;
@@ -361,7 +361,7 @@ TEST_F(CommandPipeTest, PostsSignalTheOtherSidesWakeSignal)
         waiting = true;
         return wake.Wait(&lock, 10000u);
     };
-    std::atomic<bool> highWaiting{false};
+    std::atomic<bool> highWaiting {false};
     bool highWoken = false;
     std::thread highSide([&] { highWoken = waitFor(highWake, highWaiting); });
     while (!highWaiting)
@@ -371,7 +371,7 @@ TEST_F(CommandPipeTest, PostsSignalTheOtherSidesWakeSignal)
     highSide.join();
     EXPECT_TRUE(highWoken);
 
-    std::atomic<bool> lowWaiting{false};
+    std::atomic<bool> lowWaiting {false};
     bool lowWoken = false;
     std::thread lowSide([&] { lowWoken = waitFor(lowWake, lowWaiting); });
     while (!lowWaiting)
@@ -419,8 +419,8 @@ TEST(CommandPipeStressTest, BothSidesAtOnce)
     };
     constexpr int kCommands = 3000;
     Atomic::CriticalSection processing("Stress Processing CritSec");
-    std::atomic<int> deleted{0};
-    std::atomic<bool> stop{false};
+    std::atomic<int> deleted {0};
+    std::atomic<bool> stop {false};
     {
         CommandPipe pipe("Stress Pipe", nullptr, 16, 5u, &processing, nullptr, nullptr);
         std::thread high([&] {

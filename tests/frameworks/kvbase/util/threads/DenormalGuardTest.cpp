@@ -11,7 +11,10 @@ namespace {
 volatile float gSmallest = FLT_MIN;
 volatile float gHalf = 0.5f;
 
-float HalfOfSmallestNormal() { return gSmallest * gHalf; }
+float HalfOfSmallestNormal()
+{
+    return gSmallest * gHalf;
+}
 
 TEST(DenormalGuardTest, FlushesDenormalsOnlyWhileItLives)
 {

@@ -69,7 +69,7 @@ TEST(FIFOTest, RingThatMayNotGrowRefusesWhenFull)
 TEST(FIFOTest, PopOnEmptyLeavesTheOutElementUntouched)
 {
     Util::FIFO<MidiEvent> fifo("MIDI event FIFO", 1024, true);
-    MidiEvent out{0x90407F, 17};
+    MidiEvent out {0x90407F, 17};
     EXPECT_FALSE(fifo.Pop(out));
     EXPECT_EQ(out.message, 0x90407Fu);
     EXPECT_EQ(out.sampleOffset, 17u);
@@ -124,7 +124,7 @@ TEST(FIFOTest, ManyPushersAndPoppersLoseAndDuplicateNothing)
     constexpr int kPoppers = 3;
     constexpr uint32_t kEach = 20000;
     Util::FIFO<uint32_t> fifo("Test", 8, true);
-    std::atomic<uint32_t> popped{0};
+    std::atomic<uint32_t> popped {0};
     std::vector<std::vector<uint32_t>> seen(kPoppers);
     std::vector<std::thread> threads;
     for (int p = 0; p < kPushers; ++p) {

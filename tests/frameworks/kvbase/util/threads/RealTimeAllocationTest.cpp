@@ -25,9 +25,11 @@ namespace {
 using namespace RealTimeProbe;
 using AudioSideScope = RealTimeProbe::Scope;
 
-
 #ifdef KV_REALTIME_SANITIZER
-void* AllocateOnTheAudioThread(std::size_t bytes) KV_REALTIME { return std::malloc(bytes); }
+void* AllocateOnTheAudioThread(std::size_t bytes) KV_REALTIME
+{
+    return std::malloc(bytes);
+}
 
 // The marks are live in this build: what a marked function does wrong ends the program.
 TEST(RealTimeAllocationTest, TheRealTimeSanitizerSeesMarkedFunctions)
@@ -91,7 +93,7 @@ TEST(RealTimeAllocationTest, FifoPopOnTheAudioSide)
     Util::FIFO<MidiEvent> midi("MIDI event FIFO", 1024, true);
     Util::FIFO<void*> commands("Element Process FIFO", 512, true);
     int values[600];
-    std::atomic<bool> filled{false}, drained{false};
+    std::atomic<bool> filled {false}, drained {false};
     std::thread ui([&] {
         for (uint32_t i = 0; i < 600; ++i) { // grows the pointer ring on this side
             midi.Push({0x900000u + i, i});
@@ -103,13 +105,12 @@ TEST(RealTimeAllocationTest, FifoPopOnTheAudioSide)
         while (!filled)
             std::this_thread::yield();
         AudioSideScope scope;
-        MidiEvent event{};
+        MidiEvent event {};
         void* command = nullptr;
         int popped = 0;
         while (midi.Pop(event) && commands.Pop(command))
             ++popped;
-        while (commands.Pop(command)) {
-        }
+        while (commands.Pop(command)) {}
         tCounting = false;
         EXPECT_EQ(popped, 600);
         drained = true;
@@ -149,8 +150,8 @@ TEST(RealTimeAllocationTest, PipeHighPriorityServiceOnTheAudioSide)
         pipe.PostToHigh(new Circulating);
     auto* fromAudio = new Circulating;
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> cycles{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> cycles {0};
     std::thread ui([&] {
         Atomic::CriticalSection uiLock("UI");
         Atomic::ScopedLock guard(uiLock);

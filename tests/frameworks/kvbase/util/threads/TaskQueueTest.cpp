@@ -18,7 +18,7 @@ namespace {
 class TaskQueueTest : public testing::TestWithParam<bool> {
 protected:
     bool RunsInline() const { return GetParam(); }
-    Util::TaskQueue queue_{GetParam()};
+    Util::TaskQueue queue_ {GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, TaskQueueTest, testing::Values(false, true),
@@ -84,7 +84,7 @@ TEST_P(TaskQueueTest, RunChunkedCoversTheRangeInPieces)
 
 TEST_P(TaskQueueTest, AnItemsExceptionReachesTheCaller)
 {
-    std::atomic<int> ran{0};
+    std::atomic<int> ran {0};
     EXPECT_THROW(queue_.RunAll(100,
                                [&](int i) {
                                    ran++;
@@ -116,7 +116,7 @@ TEST_P(TaskQueueTest, AnEmptyFunctionRaisesTheFunctionError)
 
 TEST_P(TaskQueueTest, WorkItemsMayRunLoopsOnTheSameQueue)
 {
-    std::atomic<int> inner{0};
+    std::atomic<int> inner {0};
     queue_.RunAll(8, [&](int) { queue_.RunAll(8, [&](int) { inner++; }); });
     EXPECT_EQ(inner.load(), 64);
 }
@@ -124,7 +124,7 @@ TEST_P(TaskQueueTest, WorkItemsMayRunLoopsOnTheSameQueue)
 TEST(TaskQueueModesTest, ParallelWaitReturnsAfterEveryPostedItem)
 {
     Util::TaskQueue queue(false);
-    std::atomic<int> done{0};
+    std::atomic<int> done {0};
     for (int i = 0; i < 50; ++i)
         queue.Post([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -146,7 +146,7 @@ TEST(TaskQueueModesTest, InlineWaitDoesNotWaitForAPostedItem)
     // The item cannot end before Wait has returned: a Wait that waited would hang.
     std::promise<void> waited;
     std::shared_future<void> released = waited.get_future().share();
-    std::atomic<bool> ran{false};
+    std::atomic<bool> ran {false};
     {
         Util::TaskQueue queue(true);
         queue.Post([released, &ran] {

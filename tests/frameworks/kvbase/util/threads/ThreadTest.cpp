@@ -48,11 +48,11 @@ private:
 // that outlives its object touches only this.
 struct RunLog {
     Gate gate;
-    std::atomic<int> runs{0};
-    std::atomic<int> exits{0};
-    std::atomic<int> inside{0};
-    std::atomic<int> mostInside{0};
-    std::atomic<bool> bodyEnded{false};
+    std::atomic<int> runs {0};
+    std::atomic<int> exits {0};
+    std::atomic<int> inside {0};
+    std::atomic<int> mostInside {0};
+    std::atomic<bool> bodyEnded {false};
     std::string name;
 };
 
@@ -72,8 +72,7 @@ protected:
         pthread_getname_np(pthread_self(), name, sizeof name);
         log.name = name;
         int now = ++log.inside;
-        for (int most = log.mostInside; now > most && !log.mostInside.compare_exchange_weak(most, now);) {
-        }
+        for (int most = log.mostInside; now > most && !log.mostInside.compare_exchange_weak(most, now);) {}
         ++log.runs;
         log.gate.Pass();
         --log.inside;
@@ -86,7 +85,10 @@ private:
 };
 
 // Bounded, so that a thread that never gets there fails the test instead of hanging it.
-void WaitUntil(const std::function<bool()>& condition) { ASSERT_TRUE(TestSupport::Eventually(condition)); }
+void WaitUntil(const std::function<bool()>& condition)
+{
+    ASSERT_TRUE(TestSupport::Eventually(condition));
+}
 
 TEST(ThreadTest, WaitOnAThreadNeverStartedReturnsAtOnce)
 {
@@ -121,7 +123,7 @@ TEST(ThreadTest, StartingARunningThreadWaitsForThatRunThenRunsAgain)
     thread.Start();
     WaitUntil([&] { return log.runs == 1; });
 
-    std::atomic<bool> secondStartReturned{false};
+    std::atomic<bool> secondStartReturned {false};
     std::thread starter([&] {
         thread.Start();
         secondStartReturned = true;
@@ -147,7 +149,7 @@ TEST(ThreadTest, TheRunIsNamedForToolsWithTheFirstFifteenBytes)
         const char* name;
         const char* seen;
     };
-    for (Case c : {Case{"Gated Thread", "Gated Thread"}, Case{"MME Processing Thread", "MME Processing "}}) {
+    for (Case c : {Case {"Gated Thread", "Gated Thread"}, Case {"MME Processing Thread", "MME Processing "}}) {
         RunLog log;
         log.gate.Open();
         GatedThread thread(log, c.name);
@@ -176,8 +178,8 @@ TEST(ThreadTest, AnEmptyNameLeavesTheInheritedName)
 
 TEST(ThreadTest, SetDebuggerNameNamesTheGivenThreadOrTheCaller)
 {
-    std::atomic<uint32_t> id{0};
-    std::atomic<bool> named{false};
+    std::atomic<uint32_t> id {0};
+    std::atomic<bool> named {false};
     std::string seen;
     std::thread other([&] {
         id = static_cast<uint32_t>(gettid());

@@ -56,7 +56,7 @@ TEST(WaitConditionTest, ASignalWakesEveryCurrentWaiter)
     Util::WaitCondition condition("Test");
     Atomic::CriticalSection lock("Shared");
     int waiting = 0; // under lock
-    std::atomic<int> woken{0};
+    std::atomic<int> woken {0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&] {
@@ -87,7 +87,7 @@ TEST(WaitConditionTest, ASignalWakesEveryCurrentWaiter)
 TEST(WaitConditionTest, NoSignalOutlivesTheWaitersItWasFor)
 {
     Util::WaitCondition condition("Test");
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread signaller([&] {
         while (!stop)
             condition.Signal();

@@ -10,7 +10,7 @@
 
 namespace AlignedBlockCounter {
 
-inline std::atomic<int> gLive64{0};
+inline std::atomic<int> gLive64 {0};
 
 inline int Live()
 {

@@ -57,7 +57,7 @@ TEST(FFTPoolTest, ThreadsAskingForOneOrderShareOneSetUp)
     Util::FFTPool pool("Test");
     constexpr int kThreads = 8;
     std::vector<IPP::FFTState_Float*> got(kThreads);
-    std::atomic<bool> go{false};
+    std::atomic<bool> go {false};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
@@ -85,7 +85,7 @@ TEST(FFTPoolTest, GrowingTheWorkBufferKeepsTheOldOneValid)
     EXPECT_NE(pool.GetWorkBuffer(), oldBuffer);
     std::memset(oldBuffer, 0, size_t(oldBytes));
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread user([&] {
         std::vector<float> x(64, 1.0f), spectrum(66), back(64);
         while (!stop) {

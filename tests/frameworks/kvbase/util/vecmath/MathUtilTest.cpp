@@ -36,12 +36,10 @@ TEST(MathUtilTest, MapRangeRounded)
         uint32_t value, inLow, inHigh, outLow, outHigh;
         int expected;
     } cases[] = {
-        {5, 0, 10, 0, 100, 50},
-        {4, 3, 3, 7, 9, 7},   // empty input range gives the output low
-        {1, 0, 4, 0, 2, 1},   // exactly 0.5 rounds up
-        {3, 0, 4, 0, 2, 2},   // 1.5
-        {0, 10, 20, 0, 10, -10},
-        {5, 0, 10, 100, 0, 50}, // descending output
+        {5, 0, 10, 0, 100, 50},    {4, 3, 3, 7, 9, 7},     // empty input range gives the output low
+        {1, 0, 4, 0, 2, 1},                                // exactly 0.5 rounds up
+        {3, 0, 4, 0, 2, 2},                                // 1.5
+        {0, 10, 20, 0, 10, -10},   {5, 0, 10, 100, 0, 50}, // descending output
         {133, 0, 255, 0, 100, 52},
     };
     for (const auto& c : cases)
@@ -67,12 +65,7 @@ TEST(MathUtilTest, RoundToIntAndToUInt64GoHalfAwayFromZero)
         int asInt;
         uint64_t asUInt64;
     } cases[] = {
-        {2.5, 3, 3},
-        {0.49999997, 0, 0},
-        {1.4999999, 1, 1},
-        {-2.5, -3, 0},
-        {-0.4, 0, 0},
-        {1e6 + 0.5, 1000001, 1000001},
+        {2.5, 3, 3}, {0.49999997, 0, 0}, {1.4999999, 1, 1}, {-2.5, -3, 0}, {-0.4, 0, 0}, {1e6 + 0.5, 1000001, 1000001},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);

@@ -220,7 +220,8 @@ TEST(VecMathTest, InterleaveAndDeinterleaveAreFrameMajor)
             for (int c = 0; c < channels; ++c)
                 ASSERT_EQ(mixed[size_t(f * channels + c)], float(c * 100 + f));
 
-        std::vector<std::vector<float>> split(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+        std::vector<std::vector<float>> split(static_cast<size_t>(channels),
+                                              std::vector<float>(static_cast<size_t>(frames)));
         std::vector<float*> splitPointers;
         for (auto& s : split)
             splitPointers.push_back(s.data());
@@ -229,7 +230,7 @@ TEST(VecMathTest, InterleaveAndDeinterleaveAreFrameMajor)
 
         const std::vector<double> mixedWide(mixed.begin(), mixed.end());
         std::vector<std::vector<double>> splitWide(static_cast<size_t>(channels),
-                                                  std::vector<double>(static_cast<size_t>(frames)));
+                                                   std::vector<double>(static_cast<size_t>(frames)));
         std::vector<double*> wide;
         for (auto& s : splitWide)
             wide.push_back(s.data());
@@ -341,8 +342,8 @@ TEST(VecMathTest, MallocAlignsTo64Bytes)
     uint8_t* bytes = VM::Malloc(3);
     float* floats = VM::Malloc<float>(17);
     double* doubles = VM::Malloc<double>(5);
-    for (const void* p : {static_cast<const void*>(bytes), static_cast<const void*>(floats),
-                          static_cast<const void*>(doubles)}) {
+    for (const void* p :
+         {static_cast<const void*>(bytes), static_cast<const void*>(floats), static_cast<const void*>(doubles)}) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
     }
@@ -362,8 +363,14 @@ struct WindowCase {
     std::vector<float> expected; // the window of 5 points
 };
 
-void Blackman(int n, float* b) { VM::WindowBlackman(n, b, -0.16f); }
-void BlackmanDouble(int n, double* b) { VM::WindowBlackman(n, b, -0.16); }
+void Blackman(int n, float* b)
+{
+    VM::WindowBlackman(n, b, -0.16f);
+}
+void BlackmanDouble(int n, double* b)
+{
+    VM::WindowBlackman(n, b, -0.16);
+}
 
 TEST(VecMathTest, WindowsOfFivePointsAndTheirDoubleForms)
 {

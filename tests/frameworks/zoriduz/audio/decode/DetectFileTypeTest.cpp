@@ -16,7 +16,7 @@ using namespace Velmar::Decode;
 
 Bytes Header(const char* first, const char* second)
 {
-    return Bytes{}.Text(first).Le(100, 4).Text(second);
+    return Bytes {}.Text(first).Le(100, 4).Text(second);
 }
 
 TEST(DetectFileTypeTest, HeaderThenExtension)
@@ -28,9 +28,9 @@ TEST(DetectFileTypeTest, HeaderThenExtension)
         bool acceptAifc;
         int type; // 0: not recognised
     };
-    const Bytes asf = Bytes{}.Be(0x3026B2758E66CF11ull, 8).Be(0xA6D900AA0062CE6Cull, 8).Fill(8, 0);
+    const Bytes asf = Bytes {}.Be(0x3026B2758E66CF11ull, 8).Be(0xA6D900AA0062CE6Cull, 8).Fill(8, 0);
     const Case cases[] = {
-        {"a.wav", Bytes{}.Fill(11, 0), true, false, 0},
+        {"a.wav", Bytes {}.Fill(11, 0), true, false, 0},
         {"a.bin", Header("RIFF", "WAVE"), false, false, Wav},
         {"a.bin", Header("FORM", "AIFF"), false, false, Aiff},
         {"a.bin", Header("FORM", "AIFC"), false, false, 0},
@@ -38,18 +38,18 @@ TEST(DetectFileTypeTest, HeaderThenExtension)
         {"a.aif", Header("FORM", "AIFC"), true, false, Aiff},
         {"a.wav", Header("CAT ", "REX2"), true, false, Rex},
         {"a.wav", Header("RIFF", "AVI "), true, false, Wav},
-        {"a.AIFF", Bytes{}.Fill(12, 0), true, false, Aiff},
-        {"a.bwf", Bytes{}.Fill(12, 0), true, false, Wav},
-        {"a.rcy", Bytes{}.Fill(12, 0), true, false, Rex},
-        {"a.bwf", Bytes{}.Fill(12, 0), false, false, 0},
+        {"a.AIFF", Bytes {}.Fill(12, 0), true, false, Aiff},
+        {"a.bwf", Bytes {}.Fill(12, 0), true, false, Wav},
+        {"a.rcy", Bytes {}.Fill(12, 0), true, false, Rex},
+        {"a.bwf", Bytes {}.Fill(12, 0), false, false, 0},
         {"a.bin", asf, false, false, WindowsMedia},
-        {"a.bin", Bytes{}.Text("ID3").Fill(20, 0), false, false, WindowsMedia},
-        {"a.bin", Bytes{}.Be(0xFFFB9064, 4).Fill(20, 0), false, false, WindowsMedia},
-        {"a.bin", Bytes{}.Be(0xFFFBF064, 4).Fill(20, 0), false, false, 0}, // bad bitrate index
-        {"a.mp3", Bytes{}.Fill(12, 0), true, false, WindowsMedia},
-        {"a.wma", Bytes{}.Fill(12, 0), true, false, WindowsMedia},
-        {"a.txt", Bytes{}.Fill(12, 0), true, false, 0},
-        {"noextension", Bytes{}.Fill(12, 0), true, false, 0},
+        {"a.bin", Bytes {}.Text("ID3").Fill(20, 0), false, false, WindowsMedia},
+        {"a.bin", Bytes {}.Be(0xFFFB9064, 4).Fill(20, 0), false, false, WindowsMedia},
+        {"a.bin", Bytes {}.Be(0xFFFBF064, 4).Fill(20, 0), false, false, 0}, // bad bitrate index
+        {"a.mp3", Bytes {}.Fill(12, 0), true, false, WindowsMedia},
+        {"a.wma", Bytes {}.Fill(12, 0), true, false, WindowsMedia},
+        {"a.txt", Bytes {}.Fill(12, 0), true, false, 0},
+        {"noextension", Bytes {}.Fill(12, 0), true, false, 0},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -76,11 +76,11 @@ TEST(DetectFileTypeTest, StandaloneTypesOnlyForTheStandalone)
     const Case cases[] = {
         {"a.flac", Header("fLaC", "xxxx"), Flac, 0},
         {"a.ogg", Header("OggS", "xxxx"), Ogg, 0},
-        {"a.m4a", Bytes{}.Le(32, 4).Text("ftypM4A ").Fill(20, 0), MediaFoundation, 0},
-        {"a.mp4", Bytes{}.Le(24, 4).Text("ftypisom").Fill(20, 0), MediaFoundation, 0},
-        {"a.bin", Bytes{}.Le(32, 4).Text("ftxpM4A ").Fill(20, 0), 0, 0},
-        {"a.wav", Bytes{}.Le(32, 4).Text("ftypM4A ").Fill(20, 0), MediaFoundation, Wav}, // header first
-        {"a.mp3", Bytes{}.Text("ID3").Fill(20, 0), WindowsMedia, WindowsMedia},           // step 5 first
+        {"a.m4a", Bytes {}.Le(32, 4).Text("ftypM4A ").Fill(20, 0), MediaFoundation, 0},
+        {"a.mp4", Bytes {}.Le(24, 4).Text("ftypisom").Fill(20, 0), MediaFoundation, 0},
+        {"a.bin", Bytes {}.Le(32, 4).Text("ftxpM4A ").Fill(20, 0), 0, 0},
+        {"a.wav", Bytes {}.Le(32, 4).Text("ftypM4A ").Fill(20, 0), MediaFoundation, Wav}, // header first
+        {"a.mp3", Bytes {}.Text("ID3").Fill(20, 0), WindowsMedia, WindowsMedia},          // step 5 first
         {"a.bin", Header("RIFF", "WAVE"), Wav, Wav},
         {"a.bin", Header("CAT ", "REX2"), Rex, Rex},
     };

@@ -46,7 +46,7 @@ const Format kFormats[] = {
 // Writes channels × frames of noise (with full-scale values) through libsndfile.
 bool WriteWithOracle(const std::string& path, int format, int channels, int frames, int rate)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
@@ -67,8 +67,7 @@ bool WriteWithOracle(const std::string& path, int format, int channels, int fram
     return ok;
 }
 
-template <typename T, typename Read>
-std::vector<T> ReadWithOracle(const std::string& path, SF_INFO& info, Read read)
+template <typename T, typename Read> std::vector<T> ReadWithOracle(const std::string& path, SF_INFO& info, Read read)
 {
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
@@ -92,19 +91,19 @@ TEST(SndfileOracleTest, DecodersAgreeWithTheOracle)
                 ASSERT_TRUE(WriteWithOracle(path, f.format, channels, frames, 48000)) << path;
                 const std::string what = path.substr(path.rfind('/') + 1);
 
-                SF_INFO info{};
+                SF_INFO info {};
                 const std::vector<double> doubles = ReadWithOracle<double>(
                     path, info, [](SNDFILE* s, double* out, sf_count_t n) { sf_readf_double(s, out, n); });
-                SF_INFO floatInfo{};
+                SF_INFO floatInfo {};
                 const std::vector<float> floats = ReadWithOracle<float>(
                     path, floatInfo, [](SNDFILE* s, float* out, sf_count_t n) { sf_readf_float(s, out, n); });
 
                 Result result;
                 std::unique_ptr<Decoder> decoder;
                 if (f.aiff)
-                    decoder = std::make_unique<AIFF::Decoder>(String(path.c_str()), &result, std::vector<uint32_t>{});
+                    decoder = std::make_unique<AIFF::Decoder>(String(path.c_str()), &result, std::vector<uint32_t> {});
                 else
-                    decoder = std::make_unique<WAV::Decoder>(String(path.c_str()), &result, std::vector<uint32_t>{});
+                    decoder = std::make_unique<WAV::Decoder>(String(path.c_str()), &result, std::vector<uint32_t> {});
                 ASSERT_TRUE(result.IsOk()) << what << ": " << result.message.CStr();
                 ASSERT_EQ(decoder->GetFrameCount(), static_cast<uint64_t>(info.frames)) << what;
                 ASSERT_EQ(decoder->GetChannelCount(), channels) << what;
@@ -112,7 +111,8 @@ TEST(SndfileOracleTest, DecodersAgreeWithTheOracle)
 
                 std::vector<double> ours(doubles.size());
                 int error = 0;
-                ASSERT_TRUE(decoder->ReadDouble(0, static_cast<uint32_t>(frames), ours.data(), &error)) << what << error;
+                ASSERT_TRUE(decoder->ReadDouble(0, static_cast<uint32_t>(frames), ours.data(), &error))
+                    << what << error;
                 std::vector<float> oursFloat(floats.size());
                 ASSERT_TRUE(decoder->ReadFloat(0, static_cast<uint32_t>(frames), oursFloat.data(), &error)) << what;
                 for (std::size_t i = 0; i < ours.size(); ++i) {

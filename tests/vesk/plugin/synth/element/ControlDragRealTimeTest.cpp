@@ -27,14 +27,16 @@ void DragWhileBlocksRun(ElementControlTest::Element& e, Controller::FloatParam* 
                         const std::function<void(int)>& drag)
 {
     float shown = 0;
-    const auto report = TestSupport::RunBlocksWhileEditing(e.host, [&] { e.Block(); }, [&] {
-        for (int step = -1; step <= 300; ++step) {
-            drag(step);
-            if (step >= 0 && step % 10 == 0)
-                e->PollParameterChanges();
-        }
-        shown = gain->GetValue();
-    });
+    const auto report = TestSupport::RunBlocksWhileEditing(
+        e.host, [&] { e.Block(); },
+        [&] {
+            for (int step = -1; step <= 300; ++step) {
+                drag(step);
+                if (step >= 0 && step % 10 == 0)
+                    e->PollParameterChanges();
+            }
+            shown = gain->GetValue();
+        });
     e->PollParameterChanges();
 
     TestSupport::ExpectAudioSideAlone(report);

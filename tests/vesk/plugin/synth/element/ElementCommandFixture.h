@@ -4,14 +4,14 @@
 // holding a looped sine and a MIDI dispatcher delivering into it; blocks run as the
 // transform runs them.
 
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
-#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "dsp/element/ReferenceElementHost.h"

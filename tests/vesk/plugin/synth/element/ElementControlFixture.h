@@ -5,10 +5,10 @@
 // on either side and to look at its voices' and controller's LFOs.
 
 #include "vesk/instrument/LFOGen.h"
-#include "vesk/synth/modulation/BasicModule.h"
-#include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/BasicModule.h"
+#include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
@@ -29,8 +29,8 @@ struct Element {
     DSP::ReferenceElementHost host;
     std::shared_ptr<DSP::Vesk::SynthData> data = std::make_shared<DSP::Vesk::SynthData>();
     // No wavetables needed: the LFOs run without one.
-    std::shared_ptr<VeskElement> element =
-        std::make_shared<VeskElement>(&host, kRate, 1, data, [] { return String("/nonexistent/"); });
+    std::shared_ptr<VeskElement> element = std::make_shared<VeskElement>(&host, kRate, 1, data,
+                                                                         [] { return String("/nonexistent/"); });
     std::vector<float> left = std::vector<float>(32), right = std::vector<float>(32);
 
     Element() { element->RunNotifiersOnce(); }

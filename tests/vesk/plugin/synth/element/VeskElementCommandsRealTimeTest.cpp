@@ -5,14 +5,14 @@
 #include "ElementCommandFixture.h"
 #include "vesk/plugin/synth/RemapperFixture.h"
 
-#include "vesk/synth/voices/GetPlayheadsCommand.h"
-#include "vesk/synth/voices/KillAllVoicesCommand.h"
 #include "vesk/synth/element/MIDIMonitorCommand.h"
 #include "vesk/synth/element/MacroMonitorCommand.h"
+#include "vesk/synth/element/TempoChangeMonitorCommand.h"
+#include "vesk/synth/voices/GetPlayheadsCommand.h"
+#include "vesk/synth/voices/KillAllVoicesCommand.h"
 #include "vesk/synth/voices/ReactivateVoicesCommand.h"
 #include "vesk/synth/voices/SetNoteStateCommand.h"
 #include "vesk/synth/voices/SetPitchWheelCommand.h"
-#include "vesk/synth/element/TempoChangeMonitorCommand.h"
 
 #include "support/RealTimeProbe.h"
 
@@ -43,8 +43,8 @@ TEST_F(VeskElementCommandsRealTime, MIDIHandlersNeitherAllocateNorBlock)
     Block();
 
     const auto counts = RealTimeProbe::CountDuring([&] {
-        for (uint32_t word : {Word(0xB0, 1, 64), Word(0xB0, 7, 100), Word(0xB0, 74, 5), Word(0xB0, 123, 0),
-                              Word(0xB1, 124, 0)})
+        for (uint32_t word :
+             {Word(0xB0, 1, 64), Word(0xB0, 7, 100), Word(0xB0, 74, 5), Word(0xB0, 123, 0), Word(0xB1, 124, 0)})
             dispatcher->DispatchEvent(word, 0);
     });
     EXPECT_EQ(counts.allocations, 0);

@@ -84,12 +84,12 @@ TEST_F(VeskElementCommandsTest, TheMIDIMonitorReportsOneControllerAtATimeAndThen
     Block();
     EXPECT_TRUE(seen.empty());
     ServiceUI();
-    EXPECT_EQ(seen, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(seen, (std::vector<uint32_t> {7}));
     Block();
     ServiceUI();
     Block();
     ServiceUI();
-    EXPECT_EQ(seen, (std::vector<uint32_t>{7, 11}));
+    EXPECT_EQ(seen, (std::vector<uint32_t> {7, 11}));
     EXPECT_FALSE(element->IsControllerSeen());
 }
 
@@ -124,11 +124,11 @@ TEST_F(VeskElementCommandsTest, TheTempoMonitorSendsOnlyChanges)
         Block();
         ServiceUI();
     }
-    EXPECT_EQ(sent, (std::vector<std::pair<float, bool>>{{128.0f, true}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<float, bool>> {{128.0f, true}}));
     element->SetTempo(90.0);
     Block();
     ServiceUI();
-    EXPECT_EQ(sent.back(), (std::pair<float, bool>{90.0f, true}));
+    EXPECT_EQ(sent.back(), (std::pair<float, bool> {90.0f, true}));
     EXPECT_EQ(sent.size(), 2u);
 
     // A host that stops reporting a tempo is heard once.
@@ -137,7 +137,7 @@ TEST_F(VeskElementCommandsTest, TheTempoMonitorSendsOnlyChanges)
         Block();
         ServiceUI();
     }
-    EXPECT_EQ(sent.back(), (std::pair<float, bool>{90.0f, false}));
+    EXPECT_EQ(sent.back(), (std::pair<float, bool> {90.0f, false}));
     EXPECT_EQ(sent.size(), 3u);
 }
 

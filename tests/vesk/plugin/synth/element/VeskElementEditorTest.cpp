@@ -59,7 +59,7 @@ protected:
 
 TEST_F(VeskElementEditorTest, ReactionsRefreshTheElementsBeforeSignalling)
 {
-    const std::vector<float> expected{-6.0f, 750.0f};
+    const std::vector<float> expected {-6.0f, 750.0f};
     EXPECT_EQ(SeenBy([&] { element->OnControllerSeen(7); }), expected);
     EXPECT_EQ(SeenBy([&] { element->OnMacroChanged(); }), expected);
 }
@@ -70,7 +70,7 @@ TEST_F(VeskElementEditorTest, ControllerSeenCarriesTheControllerNumber)
     element->GetControllerSeenSignal().connect([&](uint32_t controller) { seen.push_back(controller); });
     element->OnControllerSeen(74);
     element->OnControllerSeen(0);
-    EXPECT_EQ(seen, (std::vector<uint32_t>{74, 0}));
+    EXPECT_EQ(seen, (std::vector<uint32_t> {74, 0}));
 }
 
 TEST_F(VeskElementEditorTest, ReactionsWithoutCanopyOrGlobalStillSignal)
@@ -94,7 +94,7 @@ protected:
         changed = element->GetLFOWavetableChangedSignal().connect([this](uint32_t lfo) { fired.push_back(lfo); });
     }
 
-    ScratchFolder folder{"vesk-proxy"};
+    ScratchFolder folder {"vesk-proxy"};
     std::vector<uint32_t> fired;
     boost::signals2::scoped_connection changed;
 };
@@ -111,7 +111,7 @@ TEST_F(VeskElementProxyTest, FailedLoadKeepsTheNameAndMarksItMissing)
     EXPECT_FALSE(proxy.IsLFOWavetableMissing(2));
     EXPECT_NE(proxy.GetLFOWavetable(2), nullptr);
     EXPECT_EQ(proxy.GetLFOWavetable(2), proxy.GetLFOWavetable(2));
-    EXPECT_EQ(fired, (std::vector<uint32_t>{2, 2}));
+    EXPECT_EQ(fired, (std::vector<uint32_t> {2, 2}));
     EXPECT_EQ(proxy.GetLFOWavetableName(0), String("Analog/Sines.wavetable"));
 }
 
@@ -155,10 +155,8 @@ TEST_F(VeskElementProxyTest, SampleAndHoldIsFoundInAnyLetterCase)
         bool sampleAndHold;
     };
     const Case cases[] = {
-        {"Sample & Hold.wavetable", true},
-        {"my sample & hold 2.wavetable", true},
-        {"SAMPLE & HOLD.wavetable", true},
-        {"Sample and Hold.wavetable", false},
+        {"Sample & Hold.wavetable", true}, {"my sample & hold 2.wavetable", true},
+        {"SAMPLE & HOLD.wavetable", true}, {"Sample and Hold.wavetable", false},
         {"Good.wavetable", false},
     };
     const auto table = WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1});

@@ -20,8 +20,8 @@ TEST(VeskElementNotifierThread, UIEditsWhileBlocksRunEndWithTheLastValues)
 {
     Element e;
     e.host.SetForcedRunning(true);
-    std::atomic<bool> stop{false};
-    std::atomic<uint32_t> blocks{0};
+    std::atomic<bool> stop {false};
+    std::atomic<uint32_t> blocks {0};
     std::thread audio([&] {
         while (!stop.load()) {
             e.Block();

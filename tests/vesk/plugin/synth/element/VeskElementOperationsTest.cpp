@@ -67,7 +67,7 @@ TEST_F(VeskElementOperationsTest, ThePitchWheelPositionFollowsTheBendRanges)
         int32_t position;
     };
     const Case cases[] = {
-        {2.0f, -2.0f, 8191, 8191}, {2.0f, -2.0f, -4096, -4096}, {2.0f, -2.0f, 0, 0},
+        {2.0f, -2.0f, 8191, 8191}, {2.0f, -2.0f, -4096, -4096},  {2.0f, -2.0f, 0, 0},
         {12.0f, -2.0f, 100, 100},  {12.0f, -2.0f, -8191, -8191}, {1.0f, -24.0f, 1, 1},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(VeskElementOperationsTest, MacroNamesAreEightAndSignalTheirChanges)
     element->SetMacroName(7, String("Wobble"));
     element->SetMacroName(8, String("Lost"));
     EXPECT_EQ(Std(element->GetMacroName(7)), "Wobble");
-    EXPECT_EQ(changes, (std::vector<std::pair<uint32_t, std::string>>{{7, "Wobble"}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<uint32_t, std::string>> {{7, "Wobble"}}));
 }
 
 TEST_F(VeskElementOperationsTest, ATimeStretchedCellAddsTheSamplesPreparedPositions)
@@ -112,7 +112,7 @@ TEST_F(VeskElementOperationsTest, ATimeStretchedCellAddsTheSamplesPreparedPositi
 
     const uint32_t tick = 100000;
     DSP::Vesk::PlayheadTable snapshot(32);
-    DSP::Vesk::PlayheadCell stretched{tick, true, 0, true, 5000, true, true};
+    DSP::Vesk::PlayheadCell stretched {tick, true, 0, true, 5000, true, true};
     snapshot[3][1] = stretched;
     snapshot[3][2] = stretched; // no sample in pool 2: the cell alone
     snapshot[4][0] = {tick, true, 0, true, 777, true, false};

@@ -2,8 +2,8 @@
 
 #include "frameworks/zoriduz/audio/SampleBytes.h"
 
-#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
@@ -147,8 +147,8 @@ TEST_F(VeskElementPoolStateTest, AnAifcHeaderAloneIsNotASampleFile)
         Bytes common = Common(1, 4, 16, 44100);
         if (std::string(type) == "AIFC")
             common.Text("NONE").Be(0, 2);
-        Bytes sound = Bytes{}.Be(0, 4).Be(0, 4).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2);
-        return Form(type, Bytes{}.FormChunk("COMM", common).FormChunk("SSND", sound));
+        Bytes sound = Bytes {}.Be(0, 4).Be(0, 4).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2).Be(0x2000, 2);
+        return Form(type, Bytes {}.FormChunk("COMM", common).FormChunk("SSND", sound));
     };
     struct Case {
         const char* name;

@@ -1,8 +1,8 @@
 #include "vesk/plugin/synth/voices/TarshVoicesFake.h"
 
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/PoolCommands.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
@@ -40,7 +40,7 @@ protected:
     void RunProcessSide() { element->ExecutePendingCommands(); }
     void ServiceUI() { element->ServiceUICommands(); }
 
-    Util::OperationStatus status{String("Creating Velmar clip")};
+    Util::OperationStatus status {String("Creating Velmar clip")};
     DSP::ReferenceElementHost host;
     std::shared_ptr<DSP::Vesk::SynthData> data;
     std::shared_ptr<DSP::Vesk::VeskElement> element;
@@ -171,7 +171,8 @@ TEST_F(VeskElementPoolsTest, ReadyPoolsRearrangeTheTimeStretchInstances)
 TEST_F(VeskElementPoolsTest, ASampleUpdateOutlivingItsSynthDataStillRetires)
 {
     auto sample = std::make_shared<Sample>();
-    auto orphan = std::make_unique<DSP::Vesk::UpdatePoolSampleCommand>(std::weak_ptr<DSP::Vesk::SynthData>(), 0, sample);
+    auto orphan = std::make_unique<DSP::Vesk::UpdatePoolSampleCommand>(std::weak_ptr<DSP::Vesk::SynthData>(), 0,
+                                                                       sample);
     EXPECT_TRUE(orphan->ExecuteOnProcessing());
     EXPECT_FALSE(orphan->ExecuteOnUI());
     EXPECT_EQ(sample.use_count(), 1);

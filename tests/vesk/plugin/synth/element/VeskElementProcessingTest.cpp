@@ -7,10 +7,10 @@
 #include "vesk/instrument/Phasor.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
@@ -47,11 +47,10 @@ TEST_F(VeskElementProcessingTest, BuildsTheEngineTheModulesAndTheMeterSlots)
     std::vector<String> names;
     for (const auto& module : element->GetModules())
         names.push_back(module->GetName());
-    const std::vector<String> expected = {"LFO0",   "LFO1",   "LFO2",   "LFO3",     "LFO4",        "ENV0",
-                                          "ENV1",   "ENV2",   "ENV3",   "ENV4",     "Master",      "Filter",
-                                          "ModWheel", "Velocity", "KeyTracking", "Aftertouch", "Macro1", "Macro2",
-                                          "Macro3", "Macro4", "Macro5", "Macro6",   "Macro7",      "Macro8",
-                                          "Pool0",  "Pool1",  "Pool2",  "Pool3"};
+    const std::vector<String> expected = {
+        "LFO0",   "LFO1",   "LFO2",     "LFO3",     "LFO4",        "ENV0",       "ENV1",   "ENV2",   "ENV3",   "ENV4",
+        "Master", "Filter", "ModWheel", "Velocity", "KeyTracking", "Aftertouch", "Macro1", "Macro2", "Macro3", "Macro4",
+        "Macro5", "Macro6", "Macro7",   "Macro8",   "Pool0",       "Pool1",      "Pool2",  "Pool3"};
     EXPECT_EQ(names, expected);
 
     // LFO inputs carry one channel more than there are voices, the other voice inputs one
@@ -166,7 +165,7 @@ TEST_F(VeskElementProcessingTest, ListenedModulatedSlotPublishesEveryThirtySecon
         if (ready.size() != before)
             published.push_back(b);
     }
-    EXPECT_EQ(published, (std::vector<int>{32, 64, 96}));
+    EXPECT_EQ(published, (std::vector<int> {32, 64, 96}));
     ASSERT_FALSE(ready.empty());
     EXPECT_TRUE(ready.back()->present);
     // 0 dB moved by a quarter of the linear -100..6 dB span.

@@ -32,11 +32,14 @@ TEST(VeskElementRealTimeTest, FullPatchAllocatesNothingAndTakesNoLock)
         const char* destination;
         const char* input;
     } routes[] = {
-        {"LFO0", "Master", "Pan"},       {"LFO1", "Pool1", "Pan"},        {"ENV0", "Filter", "Cutoff"},
-        {"ENV1", "Pool0", "Gain"},       {"Velocity", "ENV2", "Attack"},  {"KeyTracking", "Pool2", "FineTune"},
-        {"Aftertouch", "LFO2", "Rate"},  {"ModWheel", "Pool3", "ReverbSend"}, {"Macro3", "LFO0", "Depth"},
-        {"LFO2", "ENV0", "Sustain"},     {"ENV3", "Pool3", "CoarseTune"}, {"Macro1", "Master", "Gain"},
-        {"LFO3", "Filter", "Resonance"}, {"ENV4", "LFO4", "Shape"},       {"Macro2", "Pool1", "DelaySend"},
+        {"LFO0", "Master", "Pan"},        {"LFO1", "Pool1", "Pan"},
+        {"ENV0", "Filter", "Cutoff"},     {"ENV1", "Pool0", "Gain"},
+        {"Velocity", "ENV2", "Attack"},   {"KeyTracking", "Pool2", "FineTune"},
+        {"Aftertouch", "LFO2", "Rate"},   {"ModWheel", "Pool3", "ReverbSend"},
+        {"Macro3", "LFO0", "Depth"},      {"LFO2", "ENV0", "Sustain"},
+        {"ENV3", "Pool3", "CoarseTune"},  {"Macro1", "Master", "Gain"},
+        {"LFO3", "Filter", "Resonance"},  {"ENV4", "LFO4", "Shape"},
+        {"Macro2", "Pool1", "DelaySend"},
     };
     for (const auto& r : routes)
         rig.Connect(r.source, r.destination, r.input);

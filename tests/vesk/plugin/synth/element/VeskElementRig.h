@@ -4,16 +4,16 @@
 // (as the routing controller will register them) and a MIDI dispatcher delivering into
 // it, driven block by block through the element framework as the transform does.
 
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "dsp/element/ReferenceElementHost.h"

@@ -1,14 +1,14 @@
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/plugin/EditorObjects.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
 
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/VeskDSPSet.h"
-#include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -53,7 +53,7 @@ protected:
 
     const TestHive::Private hive;
     DSP::ReferenceElementHost host;
-    DSP::VeskTransform transform{nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
+    DSP::VeskTransform transform {nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects};
     std::vector<float> left, right;
 };
 
@@ -70,21 +70,21 @@ TEST_F(VeskElementRoutingTest, ASetRegistersEveryTargetAndTheDefaultRoute)
         }
     }
     const std::pair<const char*, uint32_t> sources[] = {
-        {"LFO0", 1},      {"LFO4", 5},        {"ENV0", 6},       {"ENV4", 10},     {"Macro1", 11}, {"Macro8", 18},
-        {"Velocity", 19}, {"KeyTracking", 20}, {"Aftertouch", 21}, {"ModWheel", 22}, {"Master", 0},  {"Pool3", 0},
-        {"Reverb", 0},
+        {"LFO0", 1},    {"LFO4", 5},      {"ENV0", 6},         {"ENV4", 10},       {"Macro1", 11},
+        {"Macro8", 18}, {"Velocity", 19}, {"KeyTracking", 20}, {"Aftertouch", 21}, {"ModWheel", 22},
+        {"Master", 0},  {"Pool3", 0},     {"Reverb", 0},
     };
     for (const auto& [name, number] : sources)
         EXPECT_EQ(routing.GetSourceNumber(String(name)), number) << name;
     // The router holds the element's 28 modules and the canopy's four.
     EXPECT_EQ(routing.GetRouter()->GetVertices().size(), 32u);
     EXPECT_EQ(routing.ListTargetsOfSource(String("ENV4")),
-              (std::vector<std::pair<String, String>>{{String("Master"), String("Gain")}}));
+              (std::vector<std::pair<String, String>> {{String("Master"), String("Gain")}}));
 
     // A routing into an effect reaches the canopy's module.
     routing.Connect(String("LFO0"), String("Output"), String("Delay"), String("TimeLeft"), 1);
     EXPECT_EQ(routing.GetSlotSource(String("Delay"), String("TimeLeft"), 1), 1u);
-    EXPECT_EQ(routing.GetRouter()->GetSources(String("Delay")), (std::vector<String>{String("LFO0")}));
+    EXPECT_EQ(routing.GetRouter()->GetSources(String("Delay")), (std::vector<String> {String("LFO0")}));
 }
 
 TEST_F(VeskElementRoutingTest, ANoteSustainsUnderTheDefaultRouteAndEndsWithItsRelease)

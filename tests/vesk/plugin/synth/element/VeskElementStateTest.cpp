@@ -1,15 +1,15 @@
 #include "vesk/synth/element/VeskElement.h"
 
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
-#include "vesk/plugin/synth/pools/SampleTestSupport.h"
-#include "vesk/synth/pools/Sample.h"
 #include "VeskElementRig.h"
 #include "vesk/envelope/VeskEnvelope.h"
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/modulation/ModulationSources.h"
+#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
-#include "vesk/synth/SynthData.h"
 
 #include "dsp/element/Element.h"
 #include "dsp/element/ReferenceElementHost.h"
@@ -32,7 +32,10 @@ namespace {
 using DSP::Vesk::VeskElement;
 using Bytes = std::vector<uint8_t>;
 
-std::shared_ptr<const String> Text(const char* text) { return std::make_shared<const String>(text); }
+std::shared_ptr<const String> Text(const char* text)
+{
+    return std::make_shared<const String>(text);
+}
 
 // An element as the set configures it: version words, routing, and wavetables from
 // a folder of the test's own.
@@ -95,7 +98,10 @@ struct BlobWriter {
 
 class VeskElementStateTest : public ::testing::Test {
 protected:
-    VeskElementStateTest() { folder.Put("Good.wavetable", WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1})); }
+    VeskElementStateTest()
+    {
+        folder.Put("Good.wavetable", WavetableTest::FileBytes(Instrument::Wavetable::kMagic, 4, {0, 1, 0, -1}));
+    }
 
     // Everything the blob carries, away from its defaults.
     void Fill(Synth& s)
@@ -119,7 +125,7 @@ protected:
         s.routing->Disconnect(String("Master"), String("Gain"), 2);
     }
 
-    ScratchFolder folder{"vesk-state"};
+    ScratchFolder folder {"vesk-state"};
 };
 
 TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
@@ -129,7 +135,7 @@ TEST_F(VeskElementStateTest, BlobReadIntoAFreshElementWritesTheSameBytes)
     const Bytes blob = first.Blob();
     ASSERT_GE(blob.size(), 16u);
     EXPECT_EQ(Bytes(blob.begin(), blob.begin() + 16),
-              (Bytes{0xDE, 0xCF, 0x0D, 0xD0, 0xDA, 0x07, 0, 0, 0x6B, 0x01, 0, 0, 1, 0, 0, 0}));
+              (Bytes {0xDE, 0xCF, 0x0D, 0xD0, 0xDA, 0x07, 0, 0, 0x6B, 0x01, 0, 0, 1, 0, 0, 0}));
 
     Synth second(folder);
     second.Load(blob);
@@ -264,8 +270,8 @@ TEST_F(VeskElementStateTest, BlobEndingAfterTheMacroNames)
         uint32_t mode;
         bool referenceKept;
     };
-    for (const Case c : {Case{VeskElement::kLoadPreset, false}, Case{VeskElement::kLoadOwnState, false},
-                         Case{VeskElement::kLoadKeepReference, true}}) {
+    for (const Case c : {Case {VeskElement::kLoadPreset, false}, Case {VeskElement::kLoadOwnState, false},
+                         Case {VeskElement::kLoadKeepReference, true}}) {
         Synth s(folder);
         Fill(s);
         s.element->SetLoadMode(c.mode, true);
@@ -281,7 +287,8 @@ TEST_F(VeskElementStateTest, BlobEndingAfterTheMacroNames)
 
 TEST_F(VeskElementStateTest, StoredReferenceIsRestoredOnlyForTheElementsOwnState)
 {
-    const Bytes blob = BlobWriter().UpToMacroNames().Bool(false).Bool(true).Str("Bank").Str("Stored").Bool(false).Done();
+    const Bytes blob =
+        BlobWriter().UpToMacroNames().Bool(false).Bool(true).Str("Bank").Str("Stored").Bool(false).Done();
     struct Case {
         const char* what;
         bool callerLoads;
@@ -315,7 +322,7 @@ TEST_F(VeskElementStateTest, UIStateSectionFailures)
         Bytes section; // after the present flag
         const char* message;
     };
-    auto u32 = [](uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+    auto u32 = [](uint32_t v) { return Bytes {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
     auto join = [](std::initializer_list<Bytes> parts) {
         Bytes all;
         for (const Bytes& part : parts)
@@ -357,12 +364,16 @@ TEST_F(VeskElementStateTest, RepeatedUIStateKeyKeepsTheLaterBytes)
                            .Bool(false)
                            .Bool(true)
                            .U32(2)
-                           .U32(3).U32(1).Raw({1})
-                           .U32(3).U32(2).Raw({4, 5})
+                           .U32(3)
+                           .U32(1)
+                           .Raw({1})
+                           .U32(3)
+                           .U32(2)
+                           .Raw({4, 5})
                            .DefaultRouting()
                            .Done();
     ASSERT_TRUE(s.Read(blob));
-    EXPECT_EQ(s.element->GetUIStateStore(), (VeskElement::UIStateStore{{3, {4, 5}}}));
+    EXPECT_EQ(s.element->GetUIStateStore(), (VeskElement::UIStateStore {{3, {4, 5}}}));
 }
 
 TEST_F(VeskElementStateTest, FailedPoolStopsTheRead)
@@ -374,8 +385,8 @@ TEST_F(VeskElementStateTest, FailedPoolStopsTheRead)
     // Pool 1's loop end is cut short.
     blob.Str("/second.wav").Bool(false).U64(7).U32(0);
     int settingsSignals = 0;
-    boost::signals2::scoped_connection c =
-        s.element->GetTimeStretchSettingsChangedSignal().connect([&] { ++settingsSignals; });
+    boost::signals2::scoped_connection c = s.element->GetTimeStretchSettingsChangedSignal().connect(
+        [&] { ++settingsSignals; });
     EXPECT_FALSE(s.Read(blob.Done()));
     EXPECT_EQ(settingsSignals, 0);
     EXPECT_EQ(*s.element->GetPoolFilePath(0), String("/first.wav"));

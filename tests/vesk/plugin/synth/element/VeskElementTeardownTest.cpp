@@ -1,16 +1,16 @@
 #include "vesk/synth/element/VeskElement.h"
 
+#include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/plugin/synth/voices/VoiceEngineTestSupport.h"
-#include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/meter/MeterSubscriberSentry.h"
 #include "vesk/meter/ModResult.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "dsp/element/DSPSet.h"
@@ -69,7 +69,8 @@ protected:
         auto clip = SampleTest::MakeClip(folder, {VoiceEngineTest::Sine(441.0, 44100, 1.0)},
                                          uint32_t(VoiceEngineTest::kRate), "p0.wav");
         auto sample = std::make_shared<DSP::Vesk::Sample>();
-        ASSERT_TRUE(clip && sample->Build(1, clip, nullptr, VoiceEngineTest::kRate, VoiceEngineTest::kRate, 4.0, nullptr));
+        ASSERT_TRUE(clip &&
+                    sample->Build(1, clip, nullptr, VoiceEngineTest::kRate, VoiceEngineTest::kRate, 4.0, nullptr));
         DSP::Vesk::SynthData::PoolRecord& pool = element->GetSynthData()->pools[0];
         pool.sample = sample;
         pool.clip = clip;
@@ -124,8 +125,7 @@ TEST_F(VeskElementTeardownTest, MeterHoldersAnswerForTheElement)
     EXPECT_EQ(std::any_cast<VeskElement*>(holder->GetElement()), element);
     EXPECT_EQ(holder->GetSampleRate(), VoiceEngineTest::kRate);
     EXPECT_EQ(holder->GetName(), String("LFO2_Depth"));
-    EXPECT_EQ(delegate->GetManager().GetCount(),
-              std::min<uint32_t>(512000u / sizeof(MeterResults::ModResult), 4096u));
+    EXPECT_EQ(delegate->GetManager().GetCount(), std::min<uint32_t>(512000u / sizeof(MeterResults::ModResult), 4096u));
 }
 
 TEST_F(VeskElementTeardownTest, ADelegateKeptByTheEditorOutlivesTheElement)

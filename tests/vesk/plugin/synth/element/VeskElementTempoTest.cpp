@@ -22,8 +22,11 @@ TEST(VeskElementTempoTest, SyncedRatesFollowTheTempo)
         float index;
         float hz;
     };
-    const Case cases[] = {{120.0, 31.0f, 2.0f}, {120.0, 37.0f, 0.5f}, {90.0, 43.0f, 0.09375f},
-                          {90.0, 43.9f, 0.09375f}, {140.0, 18.0f, 56.0f}};
+    const Case cases[] = {{120.0, 31.0f, 2.0f},
+                          {120.0, 37.0f, 0.5f},
+                          {90.0, 43.0f, 0.09375f},
+                          {90.0, 43.9f, 0.09375f},
+                          {140.0, 18.0f, 56.0f}};
     for (const Case& c : cases) {
         Element e;
         e.Set("LFO2_Sync", true);
@@ -87,7 +90,7 @@ TEST(VeskElementTempoTest, NoteLengthsAndTheirInverse)
     EXPECT_FLOAT_EQ(GetSyncNoteLength(47), 48.0f);
     EXPECT_FLOAT_EQ(GetSyncNoteLength(14), 1.0f);
     EXPECT_FLOAT_EQ(GetSyncNoteLength(48), 1.0f);
-    const std::pair<float, uint32_t> lengths[] = {{1.0f, 31}, {0.9f, 29}, {100.0f, 47}, {0.01f, 15},
+    const std::pair<float, uint32_t> lengths[] = {{1.0f, 31}, {0.9f, 29},  {100.0f, 47}, {0.01f, 15},
                                                   {0.7f, 30}, {25.0f, 44}, {0.03f, 15}};
     for (const auto& [beats, index] : lengths)
         EXPECT_EQ(SyncIndexForLength(beats), index) << beats;
@@ -107,10 +110,10 @@ TEST(VeskElementTempoTest, LogRangeMapping)
     };
     const Case cases[] = {
         {0.001f, 50.0f, 1.0f, 0.0f, 1.0f},
-        {0.001f, 50.0f, 1.0f, 1.0f, 50.0f},      // clamped at the top
-        {0.001f, 50.0f, 1.0f, -1.0f, 0.001f},    // and at the bottom
+        {0.001f, 50.0f, 1.0f, 1.0f, 50.0f},   // clamped at the top
+        {0.001f, 50.0f, 1.0f, -1.0f, 0.001f}, // and at the bottom
         {30.0f, 20000.0f, 800.0f, 0.0f, 800.0f},
-        {1.0f, 100.0f, 10.0f, 0.5f, 100.0f},     // 10 x 100^0.5
+        {1.0f, 100.0f, 10.0f, 0.5f, 100.0f}, // 10 x 100^0.5
         {1.0f, 100.0f, 10.0f, -0.25f, 3.1622777f},
         // A range from 0 is shifted by a tenth of its span: finite, and 0 still maps to the base.
         {0.0f, 2500.0f, 0.0f, 0.0f, 0.0f},

@@ -33,7 +33,7 @@ ModuleInput::ConnectionMessage Message(const ModBufferList& channels, const ModB
 
 // A destination module with one eight-channel "Cutoff" input and one global "Gain".
 struct Target {
-    BasicModule module{"Filter"};
+    BasicModule module {"Filter"};
     std::vector<ModBufferHandle> voices = std::vector<ModBufferHandle>(8);
     ModBufferHandle global;
 
@@ -43,7 +43,8 @@ struct Target {
         for (size_t c = 0; c < voices.size(); ++c)
             setters.push_back([this, c](const ModBufferHandle& b) { voices[c] = b; });
         module.AddInput("Cutoff", setters, 8, kChunk);
-        module.AddInput("Gain", [this](const ModBufferHandle& b) { global = b; }, kChunk);
+        module.AddInput(
+            "Gain", [this](const ModBufferHandle& b) { global = b; }, kChunk);
     }
 };
 
@@ -60,7 +61,7 @@ TEST(BasicModule, InputsHandTheirBuffersOverAndStartUnwritten)
     EXPECT_FALSE(t.module.GetInputBuffer("Nope", 0));
     EXPECT_EQ(t.module.GetSlotLabel("Nope", 0), String());
     EXPECT_EQ(t.module.GetSlotOperation("Nope", 0), 0);
-    EXPECT_EQ(t.module.GetOutputRange("Nope"), (std::pair{-1.0f, 1.0f}));
+    EXPECT_EQ(t.module.GetOutputRange("Nope"), (std::pair {-1.0f, 1.0f}));
     EXPECT_FALSE(t.module.GetOutputMonitor("Nope"));
     EXPECT_TRUE(t.module.GetOutputChannels("Nope").empty());
     const auto inputs = t.module.GetInputs();
@@ -92,13 +93,10 @@ TEST(BasicModule, SlotsCombineWithTheCodeOfTheSlotBefore)
     };
     // Sources 2, 3, 5 on slots 0, 1, 2 with amounts 1, 0.5, 2.
     const Case cases[] = {
-        {{0, 1}, {0, 0, 0}, 2.0f + 1.5f},
-        {{0, 1}, {1, 0, 0}, 2.0f * 1.5f},
-        {{0, 1}, {2, 0, 0}, 2.0f},
-        {{0, 1}, {3, 0, 0}, 1.5f},
+        {{0, 1}, {0, 0, 0}, 2.0f + 1.5f},  {{0, 1}, {1, 0, 0}, 2.0f * 1.5f},
+        {{0, 1}, {2, 0, 0}, 2.0f},         {{0, 1}, {3, 0, 0}, 1.5f},
         {{0, 2}, {1, 0, 0}, 2.0f + 10.0f}, // slot 1's code (add), not slot 0's
-        {{0, 2}, {0, 1, 0}, 2.0f * 10.0f},
-        {{0, 1, 2}, {1, 3, 0}, std::min(2.0f * 1.5f, 10.0f)},
+        {{0, 2}, {0, 1, 0}, 2.0f * 10.0f}, {{0, 1, 2}, {1, 3, 0}, std::min(2.0f * 1.5f, 10.0f)},
         {{0, 1}, {7, 0, 0}, 2.0f}, // an unknown code leaves the channel
     };
     const float sources[] = {2.0f, 3.0f, 5.0f};
@@ -126,8 +124,8 @@ TEST(BasicModule, TheRangeFollowsTheSignOfTheAmountOnly)
         float amount;
         float min, max;
     };
-    const Case cases[] = {{1.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f},
-                          {0.0f, 0.0f, 1.0f}};
+    const Case cases[] = {
+        {1.0f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     for (const Case& c : cases) {
         Target t;
         const ModuleInput* input = t.module.FindInput("Cutoff");
@@ -169,7 +167,7 @@ TEST(BasicModule, OneGlobalSourceFeedsEveryVoiceAndTheGateSkipsInactiveOnes)
         EXPECT_EQ(t.voices[c]->valid, c != 3) << c;
         EXPECT_EQ(t.voices[c]->values[5], c != 3 ? 0.25f : 0.0f) << c;
     }
-    EXPECT_EQ(consumed, (std::vector<uint32_t>{0, 1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(consumed, (std::vector<uint32_t> {0, 1, 2, 4, 5, 6, 7}));
 }
 
 TEST(BasicModule, PerVoiceSourcesPairVoiceByVoiceAndUnwrittenOnesAreSkipped)
@@ -302,7 +300,7 @@ TEST(BasicModule, OutputMonitorsCopyTheCurrentChannelOnlyWithAProcessFunction)
     lfo.AddOutput("Single", Constant(9.0f), 2, 0.0f, 1.0f);
     EXPECT_EQ(lfo.GetOutputType("Output"), 1);
     EXPECT_EQ(lfo.GetOutputType("Single"), 2);
-    EXPECT_EQ(lfo.GetOutputRange("Single"), (std::pair{0.0f, 1.0f}));
+    EXPECT_EQ(lfo.GetOutputRange("Single"), (std::pair {0.0f, 1.0f}));
     const ModBufferHandle monitor = lfo.GetOutputMonitor("Output");
     ASSERT_TRUE(monitor);
     EXPECT_FALSE(monitor->valid);

@@ -28,11 +28,16 @@ TEST(ModRoutingControllerTest, KeysReachTheSlotParametersOnly)
         bool resolves;
     };
     const Case cases[] = {
-        {"Master_Gain_Target0_ModSource", true}, {"Pool1_Gain_Target2_ModType", true},
-        {"LFO4_Attack_Target1_ModSource", true}, {"Master_Gain_Target3_ModSource", false},
-        {"Master_Gain_ModSource", false},        {"Pool0_Gain_Target0_Amount", false},
-        {"Master_Gain_Target0_ModSource_X", false}, {"Master_Volume_Target0_ModSource", false},
-        {"Master_Gain_TargetX_ModSource", false}, {"Master_Gain__ModSource", false},
+        {"Master_Gain_Target0_ModSource", true},
+        {"Pool1_Gain_Target2_ModType", true},
+        {"LFO4_Attack_Target1_ModSource", true},
+        {"Master_Gain_Target3_ModSource", false},
+        {"Master_Gain_ModSource", false},
+        {"Pool0_Gain_Target0_Amount", false},
+        {"Master_Gain_Target0_ModSource_X", false},
+        {"Master_Volume_Target0_ModSource", false},
+        {"Master_Gain_TargetX_ModSource", false},
+        {"Master_Gain__ModSource", false},
         {"", false},
     };
     for (const Case& c : cases)
@@ -55,7 +60,7 @@ TEST(ModRoutingControllerTest, AFreshSetHasOnlyTheDefaultRoute)
             EXPECT_EQ(slots[s].type->GetValue(), isDefault ? 1u : 0u) << key.CStr() << " " << s;
         }
     }
-    EXPECT_EQ(rig.Records(), (std::vector<std::string>{"ENV4:Output>Master:Gain@2"}));
+    EXPECT_EQ(rig.Records(), (std::vector<std::string> {"ENV4:Output>Master:Gain@2"}));
     // Source parameters reach one past the last source, types one past the last type.
     const auto& slot = rig.routing.GetTargets().at(String("Filter_Cutoff"))[0];
     EXPECT_EQ(slot.source->GetRange().last, 23u);
@@ -73,9 +78,9 @@ TEST(ModRoutingControllerTest, SlotTypesFollowTheSourceKind)
         const char* name;
     };
     const Case cases[] = {
-        {"LFO2", 3, 2, "LFO 3"},          {"ENV0", 6, 1, "Envelope 1"},    {"Macro8", 18, 3, "Macro 8"},
-        {"Velocity", 19, 4, "Velocity"},  {"KeyTracking", 20, 5, "Key Tracking"},
-        {"Aftertouch", 21, 6, "After Touch"}, {"ModWheel", 22, 7, "Mod Wheel"},
+        {"LFO2", 3, 2, "LFO 3"},          {"ENV0", 6, 1, "Envelope 1"},           {"Macro8", 18, 3, "Macro 8"},
+        {"Velocity", 19, 4, "Velocity"},  {"KeyTracking", 20, 5, "Key Tracking"}, {"Aftertouch", 21, 6, "After Touch"},
+        {"ModWheel", 22, 7, "Mod Wheel"},
     };
     for (const Case& c : cases) {
         rig.routing.Connect(c.source, "Output", "Filter", "Cutoff", 1);
@@ -84,7 +89,7 @@ TEST(ModRoutingControllerTest, SlotTypesFollowTheSourceKind)
         EXPECT_EQ(*rig.routing.GetSlotSourceName("Filter", "Cutoff", 1), String(c.name));
     }
     // Each connect replaced the slot's routing.
-    EXPECT_EQ(rig.Records(), (std::vector<std::string>{"ModWheel:Output>Filter:Cutoff@1"}));
+    EXPECT_EQ(rig.Records(), (std::vector<std::string> {"ModWheel:Output>Filter:Cutoff@1"}));
     // A source the router does not know leaves type 0.
     rig.routing.Connect("Nowhere", "Output", "Filter", "Cutoff", 0);
     EXPECT_EQ(rig.Type("Filter", "Cutoff", 0), 0u);
@@ -98,8 +103,8 @@ TEST(ModRoutingControllerTest, CombineRulesInOrder)
         int32_t code;
     };
     const Case cases[] = {
-        {1, 5, 0},   {6, 2, 1},   {3, 10, 1},  {7, 8, 2},   {20, 1, 0},  {6, 20, 0},  {19, 20, 0},
-        {19, 1, 1},  {2, 21, 1},  {22, 0, 1},  {11, 6, 1},  {18, 18, 1}, {0, 0, 0},   {0, 1, 0},
+        {1, 5, 0},  {6, 2, 1},  {3, 10, 1}, {7, 8, 2},  {20, 1, 0},  {6, 20, 0}, {19, 20, 0},
+        {19, 1, 1}, {2, 21, 1}, {22, 0, 1}, {11, 6, 1}, {18, 18, 1}, {0, 0, 0},  {0, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModRoutingController::ChooseCombineOperation(c.c, c.d), c.code) << c.c << "," << c.d;
@@ -152,7 +157,7 @@ TEST(ModRoutingControllerTest, DisconnectionsClearTheirSlots)
     EXPECT_FALSE(r.IsTargetSlotUsed("Filter", "Cutoff", 2));
     EXPECT_EQ(rig.Type("Filter", "Cutoff", 2), 0u);
     EXPECT_TRUE(r.ListTargetsOfSource("LFO0").empty());
-    EXPECT_EQ(rig.Records(), (std::vector<std::string>{"ENV0:Output>Pool0:Gain@1"}));
+    EXPECT_EQ(rig.Records(), (std::vector<std::string> {"ENV0:Output>Pool0:Gain@1"}));
 
     r.Disconnect("Pool0", "Gain", 1);
     EXPECT_TRUE(rig.Records().empty());
@@ -220,7 +225,8 @@ TEST(ModRoutingControllerTest, ReadingOutsideBlocks)
         bool ok;
         std::vector<std::string> records;
     };
-    std::vector<uint8_t> truncated = Block({{"LFO0", "Output", "Pool0", "Gain", 0}, {"LFO1", "Output", "Pool1", "Gain", 0}});
+    std::vector<uint8_t> truncated = Block(
+        {{"LFO0", "Output", "Pool0", "Gain", 0}, {"LFO1", "Output", "Pool1", "Gain", 0}});
     truncated.erase(truncated.end() - 10, truncated.end());
     std::vector<uint8_t> hugeString = Block({{"LFO0", "Output", "Pool0", "Gain", 0}}, false);
     for (uint8_t b : {0xEF, 0xEE, 0xEE, 0x7E})
@@ -228,27 +234,33 @@ TEST(ModRoutingControllerTest, ReadingOutsideBlocks)
     const Case cases[] = {
         {"empty stream", {}, false, {"ENV4:Output>Master:Gain@2"}},
         {"slots outside 0-2 are skipped",
-         Block({{"LFO0", "Output", "Pool0", "Gain", 3}, {"LFO0", "Output", "Pool0", "Gain", -1},
+         Block({{"LFO0", "Output", "Pool0", "Gain", 3},
+                {"LFO0", "Output", "Pool0", "Gain", -1},
                 {"LFO1", "Output", "Pool0", "Pan", 2}}),
          true,
          {"LFO1:Output>Pool0:Pan@2"}},
-        {"no end marker: read to the end", Block({{"LFO0", "Output", "Pool0", "Gain", 0}}, false), true,
+        {"no end marker: read to the end",
+         Block({{"LFO0", "Output", "Pool0", "Gain", 0}}, false),
+         true,
          {"LFO0:Output>Pool0:Gain@0"}},
         {"cut inside a record keeps the records before", truncated, false, {"LFO0:Output>Pool0:Gain@0"}},
         {"a length past the bytes left", hugeString, false, {"LFO0:Output>Pool0:Gain@0"}},
         {"unknown modules and inputs change nothing",
-         Block({{"LFO9", "Output", "Pool0", "Gain", 0}, {"LFO0", "Output", "Pool0", "Volume", 0},
-                {"LFO0", "Output", "Pool7", "Gain", 0}, {"LFO0", "Out", "Pool0", "Gain", 1},
+         Block({{"LFO9", "Output", "Pool0", "Gain", 0},
+                {"LFO0", "Output", "Pool0", "Volume", 0},
+                {"LFO0", "Output", "Pool7", "Gain", 0},
+                {"LFO0", "Out", "Pool0", "Gain", 1},
                 {"Pool0", "Output", "Pool1", "Gain", 0}}),
          true,
          {}},
         {"a slot named twice keeps the later routing",
-         Block({{"LFO0", "Output", "Pool0", "Gain", 0}, {"ENV0", "Output", "Pool0", "Gain", 0}}), true,
+         Block({{"LFO0", "Output", "Pool0", "Gain", 0}, {"ENV0", "Output", "Pool0", "Gain", 0}}),
+         true,
          {"ENV0:Output>Pool0:Gain@0"}},
     };
     for (const Case& c : cases) {
         Rig rig;
-        Util::ByteStream stream{std::vector<uint8_t>(c.bytes)};
+        Util::ByteStream stream {std::vector<uint8_t>(c.bytes)};
         EXPECT_EQ(rig.routing.ReadRouting(stream), c.ok) << c.what;
         EXPECT_EQ(rig.Records(), c.records) << c.what;
         // The slot parameters agree with what the router holds.
@@ -273,14 +285,14 @@ TEST(ModRoutingControllerTest, PoolBlocksReplaceOnePoolsRoutings)
     written.SetPosition(0);
     Rig other(false);
     ASSERT_TRUE(other.routing.ReadPoolRouting(written, 1));
-    EXPECT_EQ(other.Records(), (std::vector<std::string>{"ENV0:Output>Pool1:Pan@1", "LFO0:Output>Pool1:Gain@0"}));
+    EXPECT_EQ(other.Records(), (std::vector<std::string> {"ENV0:Output>Pool1:Pan@1", "LFO0:Output>Pool1:Gain@0"}));
 
     // Pool 1's routings go; a record naming another pool is connected as stored.
-    Util::ByteStream paste(Block({{"Macro1", "Output", "Pool1", "FineTune", 2}, {"LFO3", "Output", "Pool3", "Gain", 1}}));
+    Util::ByteStream paste(
+        Block({{"Macro1", "Output", "Pool1", "FineTune", 2}, {"LFO3", "Output", "Pool3", "Gain", 1}}));
     ASSERT_TRUE(r.ReadPoolRouting(paste, 1));
-    EXPECT_EQ(rig.Records(),
-              (std::vector<std::string>{"ENV4:Output>Master:Gain@2", "LFO0:Output>Pool2:Gain@0",
-                                        "LFO3:Output>Pool3:Gain@1", "Macro1:Output>Pool1:FineTune@2"}));
+    EXPECT_EQ(rig.Records(), (std::vector<std::string> {"ENV4:Output>Master:Gain@2", "LFO0:Output>Pool2:Gain@0",
+                                                        "LFO3:Output>Pool3:Gain@1", "Macro1:Output>Pool1:FineTune@2"}));
     EXPECT_EQ(rig.Source("Pool1", "Gain", 0), 0u);
     EXPECT_EQ(rig.Source("Pool1", "FineTune", 2), 11u);
     EXPECT_EQ(rig.Source("Pool3", "Gain", 1), 4u);
@@ -300,17 +312,17 @@ TEST(ModRoutingControllerTest, TheAudioSideFollowsReads)
     std::vector<String> live;
     for (const auto& module : *rig.live)
         live.push_back(module->GetName());
-    EXPECT_EQ(live, (std::vector<String>{String("LFO0"), String("Pool0")}));
+    EXPECT_EQ(live, (std::vector<String> {String("LFO0"), String("Pool0")}));
     // A failed read still hands over what it connected.
     std::vector<uint8_t> bytes = Block({{"ENV1", "Output", "Master", "Pan", 0}}, false);
     bytes.push_back(1);
-    Util::ByteStream failing{std::move(bytes)};
+    Util::ByteStream failing {std::move(bytes)};
     EXPECT_FALSE(rig.routing.ReadRouting(failing));
     rig.Chunk();
     live.clear();
     for (const auto& module : *rig.live)
         live.push_back(module->GetName());
-    EXPECT_EQ(live, (std::vector<String>{String("ENV1"), String("Master")}));
+    EXPECT_EQ(live, (std::vector<String> {String("ENV1"), String("Master")}));
 }
 
 } // namespace

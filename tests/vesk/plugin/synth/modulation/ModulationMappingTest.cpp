@@ -24,7 +24,8 @@ TEST(ModulationMappingTest, MapsModulationOntoTheTargetRange)
     const Case cases[] = {
         {"cubic, none", [](float* x, uint32_t n) { Map::Cubic(x, n, 1000.0f, 1.0f, 10000.0f); }, 0.0f, 1000.0f, 0.1f},
         {"cubic, full", [](float* x, uint32_t n) { Map::Cubic(x, n, 1000.0f, 1.0f, 10000.0f); }, 1.0f, 10000.0f, 0.0f},
-        {"cubic, full down", [](float* x, uint32_t n) { Map::Cubic(x, n, 1000.0f, 1.0f, 10000.0f); }, -1.0f, 1.0f, 0.0f},
+        {"cubic, full down", [](float* x, uint32_t n) { Map::Cubic(x, n, 1000.0f, 1.0f, 10000.0f); }, -1.0f, 1.0f,
+         0.0f},
         {"linear, half", [](float* x, uint32_t n) { Map::Linear(x, n, 0.0f, -100.0f, 100.0f); }, 0.25f, 50.0f, 1e-5f},
         {"linear, clamped", [](float* x, uint32_t n) { Map::Linear(x, n, 50.0f, 0.0f, 100.0f); }, 1.0f, 100.0f, 0.0f},
         {"linear, reversed range", [](float* x, uint32_t n) { Map::Linear(x, n, 3.0f, 5.0f, 1.0f); }, 1.0f, 3.0f, 0.0f},

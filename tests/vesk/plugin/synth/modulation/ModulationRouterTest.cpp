@@ -17,11 +17,16 @@ constexpr uint32_t kChunk = 32;
 // The element's side of a router: the pipe, its lock, the live list and the audio
 // thread's chunk (commands, then every module of the live list).
 struct Graph {
-    Atomic::CriticalSection processing{"Test Processing"};
-    Atomic::CommandPipe pipe{"ModulationRouter Command Pipe", nullptr, Atomic::CommandPipe::kDefaultCapacity, {},
-                             &processing, nullptr, nullptr};
+    Atomic::CriticalSection processing {"Test Processing"};
+    Atomic::CommandPipe pipe {"ModulationRouter Command Pipe",
+                              nullptr,
+                              Atomic::CommandPipe::kDefaultCapacity,
+                              {},
+                              &processing,
+                              nullptr,
+                              nullptr};
     std::shared_ptr<ModuleList> live = std::make_shared<ModuleList>();
-    ModulationRouter router{pipe, live};
+    ModulationRouter router {pipe, live};
     std::map<String, std::shared_ptr<BasicModule>> modules;
 
     // A source module writing its chunk count into "Output", with inputs "Rate",
@@ -31,8 +36,8 @@ struct Graph {
         auto module = std::make_shared<BasicModule>(name);
         auto output = std::make_shared<ModBuffer>(kChunk);
         module->AddOutput("Output", output, 1, -1.0f, 1.0f);
-        module->AddInput("Rate", BasicModule::Setter{}, kChunk);
-        module->AddInput("Attack", BasicModule::Setter{}, kChunk);
+        module->AddInput("Rate", BasicModule::Setter {}, kChunk);
+        module->AddInput("Attack", BasicModule::Setter {}, kChunk);
         auto count = std::make_shared<float>(0.0f);
         module->SetProcessFunction([output, count](uint32_t) {
             *count += 1.0f;
@@ -84,7 +89,7 @@ TEST(ModulationRouter, AFeedbackConnectionRunsThroughItsOwnDelayVertex)
     g.Add("LFO1");
     g.router.Connect("ENV1", "Output", "LFO1", "Rate", 0);
     g.router.Connect("LFO1", "Output", "ENV1", "Attack", 1);
-    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>>{{"LFO1:delay", 0}, {"ENV1", 1}, {"LFO1", 2}}));
+    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>> {{"LFO1:delay", 0}, {"ENV1", 1}, {"LFO1", 2}}));
     const auto order = g.router.GetOrder();
     EXPECT_EQ(order[0]->kind, ModulationRouter::kDelayVertex);
     EXPECT_EQ(order[0]->name, String("LFO1"));
@@ -92,7 +97,7 @@ TEST(ModulationRouter, AFeedbackConnectionRunsThroughItsOwnDelayVertex)
 
     g.router.Commit();
     g.Chunk();
-    EXPECT_EQ(g.LiveNames(), (Names{"LFO1:delay", "ENV1", "LFO1"}));
+    EXPECT_EQ(g.LiveNames(), (Names {"LFO1:delay", "ENV1", "LFO1"}));
     // ENV1 runs before LFO1 and so reads what LFO1 wrote a chunk earlier.
     EXPECT_EQ(g.Input("ENV1", "Attack"), -1.0f);
     EXPECT_EQ(g.Input("LFO1", "Rate"), 1.0f);
@@ -100,17 +105,17 @@ TEST(ModulationRouter, AFeedbackConnectionRunsThroughItsOwnDelayVertex)
     EXPECT_EQ(g.Input("ENV1", "Attack"), 1.0f);
     EXPECT_EQ(g.Input("LFO1", "Rate"), 2.0f);
 
-    EXPECT_EQ(g.router.GetSources("ENV1"), (Names{"LFO1"}));
+    EXPECT_EQ(g.router.GetSources("ENV1"), (Names {"LFO1"}));
     const auto records = g.router.GetConnections("LFO1", "ENV1");
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0], (ModulationRouter::Connection{"Attack", 1, "Output"}));
+    EXPECT_EQ(records[0], (ModulationRouter::Connection {"Attack", 1, "Output"}));
 
     // The slot's label leads back to the delay vertex.
     g.router.DisconnectInput("ENV1", "Attack", 1);
-    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>>{{"ENV1", 1}, {"LFO1", 2}}));
+    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>> {{"ENV1", 1}, {"LFO1", 2}}));
     EXPECT_EQ(g.router.GetVertices().size(), 2u);
     g.Chunk();
-    EXPECT_EQ(g.LiveNames(), (Names{"ENV1", "LFO1"}));
+    EXPECT_EQ(g.LiveNames(), (Names {"ENV1", "LFO1"}));
     EXPECT_EQ(g.Input("ENV1", "Attack"), -1.0f);
 }
 
@@ -124,8 +129,8 @@ TEST(ModulationRouter, QueriesNameSourcesOnceAndDestinationsInGraphOrder)
     g.router.Connect("LFO2", "Output", "Master", "Attack", 0);
     g.router.Connect("ENV0", "Output", "Master", "Attack", 1);
     g.router.Connect("LFO2", "Output", "ENV0", "Rate", 2);
-    EXPECT_EQ(g.router.GetSources("Master"), (Names{"ENV0", "LFO2"}));
-    EXPECT_EQ(g.router.GetDestinations("LFO2"), (Names{"Master", "ENV0"}));
+    EXPECT_EQ(g.router.GetSources("Master"), (Names {"ENV0", "LFO2"}));
+    EXPECT_EQ(g.router.GetDestinations("LFO2"), (Names {"Master", "ENV0"}));
     EXPECT_EQ(g.router.GetConnections("LFO2", "Master").size(), 2u);
     EXPECT_TRUE(g.router.GetConnections("LFO2", "Nope").empty());
     EXPECT_EQ(g.router.GetOutputType("LFO2", "Output"), 1);
@@ -238,7 +243,7 @@ TEST(ModulationRouter, SavedConnectionsNameTheSourceAndReloadWithANewDelay)
     g.router.DisconnectAll();
     for (const Record& r : records)
         g.router.Connect(r.source, r.output, r.destination, r.input, r.slot);
-    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>>{{"LFO1:delay", 0}, {"ENV1", 1}, {"LFO1", 2}}));
+    EXPECT_EQ(g.Order(), (std::vector<std::pair<String, int32_t>> {{"LFO1:delay", 0}, {"ENV1", 1}, {"LFO1", 2}}));
 }
 
 TEST(ModulationRouter, ADelayedConnectionBesideADirectEdgeCanStillBeRemoved)
@@ -251,7 +256,7 @@ TEST(ModulationRouter, ADelayedConnectionBesideADirectEdgeCanStillBeRemoved)
     g.router.Disconnect("B", "Output", "A", "Rate", 0);
     g.router.Connect("A", "Output", "B", "Attack", 0); // direct now
     g.router.Disconnect("A", "Output", "B", "Rate", 0);
-    EXPECT_EQ(g.router.GetConnections("A", "B"), (std::vector<ModulationRouter::Connection>{{"Attack", 0, "Output"}}));
+    EXPECT_EQ(g.router.GetConnections("A", "B"), (std::vector<ModulationRouter::Connection> {{"Attack", 0, "Output"}}));
     EXPECT_EQ(g.router.GetVertices().size(), 2u);
 }
 

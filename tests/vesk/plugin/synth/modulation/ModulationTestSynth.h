@@ -21,11 +21,16 @@ inline constexpr uint32_t kChunk = 32;
 inline constexpr uint32_t kVoices = 8;
 
 struct Synth {
-    Atomic::CriticalSection processing{"Test Processing"};
-    Atomic::CommandPipe pipe{"ModulationRouter Command Pipe", nullptr, Atomic::CommandPipe::kDefaultCapacity, {},
-                             &processing, nullptr, nullptr};
+    Atomic::CriticalSection processing {"Test Processing"};
+    Atomic::CommandPipe pipe {"ModulationRouter Command Pipe",
+                              nullptr,
+                              Atomic::CommandPipe::kDefaultCapacity,
+                              {},
+                              &processing,
+                              nullptr,
+                              nullptr};
     std::shared_ptr<ModuleList> live = std::make_shared<ModuleList>();
-    ModulationRouter router{pipe, live};
+    ModulationRouter router {pipe, live};
     std::vector<std::unique_ptr<ModulationSources>> banks;
     std::vector<float> filterSum = std::vector<float>(kVoices, 0.0f);
     float masterGain = 0.0f;
@@ -47,10 +52,9 @@ struct Synth {
         });
         router.AddModule(filter);
         auto master = std::make_shared<BasicModule>("Master");
-        master->AddInput("Gain", BasicModule::Setter{}, kChunk);
-        master->SetInputConsumer("Gain", [this](float, float, const ModBufferHandle& b, uint32_t) {
-            masterGain = b->values[0];
-        });
+        master->AddInput("Gain", BasicModule::Setter {}, kChunk);
+        master->SetInputConsumer(
+            "Gain", [this](float, float, const ModBufferHandle& b, uint32_t) { masterGain = b->values[0]; });
         router.AddModule(master);
     }
 

@@ -18,8 +18,8 @@ using ModulationTest::Synth;
 TEST(ModulationThread, EditsFromAnotherThreadWhileChunksRun)
 {
     Synth synth;
-    std::atomic<bool> stop{false};
-    std::atomic<uint32_t> chunks{0};
+    std::atomic<bool> stop {false};
+    std::atomic<uint32_t> chunks {0};
     std::thread audio([&] {
         for (uint32_t chunk = 0; !stop.load(); ++chunk) {
             synth.Chunk(chunk);

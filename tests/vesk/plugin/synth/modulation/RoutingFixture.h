@@ -22,9 +22,14 @@ using namespace DSP::Vesk;
 inline constexpr uint32_t kChunk = 32;
 
 struct Rig {
-    Atomic::CriticalSection processing{"Test Processing"};
-    Atomic::CommandPipe pipe{"ModulationRouter Command Pipe", nullptr, Atomic::CommandPipe::kDefaultCapacity, {},
-                             &processing, nullptr, nullptr};
+    Atomic::CriticalSection processing {"Test Processing"};
+    Atomic::CommandPipe pipe {"ModulationRouter Command Pipe",
+                              nullptr,
+                              Atomic::CommandPipe::kDefaultCapacity,
+                              {},
+                              &processing,
+                              nullptr,
+                              nullptr};
     std::shared_ptr<ModuleList> live = std::make_shared<ModuleList>();
     std::shared_ptr<ModulationRouter> router = std::make_shared<ModulationRouter>(pipe, live);
     ModRoutingController routing;
@@ -35,8 +40,8 @@ struct Rig {
         routing.SetRouter(router);
         const char* const lfoInputs[] = {"Shape", "Rate", "Depth", "Phase", "Attack"};
         const char* const envInputs[] = {"Attack", "Decay", "Sustain", "Release"};
-        const char* const poolInputs[] = {"Gain",       "Pan",       "DistortionSend", "ChorusSend",
-                                          "DelaySend",  "ReverbSend", "CoarseTune",    "FineTune"};
+        const char* const poolInputs[] = {"Gain",      "Pan",        "DistortionSend", "ChorusSend",
+                                          "DelaySend", "ReverbSend", "CoarseTune",     "FineTune"};
         for (uint32_t n = 0; n < 5; ++n)
             Add(String("LFO%1").ArgUInt(n), 1, lfoInputs, 1 + n);
         Add("Filter", -1, {"Cutoff", "Resonance"}, 0);
@@ -60,14 +65,13 @@ struct Rig {
     {
         Add(name, sourceType, std::vector<const char*>(inputs), source);
     }
-    template <typename Inputs>
-    void Add(const String& name, int32_t sourceType, const Inputs& inputs, uint32_t source)
+    template <typename Inputs> void Add(const String& name, int32_t sourceType, const Inputs& inputs, uint32_t source)
     {
         auto module = std::make_shared<BasicModule>(name);
         if (sourceType >= 0)
             module->AddOutput("Output", std::make_shared<ModBuffer>(kChunk), sourceType, -1.0f, 1.0f);
         for (const char* input : inputs)
-            module->AddInput(input, BasicModule::Setter{}, kChunk);
+            module->AddInput(input, BasicModule::Setter {}, kChunk);
         modules.push_back(module);
         routing.RegisterModule(module, source);
     }

@@ -39,8 +39,8 @@ TEST(RootNoteDetector, NamesSteadyTones)
         double frequency;
         const char* name;
     };
-    for (Case c : {Case{440.0, "A4"}, Case{261.6, "C4"}, Case{277.2, "C#/Db4"}, Case{110.0, "A2"},
-                   Case{880.0, "A5"}, Case{1000.0, "B5"}, Case{55.0, "A1"}}) {
+    for (Case c : {Case {440.0, "A4"}, Case {261.6, "C4"}, Case {277.2, "C#/Db4"}, Case {110.0, "A2"},
+                   Case {880.0, "A5"}, Case {1000.0, "B5"}, Case {55.0, "A1"}}) {
         const double f = Tone(c.frequency);
         EXPECT_EQ(RootNoteDetector::NoteNameForFrequency(f), String(c.name)) << c.frequency << " -> " << f;
         EXPECT_NEAR(1200.0 * std::log2(f / c.frequency), 0.0, 20.0) << c.frequency;
@@ -78,9 +78,9 @@ TEST(RootNoteDetector, NoteNames)
         double frequency;
         const char* name;
     };
-    for (Case c : {Case{440.0, "A4"}, Case{261.6, "C4"}, Case{277.2, "C#/Db4"}, Case{8000.0, "B8"},
-                   Case{8500.0, ""}, Case{10.0, ""}, Case{25000.0, ""}, Case{16.3516, "C0"}, Case{15.0, "C0"},
-                   Case{std::nan(""), ""}})
+    for (Case c :
+         {Case {440.0, "A4"}, Case {261.6, "C4"}, Case {277.2, "C#/Db4"}, Case {8000.0, "B8"}, Case {8500.0, ""},
+          Case {10.0, ""}, Case {25000.0, ""}, Case {16.3516, "C0"}, Case {15.0, "C0"}, Case {std::nan(""), ""}})
         EXPECT_EQ(RootNoteDetector::NoteNameForFrequency(c.frequency), String(c.name)) << c.frequency;
     // 440 Hz is bin 4649 of the histogram.
     EXPECT_EQ(std::lround(1200.0 * std::log2(440.0 / RootNoteDetector::kMidiNoteZero)) - 2251, 4649);

@@ -153,7 +153,7 @@ TEST_F(SampleReaderTest, EmptyLoopsAndLongCrossfades)
     struct Case {
         uint64_t start, end, expected;
     };
-    for (Case c : {Case{100, 199, 100}, Case{10, 20, 10}, Case{300, 320, 21}}) {
+    for (Case c : {Case {100, 199, 100}, Case {10, 20, 10}, Case {300, 320, 21}}) {
         t->SetLoopFrames(c.start, c.end);
         t->ComputeLoop();
         EXPECT_EQ(t->GetCrossfadeLength(), c.expected) << c.start;
@@ -168,8 +168,8 @@ TEST_F(SampleReaderTest, LoopCrossfadeMixesTheTwoSegmentsByTheTable)
         uint32_t mode;
         bool backwards;
     };
-    for (Case c : {Case{Sample::kForwards, false}, Case{Sample::kBackwards, true}, Case{Sample::kFwdsBkwds, false},
-                   Case{Sample::kBkwdsFwds, true}}) {
+    for (Case c : {Case {Sample::kForwards, false}, Case {Sample::kBackwards, true}, Case {Sample::kFwdsBkwds, false},
+                   Case {Sample::kBkwdsFwds, true}}) {
         SCOPED_TRACE(c.mode);
         auto s = Make(N);
         auto table = std::make_shared<XFadeTable>(W);

@@ -173,7 +173,7 @@ TEST_F(SampleBuild, SilenceStaysSilentAndFinite)
 TEST_F(SampleBuild, ACancelledBuildIsNotBuilt)
 {
     auto clip = SampleTest::MakeClip(folder, Sines(kRate, {440.0}));
-    std::atomic<bool> cancel{true};
+    std::atomic<bool> cancel {true};
     Sample s;
     EXPECT_FALSE(s.Build(0, clip, nullptr, 44100.0f, 44100.0f, 4.0, &cancel));
     EXPECT_FALSE(s.IsBuilt());

@@ -29,8 +29,8 @@ TEST(XFadeTableTest, AppliesWithinTheTableOnly)
         uint64_t offset;
         bool applied;
     };
-    for (const Case& c : {Case{4, 4, true}, Case{8, 0, true}, Case{5, 4, false}, Case{1, 8, false},
-                          Case{2, UINT64_MAX, false}, Case{0x100000000ull, 0, false}}) {
+    for (const Case& c : {Case {4, 4, true}, Case {8, 0, true}, Case {5, 4, false}, Case {1, 8, false},
+                          Case {2, UINT64_MAX, false}, Case {0x100000000ull, 0, false}}) {
         std::vector<float> in(8, 2.0f);
         std::vector<float> out(8, 2.0f);
         table.ApplyFadeIn(c.count, c.offset, in.data());

@@ -34,7 +34,7 @@ TEST(KeyBitsTest, CopiesWhileAnotherThreadPlays)
 {
     KeyBits keys;
     keys.Press(100);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread audio([&] {
         for (uint32_t i = 0; !stop.load(); ++i) {
             const uint8_t note = uint8_t(i % 100);

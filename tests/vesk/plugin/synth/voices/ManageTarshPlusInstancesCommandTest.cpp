@@ -19,11 +19,8 @@ TEST(ManageTarshPlusInstances, TheBudgetIsSharedAmongTheReadyPoolsAndLimitsTheVo
         uint32_t perPool;
         const char* limit;
     } cases[] = {
-        {10, {0, 1, 3}, 3, "limit 3"},
-        {4, {2}, 4, "limit 4"},
-        {10, {0, 1, 2, 3}, 2, "limit 2"},
-        {10, {1}, 10, "limit 10"},
-        {4, {}, 0, "unlimited"},
+        {10, {0, 1, 3}, 3, "limit 3"}, {4, {2}, 4, "limit 4"},  {10, {0, 1, 2, 3}, 2, "limit 2"},
+        {10, {1}, 10, "limit 10"},     {4, {}, 0, "unlimited"},
     };
     for (const auto& c : cases) {
         Synth synth;
@@ -86,20 +83,20 @@ TEST(ManageTarshPlusInstances, ABudgetChangeStopsTheVoicesFirstOnlyWhenAPoolIsRe
     synth.element->GetTimeStretchSettingsChangedSignal().connect([&] { ++signals; });
     synth.element->SetVennicRTInstances(6);
     synth.Run();
-    EXPECT_EQ(synth.voices.log, std::vector<std::string>{"unlimited"});
+    EXPECT_EQ(synth.voices.log, std::vector<std::string> {"unlimited"});
 
     synth.Ready(0);
     synth.Run();
     synth.voices.log.clear();
     synth.element->SetVennicRTInstances(4);
     synth.Run();
-    EXPECT_EQ(synth.voices.log, (std::vector<std::string>{"stop", "limit 4"}));
+    EXPECT_EQ(synth.voices.log, (std::vector<std::string> {"stop", "limit 4"}));
     EXPECT_EQ(synth.element->GetVennicRTInstances(), 4u);
 
     synth.voices.log.clear();
     synth.element->SetVennicRTOctaves(3);
     synth.Run();
-    EXPECT_EQ(synth.voices.log, std::vector<std::string>{"limit 4"}) << "octaves rebuild without stopping";
+    EXPECT_EQ(synth.voices.log, std::vector<std::string> {"limit 4"}) << "octaves rebuild without stopping";
     EXPECT_EQ(signals, 3);
 
     synth.voices.log.clear();
@@ -108,7 +105,7 @@ TEST(ManageTarshPlusInstances, ABudgetChangeStopsTheVoicesFirstOnlyWhenAPoolIsRe
     EXPECT_TRUE(synth.voices.log.empty()) << "an unchanged flag rebuilds nothing";
     synth.element->SetVennicRTReducedRate(false);
     synth.Run();
-    EXPECT_EQ(synth.voices.log, std::vector<std::string>{"limit 4"});
+    EXPECT_EQ(synth.voices.log, std::vector<std::string> {"limit 4"});
     EXPECT_EQ(signals, 3);
 }
 

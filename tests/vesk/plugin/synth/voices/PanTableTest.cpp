@@ -15,10 +15,10 @@ TEST(PanTableTest, GivesConstantPowerGainsAndClampsOutsidePans)
         float left;
         float right;
     };
-    for (const Case& c : {Case{-1.0f, 1.0f, 0.0f}, Case{0.0f, 0.70710678f, 0.70710678f}, Case{1.0f, 0.0f, 1.0f},
-                          Case{-3.0f, 1.0f, 0.0f}, Case{7.0f, 0.0f, 1.0f}, Case{NAN, 1.0f, 0.0f}}) {
-        std::array<float, 5> left{};
-        std::array<float, 5> right{};
+    for (const Case& c : {Case {-1.0f, 1.0f, 0.0f}, Case {0.0f, 0.70710678f, 0.70710678f}, Case {1.0f, 0.0f, 1.0f},
+                          Case {-3.0f, 1.0f, 0.0f}, Case {7.0f, 0.0f, 1.0f}, Case {NAN, 1.0f, 0.0f}}) {
+        std::array<float, 5> left {};
+        std::array<float, 5> right {};
         table.Lookup(4, &c.pan, left.data(), right.data());
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(left[i], c.left, 2e-3) << c.pan;

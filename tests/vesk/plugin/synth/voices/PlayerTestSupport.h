@@ -4,9 +4,9 @@
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/SamplerGen.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/timestretch/TarshResampler.h"
 
 #include <cmath>
@@ -33,7 +33,7 @@ inline Channels Sine(double hz, double seconds, uint32_t rate, size_t channels =
 struct Pool {
     DSP::Vesk::SynthData::PoolRecord record;
     DSP::Vesk::PanTable pan;
-    KvTarsh::Resampler resampler{1024, 16};
+    KvTarsh::Resampler resampler {1024, 16};
 
     Pool()
     {
@@ -111,6 +111,9 @@ inline double PeakHz(const std::vector<float>& x, size_t from, size_t n, double 
     return guess + (best + shift) * step;
 }
 
-inline double Cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
+inline double Cents(double hz, double reference)
+{
+    return 1200.0 * std::log2(hz / reference);
+}
 
 } // namespace PlayerTest

@@ -31,9 +31,9 @@ TEST(SamplerGenRealTime, RenderingNeitherAllocatesNorLocks)
 {
     FileTestSupport::ScratchFolder folder;
     const PoolSetup setups[] = {
-        {"forwards loop", 44100, 0, 0, true, false, 2},   {"bouncing loop", 44100, 0, 1, true, false, 2},
-        {"backwards one-shot", 48000, 0, 2, false, false, 1}, {"fixed", 44100, 2, 3, true, false, 2},
-        {"stretch at half rate", 48000, 1, 0, true, true, 2}, {"stretch at a quarter", 96000, 1, 0, false, true, 1},
+        {"forwards loop", 44100, 0, 0, true, false, 2},         {"bouncing loop", 44100, 0, 1, true, false, 2},
+        {"backwards one-shot", 48000, 0, 2, false, false, 1},   {"fixed", 44100, 2, 3, true, false, 2},
+        {"stretch at half rate", 48000, 1, 0, true, true, 2},   {"stretch at a quarter", 96000, 1, 0, false, true, 1},
         {"stretch at full rate", 44100, 1, 2, false, false, 2},
     };
     for (const PoolSetup& s : setups) {
@@ -42,9 +42,9 @@ TEST(SamplerGenRealTime, RenderingNeitherAllocatesNorLocks)
         auto sample = std::make_shared<Sample>();
         sample->SetPitchMode(s.pitchMode);
         sample->SetLoopEnabled(s.loop);
-        ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(folder, Sine(330.0, 0.5, uint32_t(s.rate), s.channels),
-                                                          uint32_t(s.rate)),
-                                  nullptr, s.rate, internal, 4.0, nullptr));
+        ASSERT_TRUE(sample->Build(
+            1, SampleTest::MakeClip(folder, Sine(330.0, 0.5, uint32_t(s.rate), s.channels), uint32_t(s.rate)), nullptr,
+            s.rate, internal, 4.0, nullptr));
         pool.record.sample = sample;
         pool.record.pitchMode = s.pitchMode;
         pool.record.playbackMode = s.playbackMode;

@@ -42,7 +42,8 @@ Channels Material(double seconds, uint32_t rate, size_t channels)
         const double t = double(i) / rate;
         seed = seed * 1664525u + 1013904223u;
         const float noise = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
-        const double tones = 0.2 * std::sin(2 * std::numbers::pi * 220.0 * t) + 0.1 * std::sin(2 * std::numbers::pi * 1375.0 * t);
+        const double tones = 0.2 * std::sin(2 * std::numbers::pi * 220.0 * t) +
+                             0.1 * std::sin(2 * std::numbers::pi * 1375.0 * t);
         const float click = i % size_t(0.05 * rate) == 0 ? 0.7f : 0.0f;
         const float burst = t > 0.06 && t < 0.08 ? 0.2f * noise : 0.0f;
         for (size_t c = 0; c < channels; ++c)
@@ -80,8 +81,8 @@ std::vector<std::vector<float>> Render(const RenderCase& c)
     sample->SetLoopEnabled(c.loop);
     sample->SetStartOffset(uint64_t(c.startOffset));
     const Channels x = Material(c.seconds, uint32_t(c.rate), c.sampleChannels);
-    EXPECT_TRUE(sample->Build(1, SampleTest::MakeClip(folder, x, uint32_t(c.rate)), nullptr, c.rate, internal, 4.0,
-                              nullptr));
+    EXPECT_TRUE(
+        sample->Build(1, SampleTest::MakeClip(folder, x, uint32_t(c.rate)), nullptr, c.rate, internal, 4.0, nullptr));
     pool.record.sample = sample;
     pool.record.pitchMode = Sample::kPitchVennicRT;
     pool.record.loopEnabled = c.loop;

@@ -144,7 +144,7 @@ TEST_P(SamplerGenStretch, PitchHoldsAtEveryChunkSize)
 TEST_P(SamplerGenStretch, RatiosAreLimitedToTheInstancesRange)
 {
     Load(Sine(440.0, 0.5, 44100, 2), 44100.0f, true);
-    for (const auto& [note, ratio] : {std::pair{uint8_t(108), 4.0}, {uint8_t(12), 0.25}, {uint8_t(67), 0.0}}) {
+    for (const auto& [note, ratio] : {std::pair {uint8_t(108), 4.0}, {uint8_t(12), 0.25}, {uint8_t(67), 0.0}}) {
         auto player = Player();
         Start(*player, note);
         Play(*player, 96);
@@ -375,7 +375,7 @@ TEST_P(SamplerGenStretch, ABendOrAGlideMovesNoClick)
 // input ends, about a second into the note: a pure tone goes on there without a click.
 TEST_P(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
 {
-    for (const auto& [engineRate, reducedRate] : {std::pair{44100.0f, true}, std::pair{44100.0f, false}}) {
+    for (const auto& [engineRate, reducedRate] : {std::pair {44100.0f, true}, std::pair {44100.0f, false}}) {
         ClickTrack::Track tone;
         tone.rate = engineRate;
         tone.period = 0.0;
@@ -383,8 +383,8 @@ TEST_P(SamplerGenStretch, APureToneHasNoClickWhereThePreparedInputEnds)
         Load({x, x}, engineRate, reducedRate);
         // The prepared input in engine frames (the sample is at the engine's rate).
         const DSP::SimplePitcher& prepared = *pool.record.sample->GetPitcher();
-        const double handOver =
-            double(prepared.GetInputSupplied()) * TarshPlusData::RateFactor(reducedRate, engineRate);
+        const double handOver = double(prepared.GetInputSupplied()) *
+                                TarshPlusData::RateFactor(reducedRate, engineRate);
         ASSERT_GT(handOver, 0.8 * engineRate);
         auto player = Player();
         Start(*player, 60);

@@ -103,11 +103,16 @@ TEST_F(SamplerGenTest, PitchIsWithinHalfACentOverTwoOctavesEachWay)
         float engineRate;
         double expectedHz;
     } cases[] = {
-        {-24, 0, 44100, 110.0},   {-17, 0, 44100, 440.0 * std::exp2(-17 / 12.0)},
-        {-5, 0, 44100, 440.0 * std::exp2(-5 / 12.0)}, {0, 0, 44100, 440.0},
-        {7, 0, 44100, 440.0 * std::exp2(7 / 12.0)},   {19, 0, 44100, 440.0 * std::exp2(19 / 12.0)},
-        {24, 0, 44100, 1760.0},   {24, 0, 48000, 1760.0},
-        {-24, 2, 44100, 440.0},   {17, 2, 48000, 440.0},
+        {-24, 0, 44100, 110.0},
+        {-17, 0, 44100, 440.0 * std::exp2(-17 / 12.0)},
+        {-5, 0, 44100, 440.0 * std::exp2(-5 / 12.0)},
+        {0, 0, 44100, 440.0},
+        {7, 0, 44100, 440.0 * std::exp2(7 / 12.0)},
+        {19, 0, 44100, 440.0 * std::exp2(19 / 12.0)},
+        {24, 0, 44100, 1760.0},
+        {24, 0, 48000, 1760.0},
+        {-24, 2, 44100, 440.0},
+        {17, 2, 48000, 440.0},
     };
     for (const auto& c : cases) {
         pool.record.pitchMode = c.pitchMode;
@@ -203,7 +208,7 @@ TEST_F(SamplerGenTest, KeyRangeSilencesNotesOutsideIt)
         uint8_t note;
         bool sounds;
     } cases[] = {
-        {60, 72, 59, false}, {60, 72, 60, true}, {60, 72, 72, true}, {60, 72, 73, false},
+        {60, 72, 59, false},      {60, 72, 60, true}, {60, 72, 72, true},  {60, 72, 73, false},
         {60.9f, 72.9f, 72, true}, {72, 60, 59, true}, {72, 60, 100, true},
     };
     for (const auto& c : cases) {
@@ -213,9 +218,8 @@ TEST_F(SamplerGenTest, KeyRangeSilencesNotesOutsideIt)
         Start(*player, c.note);
         const uint32_t n = player->Render(32);
         const auto y = Play(*player, 256);
-        const float peak = std::fabs(*std::max_element(y.begin(), y.end(), [](float a, float b) {
-            return std::fabs(a) < std::fabs(b);
-        }));
+        const float peak = std::fabs(
+            *std::max_element(y.begin(), y.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
         EXPECT_EQ(n != 0, c.sounds) << c.low << ".." << c.high << " note " << int(c.note);
         EXPECT_EQ(peak > 0.1f, c.sounds) << int(c.note);
         EXPECT_EQ(player->GetPlayPosition() >= 0, c.sounds) << int(c.note);

@@ -15,7 +15,7 @@ TEST(TarshPlusData, ReducedRateRunsThePitcherBelowHighSampleRates)
         bool reduced;
         uint32_t factor;
     } cases[] = {
-        {96000, true, 4}, {80000, true, 4}, {79999, true, 2}, {48000, true, 2}, {44100, true, 2},
+        {96000, true, 4}, {80000, true, 4}, {79999, true, 2}, {48000, true, 2},  {44100, true, 2},
         {40000, true, 2}, {39999, true, 1}, {32000, true, 1}, {96000, false, 1}, {44100, false, 1},
     };
     for (const auto& c : cases) {
@@ -51,7 +51,7 @@ TEST(TarshPlusData, ReducedRateRunsThePitcherBelowHighSampleRates)
 
 TEST(TarshPlusData, ChannelsAreOneOrTwo)
 {
-    for (const auto& [given, used] : {std::pair{1, 1}, {2, 2}, {6, 2}, {0, 1}}) {
+    for (const auto& [given, used] : {std::pair {1, 1}, {2, 2}, {6, 2}, {0, 1}}) {
         TarshPlusData ts(given, 44100.0f, 32, false);
         ts.Configure(0.5, 2.0);
         EXPECT_EQ(ts.channels, used) << given;

@@ -5,12 +5,12 @@
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
-#include "vesk/synth/voices/PanTable.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/synth/voices/TarshVoiceAccess.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/timestretch/TarshResampler.h"
 
 #include "vesk/instrument/Voice.h"
@@ -70,7 +70,7 @@ struct Voices : DSP::Vesk::TarshVoiceAccess {
     }
 
     DSP::Vesk::PanTable pan;
-    KvTarsh::Resampler resampler{1024, 16};
+    KvTarsh::Resampler resampler {1024, 16};
     std::vector<std::shared_ptr<Instrument::Voice>> voices;
     bool limited = false;
     uint32_t limit = 0;

@@ -49,12 +49,12 @@ TEST(VeskVoiceBuilderTest, PlayheadsOfSoundingVoices)
     e.Run(320);
     const uint32_t v = e.VoicesOf(60).at(0);
 
-    PlayheadTable wrong(31, DSP::Vesk::PlayheadRow{Marked(), Marked(), Marked(), Marked()});
+    PlayheadTable wrong(31, DSP::Vesk::PlayheadRow {Marked(), Marked(), Marked(), Marked()});
     e.controller->GetPlayheads(1.0 / kRate, wrong);
     for (const auto& row : wrong)
         EXPECT_EQ(row[0].tick, 7u) << "a table without 32 rows is left alone";
 
-    PlayheadTable table(32, DSP::Vesk::PlayheadRow{Marked(), Marked(), Marked(), Marked()});
+    PlayheadTable table(32, DSP::Vesk::PlayheadRow {Marked(), Marked(), Marked(), Marked()});
     e.controller->GetPlayheads(1.0 / kRate, table);
     const PlayheadCell& playing = table[v][0];
     EXPECT_TRUE(playing.tickValid);
@@ -93,8 +93,8 @@ TEST(VeskVoiceBuilderTest, AStretchedPoolsPlayheadLagsByItsPendingFrames)
     const float internal = rate / float(TarshPlusData::RateFactor(true, rate));
     auto sample = std::make_shared<Sample>();
     sample->SetPitchMode(Sample::kPitchVennicRT);
-    ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(e.folder, {Sine(440.0, 24000, 0.5, rate)}, uint32_t(rate)), nullptr,
-                              rate, internal, 4.0, nullptr));
+    ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(e.folder, {Sine(440.0, 24000, 0.5, rate)}, uint32_t(rate)),
+                              nullptr, rate, internal, 4.0, nullptr));
     DSP::Vesk::SynthData::PoolRecord& pool = e.synth->pools[0];
     pool.sample = sample;
     pool.pitchMode = Sample::kPitchVennicRT;

@@ -48,8 +48,8 @@ TEST(VeskVoiceControllerTest, HandOversStayBelowAClick)
              e.Midi(kNoteOn, 57, 100);
          },
          [](ClickEngine& e) { e.Midi(kNoteOn, 55, 100); }},
-        {"release", [](ClickEngine& e) { e.Midi(kNoteOn, 60, 100); },
-         [](ClickEngine& e) { e.Midi(kNoteOff, 60, 0); }, true},
+        {"release", [](ClickEngine& e) { e.Midi(kNoteOn, 60, 100); }, [](ClickEngine& e) { e.Midi(kNoteOff, 60, 0); },
+         true},
         {"stop all", [](ClickEngine& e) { e.Midi(kNoteOn, 60, 100); },
          [](ClickEngine& e) { e.controller->StopAllAndForgetKeys(); }, true},
         {"mono",
@@ -102,8 +102,9 @@ TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilen
         bool releasedMeanwhile;
         uint32_t delay; // frames from the note to its start; 0 for never
     };
-    for (const Case& c : {Case{20, false, 882}, Case{5, false, 2 * 882}, Case{20, true, 0}}) {
-        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << (c.releasedMeanwhile ? ", note-off meanwhile" : ""));
+    for (const Case& c : {Case {20, false, 882}, Case {5, false, 2 * 882}, Case {20, true, 0}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "offset " << c.offset << (c.releasedMeanwhile ? ", note-off meanwhile" : ""));
         Engine e;
         ASSERT_TRUE(e.SetPool(0, {Sine(50.0, uint32_t(kRate))}));
         e.controller->SetVoiceLimit(32u);
@@ -136,7 +137,7 @@ TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilen
             EXPECT_FALSE(keys[100]) << "a cancelled retry must not press the key again";
             continue;
         }
-        ASSERT_EQ(e.VoicesOf(100), std::vector<uint32_t>{stolen});
+        ASSERT_EQ(e.VoicesOf(100), std::vector<uint32_t> {stolen});
         EXPECT_TRUE(keys[100]);
         const float* out = e.controller->GetVeskVoice(stolen)->GetOutput()[0];
         const uint32_t startInChunk = uint32_t(startFrame - (e.frame - kChunk));
@@ -225,7 +226,8 @@ TEST(VeskVoiceControllerTest, PitchWheels)
         uint8_t lsb, msb;
         float cents;
     };
-    for (const Case& c : {Case{0, 0, -200.0f}, Case{127, 127, 200.0f}, Case{0, 64, 200.0f * (16384.0f / 16383.0f - 1.0f)}}) {
+    for (const Case& c :
+         {Case {0, 0, -200.0f}, Case {127, 127, 200.0f}, Case {0, 64, 200.0f * (16384.0f / 16383.0f - 1.0f)}}) {
         e.Midi(0xE0, c.lsb, c.msb);
         e.Chunk();
         ASSERT_TRUE(e.controller->NoteOn(60, 100));

@@ -25,7 +25,10 @@ std::vector<float> Slice(const std::vector<float>& y, double t0, double t1)
     return std::vector<float>(y.begin() + ptrdiff_t(t0 * kRate), y.begin() + ptrdiff_t(t1 * kRate));
 }
 
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
+double Db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
 
 TEST(VeskVoiceTest, ANotePlaysOnlyTheSelectedContent)
 {
@@ -37,7 +40,7 @@ TEST(VeskVoiceTest, ANotePlaysOnlyTheSelectedContent)
         uint8_t note;
         double kept, dropped; // Hz in the output
     };
-    for (const Case& c : {Case{60, 500.0, 2000.0}, Case{72, 1000.0, 4000.0}}) {
+    for (const Case& c : {Case {60, 500.0, 2000.0}, Case {72, 1000.0, 4000.0}}) {
         SCOPED_TRACE(int(c.note));
         Engine e;
         ASSERT_TRUE(e.SetPool(0, {clip}, Rect(0.0, 2.0, 300.0, 800.0)));
@@ -99,8 +102,8 @@ TEST(VeskVoiceTest, KeyTrackingScalesTheCutoff)
         uint8_t note;
         float scale;
     };
-    for (const Case& c : {Case{100.0f, 72, 2.0f}, Case{100.0f, 48, 0.5f}, Case{100.0f, 60, 1.0f}, Case{0.0f, 84, 1.0f},
-                          Case{-200.0f, 66, 0.5f}}) {
+    for (const Case& c : {Case {100.0f, 72, 2.0f}, Case {100.0f, 48, 0.5f}, Case {100.0f, 60, 1.0f},
+                          Case {0.0f, 84, 1.0f}, Case {-200.0f, 66, 0.5f}}) {
         Engine e;
         ASSERT_TRUE(e.SetPool(0, {Sine(50.0, uint32_t(kRate))}));
         e.synth->global.filterEnabled = true;

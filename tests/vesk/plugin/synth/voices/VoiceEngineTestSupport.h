@@ -10,8 +10,8 @@
 #include "dsp/selection/Region.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceBuilder.h"
@@ -40,8 +40,7 @@ inline std::vector<float> Sine(double hz, uint32_t frames, double amplitude = 0.
 struct Engine {
     explicit Engine(float rate = kRate, uint32_t channels = 2)
         : synth(std::make_shared<DSP::Vesk::SynthData>()), resampler(1024, 16),
-          phasor(std::make_shared<Instrument::PatchableBuffer<double>>(kChunk)),
-          wavetable(WavetableTest::Sine(rate))
+          phasor(std::make_shared<Instrument::PatchableBuffer<double>>(kChunk)), wavetable(WavetableTest::Sine(rate))
     {
         resampler.SetKernelWidth(8.0f);
         for (DSP::Vesk::SynthData::PoolRecord& pool : synth->pools) {
@@ -54,8 +53,8 @@ struct Engine {
         synth->global.pitchBendUp = 2.0f;
         synth->global.pitchBendDown = -2.0f;
         synth->global.modSwitches[0] = false; // full level for every velocity unless a test says otherwise
-        builder = std::make_shared<DSP::Vesk::VeskVoiceBuilder>(rate, channels, kChunk, synth, &pan, &resampler,
-                                                                 phasor, wavetable);
+        builder = std::make_shared<DSP::Vesk::VeskVoiceBuilder>(rate, channels, kChunk, synth, &pan, &resampler, phasor,
+                                                                wavetable);
         controller = std::make_unique<DSP::Vesk::VeskVoiceController>(builder, synth.get(), rate);
         controller->RegisterMIDIHandlers(dispatcher);
     }

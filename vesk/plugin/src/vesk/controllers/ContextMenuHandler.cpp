@@ -15,11 +15,8 @@ namespace UI {
 ContextMenuHandler::ContextMenuHandler(const String& keyPath, Controller::KeyValueCoding* lookup,
                                        Native::NativeWindow owner, std::function<void()> rename,
                                        std::function<void()> edit)
-    : keyPath_(keyPath),
-      lookup_(lookup),
-      owner_(owner),
-      menu_(Native::PlatformSupportFactory::Instance().CreatePopupMenu()),
-      rename_(std::move(rename)),
+    : keyPath_(keyPath), lookup_(lookup), owner_(owner),
+      menu_(Native::PlatformSupportFactory::Instance().CreatePopupMenu()), rename_(std::move(rename)),
       edit_(std::move(edit))
 {
     Track(menu_->AppendItem(String("Copy"))->connect([this] { Copy(); }));
@@ -32,7 +29,10 @@ ContextMenuHandler::ContextMenuHandler(const String& keyPath, Controller::KeyVal
     }
 }
 
-ContextMenuHandler::~ContextMenuHandler() { DisconnectTracked(); }
+ContextMenuHandler::~ContextMenuHandler()
+{
+    DisconnectTracked();
+}
 
 void ShowMenuAtPointer(Native::PopupMenu& menu, Native::NativeWindow owner)
 {
@@ -40,7 +40,10 @@ void ShowMenuAtPointer(Native::PopupMenu& menu, Native::NativeWindow owner)
     menu.Track(owner, cursor ? *cursor : Point {0, 0});
 }
 
-void ContextMenuHandler::Show() { ShowMenuAtPointer(*menu_, owner_); }
+void ContextMenuHandler::Show()
+{
+    ShowMenuAtPointer(*menu_, owner_);
+}
 
 void ContextMenuHandler::Copy()
 {

@@ -78,8 +78,7 @@ void EditorSettings::Write(Util::ConfigFile& store) const
 void EditorSettings::DeleteLayout(Util::ConfigFile& store)
 {
     for (const char* name : {kMixerDocked, kUndockedMixerVisible, kToolsDocked, kPresetBrowserDocked,
-                             kUndockedPresetBrowserVisible, kModViewDocked, kUndockedModViewVisible,
-                             kMacroViewVisible})
+                             kUndockedPresetBrowserVisible, kModViewDocked, kUndockedModViewVisible, kMacroViewVisible})
         store.DeleteValue(String(name));
     store.DeleteKey(String(kHostWindowGeometry));
 }

@@ -88,7 +88,7 @@ private:
     std::shared_ptr<ExtractionThreadData> result_;  // built, not collected yet
     bool running_ = false;                          // a run holds job_ and has not finished it
     bool stop_ = false;
-    std::atomic<bool> cancel_{false};
+    std::atomic<bool> cancel_ {false};
 };
 
 } // namespace UI

@@ -12,7 +12,9 @@ namespace {
 constexpr const char* kRootNoteUpdateMode = "RootNoteUpdateMode";
 }
 
-GlobalController::GlobalController(VeskController* root) : Object(String("GlobalController")), root_(root) {}
+GlobalController::GlobalController(VeskController* root) : Object(String("GlobalController")), root_(root)
+{
+}
 
 GlobalController::~GlobalController() = default;
 

@@ -18,11 +18,8 @@ namespace UI {
 
 LFOVizController::LFOVizController(DSP::ElementDispatcher* element, DSP::Vesk::VeskElementProxy* proxy,
                                    Delegate* initial, LFOWavetableViewBase* view)
-    : Object(String("LFO Visualization Controller")),
-      MeterUI(nullptr, initial, 0, String(), 0, {}, {}, {}, {}),
-      element_(element),
-      proxy_(proxy),
-      view_(view)
+    : Object(String("LFO Visualization Controller")), MeterUI(nullptr, initial, 0, String(), 0, {}, {}, {}, {}),
+      element_(element), proxy_(proxy), view_(view)
 {
 }
 
@@ -80,8 +77,8 @@ void LFOVizController::OnWavetableChanged(uint32_t lfo)
     }
     const uint64_t length = sample->GetFrameCount();
     view_->SetSource(std::make_shared<AudioDisplayMemorySource>(String("Wavetable Display Source"), 44100.0f, 1,
-                                                                static_cast<uint32_t>(length), sample->GetChannels(),
-                                                                0, length, wavetable_),
+                                                                static_cast<uint32_t>(length), sample->GetChannels(), 0,
+                                                                length, wavetable_),
                      length);
     Controller::FloatParam* shape = GetShapeParam();
     if (!shape)

@@ -11,6 +11,9 @@ MacroController::MacroController(VeskController* root) : Object(String("MacroCon
         Track(element->GetMacroNameChangedSignal().connect(NameChanged));
 }
 
-MacroController::~MacroController() { DisconnectTracked(); }
+MacroController::~MacroController()
+{
+    DisconnectTracked();
+}
 
 } // namespace UI

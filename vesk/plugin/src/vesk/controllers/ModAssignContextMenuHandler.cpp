@@ -11,7 +11,10 @@ ModAssignContextMenuHandler::ModAssignContextMenuHandler(Native::NativeWindow ow
 {
 }
 
-ModAssignContextMenuHandler::~ModAssignContextMenuHandler() { DisconnectTracked(); }
+ModAssignContextMenuHandler::~ModAssignContextMenuHandler()
+{
+    DisconnectTracked();
+}
 
 void ModAssignContextMenuHandler::AddCommandItem(const String& label, std::function<void()> action)
 {
@@ -72,9 +75,9 @@ void ModAssignContextMenuHandler::BuildCombineModeMenu(CombineAction combine, co
         submenus_.push_back(steps[step]);
         const uint32_t now = step < current.size() ? current[step] : uint32_t(-1);
         for (const auto& [label, operation] : {std::pair {"Add", 0u}, {"Mult", 1u}, {"Min", 3u}, {"Max", 2u}})
-            Track(steps[step]
-                      ->AppendItem(String(label), now == operation)
-                      ->connect([combine, operation, step] { combine(operation, step); }));
+            Track(steps[step]->AppendItem(String(label), now == operation)->connect([combine, operation, step] {
+                combine(operation, step);
+            }));
     }
     menu_->AppendSeparator();
     for (uint32_t step = 0; step < 2; ++step) {
@@ -84,6 +87,9 @@ void ModAssignContextMenuHandler::BuildCombineModeMenu(CombineAction combine, co
     }
 }
 
-void ModAssignContextMenuHandler::Show() { ShowMenuAtPointer(*menu_, owner_); }
+void ModAssignContextMenuHandler::Show()
+{
+    ShowMenuAtPointer(*menu_, owner_);
+}
 
 } // namespace UI

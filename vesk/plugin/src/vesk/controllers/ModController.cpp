@@ -1,16 +1,16 @@
 #include "vesk/controllers/ModController.h"
 
 #include "vesk/controllers/PublishedObjects.h"
+#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/element/VeskElementProxy.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
-#include "vesk/synth/VeskDSPSet.h"
 #include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/MessageBox.h"
+#include "ui/core/Window.h"
 
 #include "kvbase/util/params/EnumParam.h"
 #include "kvbase/util/params/PersistentBoolParam.h"
@@ -28,10 +28,12 @@ constexpr const char* kEnvelopePrefix = "ENV_";
 constexpr uint32_t kSlots = 3;
 constexpr int kWarningIcon = 2;
 
-String Indexed(const String& base, int32_t index) { return base.Replace(String("%3"), String::Number(index)); }
+String Indexed(const String& base, int32_t index)
+{
+    return base.Replace(String("%3"), String::Number(index));
+}
 
-template <typename T>
-T* Stored(const std::map<String, ModParamGroup::Entry>& entries, const String& key)
+template <typename T> T* Stored(const std::map<String, ModParamGroup::Entry>& entries, const String& key)
 {
     auto found = entries.find(key);
     if (found == entries.end())
@@ -167,8 +169,8 @@ void ModController::AddTargets(const String& base, Group group)
         for (const char* suffix : {"_Target%1_ModType", "_Target%1_ModSource"}) {
             const String key = GroupKey(base + String(suffix).ArgUInt(slot), routing);
             if (!key.IsEmpty())
-                GroupOf(routing).Add(key, std::make_shared<Controller::PersistentEnumParam>(
-                                              0u, std::vector<String> {"None"}));
+                GroupOf(routing).Add(
+                    key, std::make_shared<Controller::PersistentEnumParam>(0u, std::vector<String> {"None"}));
         }
     }
 }
@@ -214,7 +216,10 @@ void ModController::OnEnvelopeSelected(unsigned value)
     UpdateViewIndexes();
 }
 
-void ModController::RetargetLFO() { Retarget(lfo_, lfoRouting_, Indexed(String("LFO%3_"), selectedLFO_), true); }
+void ModController::RetargetLFO()
+{
+    Retarget(lfo_, lfoRouting_, Indexed(String("LFO%3_"), selectedLFO_), true);
+}
 
 void ModController::RetargetEnvelope()
 {
@@ -306,10 +311,13 @@ String ModController::ResolveModuleName(const String& module) const
     return module;
 }
 
-DSP::Vesk::ModRoutingController* ModController::Routing() const { return PublishedRouting(*canvas_); }
+DSP::Vesk::ModRoutingController* ModController::Routing() const
+{
+    return PublishedRouting(*canvas_);
+}
 
-void ModController::ConnectSource(const String& source, const String& output, const String& target,
-                                  const String& input, uint32_t slot)
+void ModController::ConnectSource(const String& source, const String& output, const String& target, const String& input,
+                                  uint32_t slot)
 {
     if (auto* routing = Routing())
         routing->Connect(source, output, ResolveModuleName(target), input, slot);

@@ -8,8 +8,8 @@
 #include <boost/signals2/signal.hpp>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -72,8 +72,7 @@ class ModController : public Object, public Controller::KeyValueCoding {
 public:
     enum class Group { LFO, Envelope, LFORouting, EnvelopeRouting, FilterRouting };
 
-    ModController(DSP::Vesk::VeskElement* element, DSP::Vesk::VeskElementProxy* proxy, Canvas* canvas,
-                  Window* modView);
+    ModController(DSP::Vesk::VeskElement* element, DSP::Vesk::VeskElementProxy* proxy, Canvas* canvas, Window* modView);
     ~ModController() override;
 
     // Once the modulation view's children exist.

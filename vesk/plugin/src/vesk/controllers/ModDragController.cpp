@@ -1,12 +1,12 @@
 #include "vesk/controllers/ModDragController.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
-#include "ui/core/Window.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/Window.h"
 
 #include <algorithm>
 #include <any>
@@ -47,7 +47,9 @@ constexpr ImageEntry kImages[] = {
 
 } // namespace
 
-ModDragController::ModDragController() : dragImage_(GetImageResource(kDefaultImage)) {}
+ModDragController::ModDragController() : dragImage_(GetImageResource(kDefaultImage))
+{
+}
 
 ModDragController::~ModDragController() = default;
 

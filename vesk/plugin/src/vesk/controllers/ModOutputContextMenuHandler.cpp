@@ -18,7 +18,10 @@ ModOutputContextMenuHandler::ModOutputContextMenuHandler(Native::NativeWindow ow
 {
 }
 
-ModOutputContextMenuHandler::~ModOutputContextMenuHandler() { DisconnectTracked(); }
+ModOutputContextMenuHandler::~ModOutputContextMenuHandler()
+{
+    DisconnectTracked();
+}
 
 String ModOutputContextMenuHandler::DisplayName(const String& module)
 {
@@ -62,6 +65,9 @@ void ModOutputContextMenuHandler::AddClearAllItem(std::function<void()> clear)
     menu_->SetItemEnabled(menu_->GetItems().size() - 1, hasAssignments_);
 }
 
-void ModOutputContextMenuHandler::Show() { ShowMenuAtPointer(*menu_, owner_); }
+void ModOutputContextMenuHandler::Show()
+{
+    ShowMenuAtPointer(*menu_, owner_);
+}
 
 } // namespace UI

@@ -7,7 +7,9 @@
 
 namespace UI {
 
-PianoController::PianoController(VeskController* root) : Object(String("PianoController")), root_(root) {}
+PianoController::PianoController(VeskController* root) : Object(String("PianoController")), root_(root)
+{
+}
 
 PianoController::~PianoController() = default;
 

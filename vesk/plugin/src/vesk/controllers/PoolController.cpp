@@ -109,7 +109,7 @@ value_range<unsigned long long> PoolController::GetVisibleTimeRange() const
     if (savedTimeRange_.IsValid())
         return savedTimeRange_;
     const uint64_t length = timeScale_->GetLength();
-    return length > 0 ? Samples{0, length - 1} : Samples{1, 0};
+    return length > 0 ? Samples {0, length - 1} : Samples {1, 0};
 }
 
 void PoolController::SetVisibleTimeRange(const value_range<unsigned long long>& range)
@@ -156,13 +156,34 @@ void PoolController::SetFreqScaleType(int32_t type)
         view_->Refresh();
 }
 
-void PoolController::SetAmpRange(const value_range<float>& range) { ampScale_->SetRange(range, false); }
-void PoolController::SetFreqRange(const value_range<float>& range) { freqScale_->SetRange(range, false); }
-void PoolController::SetTimeRange(const value_range<unsigned long long>& range) { timeScale_->SetVisibleRange(range, false); }
-value_range<float> PoolController::GetFreqLimits() const { return freqScale_->GetLimits(); }
-value_range<float> PoolController::GetFreqRange() const { return freqScale_->GetRange(); }
-uint64_t PoolController::GetTimeLength() const { return timeScale_->GetLength(); }
-value_range<unsigned long long> PoolController::GetTimeScaleRange() const { return timeScale_->GetVisibleRange(); }
+void PoolController::SetAmpRange(const value_range<float>& range)
+{
+    ampScale_->SetRange(range, false);
+}
+void PoolController::SetFreqRange(const value_range<float>& range)
+{
+    freqScale_->SetRange(range, false);
+}
+void PoolController::SetTimeRange(const value_range<unsigned long long>& range)
+{
+    timeScale_->SetVisibleRange(range, false);
+}
+value_range<float> PoolController::GetFreqLimits() const
+{
+    return freqScale_->GetLimits();
+}
+value_range<float> PoolController::GetFreqRange() const
+{
+    return freqScale_->GetRange();
+}
+uint64_t PoolController::GetTimeLength() const
+{
+    return timeScale_->GetLength();
+}
+value_range<unsigned long long> PoolController::GetTimeScaleRange() const
+{
+    return timeScale_->GetVisibleRange();
+}
 
 void PoolController::SetToolDiameter(float diameter)
 {

@@ -115,7 +115,7 @@ private:
     std::unique_ptr<MagScale> magScale_;
     std::unique_ptr<TimeScale> timeScale_;
     bool stacked_ = false;
-    value_range<unsigned long long> savedTimeRange_{1, 0};
+    value_range<unsigned long long> savedTimeRange_ {1, 0};
     bool timeMaster_ = false;
 };
 

@@ -35,7 +35,10 @@ bool IsSampleFileExtension(const String& dotted)
     return false;
 }
 
-uint64_t RoundHalfAway(double value) { return value <= 0.0 ? 0 : uint64_t(value + 0.5); }
+uint64_t RoundHalfAway(double value)
+{
+    return value <= 0.0 ? 0 : uint64_t(value + 0.5);
+}
 
 } // namespace
 

@@ -4,18 +4,17 @@
 
 namespace UI {
 
-std::optional<std::shared_ptr<const DSP::Region>> ClipSelectionToSample(
-    const std::shared_ptr<const DSP::Region>& region, uint64_t frames, float rate)
+std::optional<std::shared_ptr<const DSP::Region>>
+ClipSelectionToSample(const std::shared_ptr<const DSP::Region>& region, uint64_t frames, float rate)
 {
     if (!region || region->IsEmpty())
         return std::shared_ptr<const DSP::Region>();
     const double nyquist = 0.5 * double(rate);
     const double length = double(frames);
     const DSP::Region::Bounds bounds = region->GetBounds();
-    const bool timeOutside =
-        !bounds.time.IsEmpty() && (double(bounds.time.last) > length || bounds.time.first < 0);
-    const bool frequencyOutside =
-        !bounds.frequency.IsEmpty() && (bounds.frequency.first < 0.0 || bounds.frequency.last > nyquist);
+    const bool timeOutside = !bounds.time.IsEmpty() && (double(bounds.time.last) > length || bounds.time.first < 0);
+    const bool frequencyOutside = !bounds.frequency.IsEmpty() &&
+                                  (bounds.frequency.first < 0.0 || bounds.frequency.last > nyquist);
     if (!timeOutside && !frequencyOutside)
         return region;
 

@@ -15,7 +15,7 @@ namespace UI {
 // its intersection with that rectangle, with the same value. Null when nothing is left or
 // nothing was given; absent when the intersection fails, so nothing may be applied.
 // UI thread.
-std::optional<std::shared_ptr<const DSP::Region>> ClipSelectionToSample(
-    const std::shared_ptr<const DSP::Region>& region, uint64_t frames, float rate);
+std::optional<std::shared_ptr<const DSP::Region>>
+ClipSelectionToSample(const std::shared_ptr<const DSP::Region>& region, uint64_t frames, float rate);
 
 } // namespace UI

@@ -52,7 +52,10 @@ void SortIgnoringCase(std::vector<String>& names)
     names = std::move(sorted);
 }
 
-bool EqualIgnoringCase(const String& a, const String& b) { return a.ToLower() == b.ToLower(); }
+bool EqualIgnoringCase(const String& a, const String& b)
+{
+    return a.ToLower() == b.ToLower();
+}
 
 } // namespace
 
@@ -150,8 +153,8 @@ String PresetController::GetLibrarySubPath()
     if (!subPath_.IsEmpty())
         return subPath_;
     const String fallback = DefaultSubPath();
-    const String sub =
-        Util::Path::AsFolder(editorSettings_ ? editorSettings_->GetString(String("SubPath"), fallback) : fallback);
+    const String sub = Util::Path::AsFolder(editorSettings_ ? editorSettings_->GetString(String("SubPath"), fallback)
+                                                            : fallback);
     if (FolderExists(sub)) {
         subPath_ = sub;
     } else if (const String samples = GetSamplesFolder(); !samples.IsEmpty()) {
@@ -166,7 +169,8 @@ String PresetController::GetLibrarySubPath()
 
 String PresetController::GetOriginalLibraryFolder() const
 {
-    const String original = editorSettings_ ? editorSettings_->GetString(String("OriginalLibrary"), String()) : String();
+    const String original = editorSettings_ ? editorSettings_->GetString(String("OriginalLibrary"), String())
+                                            : String();
     return Util::Path::AsFolder(original);
 }
 
@@ -228,9 +232,9 @@ void PresetController::RescanCategories()
 
 void PresetController::RescanLibrary()
 {
-    const checked_value<String> category =
-        selectedCategory_ && *selectedCategory_ < categories_.size() ? checked_value<String>(categories_[*selectedCategory_])
-                                                                     : checked_value<String>();
+    const checked_value<String> category = selectedCategory_ && *selectedCategory_ < categories_.size()
+                                               ? checked_value<String>(categories_[*selectedCategory_])
+                                               : checked_value<String>();
     const checked_value<String> preset = selectedPreset_ && *selectedPreset_ < presets_.size()
                                              ? checked_value<String>(presets_[*selectedPreset_])
                                              : checked_value<String>();
@@ -284,8 +288,7 @@ void PresetController::SortPresets()
         return;
     const String selected = presets_[*selectedPreset_];
     SortIgnoringCase(presets_);
-    selectedPreset_ =
-        static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), selected) - presets_.begin());
+    selectedPreset_ = static_cast<uint32_t>(std::find(presets_.begin(), presets_.end(), selected) - presets_.begin());
 }
 
 String PresetController::FindContentFile(const String& bundleFolder)

@@ -18,26 +18,25 @@ namespace UI {
 namespace {
 
 // The package description: CR LF between lines, none after the last.
-const char* const kInfoPlist =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
-    "<plist version=\"1.0\">\r\n"
-    "<dict>\r\n"
-    "<key>CFBundleDevelopmentRegion</key>\r\n"
-    "<string>English</string>\r\n"
-    "<key>CFBundleGetInfoString</key>\r\n"
-    "<string>Vesk Preset File Version 1.0</string>\r\n"
-    "<key>CFBundleInfoDictionaryVersion</key>\r\n"
-    "<string>6.0</string>\r\n"
-    "<key>CFBundlePackageType</key>\r\n"
-    "<string>Vesk</string>\r\n"
-    "<key>CFBundleSignature</key>\r\n"
-    "<string>Kvmr</string>\r\n"
-    "<key>CFBundleVersion</key>\r\n"
-    "<string>1.0</string>\r\n"
-    "</dict>\r\n"
-    "</plist>";
+const char* const kInfoPlist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                               "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
+                               "<plist version=\"1.0\">\r\n"
+                               "<dict>\r\n"
+                               "<key>CFBundleDevelopmentRegion</key>\r\n"
+                               "<string>English</string>\r\n"
+                               "<key>CFBundleGetInfoString</key>\r\n"
+                               "<string>Vesk Preset File Version 1.0</string>\r\n"
+                               "<key>CFBundleInfoDictionaryVersion</key>\r\n"
+                               "<string>6.0</string>\r\n"
+                               "<key>CFBundlePackageType</key>\r\n"
+                               "<string>Vesk</string>\r\n"
+                               "<key>CFBundleSignature</key>\r\n"
+                               "<string>Kvmr</string>\r\n"
+                               "<key>CFBundleVersion</key>\r\n"
+                               "<string>1.0</string>\r\n"
+                               "</dict>\r\n"
+                               "</plist>";
 
 const char* const kPkgInfo = "VeskKvmr";
 
@@ -117,8 +116,7 @@ bool PresetController::CreateBundle(const String& bundleFolder, const String& co
         if (!WriteTextFile(contents + "PkgInfo", String(kPkgInfo)))
             KV_THROW(Exception::Base(String("Could not create PkgInfo")));
         const String icon = Util::Path::ToNativeFolder(bundleFolder) + "Desktop.ini";
-        const String install =
-            editorSettings_ ? editorSettings_->GetString(String("InstallPath"), String()) : String();
+        const String install = editorSettings_ ? editorSettings_->GetString(String("InstallPath"), String()) : String();
         if (!Util::File::Exists(icon) && !install.IsEmpty()) {
             const String text = String(kDesktopIni).Replace(String("ICONPATH"), install + "\\win32\\Tolvane Vesk.exe");
             if (!WriteTextFile(icon, text))

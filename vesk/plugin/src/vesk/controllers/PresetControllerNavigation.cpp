@@ -45,7 +45,10 @@ bool PresetController::SelectByIndices(checked_value<uint32_t> category, checked
     return LoadSelectedPreset();
 }
 
-void PresetController::BrowseCategory(checked_value<uint32_t> category) { RefreshPresetList({}, category); }
+void PresetController::BrowseCategory(checked_value<uint32_t> category)
+{
+    RefreshPresetList({}, category);
+}
 
 void PresetController::SelectAndLoadByNames(const checked_value<String>& categoryName,
                                             const checked_value<String>& presetName)
@@ -166,7 +169,8 @@ bool PresetController::DeleteSelectedPreset(bool& loadedNext)
     presetFiles_.erase(name);
     presets_.erase(presets_.begin() + index);
     const size_t left = presets_.size();
-    selectedPreset_ = left == 0 ? checked_value<uint32_t>() : checked_value<uint32_t>(std::min<uint32_t>(index, uint32_t(left - 1)));
+    selectedPreset_ = left == 0 ? checked_value<uint32_t>()
+                                : checked_value<uint32_t>(std::min<uint32_t>(index, uint32_t(left - 1)));
     loadedNext = LoadSelectedPreset();
     SelectionChanged();
     return true;
@@ -184,7 +188,8 @@ bool PresetController::ImportPatch(const String& path)
         chosenContent = Util::Path::Normalize(path);
         folder = Util::Path::GetParent(chosenContent);
         const String parentName = Util::Path::GetFileName(folder);
-        bundleName = parentName.EndsWith(String(kBundleExtension)) ? parentName : Util::Path::GetBaseName(chosenContent);
+        bundleName = parentName.EndsWith(String(kBundleExtension)) ? parentName
+                                                                   : Util::Path::GetBaseName(chosenContent);
     } else {
         bundleName = Util::Path::GetFileName(folder);
     }
@@ -219,7 +224,8 @@ bool PresetController::ImportPatch(const String& path)
 
         // A loose file's neighbours are not its samples; a bundle's "Samples" folder is.
         const String samples = source + "/Samples";
-        const bool inBundle = chosenContent.IsEmpty() || Util::Path::GetFileName(folder).EndsWith(String(kBundleExtension));
+        const bool inBundle = chosenContent.IsEmpty() ||
+                              Util::Path::GetFileName(folder).EndsWith(String(kBundleExtension));
         if (inBundle && Util::Dir::Exists(samples)) {
             const String copies = target + "/Samples/";
             Util::Dir::Create(copies, true);

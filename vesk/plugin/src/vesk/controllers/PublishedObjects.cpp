@@ -1,10 +1,10 @@
 #include "vesk/controllers/PublishedObjects.h"
 
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 
 #include "ui/core/Canvas.h"
 
@@ -14,8 +14,7 @@ namespace UI {
 
 namespace {
 
-template <typename T>
-T* Published(Canvas& canvas, const char* name)
+template <typename T> T* Published(Canvas& canvas, const char* name)
 {
     const std::any value = canvas.ValueForKey(String(name));
     auto* const* object = std::any_cast<Controller::KeyValueCoding*>(&value);
@@ -46,7 +45,10 @@ void WithdrawEngineObjects(Canvas& canvas)
         canvas.RemoveValueForKey(String(name));
 }
 
-DSP::DSPSet* PublishedDSPSet(Canvas& canvas) { return Published<DSP::DSPSet>(canvas, "DSPSet"); }
+DSP::DSPSet* PublishedDSPSet(Canvas& canvas)
+{
+    return Published<DSP::DSPSet>(canvas, "DSPSet");
+}
 
 DSP::Vesk::VeskDSPSetContents* PublishedSetContents(Canvas& canvas)
 {

@@ -82,9 +82,18 @@ void SelectionController::SetCurrentTool(int32_t tool)
     ToolChanged();
 }
 
-void SelectionController::InvertTime(checked_value<uint32_t> pool) { InvertPools(Invert::Time, pool); }
-void SelectionController::InvertFreq(checked_value<uint32_t> pool) { InvertPools(Invert::Freq, pool); }
-void SelectionController::InvertTimeFreq(checked_value<uint32_t> pool) { InvertPools(Invert::TimeFreq, pool); }
+void SelectionController::InvertTime(checked_value<uint32_t> pool)
+{
+    InvertPools(Invert::Time, pool);
+}
+void SelectionController::InvertFreq(checked_value<uint32_t> pool)
+{
+    InvertPools(Invert::Freq, pool);
+}
+void SelectionController::InvertTimeFreq(checked_value<uint32_t> pool)
+{
+    InvertPools(Invert::TimeFreq, pool);
+}
 
 void SelectionController::DeselectAll(checked_value<uint32_t> filter)
 {
@@ -104,8 +113,8 @@ void SelectionController::InvertPool(Invert kind, uint32_t pool)
 {
     if (!root_)
         return;
-    value_range<unsigned long long> time{1, 0};
-    value_range<float> frequency{1.0f, 0.0f};
+    value_range<unsigned long long> time {1, 0};
+    value_range<float> frequency {1.0f, 0.0f};
     GetSelectionBounds(time, frequency, pool);
     const bool selected = time.IsValid() && frequency.last >= frequency.first;
     const float top = root_->GetPoolFreqLimits(pool).last + kMargin;
@@ -130,7 +139,7 @@ void SelectionController::InvertPool(Invert kind, uint32_t pool)
         right = double(root_->GetPoolTimeLength(pool));
         break;
     }
-    const std::vector<Math::PolygonBag::Loop> drawn{
+    const std::vector<Math::PolygonBag::Loop> drawn {
         {{left, bottom}, {left, high}, {right, high}, {right, bottom}, {left, bottom}}};
 
     const auto current = regions_[pool];

@@ -1,7 +1,7 @@
 #include "vesk/controllers/StateController.h"
 
-#include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/PresetController.h"
+#include "vesk/controllers/VeskController.h"
 #include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
@@ -25,7 +25,10 @@ void PutU32(uint8_t* out, uint32_t value)
         out[i] = uint8_t(value >> (8 * i));
 }
 
-uint16_t GetU16(const uint8_t* in) { return uint16_t(in[0] | (in[1] << 8)); }
+uint16_t GetU16(const uint8_t* in)
+{
+    return uint16_t(in[0] | (in[1] << 8));
+}
 
 uint32_t GetU32(const uint8_t* in)
 {
@@ -52,12 +55,15 @@ public:
 
 private:
     DSP::Vesk::VeskElement* element_;
-    std::pair<uint32_t, bool> saved_{0, false};
+    std::pair<uint32_t, bool> saved_ {0, false};
 };
 
 } // namespace
 
-uint32_t StateController::GetSnapshotSize() const { return SnapshotSize(nullptr); }
+uint32_t StateController::GetSnapshotSize() const
+{
+    return SnapshotSize(nullptr);
+}
 
 uint32_t StateController::SnapshotSize(std::vector<uint32_t>* sizes) const
 {

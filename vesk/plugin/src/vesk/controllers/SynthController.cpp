@@ -1,11 +1,11 @@
 #include "vesk/controllers/SynthController.h"
 
 #include "vesk/controllers/PoolSampleFiles.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/ElementParamAttributes.h"
@@ -30,7 +30,10 @@ namespace {
 
 constexpr uint32_t kPoolCount = 4;
 
-String PoolId(const char* pattern, uint32_t pool) { return String(pattern).Arg(String::NumberUnsigned(pool)); }
+String PoolId(const char* pattern, uint32_t pool)
+{
+    return String(pattern).Arg(String::NumberUnsigned(pool));
+}
 
 // The folder a dialog starts in when nothing better is known: the home folder.
 String HomeFolder()
@@ -54,8 +57,7 @@ struct PoolParamReset : DSP::Element::ParamVisitor {
     uint32_t pool;
     bool complete;
     int& changes;
-    PoolParamReset(DSP::Vesk::VeskElement& e, uint32_t p, bool c, int& n)
-        : element(e), pool(p), complete(c), changes(n)
+    PoolParamReset(DSP::Vesk::VeskElement& e, uint32_t p, bool c, int& n) : element(e), pool(p), complete(c), changes(n)
     {
     }
     bool Selected(const DSP::ElementParamAttributes& info) const
@@ -64,8 +66,7 @@ struct PoolParamReset : DSP::Element::ParamVisitor {
             return false;
         return complete || UIntProperty(info, "Pool Copyable") == std::optional<uint32_t>(2);
     }
-    template <typename T>
-    void ResetTo(const String& name, const T& defaultValue)
+    template <typename T> void ResetTo(const String& name, const T& defaultValue)
     {
         const DSP::ElementParamValue current = element.GetParamValue(1, name);
         // A NaN is never equal to its default.
@@ -100,7 +101,10 @@ SynthController::SynthController(VeskController* root, uint32_t pool, bool bound
 
 SynthController::~SynthController() = default;
 
-uint32_t SynthController::GetPoolIndex() const { return bound_ ? pool_ : root_->GetSelectedPool(); }
+uint32_t SynthController::GetPoolIndex() const
+{
+    return bound_ ? pool_ : root_->GetSelectedPool();
+}
 
 String SynthController::GetSampleName(bool withExtension) const
 {
@@ -134,9 +138,18 @@ float SynthController::Float(const char* pattern) const
     return std::get<float>(element->GetParamValue(1, PoolId(pattern, pool)));
 }
 
-int32_t SynthController::GetLowKey() const { return int32_t(Float("Pool%1_Low_MIDI")); }
-int32_t SynthController::GetHighKey() const { return int32_t(Float("Pool%1_High_MIDI")); }
-float SynthController::GetRootNote() const { return Float("Pool%1_Root_MIDI"); }
+int32_t SynthController::GetLowKey() const
+{
+    return int32_t(Float("Pool%1_Low_MIDI"));
+}
+int32_t SynthController::GetHighKey() const
+{
+    return int32_t(Float("Pool%1_High_MIDI"));
+}
+float SynthController::GetRootNote() const
+{
+    return Float("Pool%1_Root_MIDI");
+}
 
 void SynthController::SetKeyParam(const char* pattern, float note)
 {
@@ -208,8 +221,7 @@ void SynthController::SetSelectionPlayStart(uint64_t position)
         return;
     // The offset from whole frames: each position rounded to single precision first would lose
     // frames past 2^24.
-    element->SetParamValue(1, PoolId("Pool%1_Start_Offset", pool),
-                           float(int64_t(position) - int64_t(range.first)));
+    element->SetParamValue(1, PoolId("Pool%1_Start_Offset", pool), float(int64_t(position) - int64_t(range.first)));
     StartOffsetChanged();
 }
 
@@ -263,7 +275,10 @@ void SynthController::ClearPool(bool complete)
     }
 }
 
-void SynthController::ShowLoadSampleDialog() { LoadSampleWithDialog(GetPoolIndex()); }
+void SynthController::ShowLoadSampleDialog()
+{
+    LoadSampleWithDialog(GetPoolIndex());
+}
 
 void SynthController::LoadSampleWithDialog(uint32_t pool, Native::NativeWindow owner)
 {

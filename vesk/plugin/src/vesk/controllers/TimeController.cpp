@@ -5,7 +5,9 @@
 
 namespace UI {
 
-TimeController::TimeController(VeskController* root) : Object(String("TimeController")), root_(root) {}
+TimeController::TimeController(VeskController* root) : Object(String("TimeController")), root_(root)
+{
+}
 
 TimeController::~TimeController() = default;
 

@@ -18,7 +18,10 @@ namespace UI {
 namespace {
 
 // The span of a real range; 0 when inverted.
-float Span(const value_range<float>& range) { return range.IsEmpty() ? 0.0f : range.last - range.first; }
+float Span(const value_range<float>& range)
+{
+    return range.IsEmpty() ? 0.0f : range.last - range.first;
+}
 
 } // namespace
 
@@ -32,7 +35,10 @@ ToolsController::ToolsController(VeskController* root) : Object(String("ToolsCon
     }));
 }
 
-ToolsController::~ToolsController() { DisconnectTracked(); }
+ToolsController::~ToolsController()
+{
+    DisconnectTracked();
+}
 
 void ToolsController::Refresh()
 {
@@ -114,8 +120,8 @@ void ToolsController::Zoom(int mode)
     const Frames v = visible.Size();
     const value_range<float> limits = controller->GetFreqLimits();
     const value_range<float> shown = controller->GetFreqRange();
-    value_range<Frames> selTime{1, 0};
-    value_range<float> selFreq{1.0f, 0.0f};
+    value_range<Frames> selTime {1, 0};
+    value_range<float> selFreq {1.0f, 0.0f};
     if (const auto selection = root_->GetSelectionController())
         selection->GetSelectionBounds(selTime, selFreq, pool);
     const Frames s = selTime.Size();

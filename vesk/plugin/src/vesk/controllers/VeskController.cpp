@@ -5,6 +5,7 @@
 #include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/PianoController.h"
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SelectionController.h"
 #include "vesk/controllers/StateController.h"
 #include "vesk/controllers/SynthController.h"
@@ -12,7 +13,6 @@
 #include "vesk/controllers/ToolsController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"
 #include "vesk/synth/Global.h"
 #include "vesk/synth/Preview.h"
@@ -161,14 +161,13 @@ std::shared_ptr<DSP::Vesk::Global> VeskController::GetGlobalElement() const
 
 std::shared_ptr<DSP::Vesk::Preview> VeskController::GetPreviewElement() const
 {
-    return set_ ? std::dynamic_pointer_cast<DSP::Vesk::Preview>(set_->GetElement(String("Preview Element")))
-                : nullptr;
+    return set_ ? std::dynamic_pointer_cast<DSP::Vesk::Preview>(set_->GetElement(String("Preview Element"))) : nullptr;
 }
 
 value_range<float> VeskController::GetPoolFreqLimits(uint32_t pool) const
 {
     const auto controller = GetPoolController(pool);
-    return controller ? controller->GetFreqLimits() : value_range<float>{1.0f, 0.0f};
+    return controller ? controller->GetFreqLimits() : value_range<float> {1.0f, 0.0f};
 }
 
 uint64_t VeskController::GetPoolTimeLength(uint32_t pool) const
@@ -180,13 +179,13 @@ uint64_t VeskController::GetPoolTimeLength(uint32_t pool) const
 value_range<float> VeskController::GetPoolFreqRange(uint32_t pool) const
 {
     const auto controller = GetPoolController(pool);
-    return controller ? controller->GetFreqRange() : value_range<float>{1.0f, 0.0f};
+    return controller ? controller->GetFreqRange() : value_range<float> {1.0f, 0.0f};
 }
 
 value_range<unsigned long long> VeskController::GetPoolTimeRange(uint32_t pool) const
 {
     const auto controller = GetPoolController(pool);
-    return controller ? controller->GetTimeScaleRange() : value_range<unsigned long long>{1, 0};
+    return controller ? controller->GetTimeScaleRange() : value_range<unsigned long long> {1, 0};
 }
 
 void VeskController::SelectPool(uint32_t pool)

@@ -324,7 +324,7 @@ private:
     bool PasteFromClipboard(void* window, uint32_t pool, int32_t kind);
     void RefreshAfterLoad();
 
-    std::atomic<bool> shuttingDown_{false};
+    std::atomic<bool> shuttingDown_ {false};
     std::shared_ptr<SelectionController> selection_;
     std::shared_ptr<GlobalController> global_;
     std::vector<std::shared_ptr<PoolController>> pools_;
@@ -358,13 +358,13 @@ private:
     bool delayTimeLink_ = false;
     checked_value<String> midiLearnTarget_;
     // Handed on to the set, whose transform reads it on the audio thread.
-    std::atomic<float> hostTempo_{120.0f};
+    std::atomic<float> hostTempo_ {120.0f};
     VeskViewBase* view_ = nullptr;
     EditorSize editorSize_;
     std::unique_ptr<ExtractionThread> extraction_;
     bool clearSelections_ = false;
     std::unique_ptr<SimpleTimer> pollTimer_;
-    std::array<unsigned, 4> clipboardFormats_{};
+    std::array<unsigned, 4> clipboardFormats_ {};
     Native::FileDialogPresenter* fileDialogs_ = nullptr;
     // The preview element's last announced state.
     bool previewPlaying_ = false;

@@ -38,7 +38,10 @@ constexpr int32_t kParams = 2;
 constexpr int32_t kAll = 3;
 
 // The block's parameters and the parameter modes of the formats.
-uint32_t ParamMode(int32_t kind) { return kind == kSelection ? 1 : kind == kAll ? 2 : 0; }
+uint32_t ParamMode(int32_t kind)
+{
+    return kind == kSelection ? 1 : kind == kAll ? 2 : 0;
+}
 
 // One copied parameter: its id, kind and what a pasted value must keep to.
 struct PoolParam {
@@ -95,7 +98,10 @@ struct CopiedParams : DSP::Element::ParamVisitor {
     std::vector<PoolParam> list;
 };
 
-[[noreturn]] void Malformed(const char* what) { KV_THROW(Util::Exception::DataStreamIO(String(what))); }
+[[noreturn]] void Malformed(const char* what)
+{
+    KV_THROW(Util::Exception::DataStreamIO(String(what)));
+}
 
 // A float from outside: finite, kept to the range.
 float ReadFinite(Util::DataStream& stream, const value_range<float>& range)
@@ -186,8 +192,8 @@ void StagePool(Util::ByteStream& stream, bool sampleOnly, StagedPaste& staged)
     staged.pool = Span(stream, start);
 }
 
-bool ApplyParams(DSP::Vesk::VeskElement& element, DSP::Vesk::ModRoutingController& routing,
-                 const StagedPaste& staged, uint32_t pool)
+bool ApplyParams(DSP::Vesk::VeskElement& element, DSP::Vesk::ModRoutingController& routing, const StagedPaste& staged,
+                 uint32_t pool)
 {
     for (const auto& [name, value] : staged.params)
         element.SetParamValue(1, name, value);
@@ -265,7 +271,9 @@ bool VeskController::ReadDisplayRanges(Util::DataStream& stream, uint32_t pool)
     if (!controller)
         return false;
     try {
-        const auto remaining = [&stream] { return stream.GetSize() - std::min(stream.GetSize(), stream.GetPosition()); };
+        const auto remaining = [&stream] {
+            return stream.GetSize() - std::min(stream.GetSize(), stream.GetPosition());
+        };
         if (remaining() == 0)
             return false;
         bool hasTime = false;
@@ -311,8 +319,7 @@ bool VeskController::CopyToClipboard(void* window, uint32_t pool, int32_t kind)
         if (!element->WritePoolState(stream, pool, kind == kSample))
             return false;
         if (kind != kAll) {
-            const DSP::ElementParamValue root =
-                element->GetParamValue(1, String("Pool%1_Root_MIDI").ArgUInt(pool));
+            const DSP::ElementParamValue root = element->GetParamValue(1, String("Pool%1_Root_MIDI").ArgUInt(pool));
             stream << (std::holds_alternative<float>(root) ? std::get<float>(root) : 0.0f);
         }
         WriteDisplayRanges(stream, pool);
@@ -323,7 +330,10 @@ bool VeskController::CopyToClipboard(void* window, uint32_t pool, int32_t kind)
     return Util::Clipboard::SetData(window, format, stream.GetBytes(), String());
 }
 
-bool VeskController::CopyAllToClipboard(void* window, uint32_t pool) { return CopyToClipboard(window, pool, kAll); }
+bool VeskController::CopyAllToClipboard(void* window, uint32_t pool)
+{
+    return CopyToClipboard(window, pool, kAll);
+}
 
 bool VeskController::CopyParamsToClipboard(void* window, uint32_t pool)
 {

@@ -32,7 +32,10 @@ namespace {
 constexpr uint32_t kPitchModeVennicRT = 1;
 constexpr uint32_t kExtractionPollMs = 10;
 
-String PoolId(const char* pattern, uint32_t pool) { return String(pattern).Arg(String::NumberUnsigned(pool)); }
+String PoolId(const char* pattern, uint32_t pool)
+{
+    return String(pattern).Arg(String::NumberUnsigned(pool));
+}
 } // namespace
 
 void VeskController::ListSampleFilesInFolder(const String& folder, std::vector<String>& out) const
@@ -40,8 +43,14 @@ void VeskController::ListSampleFilesInFolder(const String& folder, std::vector<S
     UI::ListSampleFilesInFolder(folder, out);
 }
 
-void VeskController::LoadNextSampleInFolder(uint32_t pool) { StepSampleInFolder(pool, true); }
-void VeskController::LoadPreviousSampleInFolder(uint32_t pool) { StepSampleInFolder(pool, false); }
+void VeskController::LoadNextSampleInFolder(uint32_t pool)
+{
+    StepSampleInFolder(pool, true);
+}
+void VeskController::LoadPreviousSampleInFolder(uint32_t pool)
+{
+    StepSampleInFolder(pool, false);
+}
 
 void VeskController::StepSampleInFolder(uint32_t pool, bool forwards)
 {
@@ -111,8 +120,8 @@ void VeskController::ApplyClipToPool(std::shared_ptr<Velmar::Clip> clip, const S
         selection = std::move(copy);
     }
 
-    const LoopFrames loop = CarryLoopFrames(
-        {element->GetPoolLoopStartFrame(pool), element->GetPoolLoopEndFrame(pool)}, oldLength, newLength);
+    const LoopFrames loop = CarryLoopFrames({element->GetPoolLoopStartFrame(pool), element->GetPoolLoopEndFrame(pool)},
+                                            oldLength, newLength);
     element->SetPoolLoopStartFrame(pool, loop.start);
     element->SetPoolLoopEndFrame(pool, loop.end);
 
@@ -189,8 +198,8 @@ void VeskController::ApplySelectionToPool(std::shared_ptr<const DSP::Region> reg
         return;
     if (region && !region->IsNonEmpty())
         region.reset();
-    const bool vennicRT =
-        std::get<uint32_t>(element->GetParamValue(1, PoolId("Pool%1_Pitch_Mode", pool))) == kPitchModeVennicRT;
+    const bool vennicRT = std::get<uint32_t>(element->GetParamValue(1, PoolId("Pool%1_Pitch_Mode", pool))) ==
+                          kPitchModeVennicRT;
     if (!vennicRT) {
         const auto current = element->GetPoolSelection(pool);
         if (region == current || (region && current && region->Equals(*current)))

@@ -28,7 +28,9 @@ bool HoldsZero(const value_range<float>& visible)
 
 } // namespace
 
-AmpScale::AmpScale(const String& name) : ValueAxis(name) {}
+AmpScale::AmpScale(const String& name) : ValueAxis(name)
+{
+}
 
 AmpScale::~AmpScale() = default;
 

@@ -36,7 +36,7 @@ public:
 
 private:
     int height_ = 1;
-    value_range<float> defaultRange_{-1.0f, 1.0f};
+    value_range<float> defaultRange_ {-1.0f, 1.0f};
 };
 
 } // namespace UI

@@ -3,11 +3,8 @@
 namespace UI {
 
 AudioCalculator::AudioCalculator(std::shared_ptr<AudioDisplaySource> source, bool singleLane)
-    : source(std::move(source)),
-      singleLane(singleLane),
-      timeScale("AudioCalculator TimeScale", -1, -1),
-      ampScale("AudioCalculator AmpScale"),
-      freqScale("AudioCalculator FreqScale", true)
+    : source(std::move(source)), singleLane(singleLane), timeScale("AudioCalculator TimeScale", -1, -1),
+      ampScale("AudioCalculator AmpScale"), freqScale("AudioCalculator FreqScale", true)
 {
     // What the new scales hold.
     applied.lanes = ampScale.laneCount;

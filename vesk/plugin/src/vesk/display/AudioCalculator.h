@@ -117,23 +117,23 @@ protected:
 
 private:
     std::shared_ptr<AudioDisplaySource> source;
-    std::atomic<bool> enabled{false};
-    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> enabled {false};
+    std::atomic<bool> stopRequested {false};
     bool singleLane;
     TimeScale timeScale;
     AmpScale ampScale;
     FreqScale freqScale;
     // The snapshot the private scales were last brought to (magRange unused).
     AudioScaleInfo applied;
-    SampleRange dataRange{1, 0};
-    SampleRange drawRange{1, 0};
-    std::atomic<unsigned> runCount{0};
-    std::atomic<float> computeProgress{100.0f};
-    std::atomic<float> computePreviewProgress{100.0f};
-    std::atomic<float> renderProgress{100.0f};
-    std::atomic<float> renderPreviewProgress{100.0f};
-    std::atomic<int> renderColumns{0};
-    std::atomic<int> renderPreviewColumns{0};
+    SampleRange dataRange {1, 0};
+    SampleRange drawRange {1, 0};
+    std::atomic<unsigned> runCount {0};
+    std::atomic<float> computeProgress {100.0f};
+    std::atomic<float> computePreviewProgress {100.0f};
+    std::atomic<float> renderProgress {100.0f};
+    std::atomic<float> renderPreviewProgress {100.0f};
+    std::atomic<int> renderColumns {0};
+    std::atomic<int> renderPreviewColumns {0};
     mutable std::mutex pictureLock;
 };
 

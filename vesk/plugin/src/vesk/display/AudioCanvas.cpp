@@ -4,11 +4,15 @@ namespace UI {
 
 namespace {
 
-float Period(float rate) { return rate != 0.0f ? 1.0f / rate : 0.0f; }
+float Period(float rate)
+{
+    return rate != 0.0f ? 1.0f / rate : 0.0f;
+}
 
 } // namespace
 
-AudioCanvas::AudioCanvas(float sampleRate) : Object("AudioCanvas"), sampleRate(sampleRate), samplePeriod(Period(sampleRate))
+AudioCanvas::AudioCanvas(float sampleRate)
+    : Object("AudioCanvas"), sampleRate(sampleRate), samplePeriod(Period(sampleRate))
 {
 }
 

@@ -8,16 +8,10 @@
 
 namespace UI {
 
-AudioDisplay::AudioDisplay(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
-                           AudioUpdater* updater, TimeScale* timeScale, AmpScale* ampScale, FreqScale* freqScale,
-                           MagScale* magScale)
-    : Window(frame, parent, name),
-      AudioCanvasWindow(canvas),
-      updater(updater),
-      timeScale(timeScale),
-      ampScale(ampScale),
-      freqScale(freqScale),
-      magScale(magScale)
+AudioDisplay::AudioDisplay(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, AudioUpdater* updater,
+                           TimeScale* timeScale, AmpScale* ampScale, FreqScale* freqScale, MagScale* magScale)
+    : Window(frame, parent, name), AudioCanvasWindow(canvas), updater(updater), timeScale(timeScale),
+      ampScale(ampScale), freqScale(freqScale), magScale(magScale)
 {
     Track(timeScale->rangeChanged.connect([this] { OnScaleChanged(); }));
     if (ampScale)
@@ -133,7 +127,7 @@ value_range<int> AudioDisplay::GetLane(int lane) const
         return ampScale->ChannelLane(lane);
     if (freqScale)
         return freqScale->ChannelLane(lane);
-    return Height() > 0 ? value_range<int>{0, Height() - 1} : value_range<int>{1, 0};
+    return Height() > 0 ? value_range<int> {0, Height() - 1} : value_range<int> {1, 0};
 }
 
 AudioScaleInfo AudioDisplay::BuildScaleInfo() const
@@ -180,14 +174,17 @@ void AudioDisplay::RearmCompletion()
 
 void AudioDisplay::OnBoundsChanged()
 {
-    const Size size{Width(), Height()};
+    const Size size {Width(), Height()};
     if (size == knownSize)
         return;
     knownSize = size;
     OnSizeChanged();
 }
 
-void AudioDisplay::OnSizeChanged() { ResizeJob(); }
+void AudioDisplay::OnSizeChanged()
+{
+    ResizeJob();
+}
 
 void AudioDisplay::ResizeJob()
 {
@@ -219,9 +216,15 @@ void AudioDisplay::Deactivate()
         updater->SetEnabled(calculator.get(), false);
 }
 
-void AudioDisplay::OnShow() { Activate(); }
+void AudioDisplay::OnShow()
+{
+    Activate();
+}
 
-void AudioDisplay::OnHide() { Deactivate(); }
+void AudioDisplay::OnHide()
+{
+    Deactivate();
+}
 
 void AudioDisplay::OnAlphaChanged()
 {
@@ -288,7 +291,7 @@ void AudioDisplay::UpdateProgress()
     auto invalidateColumns = [&](checked_value<int>& done, int now) {
         const int from = done.ValueOr(0);
         if (from <= now - 1 && height > 0)
-            Invalidate(Rect{from, now - 1, 0, height - 1});
+            Invalidate(Rect {from, now - 1, 0, height - 1});
         done = now;
     };
     invalidateColumns(previewColumns, preview);

@@ -37,7 +37,12 @@ public:
     static constexpr uint32_t kSeparatorColour = 0xFF868686;
 
     // completionState: off, armed, cleared (a picture went away), delivered.
-    enum Completion : int { kCompletionOff = 0, kCompletionArmed = 1, kCompletionCleared = 2, kCompletionDelivered = 3 };
+    enum Completion : int {
+        kCompletionOff = 0,
+        kCompletionArmed = 1,
+        kCompletionCleared = 2,
+        kCompletionDelivered = 3
+    };
 
     // A finished picture (after SetCompletionSignal (true)), or none when the
     // source went away.
@@ -140,7 +145,7 @@ private:
     std::shared_ptr<DIBits> frozenScaled;
     int completionState = kCompletionOff;
     // The size the last bounds change left, to tell a resize from a move.
-    Size knownSize{0, 0};
+    Size knownSize {0, 0};
     uint32_t timerId = 0;
 };
 

@@ -50,8 +50,7 @@ void AudioDisplayEditListSource::SetPosition(uint64_t frame)
     reader->Seek(frame);
 }
 
-template <typename T>
-bool AudioDisplayEditListSource::ReadFrames(uint32_t count, T* destination, uint32_t* framesRead)
+template <typename T> bool AudioDisplayEditListSource::ReadFrames(uint32_t count, T* destination, uint32_t* framesRead)
 {
     *framesRead = 0;
     int error = 0;
@@ -59,11 +58,10 @@ bool AudioDisplayEditListSource::ReadFrames(uint32_t count, T* destination, uint
     return read && *framesRead >= count;
 }
 
-template <typename T>
-bool AudioDisplayEditListSource::ReadPlanar(uint32_t count, T** destination)
+template <typename T> bool AudioDisplayEditListSource::ReadPlanar(uint32_t count, T** destination)
 {
     const unsigned channels = GetNumChannels();
-    const size_t bytes = size_t{count} * channels * sizeof(T);
+    const size_t bytes = size_t {count} * channels * sizeof(T);
     if (scratch.size() < bytes)
         scratch.resize(bytes);
     T* interleaved = reinterpret_cast<T*>(scratch.data());
@@ -79,7 +77,7 @@ bool AudioDisplayEditListSource::ReadPlanar(uint32_t count, T** destination)
     for (uint32_t done = 0; done < framesRead;) {
         const uint32_t frames = std::min(framesRead - done, kBlockFrames);
         Util::VecMath::Deinterleave(static_cast<int>(channels), static_cast<int>(frames),
-                                    interleaved + size_t{done} * channels, out.data());
+                                    interleaved + size_t {done} * channels, out.data());
         for (T*& channel : out)
             channel += frames;
         done += frames;

@@ -38,10 +38,8 @@ public:
     bool Read(uint32_t count, float** destination) override;
 
 private:
-    template <typename T>
-    bool ReadFrames(uint32_t count, T* destination, uint32_t* framesRead);
-    template <typename T>
-    bool ReadPlanar(uint32_t count, T** destination);
+    template <typename T> bool ReadFrames(uint32_t count, T* destination, uint32_t* framesRead);
+    template <typename T> bool ReadPlanar(uint32_t count, T** destination);
 
     std::shared_ptr<Velmar::Clip> clip;
     std::unique_ptr<Velmar::EditList::Reader> reader;

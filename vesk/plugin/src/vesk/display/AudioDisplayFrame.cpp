@@ -5,15 +5,9 @@
 namespace UI {
 
 AudioDisplayFrame::AudioDisplayFrame(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
-                                     TimeScale* timeScale, AmpScale* ampScale, FreqScale* freqScale,
-                                     MagScale* magScale)
-    : Window(frame, parent, name),
-      AudioCanvasWindow(canvas),
-      timeScale(timeScale),
-      ampScale(ampScale),
-      freqScale(freqScale),
-      magScale(magScale),
-      knownSize{Width(), Height()}
+                                     TimeScale* timeScale, AmpScale* ampScale, FreqScale* freqScale, MagScale* magScale)
+    : Window(frame, parent, name), AudioCanvasWindow(canvas), timeScale(timeScale), ampScale(ampScale),
+      freqScale(freqScale), magScale(magScale), knownSize {Width(), Height()}
 {
 }
 
@@ -21,7 +15,7 @@ AudioDisplayFrame::~AudioDisplayFrame() = default;
 
 void AudioDisplayFrame::OnBoundsChanged()
 {
-    const Size size{Width(), Height()};
+    const Size size {Width(), Height()};
     if (size == knownSize)
         return;
     knownSize = size;
@@ -38,7 +32,7 @@ void AudioDisplayFrame::AddDisplay(Window* display)
 
 void AudioDisplayFrame::SetRulersVisible(bool top, bool bottom, bool left, bool right)
 {
-    const std::array<bool, 4> flags{top, bottom, left, right};
+    const std::array<bool, 4> flags {top, bottom, left, right};
     if (flags == rulersVisible)
         return;
     rulersVisible = flags;

@@ -45,12 +45,12 @@ protected:
     AmpScale* ampScale;
     FreqScale* freqScale;
     MagScale* magScale;
-    std::array<bool, 4> rulersVisible{true, true, true, true};
+    std::array<bool, 4> rulersVisible {true, true, true, true};
     std::vector<Window*> displays;
     int leftoverRows = 0;
 
 private:
-    Size knownSize{0, 0};
+    Size knownSize {0, 0};
 };
 
 // The product frame: every display covers the whole window, its height cut so

@@ -17,14 +17,9 @@ AudioDisplayMemorySource::AudioDisplayMemorySource(const String& name, float sam
                                                    uint32_t bufferFrames, const float* const* channels,
                                                    uint64_t bufferStart, uint64_t totalLength,
                                                    std::shared_ptr<const void> keepAlive)
-    : AudioDisplaySource(name),
-      sampleRate(sampleRate),
-      channelCount(channelCount),
-      bufferFrames(bufferFrames),
-      bufferStart(bufferStart),
-      totalLength(totalLength == 0 ? bufferFrames : totalLength),
-      channels(channels, channels + (channels ? channelCount : 0)),
-      scratch(channelCount, nullptr),
+    : AudioDisplaySource(name), sampleRate(sampleRate), channelCount(channelCount), bufferFrames(bufferFrames),
+      bufferStart(bufferStart), totalLength(totalLength == 0 ? bufferFrames : totalLength),
+      channels(channels, channels + (channels ? channelCount : 0)), scratch(channelCount, nullptr),
       keepAlive(std::move(keepAlive))
 {
     this->channels.resize(channelCount, nullptr);
@@ -86,25 +81,24 @@ bool AudioDisplayMemorySource::ReadInterleaved(uint32_t count, double* destinati
 {
     if (!CoversWhole())
         return false;
-    std::fill_n(destination, size_t{count} * channelCount, 0.0);
+    std::fill_n(destination, size_t {count} * channelCount, 0.0);
     const uint32_t frames = FramesLeft(count);
     for (unsigned c = 0; c < channelCount; ++c) {
         const float* in = channels[c] + position;
         for (uint32_t f = 0; f < frames; ++f)
-            destination[size_t{f} * channelCount + c] = in[f];
+            destination[size_t {f} * channelCount + c] = in[f];
     }
     position += count;
     return true;
 }
 
-template <typename T>
-bool AudioDisplayMemorySource::ReadPlanar(uint32_t count, T** destination)
+template <typename T> bool AudioDisplayMemorySource::ReadPlanar(uint32_t count, T** destination)
 {
     if (!CoversWhole())
         return false;
     const uint32_t frames = FramesLeft(count);
     for (unsigned c = 0; c < channelCount; ++c) {
-        std::fill_n(destination[c], count, T{});
+        std::fill_n(destination[c], count, T {});
         std::copy_n(channels[c] + position, frames, destination[c]);
     }
     position += count;

@@ -41,8 +41,7 @@ private:
     bool CoversWhole() const { return bufferStart == 0 && totalLength == bufferFrames; }
     // Frames from the position still inside the buffers, at most count.
     uint32_t FramesLeft(uint32_t count) const;
-    template <typename T>
-    bool ReadPlanar(uint32_t count, T** destination);
+    template <typename T> bool ReadPlanar(uint32_t count, T** destination);
 
     float sampleRate;
     unsigned channelCount;

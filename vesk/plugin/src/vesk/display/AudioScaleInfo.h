@@ -14,14 +14,14 @@ struct AudioScaleInfo {
     int lanes = 1;
     // Sample positions of the source (the time scale's length).
     uint64_t length = 0;
-    value_range<unsigned long long> visible{1, 0};
-    value_range<float> ampLimits{1.0f, 0.0f};
-    value_range<float> ampVisible{1.0f, 0.0f};
+    value_range<unsigned long long> visible {1, 0};
+    value_range<float> ampLimits {1.0f, 0.0f};
+    value_range<float> ampVisible {1.0f, 0.0f};
     int freqType = 0;
     // The range of the frequency scale's two parameters, and their values.
-    value_range<float> freqLimits{1.0f, 0.0f};
-    value_range<float> freqVisible{1.0f, 0.0f};
-    value_range<float> magRange{1.0f, 0.0f};
+    value_range<float> freqLimits {1.0f, 0.0f};
+    value_range<float> freqVisible {1.0f, 0.0f};
+    value_range<float> magRange {1.0f, 0.0f};
 };
 
 } // namespace UI

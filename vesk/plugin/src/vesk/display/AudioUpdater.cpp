@@ -2,7 +2,9 @@
 
 namespace UI {
 
-AudioUpdater::Worker::Worker(AudioUpdater& owner) : Util::Thread("Audio Updater", Normal, false), owner_(owner) {}
+AudioUpdater::Worker::Worker(AudioUpdater& owner) : Util::Thread("Audio Updater", Normal, false), owner_(owner)
+{
+}
 
 AudioUpdater::Worker::~Worker()
 {
@@ -15,10 +17,8 @@ void AudioUpdater::Worker::Run()
 }
 
 AudioUpdater::AudioUpdater()
-    : infoLock("Audio Updater Info Critical Section"),
-      calculatingLock("Audio Updater Calculating Critical Section"),
-      waitCondition("Audio Updater Wait Condition"),
-      worker(*this)
+    : infoLock("Audio Updater Info Critical Section"), calculatingLock("Audio Updater Calculating Critical Section"),
+      waitCondition("Audio Updater Wait Condition"), worker(*this)
 {
     worker.Start();
 }
@@ -79,8 +79,8 @@ void AudioUpdater::GiveBack(Job& job, const SampleRange& dataRange, const Sample
     job.drawRange = RangeUnion(job.drawRange, drawRange);
 }
 
-std::shared_ptr<DIBits> AudioUpdater::AddJob(const std::shared_ptr<AudioCalculator>& calculator, int width,
-                                             int height, const AudioScaleInfo& snapshot, bool background)
+std::shared_ptr<DIBits> AudioUpdater::AddJob(const std::shared_ptr<AudioCalculator>& calculator, int width, int height,
+                                             const AudioScaleInfo& snapshot, bool background)
 {
     if (!calculator)
         return nullptr;
@@ -196,8 +196,8 @@ bool AudioUpdater::PickNext(size_t* index, std::shared_ptr<DIBits>* picture, Sam
         bool found = false;
         if (candidate) {
             const AudioScaleInfo& snapshot = *job.snapshot;
-            SampleRange newData{1, 0};
-            SampleRange newDraw{1, 0};
+            SampleRange newData {1, 0};
+            SampleRange newDraw {1, 0};
             calculator->UpdateScales(snapshot, &newData, &newDraw, job.picture);
             if (!newData.IsEmpty())
                 job.dataRange = RangeUnion(job.dataRange, newData);
@@ -245,8 +245,8 @@ void AudioUpdater::CalculateNow(size_t index)
         return;
     size_t found = index;
     std::shared_ptr<DIBits> picture;
-    SampleRange dataRange{1, 0};
-    SampleRange drawRange{1, 0};
+    SampleRange dataRange {1, 0};
+    SampleRange drawRange {1, 0};
     if (!PickNext(&found, &picture, &dataRange, &drawRange, false) || found != index)
         return;
     // Held by the job, and no operation can reach the list until the run returns.
@@ -263,8 +263,8 @@ void AudioUpdater::Run()
             if (stopping.load())
                 return;
             std::shared_ptr<DIBits> picture;
-            SampleRange dataRange{1, 0};
-            SampleRange drawRange{1, 0};
+            SampleRange dataRange {1, 0};
+            SampleRange drawRange {1, 0};
             if (!PickNext(&index, &picture, &dataRange, &drawRange, true))
                 break;
             ++index;

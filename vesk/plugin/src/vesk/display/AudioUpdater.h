@@ -71,8 +71,8 @@ private:
         std::shared_ptr<const AudioScaleInfo> snapshot;
         std::vector<uint8_t> settings;
         // The work still owed to the job.
-        SampleRange dataRange{1, 0};
-        SampleRange drawRange{1, 0};
+        SampleRange dataRange {1, 0};
+        SampleRange drawRange {1, 0};
     };
 
     class Worker : public Util::Thread {
@@ -99,7 +99,7 @@ private:
                   bool backgroundOnly);
     void CalculateNow(size_t index);
 
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping {false};
     Atomic::CriticalSection infoLock;
     Atomic::CriticalSection calculatingLock;
     Util::WaitCondition waitCondition;
@@ -109,8 +109,8 @@ private:
     // The ranges handed out to current's run (infoLock), and whether that run
     // finished them (calculatingLock): an operation that takes the job from
     // the worker gives back what a stopped run did not do.
-    SampleRange handedData{1, 0};
-    SampleRange handedDraw{1, 0};
+    SampleRange handedData {1, 0};
+    SampleRange handedDraw {1, 0};
     bool runFinished = false;
     // Last, so that it starts once everything it reads exists.
     Worker worker;

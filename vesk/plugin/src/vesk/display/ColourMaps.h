@@ -22,9 +22,9 @@ struct Lab {
 // 256 colours from the low to the high end of a map, spaced so that equal
 // steps along the table look like equal steps of colour.
 struct ColourTable {
-    std::array<float, 256> red{};
-    std::array<float, 256> green{};
-    std::array<float, 256> blue{};
+    std::array<float, 256> red {};
+    std::array<float, 256> green {};
+    std::array<float, 256> blue {};
 };
 
 constexpr int kColourMapCount = 8;

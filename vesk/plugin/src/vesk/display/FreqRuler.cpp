@@ -23,11 +23,20 @@ constexpr uint32_t kFrameColor = 0xFFAEB5BEu;
 constexpr uint32_t kTickColor = 0xFFE0E0E0u;
 constexpr uint32_t kSeparatorColor = 0xFF868686u;
 
-uint8_t AlphaOf(uint32_t color) { return uint8_t(color >> 24); }
+uint8_t AlphaOf(uint32_t color)
+{
+    return uint8_t(color >> 24);
+}
 
-bool Inside(int p, const value_range<int>& lane) { return lane.first <= p && p <= lane.last; }
+bool Inside(int p, const value_range<int>& lane)
+{
+    return lane.first <= p && p <= lane.last;
+}
 
-bool Contains(const Rect& r, int x, int y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
+bool Contains(const Rect& r, int x, int y)
+{
+    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+}
 
 struct Tier {
     float low, high;
@@ -44,16 +53,14 @@ const std::vector<Tier>& TiersOf(bool melBark, bool vertical)
         {500, 1000, {5, 20, 50, 200, 300, 500, 2000, 5000, 20000, 50000, 200000}},
         {500, 700, {30, 70, 300, 700, 1500, 3000, 7000, 15000, 30000, 70000}},
         {4500, 5000, kTier3}};
-    static const std::vector<Tier> kLogVertical {
-        kLogHorizontal[0],
-        {500, 1000, {5, 20, 50, 500, 2000, 5000, 20000, 50000, 200000}},
-        kLogHorizontal[2],
-        kLogHorizontal[3]};
-    static const std::vector<Tier> kMelBark {
-        {1000, 10000, {100, 1000, 10000, 100000}},
-        {500, 1000, {500, 2000, 5000, 20000, 50000, 200000}},
-        {500, 700, {300, 700, 1500, 3000, 7000, 15000, 30000, 70000}},
-        {4500, 5000, kTier3}};
+    static const std::vector<Tier> kLogVertical {kLogHorizontal[0],
+                                                 {500, 1000, {5, 20, 50, 500, 2000, 5000, 20000, 50000, 200000}},
+                                                 kLogHorizontal[2],
+                                                 kLogHorizontal[3]};
+    static const std::vector<Tier> kMelBark {{1000, 10000, {100, 1000, 10000, 100000}},
+                                             {500, 1000, {500, 2000, 5000, 20000, 50000, 200000}},
+                                             {500, 700, {300, 700, 1500, 3000, 7000, 15000, 30000, 70000}},
+                                             {4500, 5000, kTier3}};
     if (melBark)
         return kMelBark;
     return vertical ? kLogVertical : kLogHorizontal;
@@ -68,7 +75,10 @@ unsigned SeparatorIn(const String& text)
     return at.IsValid() ? at.Value() : 0;
 }
 
-bool HasSeparator(const String& text) { return text.IndexOf('.').IsValid() || text.IndexOf(',').IsValid(); }
+bool HasSeparator(const String& text)
+{
+    return text.IndexOf('.').IsValid() || text.IndexOf(',').IsValid();
+}
 
 String DropTrailingZeros(String text)
 {
@@ -273,8 +283,8 @@ void FreqRuler::LayoutLinearVertical()
         const value_range<int> lane = scale_->ChannelLane(i);
         if (lane.last - lane.first + 1 < 2)
             continue;
-        const float d =
-            float(12.0 * (scale_->PixelToValue(i, lane.first, true) - scale_->PixelToValue(i, lane.first + 1, true)));
+        const float d = float(
+            12.0 * (scale_->PixelToValue(i, lane.first, true) - scale_->PixelToValue(i, lane.first + 1, true)));
         const Steps steps = DecimalSteps(d);
         const double step = steps.step;
         if (!(step > 0.0) || !std::isfinite(step))
@@ -358,10 +368,13 @@ void FreqRuler::LayoutTableLane(Table table, unsigned laneIndex)
                         continue;
                 }
             }
-            const String name = vertical && melBark
-                ? String("FreqRuler Ch %3 Scale %1 Label %2").ArgUInt(unsigned(tier)).ArgUInt(unsigned(index)).ArgUInt(
-                      laneIndex)
-                : String("FreqRuler Scale %1 Label %2").ArgUInt(unsigned(tier)).ArgUInt(unsigned(index));
+            const String name =
+                vertical && melBark
+                    ? String("FreqRuler Ch %3 Scale %1 Label %2")
+                          .ArgUInt(unsigned(tier))
+                          .ArgUInt(unsigned(index))
+                          .ArgUInt(laneIndex)
+                    : String("FreqRuler Scale %1 Label %2").ArgUInt(unsigned(tier)).ArgUInt(unsigned(index));
             auto label = MakeLabel(name, FormatFrequency(v, 0));
             const int w = label->Width(), h = label->Height();
             if (!vertical)
@@ -395,8 +408,8 @@ void FreqRuler::LayoutTableLane(Table table, unsigned laneIndex)
             labels_.push_back({p, std::move(label)});
         }
     }
-    const std::vector<float> decades =
-        melBark ? std::vector<float> {0, 100, 1000, 10000, 100000} : std::vector<float> {0, 1, 10, 100, 1000, 10000, 100000};
+    const std::vector<float> decades = melBark ? std::vector<float> {0, 100, 1000, 10000, 100000}
+                                               : std::vector<float> {0, 1, 10, 100, 1000, 10000, 100000};
     for (float v : decades) {
         const int p = pixelOf(v);
         if (Inside(p, span))
@@ -546,7 +559,10 @@ bool FreqRuler::OnDoubleClick(const Point&, unsigned)
                                              [this] { scale_->ResetRange(); });
 }
 
-bool FreqRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::ReportRightClick(RightClicked); }
+bool FreqRuler::OnRightMouseUp(const Point&, unsigned)
+{
+    return RulerGestures::ReportRightClick(RightClicked);
+}
 
 void FreqRuler::OnTimer(int)
 {

@@ -36,8 +36,8 @@ public:
     // Every rebuild, once the old labels are gone and before the new ones are made.
     boost::signals2::signal<void()> LabelsChanged;
 
-    FreqRuler(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, int orientation,
-              FreqScale* scale, int thickness, bool background, std::optional<unsigned> labelFont);
+    FreqRuler(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, int orientation, FreqScale* scale,
+              int thickness, bool background, std::optional<unsigned> labelFont);
     ~FreqRuler() override;
 
     void Draw(DrawContext& context) override;

@@ -23,8 +23,7 @@ double SafeLog(double v)
 const char* const FreqScale::kTypeNames[kTypeCount] = {"Linear", "Mel", "Bark", "Log", "Extended Log", "Flat Log"};
 
 FreqScale::FreqScale(const String& name, bool inverted)
-    : Object(name), inverted_(inverted),
-      range_(1.0f, 0.0f, 0.0f, 20000.0f, [this] { rangeChanged(); })
+    : Object(name), inverted_(inverted), range_(1.0f, 0.0f, 0.0f, 20000.0f, [this] { rangeChanged(); })
 {
     range_.High()->SetDefaultValue(20000.0f);
     range_.Low()->SetDefaultValue(20.0f);

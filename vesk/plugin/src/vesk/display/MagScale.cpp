@@ -13,8 +13,7 @@ constexpr double kFloorDb = -400.0;
 } // namespace
 
 MagScale::MagScale(const String& name)
-    : Object(name), table_(BuildColourTable(1)),
-      range_(-120.0f, 0.0f, -400.0f, 100.0f, [this] { rangeChanged(); })
+    : Object(name), table_(BuildColourTable(1)), range_(-120.0f, 0.0f, -400.0f, 100.0f, [this] { rangeChanged(); })
 {
 }
 

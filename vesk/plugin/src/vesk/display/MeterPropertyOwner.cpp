@@ -8,7 +8,7 @@
 namespace UI {
 
 boost::signals2::connection PropertyHolderMeterOwner::AddKeyPathProperty(const String& name, const String& keyPath,
-                                                                          std::function<void()> onChanged)
+                                                                         std::function<void()> onChanged)
 {
     properties_.AddProperty(name, String("KeyPath"), keyPath);
     return properties_.ConnectChanged(name, std::move(onChanged));
@@ -36,7 +36,7 @@ std::any PropertyHolderMeterOwner::ResolveKeyPath(const String& keyPath)
 namespace UI {
 
 boost::signals2::connection WindowMeterOwner::AddKeyPathProperty(const String& name, const String& keyPath,
-                                                                  std::function<void()> onChanged)
+                                                                 std::function<void()> onChanged)
 {
     window_.AddProperty(name, String("KeyPath"), keyPath);
     return window_.ConnectChanged(name, std::move(onChanged));

@@ -8,9 +8,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <functional>
-#include <any>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -23,8 +23,7 @@ namespace UI {
 // Every connection ends with the object. UI thread only.
 class Window;
 
-template <typename T>
-class MeterUI {
+template <typename T> class MeterUI {
 public:
     using Delegate = DSP::Meter::MeterResultDelegate<T>;
     using Batch = std::vector<T*>;

@@ -5,7 +5,10 @@
 
 namespace UI::RulerSteps {
 
-inline double RoundHalfAway(double x) { return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+inline double RoundHalfAway(double x)
+{
+    return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 // ceil(log10 x) as an integer; magnitudes under 1e-36 count as a logarithm of -1e35.
 inline int CeilLog10(float x)

@@ -11,9 +11,8 @@ namespace UI {
 // A converted value and whether it is a good answer. An invalid value keeps
 // what the conversion computed (a pixel just outside the view stays useful)
 // unless the conversion says otherwise.
-template <typename T>
-struct ScaleValue {
-    T value{};
+template <typename T> struct ScaleValue {
+    T value {};
     bool valid = false;
 };
 

@@ -4,8 +4,8 @@
 
 namespace UI {
 
-Spectrogram::Spectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
-                         AudioUpdater* updater, TimeScale* timeScale, FreqScale* freqScale, MagScale* magScale)
+Spectrogram::Spectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name, AudioUpdater* updater,
+                         TimeScale* timeScale, FreqScale* freqScale, MagScale* magScale)
     : AudioDisplay(canvas, frame, parent, name, updater, timeScale, nullptr, freqScale, magScale)
 {
     SetFreqScaleType(FreqScale::kMel);
@@ -13,7 +13,10 @@ Spectrogram::Spectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, cons
 
 Spectrogram::~Spectrogram() = default;
 
-void Spectrogram::Send() { SendSettings(sizeof settings, reinterpret_cast<const uint8_t*>(&settings)); }
+void Spectrogram::Send()
+{
+    SendSettings(sizeof settings, reinterpret_cast<const uint8_t*>(&settings));
+}
 
 std::shared_ptr<AudioCalculator> Spectrogram::CreateCalculator(const std::shared_ptr<AudioDisplaySource>& source)
 {
@@ -75,8 +78,8 @@ void Spectrogram::ReportOutOfMemory()
             return;
         // Before the box: its loop may run this timer again.
         memoryEpisode = true;
-        Native::ShowMessageBox(0, SpectrogramCalculator::kOutOfMemoryCaption,
-                               SpectrogramCalculator::kOutOfMemoryText, false, 2);
+        Native::ShowMessageBox(0, SpectrogramCalculator::kOutOfMemoryCaption, SpectrogramCalculator::kOutOfMemoryText,
+                               false, 2);
         return;
     }
     const std::shared_ptr<DIBits> picture = GetPicture();

@@ -9,11 +9,10 @@
 
 namespace UI {
 
-const char* const SpectrogramCalculator::kSizeNames[12] = {"32",   "64",   "128",   "256",   "512",   "1024",
+const char* const SpectrogramCalculator::kSizeNames[12] = {"32",   "64",   "128",  "256",   "512",   "1024",
                                                            "2048", "4096", "8192", "16384", "32768", "65536"};
-const char* const SpectrogramCalculator::kPaddingNames[8] = {"None",         "2x padding",  "4x padding",
-                                                             "8x padding",   "16x padding", "32x padding",
-                                                             "64x padding", "128x padding"};
+const char* const SpectrogramCalculator::kPaddingNames[8] = {
+    "None", "2x padding", "4x padding", "8x padding", "16x padding", "32x padding", "64x padding", "128x padding"};
 const char* const SpectrogramCalculator::kOverlapNames[8] = {"None", "2x", "4x", "8x", "16x", "32x", "64x", "128x"};
 const char* const SpectrogramCalculator::kWindowNames[12] = {
     "Rectangular", "Bartlett",  "Hamming",   "Hann",        "Blackman",     "cos\xC2\xB3",
@@ -51,10 +50,18 @@ void ShapeWindow(std::vector<double>& w, int index)
     for (int i = 0; i < n; ++i) {
         double v = 1.0;
         switch (index) {
-        case 1: v = 1.0 - std::fabs((i - m / 2) / (m / 2)); break;
-        case 2: v = 0.54 - 0.46 * std::cos(2 * pi * i / m); break;
-        case 3: v = 0.5 - 0.5 * std::cos(2 * pi * i / m); break;
-        case 4: v = 0.42 - 0.5 * std::cos(2 * pi * i / m) + 0.08 * std::cos(4 * pi * i / m); break;
+        case 1:
+            v = 1.0 - std::fabs((i - m / 2) / (m / 2));
+            break;
+        case 2:
+            v = 0.54 - 0.46 * std::cos(2 * pi * i / m);
+            break;
+        case 3:
+            v = 0.5 - 0.5 * std::cos(2 * pi * i / m);
+            break;
+        case 4:
+            v = 0.42 - 0.5 * std::cos(2 * pi * i / m) + 0.08 * std::cos(4 * pi * i / m);
+            break;
         case 5: {
             const double hann = 0.5 - 0.5 * std::cos(2 * pi * i / m);
             v = hann * std::sqrt(hann);
@@ -76,7 +83,8 @@ void ShapeWindow(std::vector<double>& w, int index)
             v = std::exp(-(f / g) * (f / g));
             break;
         }
-        default: break;
+        default:
+            break;
         }
         w[size_t(i)] = v;
     }
@@ -99,11 +107,8 @@ SpectrogramSettings SpectrogramSettings::Checked() const
 
 SpectrogramCalculator::SpectrogramCalculator(std::shared_ptr<AudioDisplaySource> source,
                                              const SpectrogramSettings& settings, bool singleLane)
-    : AudioCalculator(std::move(source), singleLane),
-      applied(settings.Checked()),
-      requested(applied),
-      magScale("MagScale of SpectrogramCalculator"),
-      transience(std::make_unique<DSP::Transience>()),
+    : AudioCalculator(std::move(source), singleLane), applied(settings.Checked()), requested(applied),
+      magScale("MagScale of SpectrogramCalculator"), transience(std::make_unique<DSP::Transience>()),
       taskQueue(std::make_unique<Util::TaskQueue>(false))
 {
     RebuildColourTable();
@@ -176,8 +181,8 @@ void SpectrogramCalculator::ConfigureAnalysis()
         return;
     const unsigned delay = unsigned(double(analysisLength) / (2.0 * hop) + 1.0) + 1;
     for (int k = IsMulti() ? 0 : 2; k < (IsMulti() ? 4 : 3); ++k)
-        reassignments[size_t(k)].Configure(channels, unsigned(analysisLength >> (IsMulti() ? k : 0)),
-                                           unsigned(fftSize), unsigned(hop), delay);
+        reassignments[size_t(k)].Configure(channels, unsigned(analysisLength >> (IsMulti() ? k : 0)), unsigned(fftSize),
+                                           unsigned(hop), delay);
 }
 
 void SpectrogramCalculator::BuildWindows()
@@ -258,7 +263,7 @@ void SpectrogramCalculator::Compare(const SpectrogramSettings& a, const Spectrog
     if (a.colourMap != b.colourMap) {
         *redraw = *colours = *anyButDrawMode = true;
     }
-    if (!SameRange(value_range<float>{a.dbLow, a.dbHigh}, value_range<float>{b.dbLow, b.dbHigh})) {
+    if (!SameRange(value_range<float> {a.dbLow, a.dbHigh}, value_range<float> {b.dbLow, b.dbHigh})) {
         *recompute = *redraw = *colours = *anyButDrawMode = true;
     }
     if (a.reassign != b.reassign || a.autoResolution != b.autoResolution) {
@@ -580,7 +585,8 @@ int SpectrogramCalculator::ComputeColumns(const std::shared_ptr<DIBits>& picture
 
     const unsigned channels = source->GetNumChannels();
     const double byBudget = std::round(double(applied.memoryBudget) * 700000.0 /
-                                       (double(std::max(channels, 1u)) * double(binCount))) + 1.0;
+                                       (double(std::max(channels, 1u)) * double(binCount))) +
+                            1.0;
     const int64_t capacity = int64_t(std::min(byBudget, double(T + (8 << applied.overlapIndex))));
     const size_t bytes = size_t(capacity) * size_t(binCount);
     if (cache.size() != channels || (channels > 0 && cache[0].size() < bytes)) {
@@ -611,13 +617,17 @@ int SpectrogramCalculator::ComputeColumns(const std::shared_ptr<DIBits>& picture
     const int status = ColumnLoop(R, picture);
     if (status != kFinished)
         return status;
-    const value_range<int64_t> done{int64_t(R.first) / hop, std::min<int64_t>(int64_t(R.last) / hop, T - 1)};
+    const value_range<int64_t> done {int64_t(R.first) / hop, std::min<int64_t>(int64_t(R.last) / hop, T - 1)};
     validColumns = RangeIntersection(RangeUnion(validColumns, done), {ringFirst, ringLast});
     return kFinished;
 }
 
-void SpectrogramCalculator::OnSpectrum(const double*, int, int64_t) {}
+void SpectrogramCalculator::OnSpectrum(const double*, int, int64_t)
+{
+}
 
-void SpectrogramCalculator::OnPowerColumn(const float*, int, int64_t) {}
+void SpectrogramCalculator::OnPowerColumn(const float*, int, int64_t)
+{
+}
 
 } // namespace UI

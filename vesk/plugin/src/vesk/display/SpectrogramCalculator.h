@@ -184,13 +184,13 @@ private:
     SpectrogramSettings applied;
     SpectrogramSettings requested;
     MagScale magScale;
-    std::array<uint32_t, 255> colourTable{};
+    std::array<uint32_t, 255> colourTable {};
     float dbLow = -120.0f;
     float dbHigh = 0.0f;
     std::vector<std::vector<uint8_t>> cache;
     int64_t ringFirst = 1;
     int64_t ringLast = 0;
-    value_range<int64_t> validColumns{1, 0};
+    value_range<int64_t> validColumns {1, 0};
     std::vector<std::shared_ptr<DSP::FFTImpl<double>>> fftStates;
     // A set of channels' FFTs for each piece of a shared column block.
     std::vector<std::unique_ptr<DSP::FFTImpl<double>>> blockFfts;
@@ -241,7 +241,7 @@ private:
     int nextPixel = -1;
     int lastPixel = -1;
     std::unique_ptr<Util::TaskQueue> taskQueue;
-    std::atomic<bool> allocationFailed{false};
+    std::atomic<bool> allocationFailed {false};
     PictureHandOver handOver {PictureLock()};
 
     // Derived from applied.

@@ -234,7 +234,8 @@ void SpectrogramCalculator::SparseBands(int channel, const float* rows, bool wei
                 l1 = l2 = 0.0;
             double* total = totals + (r * bands + u) * 2;
             double* entry = sums + ((size_t(r) * size_t(sparseSpan) + size_t(slot)) * size_t(bands) + size_t(u)) * 2;
-            const double* old = sums + ((size_t(r) * size_t(sparseSpan) + size_t(oldest)) * size_t(bands) + size_t(u)) * 2;
+            const double* old = sums +
+                                ((size_t(r) * size_t(sparseSpan) + size_t(oldest)) * size_t(bands) + size_t(u)) * 2;
             total[0] += l1;
             total[1] += l2;
             const double L1 = std::max(total[0], 0.0), L2 = std::max(total[1], 0.0);
@@ -274,7 +275,8 @@ void SpectrogramCalculator::SparseIndices(int channel, int64_t cacheColumn)
 {
     const size_t bins = size_t(binCount);
     // The column sparseLatency back, whose weights were just worked out.
-    const float* rows = sparseRows[size_t(channel)].data() + size_t((sparseColumn + 1) % (sparseLatency + 1)) * 4 * bins;
+    const float* rows = sparseRows[size_t(channel)].data() +
+                        size_t((sparseColumn + 1) % (sparseLatency + 1)) * 4 * bins;
     const float* spread = sparseBinWeights[size_t(channel)].data();
     uint8_t* cells = CacheCell(channel, cacheColumn);
     const double s = 254.0 / (double(dbHigh) - dbLow);
@@ -363,17 +365,19 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
     nextPixel = firstPixel < 0.0 || firstPixel >= width ? 0 : int(firstPixel);
     const double endPixel = std::trunc(pixelOf(double(R.last) + G + 0.5));
     lastPixel = endPixel < 0.0 || endPixel >= width ? width : int(endPixel);
-    const int64_t margin =
-        E + int64_t(std::ceil(ColumnAtPixel(1.0) - ColumnAtPixel(0.0))) + 64;
+    const int64_t margin = E + int64_t(std::ceil(ColumnAtPixel(1.0) - ColumnAtPixel(0.0))) + 64;
 
     // Working buffers of the run.
     std::vector<std::vector<double>> frame(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(N0)));
     std::vector<double*> framePointers(static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c)
         framePointers[size_t(c)] = frame[size_t(c)].data();
-    std::vector<std::vector<double>> input(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(fftSize)));
-    std::vector<std::vector<double>> spectrum(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(fftSize) + 2));
-    std::vector<std::vector<float>> powers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(4 * binCount)));
+    std::vector<std::vector<double>> input(static_cast<size_t>(channels),
+                                           std::vector<double>(static_cast<size_t>(fftSize)));
+    std::vector<std::vector<double>> spectrum(static_cast<size_t>(channels),
+                                              std::vector<double>(static_cast<size_t>(fftSize) + 2));
+    std::vector<std::vector<float>> powers(static_cast<size_t>(channels),
+                                           std::vector<float>(static_cast<size_t>(4 * binCount)));
     std::vector<float*> rowPointers(static_cast<size_t>(channels));
     const bool regular = !multi && !reassign;
     std::vector<std::vector<double>> logs(regular ? size_t(channels) : 0, std::vector<double>(size_t(binCount)));
@@ -548,7 +552,7 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         }
 
         if (M > W + lat) {
-            const value_range<int64_t> grown{W, std::min(M - lat, lastNeeded - 1)};
+            const value_range<int64_t> grown {W, std::min(M - lat, lastNeeded - 1)};
             if (validColumns.IsEmpty() || W < validColumns.first || W > validColumns.last)
                 validColumns = grown;
             else

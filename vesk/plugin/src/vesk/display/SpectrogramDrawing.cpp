@@ -124,7 +124,9 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     const int lanes = LaneCount();
     const int64_t n = ringLast - ringFirst + 1;
     const size_t bins = size_t(binCount);
-    auto column = [&](int lane, int64_t c) { return cache[size_t(IsSingleLane() ? 0 : lane)].data() + size_t(c) * bins; };
+    auto column = [&](int lane, int64_t c) {
+        return cache[size_t(IsSingleLane() ? 0 : lane)].data() + size_t(c) * bins;
+    };
     BuildRowTables();
     const int rows = int(rowBins.size());
 
@@ -170,7 +172,7 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     auto drawn = [&](int lane, int r) {
         return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
     };
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stopped {false};
     auto pieceTask = [&](int k) {
         if (IsStopRequested()) {
             stopped.store(true, std::memory_order_relaxed);
@@ -326,17 +328,19 @@ int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)
             fftStates[size_t(c)]->Forward(in.data(), out.data());
             uint8_t* cells = cache[size_t(IsSingleLane() ? 0 : c)].data();
             for (int j = 0; j < binCount; ++j)
-                Store(c, cells + j,
-                      Quantise(out[size_t(2 * j)] * out[size_t(2 * j)] + out[size_t(2 * j + 1)] * out[size_t(2 * j + 1)],
-                               norm));
+                Store(
+                    c, cells + j,
+                    Quantise(out[size_t(2 * j)] * out[size_t(2 * j)] + out[size_t(2 * j + 1)] * out[size_t(2 * j + 1)],
+                             norm));
         }
         for (int lane = 0; lane < lanes; ++lane) {
             const value_range<int> laneRows = GetLaneRows(lane);
             const uint8_t* cells = cache[size_t(IsSingleLane() ? 0 : lane)].data();
             const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
             for (int r = 0; r < count; ++r)
-                picture->At(x, laneRows.last - r) =
-                    colourTable[applied.interpolate ? SpanPeak(cells, r) : cells[rowBins[size_t(r)]]];
+                picture->At(x,
+                            laneRows.last -
+                                r) = colourTable[applied.interpolate ? SpanPeak(cells, r) : cells[rowBins[size_t(r)]]];
         }
         handOver.Touch(x, x);
         const float percent = float(x + 1) * 100.0f / float(width);

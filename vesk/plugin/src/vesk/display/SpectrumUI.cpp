@@ -24,17 +24,22 @@ constexpr const char* kFillLightly = "Draw Band Fill Lightly";
 constexpr uint32_t kHybridColor = 0xFF00FFFFu;
 constexpr unsigned kHoldTimes[] = {5, 250, 500, 1000, 5000, 0};
 
-uint32_t WithAlpha(int alpha, uint32_t color) { return (uint32_t(std::clamp(alpha, 0, 255)) << 24) | (color & 0xFFFFFFu); }
+uint32_t WithAlpha(int alpha, uint32_t color)
+{
+    return (uint32_t(std::clamp(alpha, 0, 255)) << 24) | (color & 0xFFFFFFu);
+}
 
-int RoundHalfAway(double x) { return int(x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
+int RoundHalfAway(double x)
+{
+    return int(x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
+}
 
 } // namespace
 
 SpectrumUI::SpectrumUI(Frame* frame, Window* parent, const String& name, float sampleRate, Element* element,
                        FreqScale* freqScale, MagScale* magScale)
-    : Window(frame, parent, name),
-      MeterUI(this, element != nullptr ? element->GetResultsDelegate().get() : nullptr, 0, String("Spectral Data"), 0,
-              nullptr, nullptr, nullptr, nullptr),
+    : Window(frame, parent, name), MeterUI(this, element != nullptr ? element->GetResultsDelegate().get() : nullptr, 0,
+                                           String("Spectral Data"), 0, nullptr, nullptr, nullptr, nullptr),
       element_(element), sampleRate_(sampleRate)
 {
     colors_.fill(0xFFBBBBBBu);
@@ -87,9 +92,9 @@ void SpectrumUI::Listen()
     // have listeners: mode 6 mid and side, mode 5 left (the primary) and right.
     const uint32_t mode = EnumParam(Element::kDisplayMode);
     const unsigned primary = mode == 5 ? Element::kLeft : Element::kMid;
-    const std::optional<unsigned> extra = mode == 6 ? std::optional<unsigned>(Element::kSide)
-        : mode == 5                                 ? std::optional<unsigned>(Element::kRight)
-                                                    : std::nullopt;
+    const std::optional<unsigned> extra = mode == 6   ? std::optional<unsigned>(Element::kSide)
+                                          : mode == 5 ? std::optional<unsigned>(Element::kRight)
+                                                      : std::nullopt;
     if (registered_ && registeredIndex_ == primary && extraIndex_ == extra)
         return;
     element_->AddAnalyzerListener(primary);
@@ -381,9 +386,8 @@ void SpectrumUI::DrawCurve(DrawContext& context, unsigned elapsed, const std::ve
     RenderCurve(context, elapsed, values, false, true, true, curveColor, curve_);
 }
 
-void SpectrumUI::RenderCurve(DrawContext& context, unsigned elapsed, const std::vector<float>& values,
-                             bool alternate, bool stroke, bool columnLines, std::optional<uint32_t> curveColor,
-                             Curve& curve)
+void SpectrumUI::RenderCurve(DrawContext& context, unsigned elapsed, const std::vector<float>& values, bool alternate,
+                             bool stroke, bool columnLines, std::optional<uint32_t> curveColor, Curve& curve)
 {
     // The point lists keep their room from paint to paint.
     curve.xs.clear();

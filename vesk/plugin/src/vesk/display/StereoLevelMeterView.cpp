@@ -4,8 +4,8 @@
 
 #include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 #include "kvbase/util/ValueRange.h"
 
@@ -48,7 +48,10 @@ int StereoLevelMeterView::IntProperty(const char* name, int fallback) const
     return value.IsValid() ? value.Value() : fallback;
 }
 
-float StereoLevelMeterView::LevelDb(float level) { return MeterDb(level); }
+float StereoLevelMeterView::LevelDb(float level)
+{
+    return MeterDb(level);
+}
 
 int StereoLevelMeterView::LightIndexFor(float db) const
 {

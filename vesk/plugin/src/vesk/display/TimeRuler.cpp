@@ -23,7 +23,10 @@ constexpr const char* kUnitSeconds = "s";
 constexpr const char* kUnitHms = "hms";
 constexpr const char* kUnitSamples = "smp";
 
-uint8_t AlphaOf(uint32_t color) { return uint8_t(color >> 24); }
+uint8_t AlphaOf(uint32_t color)
+{
+    return uint8_t(color >> 24);
+}
 
 Steps SexagesimalSteps(float q)
 {
@@ -196,8 +199,8 @@ bool TimeRuler::PlaceLabel(int x, uint64_t position, const String& text, bool wi
     if (labelFont_)
         window->SetFont(labelFont_->id);
     const int w = Width();
-    const bool hidden = left < 0 || left + window->Width() >= w
-        || (unitLabel_->IsVisible() && left < unitLabel_->GetBounds().left + unitLabel_->Width());
+    const bool hidden = left < 0 || left + window->Width() >= w ||
+                        (unitLabel_->IsVisible() && left < unitLabel_->GetBounds().left + unitLabel_->Width());
     if (hidden)
         window->Hide();
     else
@@ -344,7 +347,10 @@ void TimeRuler::OnPaletteChanged()
     unitLabel_->SetDropShadowColor(shadowColor_, shadowDx_, shadowDy_);
 }
 
-void TimeRuler::AnchorAt(int x) { dragAnchor_ = scale_->PixelToPosition(x, false, true); }
+void TimeRuler::AnchorAt(int x)
+{
+    dragAnchor_ = scale_->PixelToPosition(x, false, true);
+}
 
 bool TimeRuler::OnMouseDown(const Point& point, unsigned)
 {
@@ -395,7 +401,10 @@ bool TimeRuler::OnDoubleClick(const Point&, unsigned)
     return RulerGestures::ResetOnDoubleClick(N != 0, [&] { scale_->SetVisibleRange({0, N - 1}, false); });
 }
 
-bool TimeRuler::OnRightMouseUp(const Point&, unsigned) { return RulerGestures::ReportRightClick(RightClicked); }
+bool TimeRuler::OnRightMouseUp(const Point&, unsigned)
+{
+    return RulerGestures::ReportRightClick(RightClicked);
+}
 
 void TimeRuler::OnTimer(int)
 {

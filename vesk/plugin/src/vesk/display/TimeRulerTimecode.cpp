@@ -21,12 +21,18 @@ struct SecondsStep {
     unsigned step;
     int minorTicks;
 };
-constexpr SecondsStep kSecondsSteps[] = {{2, 1},   {5, 4},   {10, 1},  {15, 4},   {20, 3},   {30, 1},   {60, 1},
-                                         {120, 1}, {300, 4}, {600, 1}, {900, 4},  {1200, 3}, {1800, 1}, {3600, 1}};
+constexpr SecondsStep kSecondsSteps[] = {{2, 1},   {5, 4},   {10, 1},  {15, 4},  {20, 3},   {30, 1},   {60, 1},
+                                         {120, 1}, {300, 4}, {600, 1}, {900, 4}, {1200, 3}, {1800, 1}, {3600, 1}};
 
-uint64_t TotalSeconds(const Timecode& t) { return uint64_t(t.hours) * 3600 + uint64_t(t.minutes) * 60 + t.seconds; }
+uint64_t TotalSeconds(const Timecode& t)
+{
+    return uint64_t(t.hours) * 3600 + uint64_t(t.minutes) * 60 + t.seconds;
+}
 
-double RoundHalfAway(double x) { return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0.0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 // The smallest divisor k of f with k <= limit and k x pixelsPerFrame >= distance; 0 without one.
 int SmallestDivisor(int f, int limit, double pixelsPerFrame, double distance)

@@ -60,7 +60,7 @@ public:
 private:
     int pixelWidth_ = 1;
     uint64_t length_ = 0;
-    value_range<unsigned long long> visible_{1, 0};
+    value_range<unsigned long long> visible_ {1, 0};
     int64_t maxWidth_;
     int64_t minWidth_;
 };

@@ -5,12 +5,21 @@
 
 namespace {
 
-uint64_t NominalRate(float frameRate) { return uint64_t(std::max(0.0, std::ceil(double(frameRate)))); }
+uint64_t NominalRate(float frameRate)
+{
+    return uint64_t(std::max(0.0, std::ceil(double(frameRate))));
+}
 
-uint64_t TotalSeconds(const Timecode& t) { return uint64_t(t.hours) * 3600 + uint64_t(t.minutes) * 60 + t.seconds; }
+uint64_t TotalSeconds(const Timecode& t)
+{
+    return uint64_t(t.hours) * 3600 + uint64_t(t.minutes) * 60 + t.seconds;
+}
 
 // Drop-frame numbering skips labels 0 and 1 in the first second of most minutes.
-float LowestLabel(const Timecode& t, bool drop) { return drop && t.seconds == 0 && t.minutes % 10 != 0 ? 2.0f : 0.0f; }
+float LowestLabel(const Timecode& t, bool drop)
+{
+    return drop && t.seconds == 0 && t.minutes % 10 != 0 ? 2.0f : 0.0f;
+}
 
 } // namespace
 

@@ -2,7 +2,9 @@
 
 namespace UI {
 
-ValueAxis::ValueAxis(const String& name) : Object(name) {}
+ValueAxis::ValueAxis(const String& name) : Object(name)
+{
+}
 
 ValueAxis::~ValueAxis() = default;
 

@@ -27,8 +27,8 @@ public:
 protected:
     explicit ValueAxis(const String& name);
 
-    value_range<float> limits_{1.0f, 0.0f};
-    value_range<float> visible_{1.0f, 0.0f};
+    value_range<float> limits_ {1.0f, 0.0f};
+    value_range<float> visible_ {1.0f, 0.0f};
 };
 
 } // namespace UI

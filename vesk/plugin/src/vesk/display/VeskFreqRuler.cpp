@@ -36,9 +36,9 @@ void VeskFreqRuler::Draw(DrawContext& context)
     const unsigned alpha = GetEffectiveAlpha();
     const bool vertical = GetOrientation() == kVertical;
     if (HasBackground()) {
-        const uint32_t fill =
-            GetPaletteColor(dialogBackground_ ? "RulerOnDialogWindowBackgroundColor" : "RulerBackgroundColor")
-                .value_or(0);
+        const uint32_t fill = GetPaletteColor(dialogBackground_ ? "RulerOnDialogWindowBackgroundColor"
+                                                                : "RulerBackgroundColor")
+                                  .value_or(0);
         context.DrawRect({0, w - 1, 0, h - 1}, 1, fill, fill >> 24);
     }
     const uint32_t tick = GetPaletteColor(vertical ? "RulerTickColor" : "TouchscreenPrimaryColor").value_or(0);

@@ -7,8 +7,7 @@
 namespace UI {
 
 VeskSpectrogram::VeskSpectrogram(AudioCanvas* canvas, Frame* frame, Window* parent, const String& name,
-                                 AudioUpdater* updater, TimeScale* timeScale, FreqScale* freqScale,
-                                 MagScale* magScale)
+                                 AudioUpdater* updater, TimeScale* timeScale, FreqScale* freqScale, MagScale* magScale)
     : Spectrogram(canvas, frame, parent, name, updater, timeScale, freqScale, magScale)
 {
     pictureConnection = pictureComplete.connect([this](const std::shared_ptr<DIBits>& p) { OnPicture(p); });

@@ -12,7 +12,7 @@ VeskWaveformCalculator::~VeskWaveformCalculator() = default;
 
 int VeskWaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
 {
-    return DrawLanes(picture, LaneLook{true, 0x000000u, true});
+    return DrawLanes(picture, LaneLook {true, 0x000000u, true});
 }
 
 VeskWaveform::~VeskWaveform() = default;

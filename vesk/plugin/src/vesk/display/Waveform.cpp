@@ -11,7 +11,10 @@ Waveform::Waveform(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
 
 Waveform::~Waveform() = default;
 
-void Waveform::Send() { SendSettings(sizeof settings, reinterpret_cast<const uint8_t*>(&settings)); }
+void Waveform::Send()
+{
+    SendSettings(sizeof settings, reinterpret_cast<const uint8_t*>(&settings));
+}
 
 void Waveform::SetFineDetail(bool on)
 {
@@ -30,12 +33,18 @@ std::shared_ptr<AudioCalculator> Waveform::CreateCalculator(const std::shared_pt
 void Waveform::SetStyle(const WaveformStyle& given)
 {
     const std::pair<const std::optional<uint32_t>*, uint32_t*> colours[] = {
-        {&given.background, &settings.backgroundColour},       {&given.zeroLine, &settings.zeroLineColour},
-        {&given.point, &settings.pointColour},                 {&given.topRow, &settings.topRowColour},
-        {&given.spare, &settings.spareColour},                 {&given.curve, &settings.curveColour},
-        {&given.outline, &settings.outlineColour},             {&given.envelopeAbove, &settings.envelopeAboveColour},
-        {&given.envelopeZero, &settings.envelopeZeroColour},   {&given.envelopeBelow, &settings.envelopeBelowColour},
-        {&given.peakAbove, &settings.peakAboveColour},         {&given.peakZero, &settings.peakZeroColour},
+        {&given.background, &settings.backgroundColour},
+        {&given.zeroLine, &settings.zeroLineColour},
+        {&given.point, &settings.pointColour},
+        {&given.topRow, &settings.topRowColour},
+        {&given.spare, &settings.spareColour},
+        {&given.curve, &settings.curveColour},
+        {&given.outline, &settings.outlineColour},
+        {&given.envelopeAbove, &settings.envelopeAboveColour},
+        {&given.envelopeZero, &settings.envelopeZeroColour},
+        {&given.envelopeBelow, &settings.envelopeBelowColour},
+        {&given.peakAbove, &settings.peakAboveColour},
+        {&given.peakZero, &settings.peakZeroColour},
         {&given.peakBelow, &settings.peakBelowColour},
     };
     for (const auto& [value, field] : colours)

@@ -1,7 +1,7 @@
 #include "vesk/display/WaveformCalculator.h"
 
-#include "ui/core/BlendArgb.h"
 #include "ui/core/AGGRenderer.h"
+#include "ui/core/BlendArgb.h"
 
 #include <xmmintrin.h>
 
@@ -61,11 +61,13 @@ bool SameLook(const WaveformSettings& a, const WaveformSettings& b)
            a.alphaOverride == b.alphaOverride && a.alphaOverrideOn == b.alphaOverrideOn;
 }
 
-uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
+uint32_t Channel(uint32_t colour, int shift)
+{
+    return (colour >> shift) & 0xFFu;
+}
 
 // Minimum and maximum of the finite values; (0, 0) when there are none.
-template <typename Value>
-WaveformCalculator::Peak FinitePeak(size_t count, Value value)
+template <typename Value> WaveformCalculator::Peak FinitePeak(size_t count, Value value)
 {
     float low = std::numeric_limits<float>::infinity();
     float high = -low;
@@ -76,7 +78,7 @@ WaveformCalculator::Peak FinitePeak(size_t count, Value value)
             high = std::max(high, v);
         }
     }
-    return low <= high ? WaveformCalculator::Peak{low, high} : WaveformCalculator::Peak{0.0f, 0.0f};
+    return low <= high ? WaveformCalculator::Peak {low, high} : WaveformCalculator::Peak {0.0f, 0.0f};
 }
 
 // Per channel the lows and highs of four running lanes folded into one pair; (0, 0) where a
@@ -179,7 +181,7 @@ void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, Wa
 
 WaveformCalculator::WaveformCalculator(std::shared_ptr<AudioDisplaySource> source, const WaveformSettings* initial,
                                        bool singleLane)
-    : AudioCalculator(std::move(source), singleLane), settings(Checked(initial ? *initial : WaveformSettings{}))
+    : AudioCalculator(std::move(source), singleLane), settings(Checked(initial ? *initial : WaveformSettings {}))
 {
     interpolator.Init(kPhases, static_cast<unsigned>(settings.interpolationOrder));
 }
@@ -271,7 +273,7 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
     }
     levels.resize(static_cast<size_t>(std::max(lanes, 0)));
     for (auto& lane : levels)
-        lane.resize(static_cast<size_t>(blocks), Peak{0.0f, 0.0f});
+        lane.resize(static_cast<size_t>(blocks), Peak {0.0f, 0.0f});
     if (lanes <= 0 || channels == 0) {
         ReportProgress(100.0f, false);
         return kFinished;
@@ -307,8 +309,8 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
                 FinitePeaksInterleaved(frames, kBlockFrames, channels, peaks.data());
             } else {
                 for (int lane = 0; lane < lanes; ++lane)
-                    peaks[static_cast<size_t>(lane)] =
-                        FinitePeak(kBlockFrames, [&](size_t i) { return frames[i * channels + lane]; });
+                    peaks[static_cast<size_t>(lane)] = FinitePeak(
+                        kBlockFrames, [&](size_t i) { return frames[i * channels + lane]; });
             }
             for (int lane = 0; lane < lanes; ++lane)
                 levels[static_cast<size_t>(lane)][static_cast<size_t>(chunk + b)] = peaks[static_cast<size_t>(lane)];
@@ -352,7 +354,7 @@ int WaveformCalculator::Prepare(int width)
                     continue;
                 }
                 const double to = std::min(std::ceil(start + (c + 1) * step), blocks);
-                Peak peak{1e12f, -1e12f};
+                Peak peak {1e12f, -1e12f};
                 for (auto b = static_cast<size_t>(from); b < static_cast<size_t>(to); ++b) {
                     peak.first = std::min(peak.first, peaks[b].first);
                     peak.second = std::max(peak.second, peaks[b].second);
@@ -376,7 +378,11 @@ int WaveformCalculator::Prepare(int width)
         t = (pixelsPerSample - 0.2 * T) / (T + 1e-12 - 0.2 * T);
     fade = static_cast<float>(1.0 - std::sqrt(t));
     envelopeAlpha = 255.0f;
-    markerSize = pixelsPerSample > 60 ? 4 : pixelsPerSample > 30 ? 3 : pixelsPerSample > 16 ? 2 : pixelsPerSample > 8 ? 1 : 0;
+    markerSize = pixelsPerSample > 60   ? 4
+                 : pixelsPerSample > 30 ? 3
+                 : pixelsPerSample > 16 ? 2
+                 : pixelsPerSample > 8  ? 1
+                                        : 0;
 
     const int margin = curveMode ? interpolator.Margin() : 0;
     const uint64_t length = GetLength();
@@ -425,8 +431,9 @@ int WaveformCalculator::Prepare(int width)
             const double b = std::nearbyint((c + 1) * static_cast<double>(visibleLength) / width - 0.5);
             const auto i0 = static_cast<size_t>(std::max(a, 0.0));
             const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
-            columns[static_cast<size_t>(c)] =
-                i1 >= i0 ? FinitePeak(i1 - i0 + 1, [&](size_t i) { return visibleSamples[i0 + i]; }) : Peak{0, 0};
+            columns[static_cast<size_t>(c)] = i1 >= i0 ? FinitePeak(i1 - i0 + 1,
+                                                                    [&](size_t i) { return visibleSamples[i0 + i]; })
+                                                       : Peak {0, 0};
         }
         // What is not a number is drawn at the zero line.
         for (float& v : samples)
@@ -436,8 +443,8 @@ int WaveformCalculator::Prepare(int width)
             auto& points = samplePoints[static_cast<size_t>(lane)];
             points.resize(static_cast<size_t>(visibleLength));
             for (uint64_t i = 0; i < visibleLength; ++i)
-                points[static_cast<size_t>(i)] = {
-                    static_cast<int>(std::nearbyint((i + 0.5) * columnsPerSample - 0.5)), visibleSamples[i]};
+                points[static_cast<size_t>(i)] = {static_cast<int>(std::nearbyint((i + 0.5) * columnsPerSample - 0.5)),
+                                                  visibleSamples[i]};
         }
         if (curveMode) {
             int n = static_cast<int>(std::nearbyint(pixelsPerSample * 8.0));
@@ -459,7 +466,7 @@ int WaveformCalculator::Prepare(int width)
 
 int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
 {
-    return DrawLanes(picture, LaneLook{false, settings.outlineColour & 0x00FFFFFFu, false});
+    return DrawLanes(picture, LaneLook {false, settings.outlineColour & 0x00FFFFFFu, false});
 }
 
 int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look)
@@ -521,7 +528,7 @@ int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const 
         const value_range<int> rows = GetLaneRows(lane);
         if (rows.IsEmpty() || rows.last >= image.Height())
             return kFailed;
-        const LaneArea area{image, rows.first, rows.last, left, right};
+        const LaneArea area {image, rows.first, rows.last, left, right};
         for (int y = rows.first; y <= rows.last; ++y)
             std::fill(&image.At(left, y), &image.At(left, y) + (right - left + 1), settings.backgroundColour);
         const ScaleValue<int> zero = ValueToRowInt(lane, 0.0f, true);
@@ -605,7 +612,7 @@ int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const 
 
         const int laneHeight = rows.last - rows.first + 1;
         if (points.size() >= 2) {
-            AGGRenderer renderer(image, Rect{left, right, rows.first, rows.last}, true);
+            AGGRenderer renderer(image, Rect {left, right, rows.first, rows.last}, true);
             // Source-over onto a translucent destination: the background may be transparent.
             renderer.SetCompositionMode(26);
             std::vector<float> xs(points.size()), ys(points.size());
@@ -627,8 +634,8 @@ int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const 
                 renderer.FillPolygonGradient(xs.data(), ys.data(), static_cast<int>(xs.size()),
                                              (settings.peakAboveColour & 0x00FFFFFFu) | fillAlpha,
                                              (settings.peakBelowColour & 0x00FFFFFFu) | fillAlpha, true);
-                const uint32_t stroke =
-                    (settings.curveColour & 0x00FFFFFFu) | static_cast<uint32_t>(settings.alphaOverride) << 24;
+                const uint32_t stroke = (settings.curveColour & 0x00FFFFFFu) |
+                                        static_cast<uint32_t>(settings.alphaOverride) << 24;
                 renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f, stroke, 0.7f);
             } else {
                 renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f,
@@ -678,7 +685,8 @@ WaveformCalculator::SampleRange WaveformCalculator::ScrollDrawRange(const Sample
         return newVisible;
     const int width = picture->Width();
     const double size = static_cast<double>(newVisible.last - newVisible.first + 1);
-    const double shift = (static_cast<double>(oldVisible.first) - static_cast<double>(newVisible.first)) / (size / width);
+    const double shift = (static_cast<double>(oldVisible.first) - static_cast<double>(newVisible.first)) /
+                         (size / width);
     const double whole = shift - std::floor(shift);
     if (whole * whole > 1e-8 || std::fabs(shift) >= width)
         return newVisible;

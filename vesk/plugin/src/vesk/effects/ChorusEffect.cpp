@@ -19,10 +19,9 @@ constexpr uint32_t kSweepRun = 16;
 ChorusEffect::ChorusEffect(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("ChorusEffect"), sampleRate, channelFormat, 0, 0, 1),
       // The largest delay plus the largest swing, with a tenth to spare on the delay.
-      ringLength_(uint32_t(std::round((kMaxDepth * kDepthMsAtFull / 100.0 + kMaxDelayMs * 1.1) * 0.001 *
-                                      double(sampleRate)))),
-      rings_(GetChannelCount(), std::vector<float>(ringLength_, 0.0f)),
-      interpolator_(8192),
+      ringLength_(
+          uint32_t(std::round((kMaxDepth * kDepthMsAtFull / 100.0 + kMaxDelayMs * 1.1) * 0.001 * double(sampleRate)))),
+      rings_(GetChannelCount(), std::vector<float>(ringLength_, 0.0f)), interpolator_(8192),
       feedbackStates_(GetChannelCount(), 0.0f)
 {
     quietWrites_ = ringLength_;
@@ -45,7 +44,10 @@ ChorusEffect::ChorusEffect(ElementHost* host, float sampleRate, uint32_t channel
 
 ChorusEffect::~ChorusEffect() = default;
 
-void ChorusEffect::OnDelayChanged(float ms) { delaySamples_.SetTarget(double(GetSampleRate()) * ms * 0.001); }
+void ChorusEffect::OnDelayChanged(float ms)
+{
+    delaySamples_.SetTarget(double(GetSampleRate()) * ms * 0.001);
+}
 
 void ChorusEffect::OnDepthChanged(float depth)
 {
@@ -64,7 +66,10 @@ void ChorusEffect::OnWidthChanged(float width)
     widthSin_.SetTarget(float(std::sin(angle)));
 }
 
-void ChorusEffect::OnFeedbackChanged(float feedback) { feedbackGain_.SetTarget(feedback * 0.01f); }
+void ChorusEffect::OnFeedbackChanged(float feedback)
+{
+    feedbackGain_.SetTarget(feedback * 0.01f);
+}
 
 bool ChorusEffect::IsAtRest() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/element/ElementDispatcher.h"
 #include "dsp/blocks/Resampler.h"
 #include "dsp/blocks/SmoothedValue.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "vesk/effects/Delay.h"
 
-#include "dsp/element/ElementHost.h"
 #include "dsp/blocks/FilterDesign.h"
+#include "dsp/element/ElementHost.h"
 
 #include <algorithm>
 #include <bit>
@@ -51,7 +51,10 @@ constexpr FloatRow kFloatRows[Delay::kBypass] = {
 
 constexpr const char* kBoolIds[] = {"Bypass", "Invert", "Lock", "Enable Distortion Filter", "Hold"};
 
-uint32_t Round(float x) { return uint32_t(std::max(0.0f, std::round(x))); }
+uint32_t Round(float x)
+{
+    return uint32_t(std::max(0.0f, std::round(x)));
+}
 
 void Identity(double* c)
 {
@@ -60,7 +63,10 @@ void Identity(double* c)
     c[3] = 1.0;
 }
 
-float Flush(float x, float floor) { return std::fabs(x) < floor ? 0.0f : x; }
+float Flush(float x, float floor)
+{
+    return std::fabs(x) < floor ? 0.0f : x;
+}
 
 // At their targets, Step returns the value and changes nothing but the snap flag,
 // which every Step clears alike.
@@ -90,20 +96,17 @@ double Delay::Biquad::Process(double x)
 }
 
 Delay::Channel::Channel(float sampleRate, uint32_t maxDelay, uint32_t fractionalSize, uint32_t maxFade)
-    : digital(maxDelay, kCrossfadeLength),
-      analog(fractionalSize),
-      reverse(maxDelay, maxFade),
+    : digital(maxDelay, kCrossfadeLength), analog(fractionalSize), reverse(maxDelay, maxFade),
       smooth(sampleRate, 2, nullptr, 2),
-      allpasses{PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[0] * kMaxDiffusionMs),
-                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[1] * kMaxDiffusionMs),
-                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[2] * kMaxDiffusionMs),
-                PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[3] * kMaxDiffusionMs)}
+      allpasses {PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[0] * kMaxDiffusionMs),
+                 PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[1] * kMaxDiffusionMs),
+                 PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[2] * kMaxDiffusionMs),
+                 PlateReverb::AllpassLattice(sampleRate, 0.0f, kDiffusionScale[3] * kMaxDiffusionMs)}
 {
 }
 
 Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
-    : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1),
-      sampleRate_(sampleRate),
+    : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1), sampleRate_(sampleRate),
       channelCount_(std::clamp<uint32_t>(GetChannelCount(), 1, 2)),
       holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
 {
@@ -121,9 +124,8 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
     quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
-        RegisterFloatParam(index, String(kFloatRows[index].id), kFloatRows[index].range,
-                           kFloatRows[index].defaultValue, &floats_[index],
-                           [this, index](float) { OnParamChanged(index); }, {});
+        RegisterFloatParam(index, String(kFloatRows[index].id), kFloatRows[index].range, kFloatRows[index].defaultValue,
+                           &floats_[index], [this, index](float) { OnParamChanged(index); }, {});
     for (uint32_t index = kBypass; index < kDelayMode; ++index) {
         BoolNotifier notifier;
         if (index == kBypass || index == kLock)
@@ -131,8 +133,8 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         RegisterBoolParam(index, String(kBoolIds[index - kBypass]), false, &bools_[index - kBypass], notifier, {});
     }
     RegisterEnumParam(kDelayMode, String("Delay Mode"), {kDigital, kReverse}, kAnalog, kModeNames, &mode_, {}, {});
-    RegisterEnumParam(kDistortionMode, String("Distortion Mode"), {kShapeNone, kShapeLoFi}, kShapeAnalog,
-                      kShapeNames, &shape_, [this](uint32_t) { UpdateShaperFilter(); }, {});
+    RegisterEnumParam(kDistortionMode, String("Distortion Mode"), {kShapeNone, kShapeLoFi}, kShapeAnalog, kShapeNames,
+                      &shape_, [this](uint32_t) { UpdateShaperFilter(); }, {});
     FinishParamRegistration();
 
     const float coefficient = float(SmoothingCoefficient(0.05, sampleRate));
@@ -143,15 +145,23 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
 
 Delay::~Delay() = default;
 
-uint32_t Delay::GetFractionalLineSize() const { return channels_[0]->analog.GetSize(); }
+uint32_t Delay::GetFractionalLineSize() const
+{
+    return channels_[0]->analog.GetSize();
+}
 
-uint32_t Delay::RoundSamples(float ms) const { return Round(ms * 0.001f * sampleRate_); }
+uint32_t Delay::RoundSamples(float ms) const
+{
+    return Round(ms * 0.001f * sampleRate_);
+}
 
 void Delay::OnParamChanged(uint32_t index)
 {
     switch (index) {
     case kDelayTimeL:
-    case kDelayTimeR: ApplyDelayTime(index, floats_[index]); break;
+    case kDelayTimeR:
+        ApplyDelayTime(index, floats_[index]);
+        break;
     case kDelayTimeLocked:
         ApplyDelayTime(0, floats_[index]);
         ApplyDelayTime(1, floats_[index]);
@@ -159,9 +169,13 @@ void Delay::OnParamChanged(uint32_t index)
     case kFeedbackPercentL:
     case kFeedbackPercentR:
     case kFeedbackPercentLocked:
-    case kCrossMix: UpdateFeedbackGains(); break;
+    case kCrossMix:
+        UpdateFeedbackGains();
+        break;
     case kDelayLevelL:
-    case kDelayLevelR: UpdateLevel(index - kDelayLevelL, floats_[index]); break;
+    case kDelayLevelR:
+        UpdateLevel(index - kDelayLevelL, floats_[index]);
+        break;
     case kDelayLevelLocked:
         UpdateLevel(0, floats_[index]);
         UpdateLevel(1, floats_[index]);
@@ -173,11 +187,17 @@ void Delay::OnParamChanged(uint32_t index)
         ch.toRight = 0.5f + floats_[index] * 0.005f;
         break;
     }
-    case kDistortion: UpdateDistortionAmount(); break;
+    case kDistortion:
+        UpdateDistortionAmount();
+        break;
     case kLowCutoff:
-    case kLowQ: UpdateFilters(true); break;
+    case kLowQ:
+        UpdateFilters(true);
+        break;
     case kHighCutoff:
-    case kHighQ: UpdateFilters(false); break;
+    case kHighQ:
+        UpdateFilters(false);
+        break;
     case kDiffusionTime:
         for (auto& ch : channels_)
             for (uint32_t i = 0; i < 4; ++i)
@@ -193,13 +213,18 @@ void Delay::OnParamChanged(uint32_t index)
             ch->reverse.SetFadeLength(RoundSamples(floats_[kReverseXFadeLength]));
         break;
     case kMix:
-    case kOutputGain: UpdateMix(); break;
+    case kOutputGain:
+        UpdateMix();
+        break;
     case kBypass:
         if (bools_[0])
             Reset();
         break;
-    case kLock: OnLockChanged(); break;
-    default: break;
+    case kLock:
+        OnLockChanged();
+        break;
+    default:
+        break;
     }
 }
 
@@ -226,7 +251,10 @@ void Delay::UpdateFeedbackGains()
     }
 }
 
-void Delay::UpdateLevel(uint32_t channel, float dB) { level_[channel].SetTarget(float(DecibelsToGain(dB))); }
+void Delay::UpdateLevel(uint32_t channel, float dB)
+{
+    level_[channel].SetTarget(float(DecibelsToGain(dB)));
+}
 
 void Delay::UpdateDistortionAmount()
 {
@@ -240,7 +268,7 @@ void Delay::UpdateDistortionAmount()
 
 void Delay::UpdateFilters(bool lowSection)
 {
-    std::array<double, 12> c{};
+    std::array<double, 12> c {};
     const std::vector<double>& current = channels_[0]->smooth.GetCurrentCoefficients();
     if (current.size() >= c.size())
         std::copy(current.begin(), current.begin() + std::ptrdiff_t(c.size()), c.begin());
@@ -274,7 +302,7 @@ void Delay::UpdateShaperFilter()
 {
     static constexpr float kCutoffs[] = {0.0f, 5500.0f, 4000.0f, 4000.0f, 1500.0f, 1865.0f};
     static constexpr float kQs[] = {0.0f, 0.38f, 0.59f, 0.59f, 0.9f, 0.53f};
-    std::array<double, 6> c{};
+    std::array<double, 6> c {};
     if (shape_ == kShapeNone || shape_ > kShapeLoFi)
         Identity(c.data());
     else
@@ -304,9 +332,14 @@ float Delay::Shape(uint32_t channel, float x)
 {
     float y = x;
     switch (shape_) {
-    case kShapeNone: return x;
-    case kShapeTape: y = std::sin(x * (std::numbers::pi_v<float> / 2.0f) * tapeDrive_) / tapeNormaliser_; break;
-    case kShapeTube: y = x > 0.0f ? 1.0f - 1.0f / (x + 1.0f) : 1.0f / (1.0f - x) - 1.0f; break;
+    case kShapeNone:
+        return x;
+    case kShapeTape:
+        y = std::sin(x * (std::numbers::pi_v<float> / 2.0f) * tapeDrive_) / tapeNormaliser_;
+        break;
+    case kShapeTube:
+        y = x > 0.0f ? 1.0f - 1.0f / (x + 1.0f) : 1.0f / (1.0f - x) - 1.0f;
+        break;
     case kShapeTapeTube: {
         const float t = std::sin(x * (std::numbers::pi_v<float> / 2.0f) * tapeDrive_) / tapeNormaliser_;
         y = t > 0.0f ? 1.0f - 1.0f / (t + 1.0f) : 1.0f / (1.0f - t) - 1.0f;
@@ -331,7 +364,8 @@ float Delay::Shape(uint32_t channel, float x)
         y = Flush(c < 0.0f ? -v : v, 1e-10f);
         break;
     }
-    default: return x;
+    default:
+        return x;
     }
     if (bools_[kEnableDistortionFilter - kBypass])
         y = Flush(float(channels_[channel]->shaperFilter.Process(y)), 1e-18f);
@@ -358,13 +392,11 @@ float Delay::SoftLimit(float d)
 
 bool Delay::LimiterOn(uint32_t channel) const
 {
-    return floats_[kFeedbackPercentL + channel] > 99.0f ||
-           (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
+    return floats_[kFeedbackPercentL + channel] > 99.0f || (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
            (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
-template <uint32_t Mode>
-float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
+template <uint32_t Mode> float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 {
     Channel& ch = *channels_[channel];
     float s = input + ch.feedback;
@@ -388,8 +420,7 @@ float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
     return d;
 }
 
-template <uint32_t Mode>
-uint32_t Delay::RunAhead(uint32_t count) const
+template <uint32_t Mode> uint32_t Delay::RunAhead(uint32_t count) const
 {
     uint32_t ahead = std::min(count, kRun);
     for (uint32_t c = 0; c < channelCount_; ++c) {
@@ -472,9 +503,8 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                     s[i] = std::clamp(s[i], -20.0f, 20.0f);
         }
         for (uint32_t k = 0; k < 2; ++k)
-            channels_[k]->feedback = Flush(wet[k][at + count - 1] * own_[k].Step() +
-                                               wet[1 - k][at + count - 1] * cross_[k].Step(),
-                                           1e-10f);
+            channels_[k]->feedback = Flush(
+                wet[k][at + count - 1] * own_[k].Step() + wet[1 - k][at + count - 1] * cross_[k].Step(), 1e-10f);
         for (uint32_t c = 0; c < channelCount; ++c) {
             if constexpr (Mode == kDigital)
                 channels_[c]->digital.WriteBehind(count, line[c]);
@@ -512,8 +542,7 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
     }
 }
 
-template <uint32_t Mode>
-void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
+template <uint32_t Mode> void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
 {
     const uint32_t count = channelCount_;
     const bool diffuse = floats_[kDiffusionAmount] != 0.0f;

@@ -2,9 +2,9 @@
 
 #include "dsp/blocks/AllpassLattice.h"
 #include "dsp/blocks/CrossfadeDelayLine.h"
-#include "dsp/element/ElementDispatcher.h"
 #include "dsp/blocks/SmoothIIRFilter.h"
 #include "dsp/blocks/SmoothedValue.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "vesk/effects/FractionalDelayLine.h"
 #include "vesk/effects/ReverseDelayLine.h"
@@ -91,7 +91,7 @@ protected:
 private:
     // A second-order section in direct form II.
     struct Biquad {
-        std::array<double, 6> c{1, 0, 0, 1, 0, 0};
+        std::array<double, 6> c {1, 0, 0, 1, 0, 0};
         double w1 = 0.0;
         double w2 = 0.0;
         double Process(double x) KV_REALTIME;
@@ -126,16 +126,13 @@ private:
     bool LimiterOn(uint32_t channel) const;
     // One sample of channel through its line and the feedback path; the flags are the
     // block's (diffusers on, limiter on).
-    template <uint32_t Mode>
-    float Render(uint32_t channel, float input, bool diffuse, bool limit) KV_REALTIME;
+    template <uint32_t Mode> float Render(uint32_t channel, float input, bool diffuse, bool limit) KV_REALTIME;
     // The wet signal of every frame and the feedback it sends: in runs as long as every
     // line's shortest delay where the mode allows, frame by frame elsewhere.
-    template <uint32_t Mode>
-    void RenderWet(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
+    template <uint32_t Mode> void RenderWet(uint32_t frames, float* const* channels, float* const* wet) KV_REALTIME;
     // How many frames up to count, at most kRun, the lines can give before an input of
     // those frames reaches them.
-    template <uint32_t Mode>
-    uint32_t RunAhead(uint32_t count) const;
+    template <uint32_t Mode> uint32_t RunAhead(uint32_t count) const;
     // Frames [at, at + count) in passes: each line's outputs, then the diffusers, filters
     // and limiter over the run, then the feedback and the lines' inputs frame by frame.
     template <uint32_t Mode>
@@ -154,15 +151,15 @@ private:
 
     float sampleRate_;
     uint32_t channelCount_;
-    std::array<float, kBypass> floats_{};
-    std::array<bool, kDelayMode - kBypass> bools_{};
+    std::array<float, kBypass> floats_ {};
+    std::array<bool, kDelayMode - kBypass> bools_ {};
     uint32_t mode_ = kAnalog;
     uint32_t shape_ = kShapeAnalog;
     std::vector<std::unique_ptr<Channel>> channels_;
     uint32_t holdLength_;
-    std::array<SmoothedValue, 2> own_{};
-    std::array<SmoothedValue, 2> cross_{};
-    std::array<SmoothedValue, 2> level_{};
+    std::array<SmoothedValue, 2> own_ {};
+    std::array<SmoothedValue, 2> cross_ {};
+    std::array<SmoothedValue, 2> level_ {};
     float tapeDrive_ = 1.24f;
     float tapeNormaliser_ = 1.0f;
     float analogExponent_ = 7.5f;

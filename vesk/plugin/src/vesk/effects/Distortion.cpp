@@ -38,7 +38,10 @@ void FillColumn(std::array<float, Distortion::kCurvePoints>& column, Breakpoints
     }
 }
 
-float UnitPosition(float value) { return (value - 0.0f) / (100.0f - 0.0f); }
+float UnitPosition(float value)
+{
+    return (value - 0.0f) / (100.0f - 0.0f);
+}
 
 } // namespace
 
@@ -49,20 +52,16 @@ Distortion::Distortion(ElementHost* host, float sampleRate, uint32_t channelForm
     toneControls_.resize(channels);
     reducer_ = std::make_unique<SampleRateReducer>(channels);
     dcBlocker_ = std::make_unique<DCBlocker>(sampleRate, channels, 0, 5.0f, nullptr);
-    preGain_ = GainRamp{};
-    postGain_ = GainRamp{};
+    preGain_ = GainRamp {};
+    postGain_ = GainRamp {};
     for (auto& tone : toneControls_) {
         tone = std::make_shared<Filter::ToneControl>(sampleRate);
         toneChannels_.push_back(tone.get());
     }
 
     FillColumn(curveA_[0], {{0, -2230.215}, {124, 22816.811}, {860, 20243.486}});
-    FillColumn(curveA_[1], {{0, -2230.215},
-                            {44, 7033.754},
-                            {80, 10979.519},
-                            {111, 13552.843},
-                            {158, 15096.838},
-                            {860, 11837.293}});
+    FillColumn(curveA_[1],
+               {{0, -2230.215}, {44, 7033.754}, {80, 10979.519}, {111, 13552.843}, {158, 15096.838}, {860, 11837.293}});
     FillColumn(curveB_[0], {{0, -2230.215}, {150, 27791.904}, {860, 27620.352}});
     FillColumn(curveB_[1], {{0, -2230.215}, {860, 10464.854}});
 
@@ -137,8 +136,8 @@ float Distortion::ShapeClipping(float x)
     const double a = std::fabs(double(x));
     const double s = x < 0.0f ? -1.0 : 1.0;
     const double p = 1.0019832965021993 +
-                     a * (-1.3833119578177586 + a * (1.1618347886407245 + a * (-1.3261159232251056 +
-                                                                              a * 0.9168845964064644)));
+                     a * (-1.3833119578177586 +
+                          a * (1.1618347886407245 + a * (-1.3261159232251056 + a * 0.9168845964064644)));
     const double q = 1.0 + a * (-1.2971652673587155 +
                                 a * (0.5095674435237996 +
                                      a * (0.4824763100199537 + a * (-1.1884567077852513 + a * 0.8746582703646579))));

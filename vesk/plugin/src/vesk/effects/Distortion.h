@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/blocks/DCBlockerBank.h"
-#include "dsp/element/ElementDispatcher.h"
 #include "dsp/blocks/SampleRateReducer.h"
 #include "dsp/blocks/SmoothedValue.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "vesk/effects/ToneControl.h"
 

@@ -22,8 +22,7 @@ struct InterpolatorCubic {
 // A ring read at a fractional delay before the current sample is written, so the delay
 // heard for D is D + 1 samples. Sized at construction; the rest is real-time safe, one
 // thread at a time.
-template <typename T, typename Interpolator>
-class FractionalDelayLine {
+template <typename T, typename Interpolator> class FractionalDelayLine {
 public:
     explicit FractionalDelayLine(uint32_t size) : ring_(std::max<uint32_t>(size, 4), T(0)) {}
     FractionalDelayLine(const FractionalDelayLine&) = delete;

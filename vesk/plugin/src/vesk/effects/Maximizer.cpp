@@ -28,13 +28,25 @@ Maximizer::Maximizer(ElementHost* host, float sampleRate, uint32_t channelFormat
 
 Maximizer::~Maximizer() = default;
 
-bool Maximizer::IsActive(int32_t side) { return GetFloatParamValue(side, kAmount) > 0.0f; }
+bool Maximizer::IsActive(int32_t side)
+{
+    return GetFloatParamValue(side, kAmount) > 0.0f;
+}
 
-int32_t Maximizer::OnGetLatency(int32_t side) { return inner_->GetLatency(side); }
+int32_t Maximizer::OnGetLatency(int32_t side)
+{
+    return inner_->GetLatency(side);
+}
 
-int32_t Maximizer::OnGetMaxLatency() { return inner_->GetMaxLatency(); }
+int32_t Maximizer::OnGetMaxLatency()
+{
+    return inner_->GetMaxLatency();
+}
 
-void Maximizer::OnReset() { inner_->Reset(); }
+void Maximizer::OnReset()
+{
+    inner_->Reset();
+}
 
 void Maximizer::ProcessAudio(uint32_t frames, float** channels)
 {

@@ -24,8 +24,7 @@ float OnePoleCoefficient(float ms, float sampleRate)
 }
 
 // One stream's update step for one sample: every divisor-th sample a result with the value.
-template <typename T>
-void UpdateStream(Meter::MeterResultDelegate<T>& stream, float value, uint32_t offset) KV_REALTIME
+template <typename T> void UpdateStream(Meter::MeterResultDelegate<T>& stream, float value, uint32_t offset) KV_REALTIME
 {
     stream.Update(
         [&](T& result) {
@@ -67,8 +66,8 @@ bool CurveTakes(float ratio)
     const Doubles e = {double(int(b0 >> 23) - 127 + int(h0)), double(int(b1 >> 23) - 127 + int(h1))};
     const Doubles s = (m - 1.0) / (m + 1.0);
     const Doubles s2 = s * s, s4 = s2 * s2;
-    const Doubles series =
-        (1.0 + s2 * (1.0 / 3)) + s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11)));
+    const Doubles series = (1.0 + s2 * (1.0 / 3)) +
+                           s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11)));
     const Doubles z = double(kSoftExponentFloat) * (e + (2.0 * std::numbers::log2e) * (s * series));
     // Adding 1.5 x 2^52 rounds to the nearest integer, which the low bits then hold.
     constexpr double kRound = 6755399441055744.0;
@@ -79,7 +78,7 @@ bool CurveTakes(float ratio)
     const Doubles p = ((1.0 + u) + u2 * (1.0 / 2 + u * (1.0 / 6))) +
                       u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) +
                       u8 * ((1.0 / 40320 + u * (1.0 / 362880)) + u2 * (1.0 / 3628800));
-    const Integers kBits = (Integers)shifted - (Integers)Doubles{kRound, kRound};
+    const Integers kBits = (Integers)shifted - (Integers)Doubles {kRound, kRound};
     return p * (Doubles)((kBits + 1023) << 52);
 }
 
@@ -110,8 +109,8 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     ringIndices_.assign(channels, 0);
     inputs_.assign(channels, 0.0f);
 
-    makeup_ = SmoothedValue{1.0f, 1.0f, 1.0f, true};
-    thresholdGain_ = SmoothedValue{1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
+    makeup_ = SmoothedValue {1.0f, 1.0f, 1.0f, true};
+    thresholdGain_ = SmoothedValue {1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
     envelopeDecay_ = float(std::pow(0.03, 1.0 / (double(sampleRate) * 0.05)));
 
     // The input copies, or the soft passes' settings, ratios and meter feeds.
@@ -151,13 +150,16 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     gainPeakStream_ = Meter::MeterResultDelegate<Meter::SingleValueResult>::Create(this, String(kGainPeakStream));
 
     const float falloff = float(SmoothingCoefficient(0.3, sampleRate));
-    gainFalloff_ = std::make_unique<FalloffProcessor>(FalloffProcessor{falloff, 1.0f, 1.0f});
-    levelFalloff_ = std::make_unique<FalloffProcessor>(FalloffProcessor{falloff, 0.0f, 0.0f});
+    gainFalloff_ = std::make_unique<FalloffProcessor>(FalloffProcessor {falloff, 1.0f, 1.0f});
+    levelFalloff_ = std::make_unique<FalloffProcessor>(FalloffProcessor {falloff, 0.0f, 0.0f});
 }
 
 NonHLVMaximizer::~NonHLVMaximizer() = default;
 
-void NonHLVMaximizer::UpdateMakeupTarget() { makeup_.SetTarget(float(DecibelsToGain(margin_ - threshold_))); }
+void NonHLVMaximizer::UpdateMakeupTarget()
+{
+    makeup_.SetTarget(float(DecibelsToGain(margin_ - threshold_)));
+}
 
 void NonHLVMaximizer::OnThresholdChanged(float dB)
 {
@@ -165,11 +167,23 @@ void NonHLVMaximizer::OnThresholdChanged(float dB)
     UpdateMakeupTarget();
 }
 
-void NonHLVMaximizer::OnMarginChanged(float /*dB*/) { UpdateMakeupTarget(); }
-void NonHLVMaximizer::OnAttackChanged(float ms) { attack_ = OnePoleCoefficient(ms, GetSampleRate()); }
-void NonHLVMaximizer::OnReleaseChanged(float ms) { release_ = OnePoleCoefficient(ms, GetSampleRate()); }
+void NonHLVMaximizer::OnMarginChanged(float /*dB*/)
+{
+    UpdateMakeupTarget();
+}
+void NonHLVMaximizer::OnAttackChanged(float ms)
+{
+    attack_ = OnePoleCoefficient(ms, GetSampleRate());
+}
+void NonHLVMaximizer::OnReleaseChanged(float ms)
+{
+    release_ = OnePoleCoefficient(ms, GetSampleRate());
+}
 
-void NonHLVMaximizer::OnZeroLatencyChanged(bool /*on*/) { GetElementHost()->NotifyLatencyChanged(0); }
+void NonHLVMaximizer::OnZeroLatencyChanged(bool /*on*/)
+{
+    GetElementHost()->NotifyLatencyChanged(0);
+}
 
 void NonHLVMaximizer::OnModeChanged(uint32_t /*mode*/)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/element/BufferProfiler.h"
-#include "dsp/element/ElementDispatcher.h"
 #include "dsp/blocks/FalloffProcessor.h"
 #include "dsp/blocks/HoldReleaseFollower.h"
 #include "dsp/blocks/SmoothedValue.h"
+#include "dsp/element/BufferProfiler.h"
+#include "dsp/element/ElementDispatcher.h"
 
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/MeterResults.h"

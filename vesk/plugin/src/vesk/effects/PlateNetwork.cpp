@@ -58,28 +58,30 @@ void DampingSection::SetCoefficients(const double* section)
 }
 
 PlateNetwork::PlateNetwork(float sampleRate)
-    : sampleRate_(sampleRate),
-      inputFilter_(std::make_unique<SmoothIIRFilter>(sampleRate, 2, nullptr, 1)),
+    : sampleRate_(sampleRate), inputFilter_(std::make_unique<SmoothIIRFilter>(sampleRate, 2, nullptr, 1)),
       // The longest pre-delay fits: the ring holds the range end itself.
       preDelay_(RoundedSamples(kMaxPreDelayMs, sampleRate, 1.0), 128),
-      inputDiffusers_{TappedDelayLine(Samples(kInputDiffuserMs[0], kMaxSize)),
-                      TappedDelayLine(Samples(kInputDiffuserMs[1], kMaxSize)),
-                      TappedDelayLine(Samples(kInputDiffuserMs[2], kMaxSize)),
-                      TappedDelayLine(Samples(kInputDiffuserMs[3], kMaxSize))},
-      decayDiffusers_{TappedDelayLine(Samples(kDecayDiffuserMs[0], kMaxSize)),
-                      TappedDelayLine(Samples(kDecayDiffuserMs[1], kMaxSize))},
-      tappedAllpasses_{TappedDelayLine(Samples(kTappedAllpassMs[0], kMaxSize)),
-                       TappedDelayLine(Samples(kTappedAllpassMs[1], kMaxSize))},
-      firstDelays_{TappedDelayLine(Samples(kFirstDelayMs[0], kMaxSize)),
-                   TappedDelayLine(Samples(kFirstDelayMs[1], kMaxSize))},
-      secondDelays_{TappedDelayLine(Samples(kSecondDelayMs[0], kMaxSize)),
-                    TappedDelayLine(Samples(kSecondDelayMs[1], kMaxSize))}
+      inputDiffusers_ {TappedDelayLine(Samples(kInputDiffuserMs[0], kMaxSize)),
+                       TappedDelayLine(Samples(kInputDiffuserMs[1], kMaxSize)),
+                       TappedDelayLine(Samples(kInputDiffuserMs[2], kMaxSize)),
+                       TappedDelayLine(Samples(kInputDiffuserMs[3], kMaxSize))},
+      decayDiffusers_ {TappedDelayLine(Samples(kDecayDiffuserMs[0], kMaxSize)),
+                       TappedDelayLine(Samples(kDecayDiffuserMs[1], kMaxSize))},
+      tappedAllpasses_ {TappedDelayLine(Samples(kTappedAllpassMs[0], kMaxSize)),
+                        TappedDelayLine(Samples(kTappedAllpassMs[1], kMaxSize))},
+      firstDelays_ {TappedDelayLine(Samples(kFirstDelayMs[0], kMaxSize)),
+                    TappedDelayLine(Samples(kFirstDelayMs[1], kMaxSize))},
+      secondDelays_ {TappedDelayLine(Samples(kSecondDelayMs[0], kMaxSize)),
+                     TappedDelayLine(Samples(kSecondDelayMs[1], kMaxSize))}
 {
     decayGain_.coefficient = float(SmoothingCoefficient(0.05, sampleRate));
     SetSize(1.0f);
 }
 
-uint32_t PlateNetwork::Samples(double ms, float size) const { return RoundedSamples(ms, sampleRate_, size); }
+uint32_t PlateNetwork::Samples(double ms, float size) const
+{
+    return RoundedSamples(ms, sampleRate_, size);
+}
 
 uint32_t PlateNetwork::GetLineLength(int line) const
 {
@@ -103,12 +105,8 @@ void PlateNetwork::SetInputBand(double lowCutoff, double highCutoff)
     double low[4] = {1.0, 0.0, 1.0, 0.0};
     if (0.5 * sampleRate_ > highCutoff)
         DesignLowpassOnePole(low, sampleRate_, highCutoff, true);
-    const double section[6] = {high[0] * low[0],
-                               high[0] * low[1] + high[1] * low[0],
-                               high[1] * low[1],
-                               high[2] * low[2],
-                               high[2] * low[3] + high[3] * low[2],
-                               high[3] * low[3]};
+    const double section[6] = {high[0] * low[0], high[0] * low[1] + high[1] * low[0], high[1] * low[1],
+                               high[2] * low[2], high[2] * low[3] + high[3] * low[2], high[3] * low[3]};
     inputFilter_->SetCoefficients(section);
 }
 
@@ -163,7 +161,8 @@ void PlateNetwork::UpdateDecay(double T, double b, double c)
     const double B = g > 0.0 ? gh / g : 1.0;
     if (B < 1.0) {
         const double B2 = B * B;
-        const double G = std::max(1.0, (1.0 - std::cos(2.0 * std::numbers::pi * kDampingCorner / rate) * B2) / (1.0 - B2));
+        const double G = std::max(1.0,
+                                  (1.0 - std::cos(2.0 * std::numbers::pi * kDampingCorner / rate) * B2) / (1.0 - B2));
         C = std::clamp(G - std::sqrt(G * G - 1.0), 0.0, 0.999999);
     }
     // Lows: a first-order shelf at 150 Hz whose DC gain is gl / g.
@@ -176,7 +175,10 @@ void PlateNetwork::UpdateDecay(double T, double b, double c)
         filter.SetCoefficients(section);
 }
 
-void PlateNetwork::FilterInput(uint32_t frames, double* samples) { inputFilter_->ProcessBlock(frames, samples); }
+void PlateNetwork::FilterInput(uint32_t frames, double* samples)
+{
+    inputFilter_->ProcessBlock(frames, samples);
+}
 
 float PlateNetwork::RunTank(int tank, float x, float g)
 {
@@ -286,12 +288,12 @@ void PlateNetwork::ProcessTanks(float v, float& left, float& right)
     tankOutputs_[0] = RunTank(0, into0, g);
     tankOutputs_[1] = RunTank(1, into1, g);
 
-    left = 0.6f * (firstDelays_[1].Tap(0) + firstDelays_[1].Tap(1) - tappedAllpasses_[1].Tap(0) +
-                   secondDelays_[1].Tap(0) - firstDelays_[0].Tap(0) - tappedAllpasses_[0].Tap(0) -
-                   secondDelays_[0].Tap(0));
-    right = 0.6f * (firstDelays_[0].Tap(2) + firstDelays_[0].Tap(1) - tappedAllpasses_[0].Tap(1) +
-                    secondDelays_[0].Tap(1) - firstDelays_[1].Tap(2) - tappedAllpasses_[1].Tap(1) -
-                    secondDelays_[1].Tap(1));
+    left = 0.6f *
+           (firstDelays_[1].Tap(0) + firstDelays_[1].Tap(1) - tappedAllpasses_[1].Tap(0) + secondDelays_[1].Tap(0) -
+            firstDelays_[0].Tap(0) - tappedAllpasses_[0].Tap(0) - secondDelays_[0].Tap(0));
+    right = 0.6f *
+            (firstDelays_[0].Tap(2) + firstDelays_[0].Tap(1) - tappedAllpasses_[0].Tap(1) + secondDelays_[0].Tap(1) -
+             firstDelays_[1].Tap(2) - tappedAllpasses_[1].Tap(1) - secondDelays_[1].Tap(1));
 }
 
 void PlateNetwork::Reset()

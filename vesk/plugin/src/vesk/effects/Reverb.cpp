@@ -35,9 +35,18 @@ Reverb::Reverb(ElementHost* host, float sampleRate, uint32_t channelFormat)
 
 Reverb::~Reverb() = default;
 
-void Reverb::OnPreDelayChanged(float ms) { engine_->SetPreDelay(ms); }
-void Reverb::OnLowCutoffChanged(float hz) { engine_->SetLowCutoff(hz); }
-void Reverb::OnHighCutoffChanged(float hz) { engine_->SetHighCutoff(hz); }
+void Reverb::OnPreDelayChanged(float ms)
+{
+    engine_->SetPreDelay(ms);
+}
+void Reverb::OnLowCutoffChanged(float hz)
+{
+    engine_->SetLowCutoff(hz);
+}
+void Reverb::OnHighCutoffChanged(float hz)
+{
+    engine_->SetHighCutoff(hz);
+}
 
 void Reverb::OnColorChanged(float color)
 {
@@ -47,8 +56,14 @@ void Reverb::OnColorChanged(float color)
     engine_->SetBassRatio(ratio);
 }
 
-void Reverb::OnDecayChanged(float seconds) { engine_->SetDecayTime(seconds); }
-void Reverb::OnDampingChanged(float damping) { engine_->SetDampingRatio(0.25f + 0.75f * damping / 100.0f); }
+void Reverb::OnDecayChanged(float seconds)
+{
+    engine_->SetDecayTime(seconds);
+}
+void Reverb::OnDampingChanged(float damping)
+{
+    engine_->SetDampingRatio(0.25f + 0.75f * damping / 100.0f);
+}
 
 void Reverb::OnDiffusionChanged(float diffusion)
 {
@@ -61,7 +76,10 @@ void Reverb::OnDiffusionChanged(float diffusion)
     }
 }
 
-void Reverb::OnWidthChanged(float width) { engine_->SetWidth(width); }
+void Reverb::OnWidthChanged(float width)
+{
+    engine_->SetWidth(width);
+}
 
 void Reverb::OnMixChanged(float mix)
 {
@@ -81,7 +99,10 @@ void Reverb::OnModeChanged(uint32_t mode)
         engine_->SetSize(kModeSizes[mode]);
 }
 
-void Reverb::OnReset() { engine_->Reset(); }
+void Reverb::OnReset()
+{
+    engine_->Reset();
+}
 
 void Reverb::ProcessAudio(uint32_t frames, float** channels)
 {

@@ -12,8 +12,8 @@ ReverbEngine::ReverbEngine(float sampleRate, uint32_t largestBlock, uint32_t cha
     : sampleRate_(sampleRate), channelCount_(channelCount), pool_(std::move(pool)), network_(sampleRate)
 {
     const float coefficient = float(SmoothingCoefficient(0.05, sampleRate));
-    for (SmoothedValue* value : {&bassRatio_, &dampingRatio_, &decayTime_, &wetGain_, &dryGain_, &outputGain_, &width_,
-                                 &widthCompensation_})
+    for (SmoothedValue* value :
+         {&bassRatio_, &dampingRatio_, &decayTime_, &wetGain_, &dryGain_, &outputGain_, &width_, &widthCompensation_})
         value->coefficient = coefficient;
     outputGain_.SetTarget(1.0f);
     pool_->ReserveScratch(kScratchBytesPerFrame * largestBlock);
@@ -50,9 +50,18 @@ void ReverbEngine::SetHighCutoff(float hz)
     network_.SetInputBand(lowCutoff_, highCutoff_);
 }
 
-void ReverbEngine::SetBassRatio(float ratio) { bassRatio_.SetTarget(ratio); }
-void ReverbEngine::SetDecayTime(float seconds) { decayTime_.SetTarget(seconds); }
-void ReverbEngine::SetDampingRatio(float ratio) { dampingRatio_.SetTarget(ratio); }
+void ReverbEngine::SetBassRatio(float ratio)
+{
+    bassRatio_.SetTarget(ratio);
+}
+void ReverbEngine::SetDecayTime(float seconds)
+{
+    decayTime_.SetTarget(seconds);
+}
+void ReverbEngine::SetDampingRatio(float ratio)
+{
+    dampingRatio_.SetTarget(ratio);
+}
 
 void ReverbEngine::SetDiffusion(float input1, float input2, float decay1)
 {
@@ -186,8 +195,8 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
 void ReverbEngine::Reset()
 {
     network_.Reset();
-    for (SmoothedValue* value : {&bassRatio_, &dampingRatio_, &decayTime_, &wetGain_, &dryGain_, &outputGain_, &width_,
-                                 &widthCompensation_})
+    for (SmoothedValue* value :
+         {&bassRatio_, &dampingRatio_, &decayTime_, &wetGain_, &dryGain_, &outputGain_, &width_, &widthCompensation_})
         value->Snap();
 }
 

@@ -7,13 +7,11 @@
 namespace DSP::Delay {
 
 ReverseDelayLine::ReverseDelayLine(uint32_t maxChunkLength, uint32_t fadeLength)
-    : maxChunk_(maxChunkLength),
-      maxFade_(fadeLength),
+    : maxChunk_(maxChunkLength), maxFade_(fadeLength),
       // Never empty, so the indices always have somewhere to be.
       ring_(std::max<std::size_t>(4 * (std::size_t(maxChunkLength) + fadeLength), 4), 0.0f),
       read_(uint32_t((3ull * fadeLength + 2ull * maxChunkLength + ring_.size() - 1) % ring_.size())),
-      targetLength_(maxChunkLength),
-      fadeLength_(fadeLength),
+      targetLength_(maxChunkLength), fadeLength_(fadeLength),
       // With no fade there is nothing to fade the input in with.
       startFadeIn_(fadeLength > 0)
 {

@@ -7,7 +7,9 @@
 
 namespace DSP::Reverb {
 
-TappedDelayLine::TappedDelayLine(uint32_t maxLength) : ring_(std::size_t(maxLength) + 1, 0.0f), size_(maxLength + 1) {}
+TappedDelayLine::TappedDelayLine(uint32_t maxLength) : ring_(std::size_t(maxLength) + 1, 0.0f), size_(maxLength + 1)
+{
+}
 
 void TappedDelayLine::SetLength(uint32_t length)
 {

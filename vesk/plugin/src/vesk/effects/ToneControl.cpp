@@ -5,7 +5,9 @@
 
 namespace DSP::Filter {
 
-ToneControl::ToneControl(double sampleRate) : low_(sampleRate), high_(sampleRate) {}
+ToneControl::ToneControl(double sampleRate) : low_(sampleRate), high_(sampleRate)
+{
+}
 
 void ToneControl::Tune(float tone)
 {

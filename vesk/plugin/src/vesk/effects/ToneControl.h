@@ -47,8 +47,8 @@ private:
     SvfShelf high_;
     // The shelves' settings for tone_, designed again only when the tone moves.
     float tone_ = std::numeric_limits<float>::quiet_NaN();
-    SvfShelf::Tuning lowTuning_{};
-    SvfShelf::Tuning highTuning_{};
+    SvfShelf::Tuning lowTuning_ {};
+    SvfShelf::Tuning highTuning_ {};
 };
 
 } // namespace DSP::Filter

@@ -6,8 +6,7 @@
 namespace DSP::EnvelopeFunctions {
 
 // The default segment shape: f(x) = x.
-template <typename T>
-struct Linear {
+template <typename T> struct Linear {
     T operator()(T x) const { return x; }
 };
 
@@ -22,8 +21,7 @@ inline float FastExp(float y)
 
 // An exponential segment shape of curvature a: f(x) = (1 - fastexp(a x)) / (1 -
 // fastexp(a)), a straight line for a = 0. Positive curvatures start slowly.
-template <typename T>
-struct VariableExp {
+template <typename T> struct VariableExp {
     T curvature = 0;
     T coefficient = T(1) - FastExp(0.0f);
     T reciprocal = T(1) / (T(1) - FastExp(0.0f));

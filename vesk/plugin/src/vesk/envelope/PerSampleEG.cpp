@@ -23,10 +23,22 @@ PerSampleEG::PerSampleEG() : main_(4), release_(1)
 
 PerSampleEG::~PerSampleEG() = default;
 
-void PerSampleEG::SetAttack(float samples) KV_REALTIME { main_.MoveFrom(1, samples + main_.GetPoint(0).time); }
-void PerSampleEG::SetHold(float samples) KV_REALTIME { main_.MoveFrom(2, samples + main_.GetPoint(1).time); }
-void PerSampleEG::SetDecay(float samples) KV_REALTIME { main_.MoveFrom(3, samples + main_.GetPoint(2).time); }
-void PerSampleEG::SetRelease(float samples) KV_REALTIME { release_.MoveFrom(1, samples); }
+void PerSampleEG::SetAttack(float samples) KV_REALTIME
+{
+    main_.MoveFrom(1, samples + main_.GetPoint(0).time);
+}
+void PerSampleEG::SetHold(float samples) KV_REALTIME
+{
+    main_.MoveFrom(2, samples + main_.GetPoint(1).time);
+}
+void PerSampleEG::SetDecay(float samples) KV_REALTIME
+{
+    main_.MoveFrom(3, samples + main_.GetPoint(2).time);
+}
+void PerSampleEG::SetRelease(float samples) KV_REALTIME
+{
+    release_.MoveFrom(1, samples);
+}
 
 void PerSampleEG::SetSustain(float level) KV_REALTIME
 {
@@ -42,7 +54,10 @@ bool PerSampleEG::IsIdle() const
     return releasePosition_ > release_.GetDuration();
 }
 
-bool PerSampleEG::IsSustaining() const { return inNote_ && main_.IsBetween(float(notePosition_), 3, 4); }
+bool PerSampleEG::IsSustaining() const
+{
+    return inNote_ && main_.IsBetween(float(notePosition_), 3, 4);
+}
 
 void PerSampleEG::ResetState()
 {
@@ -87,12 +102,12 @@ struct HeldGate {
 
 void PerSampleEG::Process(const float* gate, uint32_t count, float* output) KV_REALTIME
 {
-    Run(SignalGate{gate}, count, output);
+    Run(SignalGate {gate}, count, output);
 }
 
 void PerSampleEG::Process(bool gate, uint32_t count, float* output) KV_REALTIME
 {
-    Run(HeldGate{gate}, count, output);
+    Run(HeldGate {gate}, count, output);
 }
 
 uint32_t PerSampleEG::FramesBeforeSustain(uint32_t n) const
@@ -115,8 +130,7 @@ uint32_t PerSampleEG::FramesBeforeSustain(uint32_t n) const
     return j < n && float(p + j) <= to ? j : n;
 }
 
-template <typename Gate>
-void PerSampleEG::Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME
+template <typename Gate> void PerSampleEG::Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME
 {
     for (uint32_t i = 0; i < count; ++i) {
         // A held sustain changes nothing but the output while the gate stays high.
@@ -169,7 +183,8 @@ void PerSampleEG::Run(const Gate& gate, uint32_t count, float* output) KV_REALTI
             // Held just past the end, so a long silence never wraps back into the release.
             const uint32_t n = gate.RunFrom(i, count, high);
             const uint64_t end = uint64_t(release_.GetDuration()) + 1;
-            const uint32_t moving = releasePosition_ < end ? uint32_t(std::min<uint64_t>(n, end - releasePosition_)) : 0;
+            const uint32_t moving = releasePosition_ < end ? uint32_t(std::min<uint64_t>(n, end - releasePosition_))
+                                                           : 0;
             release_.EvaluateRun(releasePosition_, moving, output + i);
             releasePosition_ += moving;
             if (moving < n)

@@ -48,8 +48,7 @@ public:
     const ShapeSequence& GetMainSequence() const { return main_; }
 
 private:
-    template <typename Gate>
-    void Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME;
+    template <typename Gate> void Run(const Gate& gate, uint32_t count, float* output) KV_REALTIME;
     // Of the next n note positions from the current one, how many come before the
     // sustain (n when none of them lies in it); the current one is not in it.
     uint32_t FramesBeforeSustain(uint32_t n) const;

@@ -105,7 +105,8 @@ size_t ShapeSequence::SegmentOf(float t) const KV_REALTIME
 {
     if (points_.size() < 2 || t > points_.back().time || t < points_.front().time)
         return segments_.size();
-    const auto p = std::lower_bound(points_.begin(), points_.end(), t, [](const Point& a, float v) { return a.time < v; });
+    const auto p = std::lower_bound(points_.begin(), points_.end(), t,
+                                    [](const Point& a, float v) { return a.time < v; });
     const size_t k = p == points_.begin() ? 0 : size_t(p - points_.begin()) - 1;
     return std::min(k, segments_.size());
 }

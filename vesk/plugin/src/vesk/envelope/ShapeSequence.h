@@ -63,7 +63,10 @@ private:
 
     // The segment a time inside the curve falls in; segments_.size() when none.
     size_t SegmentOf(float t) const KV_REALTIME;
-    static float Finish(const Segment& s, float y) { return s.change < 0.0f ? s.start - (y - 1.0f) * s.change : y * s.change + s.start; }
+    static float Finish(const Segment& s, float y)
+    {
+        return s.change < 0.0f ? s.start - (y - 1.0f) * s.change : y * s.change + s.start;
+    }
     void Update() KV_REALTIME;
 
     uint32_t capacity_;

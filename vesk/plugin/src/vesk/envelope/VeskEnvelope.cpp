@@ -10,9 +10,15 @@ namespace {
 constexpr float kSustainSmoothingSeconds = 0.001f;
 constexpr float kPercent = 0.01f;
 
-float RoundHalfAway(float n) { return n >= 0.0f ? std::trunc(n + 0.5f) : std::trunc(n - 0.5f); }
+float RoundHalfAway(float n)
+{
+    return n >= 0.0f ? std::trunc(n + 0.5f) : std::trunc(n - 0.5f);
+}
 
-bool IsWritten(const VeskEnvelope::Input& input) { return Instrument::IsUsable(input) && !input->values.empty(); }
+bool IsWritten(const VeskEnvelope::Input& input)
+{
+    return Instrument::IsUsable(input) && !input->values.empty();
+}
 
 } // namespace
 
@@ -29,7 +35,10 @@ VeskEnvelope::VeskEnvelope(float sampleRate) : sampleRate_(sampleRate)
 
 VeskEnvelope::~VeskEnvelope() = default;
 
-float VeskEnvelope::MsToSamples(float ms, float sampleRate) { return RoundHalfAway(ms * 0.001f * sampleRate); }
+float VeskEnvelope::MsToSamples(float ms, float sampleRate)
+{
+    return RoundHalfAway(ms * 0.001f * sampleRate);
+}
 
 float VeskEnvelope::SecondsToSamples(float seconds) const
 {

@@ -92,20 +92,20 @@ private:
     float sampleRate_;
     bool gate_ = false;
     PerSampleEG engine_;
-    std::atomic<float> attackCurve_{0.0f};
-    std::atomic<float> decayCurve_{0.0f};
-    std::atomic<float> releaseCurve_{0.0f};
+    std::atomic<float> attackCurve_ {0.0f};
+    std::atomic<float> decayCurve_ {0.0f};
+    std::atomic<float> releaseCurve_ {0.0f};
     Input attackInput_, decayInput_, sustainInput_, releaseInput_;
-    std::atomic<float> attackTime_{0.001f};
-    std::atomic<float> decayTime_{1.0f};
-    std::atomic<float> releaseTime_{0.2f};
-    std::atomic<float> sustain_{1.0f};
+    std::atomic<float> attackTime_ {0.001f};
+    std::atomic<float> decayTime_ {1.0f};
+    std::atomic<float> releaseTime_ {0.2f};
+    std::atomic<float> sustain_ {1.0f};
     // The plain sustain level last handed to the engine (audio side).
     float appliedSustain_ = 1.0f;
     Latched latchedAttack_, latchedDecay_, latchedSustain_, latchedRelease_;
-    std::atomic<bool> inverted_{false};
+    std::atomic<bool> inverted_ {false};
     Vesk::OnePoleLowpass smoother_;
-    std::array<float, kMaxFrames> scratch_{};
+    std::array<float, kMaxFrames> scratch_ {};
 };
 
 } // namespace DSP::Envelope

@@ -24,7 +24,9 @@ constexpr double kBrightBandwidths[7] = {175, 281, 458, 722, 1250, 2125, 4750};
 
 } // namespace
 
-OversampledLadder::OversampledLadder(double sampleRate) : g0(Detail::kPi / (3.0 * sampleRate)) {}
+OversampledLadder::OversampledLadder(double sampleRate) : g0(Detail::kPi / (3.0 * sampleRate))
+{
+}
 
 void OversampledLadder::Reset()
 {

@@ -103,13 +103,15 @@ struct FormantBank {
     bool tuned = false;
 };
 
-
 // Per-sample steps, inline so the voice filter's loops keep them in registers.
 namespace Detail {
 
 inline constexpr double kPi = std::numbers::pi;
 
-inline double Flush(double v) { return v > -1e-240 && v < 1e-240 ? 0.0 : v; }
+inline double Flush(double v)
+{
+    return v > -1e-240 && v < 1e-240 ? 0.0 : v;
+}
 
 inline double Saturate(double y)
 {
@@ -236,7 +238,8 @@ inline double OversampledPair::Process(double x, double c, double r) KV_REALTIME
 {
     const double w = Detail::kPi * c * inverseRate3;
     const double w2 = w * w / 3.0;
-    const double G = (1.4721945860092918 * w + 0.0005960354589593098 - w2) / (1.4906468500655752 - 0.42499703481269413 * w - w2);
+    const double G = (1.4721945860092918 * w + 0.0005960354589593098 - w2) /
+                     (1.4906468500655752 - 0.42499703481269413 * w - w2);
     const double sqrt5 = std::sqrt(5.0);
     const double A = (3.0 - sqrt5) / 2.0, B = (3.0 + sqrt5) / 2.0;
     const double alphaA = A * G / (1.0 + A * G), alphaB = B * G / (1.0 + B * G);

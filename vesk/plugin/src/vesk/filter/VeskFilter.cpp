@@ -6,9 +6,9 @@
 namespace DSP::Filter {
 
 const char* const VeskFilter::kTypeNames[TypeCount] = {
-    "New York LP", "Tokyo LP",  "Warm Synth LP", "Retro LP",       "Saturated LP", "New York BP",
-    "Retro BP",    "Rez BP",    "Saturated BP",  "Formant",        "Formant Bright", "Screaming Peak",
-    "New York HP", "Tokyo HP",  "Retro HP",      "Rez HP",         "Saturated HP",
+    "New York LP", "Tokyo LP", "Warm Synth LP", "Retro LP", "Saturated LP",   "New York BP",
+    "Retro BP",    "Rez BP",   "Saturated BP",  "Formant",  "Formant Bright", "Screaming Peak",
+    "New York HP", "Tokyo HP", "Retro HP",      "Rez HP",   "Saturated HP",
 };
 
 namespace {
@@ -20,21 +20,12 @@ const double kFormantBrightGain = std::exp(-3.4538776874542236);
 } // namespace
 
 VeskFilter::Channel::Channel(double rate)
-    : newYork(rate),
-      tokyoLP(rate, OversampledPair::Lowpass),
-      tokyoHP(rate, OversampledPair::Highpass),
-      warm(rate),
-      retroLP(rate, FourPoleLadder::Lowpass),
-      retroBP(rate, FourPoleLadder::Bandpass),
-      retroHP(rate, FourPoleLadder::Highpass),
-      saturatedLP(rate, SaturatingSvf::Low),
-      saturatedBP(rate, SaturatingSvf::Band),
-      screaming(rate, SaturatingSvf::LowMinusHigh),
-      saturatedHP(rate, SaturatingSvf::High),
-      rezBP(rate, ChamberlinFilter::Bandpass),
-      rezHP(rate, ChamberlinFilter::Highpass),
-      formant(rate, 3),
-      formantBright(rate, 10)
+    : newYork(rate), tokyoLP(rate, OversampledPair::Lowpass), tokyoHP(rate, OversampledPair::Highpass), warm(rate),
+      retroLP(rate, FourPoleLadder::Lowpass), retroBP(rate, FourPoleLadder::Bandpass),
+      retroHP(rate, FourPoleLadder::Highpass), saturatedLP(rate, SaturatingSvf::Low),
+      saturatedBP(rate, SaturatingSvf::Band), screaming(rate, SaturatingSvf::LowMinusHigh),
+      saturatedHP(rate, SaturatingSvf::High), rezBP(rate, ChamberlinFilter::Bandpass),
+      rezHP(rate, ChamberlinFilter::Highpass), formant(rate, 3), formantBright(rate, 10)
 {
 }
 
@@ -93,12 +84,12 @@ void VeskFilter::Reset() KV_REALTIME
     }
 }
 
-template <typename Step>
-void VeskFilter::Run(uint32_t frames, float* samples, Step step) KV_REALTIME
+template <typename Step> void VeskFilter::Run(uint32_t frames, float* samples, Step step) KV_REALTIME
 {
     const float* cutoffs = Instrument::IsUsable(cutoffInput_) ? cutoffInput_->values.data() : nullptr;
     const float* resonances = Instrument::IsUsable(resonanceInput_) ? resonanceInput_->values.data() : nullptr;
-    const bool fourTimes = type_ == NewYorkLP || type_ == TokyoLP || type_ == NewYorkBP || type_ == NewYorkHP || type_ == TokyoHP;
+    const bool fourTimes = type_ == NewYorkLP || type_ == TokyoLP || type_ == NewYorkBP || type_ == NewYorkHP ||
+                           type_ == TokyoHP;
     for (uint32_t j = 0; j < frames; ++j) {
         const double c = std::clamp(double((cutoffs ? cutoffs[j] : cutoff_) * cutoffScale_), 20.0, 20000.0);
         double r = resonances ? resonances[j] : resonance_;
@@ -157,7 +148,8 @@ void VeskFilter::ProcessChannel(Channel& ch, uint32_t frames, float* x) KV_REALT
         Run(frames, x, [&](double v, double c, double r) { return ch.formant.Process(v, c, r) * kFormantGain; });
         break;
     case FormantBright:
-        Run(frames, x, [&](double v, double c, double r) { return ch.formantBright.Process(v, c, r) * kFormantBrightGain; });
+        Run(frames, x,
+            [&](double v, double c, double r) { return ch.formantBright.Process(v, c, r) * kFormantBrightGain; });
         break;
     default:
         break;

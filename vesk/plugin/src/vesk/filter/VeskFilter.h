@@ -55,7 +55,10 @@ public:
     void SetResonance(float resonance);
     void SetCutoffScale(float factor) { cutoffScale_ = factor; }
     void SetCutoffInput(std::shared_ptr<Instrument::PatchableBuffer<float>> input) { cutoffInput_ = std::move(input); }
-    void SetResonanceInput(std::shared_ptr<Instrument::PatchableBuffer<float>> input) { resonanceInput_ = std::move(input); }
+    void SetResonanceInput(std::shared_ptr<Instrument::PatchableBuffer<float>> input)
+    {
+        resonanceInput_ = std::move(input);
+    }
 
     void Reset() KV_REALTIME;
     uint32_t Process(uint32_t frames, float* const* channels) KV_REALTIME;
@@ -78,8 +81,7 @@ private:
         FormantBank formant, formantBright;
     };
 
-    template <typename Step>
-    void Run(uint32_t frames, float* samples, Step step) KV_REALTIME;
+    template <typename Step> void Run(uint32_t frames, float* samples, Step step) KV_REALTIME;
     void ProcessChannel(Channel& channel, uint32_t frames, float* samples) KV_REALTIME;
 
     float cutoff_ = 20000.0f;

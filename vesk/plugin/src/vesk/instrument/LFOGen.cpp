@@ -7,11 +7,8 @@ namespace Instrument {
 
 LFOGen::LFOGen(float sampleRate, uint32_t blockLength, std::shared_ptr<Wavetable> wavetable,
                std::shared_ptr<PatchableBuffer<double>> syncInput, uint32_t seed, double clockRate)
-    : WavetableGen(sampleRate, 1, blockLength),
-      phasor_(sampleRate, blockLength, true, false),
-      triggers_(blockLength, 0),
-      randomGenerator_({-1.0f, 1.0f}, false, seed),
-      clockRate_(clockRate),
+    : WavetableGen(sampleRate, 1, blockLength), phasor_(sampleRate, blockLength, true, false),
+      triggers_(blockLength, 0), randomGenerator_({-1.0f, 1.0f}, false, seed), clockRate_(clockRate),
       syncInput_(std::move(syncInput))
 {
     SetWavetable(std::move(wavetable));
@@ -25,7 +22,10 @@ LFOGen::LFOGen(float sampleRate, uint32_t blockLength, std::shared_ptr<Wavetable
 
 LFOGen::~LFOGen() = default;
 
-void LFOGen::ClearTriggers() { std::fill(triggers_.begin(), triggers_.end(), uint8_t(0)); }
+void LFOGen::ClearTriggers()
+{
+    std::fill(triggers_.begin(), triggers_.end(), uint8_t(0));
+}
 
 void LFOGen::SetStartPhase(double degrees)
 {

@@ -31,7 +31,8 @@ public:
     void Reset() override;
     void NoteOn(uint32_t offset) override;
     uint32_t Render(uint32_t frames) KV_REALTIME override;
-    void ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph, uint32_t channel) KV_REALTIME override;
+    void ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph,
+                    uint32_t channel) KV_REALTIME override;
 
     void SetFreeRate(double hz) { freeRate_ = hz; }
     void SetSyncedRate(double hz) { syncedRate_ = hz; }

@@ -91,7 +91,10 @@ void MIDIDispatcher::AddHandler(const Filter& filter, TwoDataBytesHandler handle
     AddHandler(filter, std::any(std::move(handler)), TwoDataBytesKind);
 }
 
-void MIDIDispatcher::ClearHandlers() { handlers_.clear(); }
+void MIDIDispatcher::ClearHandlers()
+{
+    handlers_.clear();
+}
 
 MIDIDispatcher::MIDIDispatcher()
     : mainQueue_("MIDI event FIFO", kQueueSlots, false), tempQueue_("Temp MIDI event FIFO", kTempSlots, false)
@@ -115,7 +118,10 @@ MIDIDispatcher::~MIDIDispatcher()
         recordingStream_->close();
 }
 
-void MIDIDispatcher::SetRecordingStream(std::unique_ptr<std::ofstream> stream) { recordingStream_ = std::move(stream); }
+void MIDIDispatcher::SetRecordingStream(std::unique_ptr<std::ofstream> stream)
+{
+    recordingStream_ = std::move(stream);
+}
 
 void MIDIDispatcher::WriteLog()
 {
@@ -138,7 +144,10 @@ void MIDIDispatcher::WriteLog()
     }
 }
 
-bool MIDIDispatcher::PushEvent(EventFIFO& queue, const MIDIEvent& event) { return queue.Push(event); }
+bool MIDIDispatcher::PushEvent(EventFIFO& queue, const MIDIEvent& event)
+{
+    return queue.Push(event);
+}
 
 checked_value<MIDIDispatcher::MIDIEvent> MIDIDispatcher::PopEvent(EventFIFO& queue)
 {
@@ -151,7 +160,7 @@ checked_value<MIDIDispatcher::MIDIEvent> MIDIDispatcher::PopEvent(EventFIFO& que
 void MIDIDispatcher::PushEvents(uint32_t count, const uint32_t* words, const uint32_t* offsets)
 {
     for (uint32_t i = 0; i < count; ++i) {
-        if (!PushEvent(mainQueue_, MIDIEvent{words[i], offsets[i]})) {
+        if (!PushEvent(mainQueue_, MIDIEvent {words[i], offsets[i]})) {
             overflow_.fetch_add(count - i, std::memory_order_relaxed);
             return;
         }
@@ -163,11 +172,13 @@ void MIDIDispatcher::Reserve(uint32_t events)
     mainQueue_.Reserve(events);
     carried_.reserve(events);
     // Everything one chunk may hold at once: carried, queued and timed events.
-    tempQueue_.Reserve(uint32_t(carried_.capacity()) + (mainQueue_.Capacity() - 1) +
-                       uint32_t(timedEvents_.capacity()));
+    tempQueue_.Reserve(uint32_t(carried_.capacity()) + (mainQueue_.Capacity() - 1) + uint32_t(timedEvents_.capacity()));
 }
 
-bool MIDIDispatcher::PushEvent(const MIDIEvent& event) { return Keep(PushEvent(mainQueue_, event)); }
+bool MIDIDispatcher::PushEvent(const MIDIEvent& event)
+{
+    return Keep(PushEvent(mainQueue_, event));
+}
 
 bool MIDIDispatcher::Keep(bool stored)
 {
@@ -178,7 +189,7 @@ bool MIDIDispatcher::Keep(bool stored)
 
 void MIDIDispatcher::AddTimedEvent(uint32_t word, uint32_t offset, uint32_t time)
 {
-    timedEvents_.push_back(TimedEvent{word, offset, time});
+    timedEvents_.push_back(TimedEvent {word, offset, time});
 }
 
 void MIDIDispatcher::Dispatch(uint32_t frames)
@@ -203,7 +214,7 @@ void MIDIDispatcher::Dispatch(uint32_t frames)
     // Times due in [counter, counter + frames - 1], counted so that the range may wrap.
     for (auto timed = timedEvents_.begin(); timed != timedEvents_.end();) {
         if (timed->time - counter_ < frames) {
-            Keep(PushEvent(tempQueue_, MIDIEvent{timed->word, timed->offset}));
+            Keep(PushEvent(tempQueue_, MIDIEvent {timed->word, timed->offset}));
             timed = timedEvents_.erase(timed);
         } else {
             ++timed;
@@ -217,7 +228,7 @@ void MIDIDispatcher::Dispatch(uint32_t frames)
             break;
         MIDIEvent event = *popped;
         if (recording)
-            log_.push_back(LoggedEvent{event.word, event.offset, counter_});
+            log_.push_back(LoggedEvent {event.word, event.offset, counter_});
         if (event.offset >= frames) {
             // Kept here rather than pushed back into the main queue, whose write lock a
             // producer on another thread may hold; never past the list's reserve.

@@ -36,15 +36,15 @@ public:
 
     using Filter = std::function<bool(const MIDI::MIDIMessage&)>;
     // Handler function types by kind; the last argument is the frame offset inside the block.
-    using MessageHandler = std::function<void(const MIDI::MIDIMessage&, uint32_t)>;        // kind 0
-    using FrequencyHandler = std::function<void(float, uint32_t)>;                         // kind 1
-    using DataByteHandler = std::function<void(uint32_t, uint32_t)>;                       // kind 3
-    using TwoDataBytesHandler = std::function<void(uint32_t, uint32_t, uint32_t)>;         // kind 4
+    using MessageHandler = std::function<void(const MIDI::MIDIMessage&, uint32_t)>; // kind 0
+    using FrequencyHandler = std::function<void(float, uint32_t)>;                  // kind 1
+    using DataByteHandler = std::function<void(uint32_t, uint32_t)>;                // kind 3
+    using TwoDataBytesHandler = std::function<void(uint32_t, uint32_t, uint32_t)>;  // kind 4
 
     enum Kind : int32_t {
         MessageKind = 0,
-        FrequencyKind = 1,  // the first data byte as an equal-tempered frequency in Hz
-        SilentKind = 2,     // never called, as is every kind outside 0-4
+        FrequencyKind = 1, // the first data byte as an equal-tempered frequency in Hz
+        SilentKind = 2,    // never called, as is every kind outside 0-4
         DataByteKind = 3,
         TwoDataBytesKind = 4,
     };
@@ -143,7 +143,7 @@ private:
     struct LoggedEvent {
         uint32_t word;
         uint32_t offset;
-        uint32_t counter;  // the chunk counter when Dispatch took the event up
+        uint32_t counter; // the chunk counter when Dispatch took the event up
     };
 
     static bool PushEvent(EventFIFO& queue, const MIDIEvent& event);
@@ -155,12 +155,12 @@ private:
     std::vector<HandlerRecord> handlers_;
     EventFIFO mainQueue_;
     EventFIFO tempQueue_;
-    uint32_t counter_ = 0;  // frames dispatched since construction; wraps
-    uint32_t chunkFrames_ = 0;  // length of the chunk being dispatched
-    std::vector<MIDIEvent> carried_;  // audio thread only: events due in a later chunk, in order
-    std::atomic<uint64_t> overflow_{0};
+    uint32_t counter_ = 0;           // frames dispatched since construction; wraps
+    uint32_t chunkFrames_ = 0;       // length of the chunk being dispatched
+    std::vector<MIDIEvent> carried_; // audio thread only: events due in a later chunk, in order
+    std::atomic<uint64_t> overflow_ {0};
     std::vector<TimedEvent> timedEvents_;
-    std::atomic<bool> recording_{false};
+    std::atomic<bool> recording_ {false};
     std::vector<LoggedEvent> log_;
     std::unique_ptr<std::ofstream> recordingStream_;
 };

@@ -6,17 +6,17 @@
 namespace Instrument {
 
 Phasor::Phasor(float sampleRate, uint32_t blockLength, bool looping, bool freeRunning)
-    : sampleRate_(sampleRate),
-      blockLength_(blockLength),
-      phases_(std::make_shared<PatchableBuffer<double>>(blockLength)),
-      increment_(1.0 / sampleRate),
-      looping_(looping),
+    : sampleRate_(sampleRate), blockLength_(blockLength),
+      phases_(std::make_shared<PatchableBuffer<double>>(blockLength)), increment_(1.0 / sampleRate), looping_(looping),
       freeRunning_(freeRunning)
 {
     SetRate(1.0);
 }
 
-Phasor::~Phasor() { phases_->valid = false; }
+Phasor::~Phasor()
+{
+    phases_->valid = false;
+}
 
 void Phasor::SetRate(double hz)
 {

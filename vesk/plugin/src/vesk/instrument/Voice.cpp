@@ -57,7 +57,10 @@ bool Voice::IsReleasing() const
     return std::any_of(generators_.begin(), generators_.end(), [](const auto& g) { return g->IsReleasing(); });
 }
 
-void Voice::SetState(int32_t state) { state_ = state; }
+void Voice::SetState(int32_t state)
+{
+    state_ = state;
+}
 
 void Voice::Reset()
 {
@@ -84,7 +87,10 @@ void Voice::NoteOff(uint32_t offset)
     state_ = Released;
 }
 
-uint32_t Voice::Render(uint32_t frames) { return RenderBlock(frames, true); }
+uint32_t Voice::Render(uint32_t frames)
+{
+    return RenderBlock(frames, true);
+}
 
 void Voice::AddGenerator(std::shared_ptr<Generator> generator)
 {
@@ -107,7 +113,10 @@ void Voice::SetGeneratorMuted(uint32_t index, bool muted)
         muted_[index] = muted;
 }
 
-bool Voice::IsGeneratorMuted(uint32_t index) const { return index < muted_.size() && muted_[index]; }
+bool Voice::IsGeneratorMuted(uint32_t index) const
+{
+    return index < muted_.size() && muted_[index];
+}
 
 void Voice::ScheduleRelease(uint32_t offset)
 {
@@ -115,7 +124,9 @@ void Voice::ScheduleRelease(uint32_t offset)
     scheduledOffset_ = offset;
 }
 
-void Voice::OnGeneratorsRendered(uint32_t) {}
+void Voice::OnGeneratorsRendered(uint32_t)
+{
+}
 
 void Voice::StartTransition(int32_t towards, uint32_t offset)
 {
@@ -134,9 +145,15 @@ void Voice::StartTransition(int32_t towards, uint32_t offset)
     transition_ = towards;
 }
 
-void Voice::StartFadeIn(uint32_t offset) { StartTransition(FadingIn, offset); }
+void Voice::StartFadeIn(uint32_t offset)
+{
+    StartTransition(FadingIn, offset);
+}
 
-void Voice::StartFadeOut(uint32_t offset) { StartTransition(FadingOut, offset); }
+void Voice::StartFadeOut(uint32_t offset)
+{
+    StartTransition(FadingOut, offset);
+}
 
 void Voice::RenderTransition(uint32_t frames, float* const* channels, bool advance)
 {
@@ -166,7 +183,10 @@ void Voice::RenderTransition(uint32_t frames, float* const* channels, bool advan
         transition_ = transition_ == FadingIn ? Steady : Silenced;
 }
 
-bool Voice::FinishedAndLetGo() const { return transition_ == Silenced && (releaseScheduled_ || IsReleasing()); }
+bool Voice::FinishedAndLetGo() const
+{
+    return transition_ == Silenced && (releaseScheduled_ || IsReleasing());
+}
 
 void Voice::ResetIfFinished()
 {

@@ -27,10 +27,18 @@ VoiceManager::VoiceManager(const std::shared_ptr<VoiceBuilder>& builder, uint32_
 
 VoiceManager::~VoiceManager() = default;
 
-void VoiceManager::OnVoiceStolen(std::optional<uint32_t>) {}
-void VoiceManager::OnVoiceStarting(uint32_t) {}
-void VoiceManager::OnHandoverBegin(uint32_t, uint32_t) {}
-void VoiceManager::OnHandoverEnd(uint32_t, uint32_t) {}
+void VoiceManager::OnVoiceStolen(std::optional<uint32_t>)
+{
+}
+void VoiceManager::OnVoiceStarting(uint32_t)
+{
+}
+void VoiceManager::OnHandoverBegin(uint32_t, uint32_t)
+{
+}
+void VoiceManager::OnHandoverEnd(uint32_t, uint32_t)
+{
+}
 
 void VoiceManager::RemoveActive(uint32_t index)
 {
@@ -67,7 +75,8 @@ std::optional<uint32_t> VoiceManager::AllocateVoice(uint32_t offset) KV_REALTIME
         } else {
             if (active_.empty())
                 return std::nullopt;
-            auto it = std::find_if(active_.begin(), active_.end(), [this](uint32_t i) { return voices_[i]->IsReleasing(); });
+            auto it = std::find_if(active_.begin(), active_.end(),
+                                   [this](uint32_t i) { return voices_[i]->IsReleasing(); });
             stolenIndex_ = it != active_.end() ? *it : active_.front();
             stealPending_ = true;
             OnVoiceStolen(stolenIndex_);
@@ -245,7 +254,8 @@ std::optional<uint32_t> VoiceManager::GetNewestActiveVoice() const
 
 uint32_t VoiceManager::CountSoundingVoices() const
 {
-    return uint32_t(std::count_if(active_.begin(), active_.end(), [this](uint32_t i) { return !voices_[i]->IsReleasing(); }));
+    return uint32_t(
+        std::count_if(active_.begin(), active_.end(), [this](uint32_t i) { return !voices_[i]->IsReleasing(); }));
 }
 
 uint32_t VoiceManager::CountFadingReleasedVoices() const
@@ -255,6 +265,9 @@ uint32_t VoiceManager::CountFadingReleasedVoices() const
     }));
 }
 
-uint32_t VoiceManager::GetVoiceBlockFrames() const { return voices_.empty() ? 0 : voices_[0]->GetBlockLength(); }
+uint32_t VoiceManager::GetVoiceBlockFrames() const
+{
+    return voices_.empty() ? 0 : voices_[0]->GetBlockLength();
+}
 
 } // namespace Instrument

@@ -62,9 +62,13 @@ void WavetableGen::NoteOff(uint32_t offset)
     noteOff_ = {offset, true};
 }
 
-void WavetableGen::StopAt(uint32_t offset) { stop_ = {offset, true}; }
+void WavetableGen::StopAt(uint32_t offset)
+{
+    stop_ = {offset, true};
+}
 
-void WavetableGen::ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph, uint32_t channel) KV_REALTIME
+void WavetableGen::ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph,
+                              uint32_t channel) KV_REALTIME
 {
     GetOutputChannel(channel)[frame] = wavetable_->Read(phase * frameSize, morph, channel);
 }
@@ -82,7 +86,8 @@ void WavetableGen::RenderFrames(uint32_t begin, uint32_t end) KV_REALTIME
         for (uint32_t j = begin; j < end; ++j)
             ReadSample(j, phases[j], frameSize, morphs ? morphs[j] : morph_, c);
         if (amplitudeInput_)
-            Util::VecMath::MulInPlace(int(end - begin), amplitudeInput_->values.data() + begin, GetOutputChannel(c) + begin);
+            Util::VecMath::MulInPlace(int(end - begin), amplitudeInput_->values.data() + begin,
+                                      GetOutputChannel(c) + begin);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     uint32_t Render(uint32_t frames) KV_REALTIME override;
     // Ends the sound at offset of the next rendered block; the frames before it are kept.
     virtual void StopAt(uint32_t offset);
-    virtual void ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph, uint32_t channel) KV_REALTIME;
+    virtual void ReadSample(uint32_t frame, double phase, uint32_t frameSize, float morph,
+                            uint32_t channel) KV_REALTIME;
 
     // An empty handle is ignored.
     void SetWavetable(std::shared_ptr<Wavetable> wavetable);

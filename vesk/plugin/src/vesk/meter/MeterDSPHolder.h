@@ -44,8 +44,7 @@ private:
 // The holder of an element of type E. The host is taken at construction: an
 // element is bound to its host for life, and the delegate may need it while the
 // element is being torn down.
-template <typename E>
-class MeterDSPHolderImpl final : public MeterDSPHolder {
+template <typename E> class MeterDSPHolderImpl final : public MeterDSPHolder {
 public:
     MeterDSPHolderImpl(E* element, std::shared_ptr<const String> name)
         : MeterDSPHolder(std::move(name)), element_(element), host_(element->GetElementHost())

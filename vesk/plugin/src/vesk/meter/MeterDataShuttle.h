@@ -10,8 +10,7 @@
 
 namespace DSP::Meter {
 
-template <typename T>
-class MeterResultDelegate;
+template <typename T> class MeterResultDelegate;
 
 // The command that carries one meter's results to the UI and the consumed ones
 // back. It bounces between the element's process and UI FIFOs while its meter has
@@ -20,8 +19,7 @@ class MeterResultDelegate;
 // refilled starts unarmed: its first processing step only marks that the audio
 // thread has seen publishing off, and its UI step after that refills the pool and
 // starts publishing.
-template <typename T>
-class MeterDataShuttle final : public DSPCommand {
+template <typename T> class MeterDataShuttle final : public DSPCommand {
 public:
     MeterDataShuttle(MeterResultDelegate<T>* delegate, uint32_t capacity, std::shared_ptr<std::atomic<bool>> alive,
                      bool armed = true)

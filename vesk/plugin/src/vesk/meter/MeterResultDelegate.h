@@ -16,8 +16,7 @@
 
 namespace DSP::Meter {
 
-template <typename T>
-class MeterDataShuttle;
+template <typename T> class MeterDataShuttle;
 
 // The named access point of one meter, owned by the element that measures. The
 // element publishes through Update on the audio thread; subscribers (sentries)
@@ -29,8 +28,7 @@ class MeterDataShuttle;
 // for the processing lock. The pool is refilled on the UI thread once a new
 // shuttle has passed a processing step with publishing off: from then on the
 // audio thread leaves the lists alone until publishing starts again.
-template <typename T>
-class MeterResultDelegate : public MeterResultDelegateBase {
+template <typename T> class MeterResultDelegate : public MeterResultDelegateBase {
 public:
     using Batch = std::vector<T*>;
     using ResultsSignal = boost::signals2::signal<void(MeterDSPHolder*, const Batch&)>;
@@ -101,8 +99,7 @@ public:
     // Takes a result when one is due, lets fill write its payload (fill(T&)) and
     // publishes it, stamped at the in-block offset when one is given. Audio thread,
     // under the processing lock; real-time safe.
-    template <typename Fill>
-    void Update(Fill&& fill, checked_value<uint32_t> inBlockOffset = {}) KV_REALTIME
+    template <typename Fill> void Update(Fill&& fill, checked_value<uint32_t> inBlockOffset = {}) KV_REALTIME
     {
         if (IsPublishing()) [[unlikely]]
             UpdatePublishing(fill, inBlockOffset);
@@ -166,14 +163,14 @@ private:
     ResultsSignal resultsSignal_;
     DestroyedSignal destroyedSignal_;
     std::shared_ptr<MeterResultManager<T>> manager_;
-    std::atomic<MeterDataShuttle<T>*> shuttle_{nullptr};
+    std::atomic<MeterDataShuttle<T>*> shuttle_ {nullptr};
     // Shared with the circulating shuttle: false once it is retired, so a dead
     // shuttle never reaches back into a delegate that may be gone.
     std::shared_ptr<std::atomic<bool>> shuttleAlive_;
     Initializer resultInitializer_;
     std::unique_ptr<MeterDSPHolder> holder_;
     std::shared_ptr<const String> name_;
-    std::atomic<int32_t> subscriberCount_{0};
+    std::atomic<int32_t> subscriberCount_ {0};
     std::atomic<bool> publishing_ {false};
     uint32_t publishDivisor_ = 1;
     uint32_t updateCounter_ = 0;
@@ -185,8 +182,7 @@ private:
 
 namespace DSP::Meter {
 
-template <typename T>
-void MeterResultDelegate<T>::Subscribe()
+template <typename T> void MeterResultDelegate<T>::Subscribe()
 {
     if (subscriberCount_.fetch_add(1, std::memory_order_acq_rel) != 0 || shuttle_.load() != nullptr)
         return;
@@ -213,8 +209,7 @@ void MeterResultDelegate<T>::Subscribe()
     PostShuttle(std::move(owned));
 }
 
-template <typename T>
-void MeterResultDelegate<T>::Unsubscribe()
+template <typename T> void MeterResultDelegate<T>::Unsubscribe()
 {
     if (subscriberCount_.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
@@ -224,8 +219,7 @@ void MeterResultDelegate<T>::Unsubscribe()
     RetireShuttle();
 }
 
-template <typename T>
-void MeterResultDelegate<T>::RetireShuttle()
+template <typename T> void MeterResultDelegate<T>::RetireShuttle()
 {
     if (shuttleAlive_)
         shuttleAlive_->store(false, std::memory_order_release);

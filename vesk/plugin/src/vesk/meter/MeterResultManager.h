@@ -14,8 +14,7 @@ namespace DSP::Meter {
 // The preallocated results of one meter: a free list and a ready list of
 // pointers into one array. The audio thread takes and publishes; the UI thread
 // refills only under the host's processing lock, so the two never meet.
-template <typename T>
-class MeterResultManager {
+template <typename T> class MeterResultManager {
 public:
     using Initializer = std::function<void(T*)>;
 

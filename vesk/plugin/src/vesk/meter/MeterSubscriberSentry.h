@@ -11,8 +11,7 @@ namespace DSP::Meter {
 // A subscription: while one lives, its meter produces results. Held by shared
 // pointer; forgets its delegate when the delegate goes first. One made for no
 // delegate counts and connects nothing. UI thread.
-template <typename T>
-class MeterSubscriberSentry {
+template <typename T> class MeterSubscriberSentry {
 public:
     explicit MeterSubscriberSentry(MeterResultDelegate<T>* delegate) : delegate_(delegate)
     {
@@ -20,7 +19,8 @@ public:
             return;
         delegate_->Subscribe();
         // At the front, so the sentry forgets the delegate before any watcher drops it.
-        destroyed_ = delegate_->GetDestroyedSignal().connect([this] { delegate_ = nullptr; }, boost::signals2::at_front);
+        destroyed_ = delegate_->GetDestroyedSignal().connect([this] { delegate_ = nullptr; },
+                                                             boost::signals2::at_front);
     }
     MeterSubscriberSentry(const MeterSubscriberSentry&) = delete;
     MeterSubscriberSentry& operator=(const MeterSubscriberSentry&) = delete;

@@ -8,7 +8,7 @@ namespace DSP {
 namespace {
 
 const char* const kModeNames[] = {"Peak Detection", "RMS Detection"};
-constexpr value_range<float> kRMSTimeRange{10.0f, 2000.0f};
+constexpr value_range<float> kRMSTimeRange {10.0f, 2000.0f};
 constexpr float kSnapLevel = 1e-24f;
 const float kSqrt2 = static_cast<float>(std::sqrt(2.0));
 
@@ -30,7 +30,7 @@ SimpleLevelMeter::SimpleLevelMeter(ElementHost* host, float sampleRate, uint32_t
         r->right = 0.0f;
     });
     AddBoolParam(kBypass, String("Bypass"), false, &bypass_, [this](bool on) { OnBypassChanged(on); });
-    AddEnumParam(kDetectionMode, String("Detection Mode"), value_range<uint32_t>{0, 1}, kPeakDetection, kModeNames,
+    AddEnumParam(kDetectionMode, String("Detection Mode"), value_range<uint32_t> {0, 1}, kPeakDetection, kModeNames,
                  &detectionMode_);
     AddFloatParam(kRMSTimeMS, String("RMS Time MS"), kRMSTimeRange, 25.0f, &rmsTimeMs_,
                   [this](float ms) { OnRMSTimeChanged(ms); });
@@ -48,7 +48,10 @@ void SimpleLevelMeter::OnRMSTimeChanged(float ms)
     peakCoefficient_ = OnePoleCoefficient(ms * 0.001, GetSampleRate());
 }
 
-void SimpleLevelMeter::OnReset() { std::fill(levels_.begin(), levels_.end(), 0.0f); }
+void SimpleLevelMeter::OnReset()
+{
+    std::fill(levels_.begin(), levels_.end(), 0.0f);
+}
 
 void SimpleLevelMeter::ProcessAudio(uint32_t frames, float** channels)
 {

@@ -30,19 +30,18 @@ const char* const kSizeNames[] = {"512", "1024", "2048", "4096", "8192"};
 const char* const kOverlapNames[] = {"0%", "50%", "75%", "87.5%"};
 const char* const kWindowNames[] = {"Hamming", "Blackman", "Bartlett", "Kaiser", "Hann"};
 const char* const kHoldNames[] = {"5", "250", "500", "1000", "5000", "Infinite"};
-const char* const kDisplayNames[] = {"Follow Module",    "Stereo Average (Mid)", "Stereo Difference (Side)",
-                                     "Average/Diff (Mid/Side)", "Left/Right",  "Stereo Maximum",
+const char* const kDisplayNames[] = {"Follow Module",           "Stereo Average (Mid)", "Stereo Difference (Side)",
+                                     "Average/Diff (Mid/Side)", "Left/Right",           "Stereo Maximum",
                                      "Hybrid Stereo Width"};
 
 const std::array<float, 32> kThirdOctaveEdges = [] {
-    std::array<float, 32> edges{};
+    std::array<float, 32> edges {};
     for (int k = 0; k < 32; ++k)
         edges[size_t(k)] = float(20.0 * std::pow(2.0, k / 3.0));
     return edges;
 }();
-constexpr float kCriticalEdges[26] = {20,   100,  200,  300,  400,  510,  630,  770,  920,
-                                      1080, 1270, 1480, 1720, 2000, 2320, 2700, 3150, 3700,
-                                      4400, 5300, 6400, 7700, 9500, 12000, 15500, 20000};
+constexpr float kCriticalEdges[26] = {20,   100,  200,  300,  400,  510,  630,  770,  920,  1080, 1270,  1480,  1720,
+                                      2000, 2320, 2700, 3150, 3700, 4400, 5300, 6400, 7700, 9500, 12000, 15500, 20000};
 constexpr float kOctaveEdges[11] = {20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 10240, 20480};
 
 uint32_t ValueCountFor(uint32_t type, uint32_t n)
@@ -129,20 +128,18 @@ Spectrum::Spectrum(ElementHost* host, float sampleRate, uint32_t channelFormat, 
 
     AddBoolParam(kFill, String("Spectrum Fill"), false, &fill_).StoreInConfig();
     AddBoolParam(kShowPeakHold, String("Spectrum Show Peak Hold"), false, &showPeakHold_);
-    AddBoolParam(kFlipChannelPhase, String("Spectrum Flip Channel Phase"), false, &flipChannelPhase_)
-        .MakeTransient();
+    AddBoolParam(kFlipChannelPhase, String("Spectrum Flip Channel Phase"), false, &flipChannelPhase_).MakeTransient();
     const auto reconfigure = [this](uint32_t v) { OnAnalysisChanged(v); };
     AddEnumParam(kSpectrumType, String("Spectrum Type"), {0, 3}, kLinear, kTypeNames, &spectrumType_, reconfigure);
     AddEnumParam(kAverageWindow, String("Spectrum Average Window Size"), {0, 5}, kRealTime, kAverageNames,
                  &averageWindow_, reconfigure);
     AddEnumParam(kWindowSize, String("Spectrum Window Size"), {0, 4}, 3, kSizeNames, &windowSize_, reconfigure);
     AddEnumParam(kOverlap, String("Spectrum Overlap"), {0, 3}, 1, kOverlapNames, &overlap_, reconfigure);
-    AddEnumParam(kWindowType, String("Spectrum Window Type"), {0, 4}, kHann, kWindowNames, &windowType_,
-                 reconfigure);
+    AddEnumParam(kWindowType, String("Spectrum Window Type"), {0, 4}, kHann, kWindowNames, &windowType_, reconfigure);
     AddEnumParam(kPeakHoldTime, String("Spectrum Peak Hold Time"), {0, 5}, 2, kHoldNames, &peakHoldTime_);
-    AddFloatParam(kPreDelay, String("Pre Spectrum Delay Time"), {0.0f, 0.0f}, 0.0f, &preDelay_,
-                  [this](float frames) { OnPreDelayChanged(frames); })
-        .StoreInConfig();
+    AddFloatParam(kPreDelay, String("Pre Spectrum Delay Time"), {0.0f, 0.0f}, 0.0f, &preDelay_, [this](float frames) {
+        OnPreDelayChanged(frames);
+    }).StoreInConfig();
     AddEnumParam(kDisplayMode, String("Spectrum Display Mode"), {0, 6}, 0, kDisplayNames, &displayMode_, reconfigure)
         .StoreInConfig();
     FinishParamRegistration();
@@ -167,8 +164,7 @@ void Spectrum::RemoveAnalyzerListener(uint32_t index)
     if (index >= 4)
         return;
     int32_t count = analyzers_[index].listeners.load(std::memory_order_relaxed);
-    while (count > 0 && !analyzers_[index].listeners.compare_exchange_weak(count, count - 1)) {
-    }
+    while (count > 0 && !analyzers_[index].listeners.compare_exchange_weak(count, count - 1)) {}
 }
 
 uint32_t Spectrum::ComputeHopSize(int32_t side) const
@@ -185,7 +181,10 @@ void Spectrum::SizeResult(SpectrumMeterResult* result) const
         sequences[i]->resize(analyzers_[i].values.capacity());
 }
 
-uint32_t Spectrum::GetEffectiveFFTSize() const { return kFFTSizes[effectiveSizeIndex_]; }
+uint32_t Spectrum::GetEffectiveFFTSize() const
+{
+    return kFFTSizes[effectiveSizeIndex_];
+}
 
 void Spectrum::OnAnalysisChanged(uint32_t)
 {

@@ -94,7 +94,7 @@ private:
     };
 
     struct ChannelAnalyzer {
-        std::atomic<int32_t> listeners{0};
+        std::atomic<int32_t> listeners {0};
         std::vector<float> input;
         std::vector<float> output;
         std::vector<float> values;
@@ -136,7 +136,7 @@ private:
     void Publish() KV_REALTIME;
 
     uint32_t mode_;
-    std::atomic<bool> enabled_{false};
+    std::atomic<bool> enabled_ {false};
     bool showPeakHold_ = false;
     bool flipChannelPhase_ = false;
     bool fill_ = false;

@@ -2,13 +2,13 @@
 
 #include "vesk/ui/UndoRequest.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 #include "kvbase/util/params/FloatParam.h"
 
@@ -134,7 +134,8 @@ int ADSRView::TimeToPixel(float value, value_range<float> range, int span, const
             continue;
         if (s.valueTo == s.valueFrom)
             return s.pixelFrom;
-        return static_cast<int>(s.pixelFrom + (v - s.valueFrom) / (s.valueTo - s.valueFrom) * (s.pixelTo - s.pixelFrom));
+        return static_cast<int>(s.pixelFrom +
+                                (v - s.valueFrom) / (s.valueTo - s.valueFrom) * (s.pixelTo - s.pixelFrom));
     }
     return 0;
 }
@@ -148,8 +149,8 @@ float ADSRView::PixelToTime(int pixel, value_range<float> range, int span, const
             continue;
         if (s.pixelTo == s.pixelFrom)
             return static_cast<float>(s.valueFrom);
-        return static_cast<float>(s.valueFrom + double(p - s.pixelFrom) / double(s.pixelTo - s.pixelFrom)
-                                                    * (s.valueTo - s.valueFrom));
+        return static_cast<float>(s.valueFrom + double(p - s.pixelFrom) / double(s.pixelTo - s.pixelFrom) *
+                                                    (s.valueTo - s.valueFrom));
     }
     return range.first;
 }
@@ -204,13 +205,25 @@ std::vector<std::pair<double, double>> ADSRView::CurvePoints(Point p, Point q, f
     return points;
 }
 
-Controller::FloatParam* ADSRView::GetParam(Param which) const { return bindings_[which]->GetController(); }
+Controller::FloatParam* ADSRView::GetParam(Param which) const
+{
+    return bindings_[which]->GetController();
+}
 
-value_range<float> ADSRView::RangeOf(Param which) const { return GetParam(which)->GetRange(); }
+value_range<float> ADSRView::RangeOf(Param which) const
+{
+    return GetParam(which)->GetRange();
+}
 
-float ADSRView::ValueOf(Param which) const { return GetParam(which)->GetValue(); }
+float ADSRView::ValueOf(Param which) const
+{
+    return GetParam(which)->GetValue();
+}
 
-void ADSRView::Set(Param which, float value) { GetParam(which)->SetValueWithGrab(value); }
+void ADSRView::Set(Param which, float value)
+{
+    GetParam(which)->SetValueWithGrab(value);
+}
 
 void ADSRView::OnBoundsChanged()
 {

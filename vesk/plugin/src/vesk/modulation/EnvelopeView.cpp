@@ -6,19 +6,19 @@
 #include "vesk/widgets/VeskKnob.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
 
 EnvelopeView::EnvelopeView(Frame* frame, Window* parent, const String& name, std::shared_ptr<ModController> controller)
     : Window(frame, parent, name), controller_(std::move(controller)),
-      background_(std::make_shared<StretchableBits>(String("UI/png/Skin/ModPanel/mod_panel_paramsback.png"), 10, 10,
-                                                    10, 10))
+      background_(
+          std::make_shared<StretchableBits>(String("UI/png/Skin/ModPanel/mod_panel_paramsback.png"), 10, 10, 10, 10))
 {
     std::array<String, ADSRView::kParamCount> paths;
-    const char* const names[ADSRView::kParamCount] = {"ENV%3_Attack",      "ENV%3_Decay",      "ENV%3_Sustain",
+    const char* const names[ADSRView::kParamCount] = {"ENV%3_Attack",      "ENV%3_Decay",       "ENV%3_Sustain",
                                                       "ENV%3_Release",     "ENV%3_AttackCurve", "ENV%3_DecayCurve",
                                                       "ENV%3_ReleaseCurve"};
     for (size_t i = 0; i < paths.size(); ++i)

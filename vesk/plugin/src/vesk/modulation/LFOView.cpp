@@ -10,9 +10,9 @@
 #include "vesk/widgets/VeskMultiListBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include "kvbase/util/Exception.h"
@@ -58,8 +58,8 @@ MIDIMapControl* OverlayOf(Window* child)
 
 LFOView::LFOView(Frame* frame, Window* parent, const String& name, std::shared_ptr<ModController> controller)
     : Window(frame, parent, name), controller_(std::move(controller)),
-      background_(std::make_shared<StretchableBits>(String("UI/png/Skin/ModPanel/mod_panel_paramsback.png"), 10, 10,
-                                                    10, 10)),
+      background_(
+          std::make_shared<StretchableBits>(String("UI/png/Skin/ModPanel/mod_panel_paramsback.png"), 10, 10, 10, 10)),
       displayBackground_(GetImageResource(String("UI/png/Skin/Backgrounds/lfo_display_back.png")))
 {
     if (controller_)
@@ -70,8 +70,8 @@ LFOView::LFOView(Frame* frame, Window* parent, const String& name, std::shared_p
     // The element's own folder: every name listed there is one the element can load.
     if (controller_ && controller_->GetElement())
         FillDropDown(controller_->GetElement()->GetWavetableFolder());
-    connections_.emplace_back(dropDown_->LabelChosen.connect(
-        [this](const String& label) { OnWavetableChosen(ChosenCategory(), label); }));
+    connections_.emplace_back(
+        dropDown_->LabelChosen.connect([this](const String& label) { OnWavetableChosen(ChosenCategory(), label); }));
     if (const std::optional<uint32_t> colour = GetPaletteColor(String("LFOColor")))
         dropDown_->SetProperty<unsigned>(String("Selection Color"), *colour);
     SetLayoutName(String("Layout_LFOView"));
@@ -88,7 +88,10 @@ LFOView::LFOView(Frame* frame, Window* parent, const String& name, std::shared_p
             child->BringToFront(nullptr);
 }
 
-LFOView::~LFOView() { connections_.clear(); }
+LFOView::~LFOView()
+{
+    connections_.clear();
+}
 
 void LFOView::FillDropDown(const String& folder)
 {

@@ -6,8 +6,8 @@
 #include "vesk/display/AudioUpdater.h"
 #include "vesk/display/TimeScale.h"
 #include "vesk/display/VeskWaveform.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/ui/UndoRequest.h"
 
 #include "ui/core/Canvas.h"
@@ -96,9 +96,15 @@ void LFOWavetableView::ApplyColours()
     waveform_->SetStyle(style);
 }
 
-void LFOWavetableView::OnBoundsChanged() { waveform_->SetBounds(0, 0, Width(), Height()); }
+void LFOWavetableView::OnBoundsChanged()
+{
+    waveform_->SetBounds(0, 0, Width(), Height());
+}
 
-void LFOWavetableView::OnPaletteChanged() { ApplyColours(); }
+void LFOWavetableView::OnPaletteChanged()
+{
+    ApplyColours();
+}
 
 void LFOWavetableView::SetSource(std::shared_ptr<AudioDisplaySource> source, uint64_t length)
 {

@@ -8,7 +8,10 @@ namespace UI::ModArcs {
 namespace {
 
 // Logarithms of numbers within 1e-36 of zero count as -1e35.
-float Lg(float x) { return std::fabs(x) < 1e-36f ? -1e35f : std::log10(x); }
+float Lg(float x)
+{
+    return std::fabs(x) < 1e-36f ? -1e35f : std::log10(x);
+}
 
 float SignedRoot(float x, float exponent)
 {
@@ -20,13 +23,22 @@ constexpr float kThird = 0.33333334f;
 constexpr float kThirdUnipolar = 0.3333333f;
 constexpr float kDbToLinear = 0.115129255f;
 
-float Linear(float db) { return db < -400.0f ? 0.0f : std::exp(db * kDbToLinear); }
+float Linear(float db)
+{
+    return db < -400.0f ? 0.0f : std::exp(db * kDbToLinear);
+}
 
 } // namespace
 
-double RoundHalfAway(double x) { return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5);
+}
 
-float Decibels(float y) { return y >= 0x1p-63f ? 6.0206f * std::log2(y) : -400.0f; }
+float Decibels(float y)
+{
+    return y >= 0x1p-63f ? 6.0206f * std::log2(y) : -400.0f;
+}
 
 std::optional<Span> ModulatedSpan(int scaling, bool bipolar, float v, float lo, float hi, float a)
 {
@@ -98,11 +110,16 @@ DotPoint OnCircle(float angle, float cx, float cy, float radius)
 TypeColours ColoursOf(unsigned type)
 {
     switch (type) {
-    case 0: return {"ModKnobTypeNoneColor", "ModKnobTypeNoneColor"};
-    case 1: return {"ModKnobTypeEnvColor", "ModKnobTypeEnvColor"};
-    case 2: return {"ModKnobTypeLFOColor", "ModKnobTypeLFONegColor"};
-    case 3: return {"ModKnobTypeMacroColor", "ModKnobTypeMacroColor"};
-    default: return {"ModKnobTypeATColor", "ModKnobTypeATNegColor"};
+    case 0:
+        return {"ModKnobTypeNoneColor", "ModKnobTypeNoneColor"};
+    case 1:
+        return {"ModKnobTypeEnvColor", "ModKnobTypeEnvColor"};
+    case 2:
+        return {"ModKnobTypeLFOColor", "ModKnobTypeLFONegColor"};
+    case 3:
+        return {"ModKnobTypeMacroColor", "ModKnobTypeMacroColor"};
+    default:
+        return {"ModKnobTypeATColor", "ModKnobTypeATNegColor"};
     }
 }
 
@@ -110,15 +127,28 @@ const std::array<SourceInfo, 23>& Sources()
 {
     static const std::array<SourceInfo, 23> sources {{
         {"none.png", "None"},
-        {"l1_input.png", "LFO 1"}, {"l2_input.png", "LFO 2"}, {"l3_input.png", "LFO 3"},
-        {"l4_input.png", "LFO 4"}, {"l5_input.png", "LFO 5"},
-        {"e1_input.png", "Envelope 1"}, {"e2_input.png", "Envelope 2"}, {"e3_input.png", "Envelope 3"},
-        {"e4_input.png", "Envelope 4"}, {"e5_input.png", "Envelope 5"},
-        {"m1_input.png", "Macro 1"}, {"m2_input.png", "Macro 2"}, {"m3_input.png", "Macro 3"},
-        {"m4_input.png", "Macro 4"}, {"m5_input.png", "Macro 5"}, {"m6_input.png", "Macro 6"},
-        {"m7_input.png", "Macro 7"}, {"m8_input.png", "Macro 8"},
-        {"vl_input.png", "Velocity"}, {"kt_input.png", "Key Tracking"},
-        {"at_input.png", "After Touch"}, {"mw_input.png", "Mod Wheel"},
+        {"l1_input.png", "LFO 1"},
+        {"l2_input.png", "LFO 2"},
+        {"l3_input.png", "LFO 3"},
+        {"l4_input.png", "LFO 4"},
+        {"l5_input.png", "LFO 5"},
+        {"e1_input.png", "Envelope 1"},
+        {"e2_input.png", "Envelope 2"},
+        {"e3_input.png", "Envelope 3"},
+        {"e4_input.png", "Envelope 4"},
+        {"e5_input.png", "Envelope 5"},
+        {"m1_input.png", "Macro 1"},
+        {"m2_input.png", "Macro 2"},
+        {"m3_input.png", "Macro 3"},
+        {"m4_input.png", "Macro 4"},
+        {"m5_input.png", "Macro 5"},
+        {"m6_input.png", "Macro 6"},
+        {"m7_input.png", "Macro 7"},
+        {"m8_input.png", "Macro 8"},
+        {"vl_input.png", "Velocity"},
+        {"kt_input.png", "Key Tracking"},
+        {"at_input.png", "After Touch"},
+        {"mw_input.png", "Mod Wheel"},
     }};
     return sources;
 }
@@ -130,8 +160,8 @@ bool IsAssignableName(const String& text)
         if (t == fixed)
             return true;
     const auto numbered = [&](std::string_view prefix, char first, char last) {
-        return t.size() == prefix.size() + 1 && t.substr(0, prefix.size()) == prefix && t.back() >= first
-               && t.back() <= last;
+        return t.size() == prefix.size() + 1 && t.substr(0, prefix.size()) == prefix && t.back() >= first &&
+               t.back() <= last;
     };
     return numbered("LFO", '0', '4') || numbered("ENV", '0', '4') || numbered("Macro", '1', '8');
 }

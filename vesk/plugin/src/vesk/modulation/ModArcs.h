@@ -12,7 +12,10 @@ namespace UI::ModArcs {
 inline constexpr int kLinear = 0, kLog = 1, kCbrt = 5, kMirrorLog = 7;
 
 // Source types 2 (LFO) and 5 (key tracking) move a parameter both ways.
-inline bool IsBipolar(unsigned type) { return type == 2 || type == 5; }
+inline bool IsBipolar(unsigned type)
+{
+    return type == 2 || type == 5;
+}
 
 // 6.0206 log2(y) for y >= 2^-63, else -400.
 float Decibels(float y);

@@ -14,9 +14,9 @@
 #include "vesk/widgets/VeskProperCheckBox.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
@@ -31,7 +31,7 @@ namespace {
 std::atomic<ModView::ConsoleCreator> gConsoleCreator {nullptr};
 
 constexpr const char* kElementPath = "dsp.Vesk Element.";
-constexpr int kDockButtonStyle = 18;  // "Undock"
+constexpr int kDockButtonStyle = 18;   // "Undock"
 constexpr int kMacroCheckBoxStyle = 4; // "Large Power"
 constexpr int kWideEnvelopeX = 496;
 
@@ -66,7 +66,10 @@ std::vector<DragRow> DragRows()
 
 } // namespace
 
-void ModView::SetModConsoleCreator(ConsoleCreator creator) { gConsoleCreator.store(creator); }
+void ModView::SetModConsoleCreator(ConsoleCreator creator)
+{
+    gConsoleCreator.store(creator);
+}
 
 Window* ModView::CreateModConsoleView(Frame* frame, Window* parent, const String& name)
 {
@@ -78,9 +81,8 @@ Window* ModView::CreateModConsoleView(Frame* frame, Window* parent, const String
 }
 
 ModView::ModView(Frame* frame, Window* parent, const String& name)
-    : Window(frame, parent, name),
-      dockedBackground_(std::make_shared<StretchableBits>(String("UI/png/Skin/ModPanel/modpanel_back.png"),
-                                                          kCommonInset, 10, 10, 10)),
+    : Window(frame, parent, name), dockedBackground_(std::make_shared<StretchableBits>(
+                                       String("UI/png/Skin/ModPanel/modpanel_back.png"), kCommonInset, 10, 10, 10)),
       undockedBackground_(std::make_shared<StretchableBits>(
           String("UI/png/Skin/ModPanel/Expanded/modpanel_undocked_back.png"), kCommonInset, 10, 10, 10))
 {

@@ -7,17 +7,17 @@
 #include "vesk/modulation/VeskModControllerCommon.h"
 #include "vesk/ui/UndoRequest.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
+#include "ui/core/DragDrop.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
-#include "ui/core/DragDrop.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 #include "kvbase/util/params/EnumParam.h"
 #include "kvbase/util/params/FloatParam.h"
@@ -49,8 +49,7 @@ bool CtrlHeld(unsigned flags)
 
 } // namespace
 
-VeskMiniKnob::VeskMiniKnob(Frame* frame, Window* parent, const String& name)
-    : Knob(frame, parent, name, String(), 2)
+VeskMiniKnob::VeskMiniKnob(Frame* frame, Window* parent, const String& name) : Knob(frame, parent, name, String(), 2)
 {
     ShowLabel(false);
     ShowReadout(false);
@@ -192,7 +191,10 @@ void VeskMiniKnob::SetCombineOperation(unsigned value, unsigned index)
     CombineUndoRequested(String("%1 Mod Combine Type Target %2").Arg(name_).ArgUInt(slot_));
 }
 
-void VeskMiniKnob::SendUndoEntry(const String& label) { SendAddToUndoStack(this, label); }
+void VeskMiniKnob::SendUndoEntry(const String& label)
+{
+    SendAddToUndoStack(this, label);
+}
 
 bool VeskMiniKnob::AssignDraggedSource()
 {
@@ -366,7 +368,10 @@ unsigned VeskMiniKnob::OnDragOver(int x, int y, const Native::DragInfo& info)
     return locked_ ? 0 : Knob::OnDragEnter(x, y, info);
 }
 
-void VeskMiniKnob::OnDragLeave() { ClearHighlight(); }
+void VeskMiniKnob::OnDragLeave()
+{
+    ClearHighlight();
+}
 
 bool VeskMiniKnob::OnDrop(int, int, const Native::DragInfo& info)
 {

@@ -13,8 +13,7 @@
 
 namespace UI {
 
-template <typename P>
-P* ResolveParam(const Window& window, const String& keyPath)
+template <typename P> P* ResolveParam(const Window& window, const String& keyPath)
 {
     Frame* frame = window.GetFrame();
     if (frame == nullptr || keyPath.IsEmpty())
@@ -72,7 +71,8 @@ void VeskModControllerCommon::SetKeyPath(const String& keyPath)
             connections_.emplace_back(t.sourceType->valueChanged.connect([this](const unsigned&) { UpdateArcs(); }));
         t.amount = ResolveParam<Controller::FloatParam>(*owner_, keyPath + String("_Target%1_Amount").ArgUInt(i));
         if (t.amount != nullptr)
-            connections_.emplace_back(t.amount->valueChanged.connect([this](const float&) { owner_->InvalidateAll(); }));
+            connections_.emplace_back(
+                t.amount->valueChanged.connect([this](const float&) { owner_->InvalidateAll(); }));
     }
     combine_.clear();
     for (unsigned i = 0; i < 2; ++i)

@@ -24,8 +24,7 @@ class Window;
 
 // What a parameter pointer at a key path is, through the window's frame; null when the key
 // does not resolve to that type.
-template <typename P>
-P* ResolveParam(const Window& window, const String& keyPath);
+template <typename P> P* ResolveParam(const Window& window, const String& keyPath);
 // The modulation controller published under "Mod", or null.
 ModController* PublishedModController(const Window& window);
 

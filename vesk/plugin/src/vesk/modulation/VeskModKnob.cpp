@@ -7,11 +7,11 @@
 #include "vesk/modulation/VeskModMeter.h"
 #include "vesk/synth/modulation/ModSourceType.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -120,7 +120,10 @@ void VeskModKnob::SetControllerKeyPath(const String& keyPath)
     meter_->SetKeyPath(keyPath);
 }
 
-void VeskModKnob::SetSourceIndex(int index) { meter_->SetSourceIndex(index); }
+void VeskModKnob::SetSourceIndex(int index)
+{
+    meter_->SetSourceIndex(index);
+}
 
 void VeskModKnob::OnEnabledChanged()
 {
@@ -222,14 +225,18 @@ bool VeskModKnob::ApplyPastedText(const String& text)
     if (!number || !std::isfinite(*number) || !std::isfinite(float(*number)))
         return false;
     const value_range<float> range = GetController()->GetRange();
-    const float value = std::clamp(float(*number), std::min(range.first, range.last), std::max(range.first, range.last));
+    const float value = std::clamp(float(*number), std::min(range.first, range.last),
+                                   std::max(range.first, range.last));
     BeginGesture();
     SetValue(value);
     EndGesture();
     return true;
 }
 
-bool VeskModKnob::PasteValue() { return ApplyPastedText(Util::Clipboard::GetText(nullptr, kClipboardLimit)); }
+bool VeskModKnob::PasteValue()
+{
+    return ApplyPastedText(Util::Clipboard::GetText(nullptr, kClipboardLimit));
+}
 
 bool VeskModKnob::OnRightMouseDown(const Point&, unsigned)
 {

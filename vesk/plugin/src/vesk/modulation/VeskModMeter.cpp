@@ -4,9 +4,9 @@
 #include "vesk/modulation/VeskModKnob.h"
 #include "vesk/modulation/VeskModSliderGroup.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include <cmath>
@@ -28,7 +28,10 @@ VeskModMeter::VeskModMeter(Frame* frame, Window* parent, const String& name, Del
 
 VeskModMeter::~VeskModMeter() = default;
 
-void VeskModMeter::OnPaletteChanged() { disabledAlpha_ = GetPaletteAlpha("VeskDisabledAlpha").value_or(0); }
+void VeskModMeter::OnPaletteChanged()
+{
+    disabledAlpha_ = GetPaletteAlpha("VeskDisabledAlpha").value_or(0);
+}
 
 Point VeskModMeter::GetDotCentre(float value) const
 {
@@ -197,8 +200,14 @@ void VeskModMeterContainer::OnHide()
     meter_->SetFollowing(false);
 }
 
-void VeskModMeterContainer::OnEnabledChanged() { meter_->SetEnabled(IsEnabled()); }
+void VeskModMeterContainer::OnEnabledChanged()
+{
+    meter_->SetEnabled(IsEnabled());
+}
 
-void VeskModMeterContainer::OnBoundsChanged() { meter_->SetBounds(0, 0, Width(), Height()); }
+void VeskModMeterContainer::OnBoundsChanged()
+{
+    meter_->SetBounds(0, 0, Width(), Height());
+}
 
 } // namespace UI

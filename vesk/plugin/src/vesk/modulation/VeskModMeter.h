@@ -54,7 +54,8 @@ private:
 
 // The table of meter delegates by parameter id ("LFO0_Shape", "Master_Gain"), published on the
 // canvas as a pointer to it under "ModMeterDelegates" or "EffectModMeterDelegates".
-using ModMeterDelegateTable = std::map<String, std::shared_ptr<DSP::Meter::MeterResultDelegate<MeterResults::ModResult>>>;
+using ModMeterDelegateTable =
+    std::map<String, std::shared_ptr<DSP::Meter::MeterResultDelegate<MeterResults::ModResult>>>;
 
 // The window over a modulation control that holds its meter and chooses what it follows: the
 // control's parameter id with its LFO, envelope or pool index as 0, re-indexed when another LFO

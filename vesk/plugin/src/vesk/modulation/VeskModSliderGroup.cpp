@@ -8,11 +8,11 @@
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/AGGRenderer.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -58,7 +58,8 @@ VeskModSliderGroup::VeskModSliderGroup(Frame* frame, Window* parent, const Strin
     }));
     meter_ = new VeskModMeterContainer(frame, this, name + String(" Mod Meter Container"), 1);
     SetUndoLabels(name, String());
-    modConnections_.emplace_back(UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
+    modConnections_.emplace_back(
+        UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
     // A fixed step of a sixth per key press or wheel notch.
     wheelStep = kStep;
     stepByPositions = false;
@@ -87,7 +88,8 @@ void VeskModSliderGroup::RegisterModProperties()
         midiLabel_ = GetProperty<String>("Midi Map Label").ValueOr(String());
         hasMidiLabel_ = true;
     }));
-    for (const char* property : {"Midi Label X Offset", "Midi Label Y Offset", "Midi Map X Offset", "Midi Map Y Offset"}) {
+    for (const char* property :
+         {"Midi Label X Offset", "Midi Label Y Offset", "Midi Map X Offset", "Midi Map Y Offset"}) {
         AddProperty<int>(property, PropertyType::kInt, 0);
         modConnections_.emplace_back(ConnectChanged(property, [this] { OnBoundsChanged(); }));
     }
@@ -102,7 +104,10 @@ void VeskModSliderGroup::RegisterModProperties()
     }
 }
 
-int VeskModSliderGroup::IntOf(const char* property) const { return GetProperty<int>(property).ValueOr(0); }
+int VeskModSliderGroup::IntOf(const char* property) const
+{
+    return GetProperty<int>(property).ValueOr(0);
+}
 
 void VeskModSliderGroup::SetControllerKeyPath(const String& keyPath)
 {
@@ -115,7 +120,10 @@ void VeskModSliderGroup::SetControllerKeyPath(const String& keyPath)
         midiMap_->FindAssignedController(keyPath);
 }
 
-void VeskModSliderGroup::SetSourceIndex(int index) { meter_->SetSourceIndex(index); }
+void VeskModSliderGroup::SetSourceIndex(int index)
+{
+    meter_->SetSourceIndex(index);
+}
 
 float VeskModSliderGroup::GetHandleCentre(float value) const
 {

@@ -27,8 +27,8 @@ AboutPopup::AboutPopup(Frame* frame, Window* parent, const String& name, VeskCon
     // mark come from the logo those notices show too.
     new Bitmap(frame, this, String("Logo Full Bitmap"), String("UI/png/Skin/Misc/Logo_About_Full.png"), Point {},
                kLayoutNameOnly);
-    versionText_ = new MultiText(frame, this, String("Version MultiText"), String(), 5u, false,
-                                 Justification::kCenter, kLayoutNameOnly, GetPaletteColor(String("TextColor")), false);
+    versionText_ = new MultiText(frame, this, String("Version MultiText"), String(), 5u, false, Justification::kCenter,
+                                 kLayoutNameOnly, GetPaletteColor(String("TextColor")), false);
     SetVersionText();
     SetLayoutName(String("Layout_AboutPopup"));
     LoadOwnLayout();

@@ -47,7 +47,8 @@ void ContentNotice::Build(const Piece* pieces, size_t count, int checkBoxKey, co
             break;
         case Piece::Link: {
             auto* link = new Hyperlink(frame, this, String(piece.name), String(piece.text), String(),
-                                       String("HyperlinkColor"), kLinkFont, piece.saved ? kLayoutNameOnly : kLayoutHidden);
+                                       String("HyperlinkColor"), kLinkFont,
+                                       piece.saved ? kLayoutNameOnly : kLayoutHidden);
             link->FitSize();
             ProductLinks::Apply(*link, settings, piece.pageSetting);
             if (piece.tabKey != 0)
@@ -154,8 +155,8 @@ void AdditionalSoundsPopup::ResetReminder()
     if (!settings)
         return;
     settings->SetBool(String(kDontShowSetting), false);
-    for (const char* count : {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount",
-                              "AdditionalSoundsLastShownTime"})
+    for (const char* count :
+         {"AdditionalSoundsLaunchCount", "AdditionalSoundsLastShownLaunchCount", "AdditionalSoundsLastShownTime"})
         settings->SetUInt(String(count), 0);
 }
 

@@ -41,8 +41,8 @@ DelayPanel::DelayPanel(Frame* frame, Window* parent, VeskController* controller,
         knob->SetNoteIndexRange(kSyncedFirst, kSyncedLast);
     pan_->SetPanReadout(true);
     pan_->SetCentreText(String("C"));
-    controls_ = {hostSync_, crossmix_, analog_, time_[0], time_[1], feedback_[0], feedback_[1],
-                 pan_,      lowCut_,   highCut_, link_};
+    controls_ = {hostSync_,    crossmix_, analog_, time_[0], time_[1], feedback_[0],
+                 feedback_[1], pan_,      lowCut_, highCut_, link_};
 
     link_->SetLayoutMode(kLayoutFull);
     link_->SetOn(controller != nullptr && controller->IsDelayTimeLinked());
@@ -76,7 +76,10 @@ DelayPanel::DelayPanel(Frame* frame, Window* parent, VeskController* controller,
     Refresh();
 }
 
-DelayPanel::~DelayPanel() { connections_.clear(); }
+DelayPanel::~DelayPanel()
+{
+    connections_.clear();
+}
 
 void DelayPanel::OnPaletteChanged()
 {
@@ -85,7 +88,10 @@ void DelayPanel::OnPaletteChanged()
         link_->OnPaletteChanged();
 }
 
-void DelayPanel::SetControlsEnabled(bool enabled) { EnableAll(controls_, enabled); }
+void DelayPanel::SetControlsEnabled(bool enabled)
+{
+    EnableAll(controls_, enabled);
+}
 
 void DelayPanel::OnRefresh()
 {
@@ -124,8 +130,7 @@ void DelayPanel::Mirror(VeskModKnob* from, VeskModKnob* to)
     // A knob reports every move, also those of automation and presets, which change no grabbed
     // parameter; the partner's report of the copy is not sent back.
     VeskController* controller = GetRootController();
-    if (mirroring_ || controller == nullptr || !controller->IsDelayTimeLinked() ||
-        !from->GetController()->IsGrabbed())
+    if (mirroring_ || controller == nullptr || !controller->IsDelayTimeLinked() || !from->GetController()->IsGrabbed())
         return;
     mirroring_ = true;
     to->GetController()->SetValueWithGrab(from->GetController()->GetValue());

@@ -11,7 +11,10 @@ EffectPanel::EffectPanel(Frame* frame, Window* parent, const String& name, VeskC
 
 EffectPanel::~EffectPanel() = default;
 
-void EffectPanel::Refresh() { OnRefresh(); }
+void EffectPanel::Refresh()
+{
+    OnRefresh();
+}
 
 VeskModKnob* EffectPanel::MakeKnob(const KnobRow& row)
 {

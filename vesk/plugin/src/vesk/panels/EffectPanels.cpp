@@ -26,14 +26,16 @@ ChorusPanel::ChorusPanel(Frame* frame, Window* parent, VeskController* controlle
 
 ChorusPanel::~ChorusPanel() = default;
 
-void ChorusPanel::SetControlsEnabled(bool enabled) { EnableAll(controls_, enabled); }
+void ChorusPanel::SetControlsEnabled(bool enabled)
+{
+    EnableAll(controls_, enabled);
+}
 
 DistortionPanel::DistortionPanel(Frame* frame, Window* parent, VeskController* controller)
     : EffectPanel(frame, parent, String("Distortion Panel"), controller)
 {
     SetLayoutMode(kLayoutOwnFile);
-    MakeKnobs({{"Distortion Amount", "", "%", kNoScale}, {"Distortion Tone", "", nullptr, kNoScale}},
-              controls_);
+    MakeKnobs({{"Distortion Amount", "", "%", kNoScale}, {"Distortion Tone", "", nullptr, kNoScale}}, controls_);
     type_ = new VeskDropDown(frame, this, String("Distortion Type"));
     controls_.push_back(type_);
     typeLabel_ = new VeskLabel(frame, this, String("Distortion Type Label"), String(), 10u, kLayoutNameOnly,
@@ -46,7 +48,10 @@ DistortionPanel::DistortionPanel(Frame* frame, Window* parent, VeskController* c
 
 DistortionPanel::~DistortionPanel() = default;
 
-void DistortionPanel::SetControlsEnabled(bool enabled) { EnableAll(controls_, enabled); }
+void DistortionPanel::SetControlsEnabled(bool enabled)
+{
+    EnableAll(controls_, enabled);
+}
 
 ReverbPanel::ReverbPanel(Frame* frame, Window* parent, VeskController* controller)
     : EffectPanel(frame, parent, String("Reverb Panel"), controller)
@@ -65,6 +70,9 @@ ReverbPanel::ReverbPanel(Frame* frame, Window* parent, VeskController* controlle
 
 ReverbPanel::~ReverbPanel() = default;
 
-void ReverbPanel::SetControlsEnabled(bool enabled) { EnableAll(controls_, enabled); }
+void ReverbPanel::SetControlsEnabled(bool enabled)
+{
+    EnableAll(controls_, enabled);
+}
 
 } // namespace UI

@@ -30,17 +30,16 @@ KeyMapView::KeyMapView(Frame* frame, Window* parent, const String& name, VeskCon
     : Window(frame, parent, name), controller_(controller), rows_(4)
 {
     const auto images = [](const char* offPressed, const char* off, const char* onPressed, const char* on) {
-        return std::array<std::shared_ptr<DIBits>, 4> {GetImageResource(String(offPressed)), GetImageResource(String(off)),
-                                                       GetImageResource(String(onPressed)), GetImageResource(String(on))};
+        return std::array<std::shared_ptr<DIBits>, 4> {
+            GetImageResource(String(offPressed)), GetImageResource(String(off)), GetImageResource(String(onPressed)),
+            GetImageResource(String(on))};
     };
-    const auto muteImages = images("UI/png/Skin/Buttons/MuteButton_Off_Pressed.png",
-                                   "UI/png/Skin/Buttons/MuteButton_Off_Normal.png",
-                                   "UI/png/Skin/Buttons/MuteButton_On_Pressed.png",
-                                   "UI/png/Skin/Buttons/MuteButton_On_Normal.png");
-    const auto soloImages = images("UI/png/Skin/Buttons/PianoView/solo_off_down.png",
-                                   "UI/png/Skin/Buttons/PianoView/solo_off_up.png",
-                                   "UI/png/Skin/Buttons/PianoView/solo_on_down.png",
-                                   "UI/png/Skin/Buttons/PianoView/solo_on_up.png");
+    const auto muteImages = images(
+        "UI/png/Skin/Buttons/MuteButton_Off_Pressed.png", "UI/png/Skin/Buttons/MuteButton_Off_Normal.png",
+        "UI/png/Skin/Buttons/MuteButton_On_Pressed.png", "UI/png/Skin/Buttons/MuteButton_On_Normal.png");
+    const auto soloImages = images(
+        "UI/png/Skin/Buttons/PianoView/solo_off_down.png", "UI/png/Skin/Buttons/PianoView/solo_off_up.png",
+        "UI/png/Skin/Buttons/PianoView/solo_on_down.png", "UI/png/Skin/Buttons/PianoView/solo_on_up.png");
     if (controller_ != nullptr)
         connections_.emplace_back(controller_->MuteSoloToggled.connect([this] { OnMuteSoloToggled(); }));
     for (unsigned i = 0; i < 4; ++i) {
@@ -276,8 +275,8 @@ void KeyMapView::OnTimer(int)
     bool edge = false;
     for (unsigned i = 0; i < rows_.size() && !edge; ++i) {
         const Rect bar = RangeRect(i);
-        edge = p.y >= bar.top && p.y <= bar.bottom
-               && (std::abs(p.x - bar.left) <= kGrab || std::abs(p.x - bar.right) <= kGrab);
+        edge = p.y >= bar.top && p.y <= bar.bottom &&
+               (std::abs(p.x - bar.left) <= kGrab || std::abs(p.x - bar.right) <= kGrab);
     }
     SetCursorWithOverride(Cursor::FromKind(edge ? kHorizontalResizeCursor : 0), false);
 }

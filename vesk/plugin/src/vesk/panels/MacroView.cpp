@@ -3,8 +3,8 @@
 #include "vesk/controllers/MacroController.h"
 #include "vesk/controllers/PublishedObjects.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/CommandInvocationEditFunction.h"
 #include "vesk/widgets/VeskKnob.h"
 
@@ -28,7 +28,10 @@ std::shared_ptr<DSP::Vesk::VeskElement> Element(Window& window)
     return set->GetRootController()->GetVeskElement();
 }
 
-String Number(uint32_t n) { return String::NumberUnsigned(n); }
+String Number(uint32_t n)
+{
+    return String::NumberUnsigned(n);
+}
 
 } // namespace
 
@@ -70,8 +73,8 @@ MacroView::MacroView(Frame* frame, Window* parent, const String& name, MacroCont
     LoadOwnLayout();
     if (controller_ != nullptr) {
         connections_.emplace_back(controller_->RenameRequested.connect([this](uint32_t i) { RenameMacro(i); }));
-        connections_.emplace_back(controller_->NameChanged.connect(
-            [this](uint32_t i, const String& text) { OnMacroNameChanged(i, text); }));
+        connections_.emplace_back(
+            controller_->NameChanged.connect([this](uint32_t i, const String& text) { OnMacroNameChanged(i, text); }));
     }
 }
 
@@ -117,7 +120,8 @@ bool MacroView::OnRightMouseDown(const Point& point, unsigned)
         if (canvas == nullptr)
             return false;
         const Command::CommandInvocationMacro invocation(
-            kContextCommand, knob, knob->GetKeyPath(), [knob] { knob->RunInlineEdit(); }, [this, i] { RenameMacro(i); });
+            kContextCommand, knob, knob->GetKeyPath(), [knob] { knob->RunInlineEdit(); },
+            [this, i] { RenameMacro(i); });
         canvas->GetCommandManager().Invoke(invocation);
         return true;
     }

@@ -10,9 +10,9 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include "dsp/element/DSPSet.h"
@@ -39,9 +39,8 @@ std::vector<String> Names(std::initializer_list<const char*> names)
 
 MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& name, PopupManager* popups,
                                  uint32_t firstEffectPopup)
-    : Window(frame, parent, name),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/masterpanel_back.png"), 0, 0, 500,
-                                                    50)),
+    : Window(frame, parent, name), background_(std::make_unique<StretchableBits>(
+                                       String("UI/png/Skin/Backgrounds/masterpanel_back.png"), 0, 0, 500, 50)),
       popups_(popups), firstEffectPopup_(firstEffectPopup)
 {
     Canvas* canvas = GetCanvas();
@@ -61,8 +60,8 @@ MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& nam
                              Names({"New York LP", "Tokyo LP", "Warm Synth LP", "Retro LP", "Saturated LP"}));
     filterType_->AddCategory(String("High Pass"),
                              Names({"New York HP", "Tokyo HP", "Retro HP", "Rez HP", "Saturated HP"}));
-    filterType_->AddCategory(String("Band Pass"), Names({"New York BP", "Retro BP", "Rez BP", "Saturated BP",
-                                                         "Formant", "Formant Bright"}));
+    filterType_->AddCategory(String("Band Pass"),
+                             Names({"New York BP", "Retro BP", "Rez BP", "Saturated BP", "Formant", "Formant Bright"}));
     filterType_->AddCategory(String("Peak"), Names({"Screaming Peak"}));
     filterCutoff_ = new VeskModKnob(frame, this, String("Filter Cutoff"));
     filterResonance_ = new VeskModKnob(frame, this, String("Filter Resonance"));
@@ -71,8 +70,8 @@ MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& nam
         wetDry_[i] = new VeskModKnob(frame, this, String("%1 Wet/Dry Knob").Arg(String(kEffects[i])));
     for (size_t i = 0; i < 4; ++i)
         enables_[i] = new VeskProperOnOffButton(frame, this, String("%1 Enabled").Arg(String(kEffects[i])));
-    popovers_ = std::make_unique<EffectPopovers>(popups_, firstEffectPopup_,
-                                                 EffectPopovers::Offsets {{{25, 177}, {125, 331}, {25, 444}, {125, 331}}});
+    popovers_ = std::make_unique<EffectPopovers>(
+        popups_, firstEffectPopup_, EffectPopovers::Offsets {{{25, 177}, {125, 331}, {25, 444}, {125, 331}}});
     for (size_t i = 0; i < 4; ++i)
         popovers_->Add(frame, this, i, kEffects[i]);
     effectsLabel_ = new Bitmap(frame, this, String("Master Effects Label"));
@@ -80,8 +79,8 @@ MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& nam
     fxModeButton_ = new VeskProperOnOffButton(frame, this, String("FX Mode Button"), String(),
                                               VeskProperOnOffButton::FXMode,
                                               static_cast<Controller::BoolParam*>(nullptr));
-    auto* fxMode =
-        canvas->ValueForKeyPathAs<Controller::EnumParam>(String("dsp.EffectCanopy.%1").Arg(String("FX Mode")));
+    auto* fxMode = canvas->ValueForKeyPathAs<Controller::EnumParam>(
+        String("dsp.EffectCanopy.%1").Arg(String("FX Mode")));
     if (fxMode != nullptr) {
         fxModeSwitch_ = std::make_unique<Controller::EnumToBool>(fxMode, kMasterMode, 1u, true);
         fxModeButton_->SetController(fxModeSwitch_.get());
@@ -110,7 +109,8 @@ MasterPanelView::MasterPanelView(Frame* frame, Window* parent, const String& nam
         OnEffectEnabledChanged(i, switches_[i] != nullptr && switches_[i]->GetValue());
     }
     if (fxMode != nullptr) {
-        connections_.emplace_back(fxMode->valueChanged.connect([this](const unsigned& mode) { OnFXModeChanged(mode); }));
+        connections_.emplace_back(
+            fxMode->valueChanged.connect([this](const unsigned& mode) { OnFXModeChanged(mode); }));
         OnFXModeChanged(fxMode->GetValue());
     } else {
         fxModeButton_->SetEnabled(false);
@@ -158,7 +158,10 @@ void MasterPanelView::OnFXModeChanged(unsigned mode)
         OnEffectEnabledChanged(i, master && switches_[i] != nullptr && switches_[i]->GetValue());
 }
 
-VeskProperOnOffButton* MasterPanelView::GetPopover(size_t effect) const { return popovers_->Get(effect); }
+VeskProperOnOffButton* MasterPanelView::GetPopover(size_t effect) const
+{
+    return popovers_->Get(effect);
+}
 
 void MasterPanelView::OnVisibilityChanged(bool visible)
 {

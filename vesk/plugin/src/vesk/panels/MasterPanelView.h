@@ -36,8 +36,7 @@ class MasterPanelView : public Window {
 public:
     static constexpr unsigned kMasterMode = 0;
 
-    MasterPanelView(Frame* frame, Window* parent, const String& name, PopupManager* popups,
-                    uint32_t firstEffectPopup);
+    MasterPanelView(Frame* frame, Window* parent, const String& name, PopupManager* popups, uint32_t firstEffectPopup);
     ~MasterPanelView() override;
 
     void Draw(DrawContext& context) override;

@@ -65,7 +65,8 @@ MissingSamplesPopup::MissingSamplesPopup(Frame* frame, Window* parent, const Str
                                    std::nullopt, String("TextColor"), false));
         samples_.push_back(new Text(frame, this, String("Pool %1 Sample").ArgUInt(number), String(), kFont,
                                     kLayoutNameOnly, std::nullopt, std::nullopt, String("TextColor"), false));
-        const auto button = [&](const char* pattern, const char* caption, int key, void (MissingSamplesPopup::*act)(uint32_t)) {
+        const auto button = [&](const char* pattern, const char* caption, int key,
+                                void (MissingSamplesPopup::*act)(uint32_t)) {
             auto* made = new VeskProperPushButton(frame, this, String(pattern).ArgUInt(number), String(caption));
             TabOrder()[int(10 * pool) + key] = made;
             made->Clicked.connect([this, act, pool] { (this->*act)(pool); });
@@ -76,8 +77,8 @@ MissingSamplesPopup::MissingSamplesPopup(Frame* frame, Window* parent, const Str
         clear_.push_back(button("Clear Button %1", "Clear", 103, &MissingSamplesPopup::Clear));
         checks_.push_back(new Bitmap(frame, this, String("Checkmark %1").ArgUInt(number),
                                      String("UI/png/Skin/Icons/greencheck.png"), Point {}, kLayoutNameOnly));
-        crosses_.push_back(new Bitmap(frame, this, String("Red X %1").ArgUInt(number), String("UI/png/Skin/Icons/redX.png"),
-                                      Point {}, kLayoutNameOnly));
+        crosses_.push_back(new Bitmap(frame, this, String("Red X %1").ArgUInt(number),
+                                      String("UI/png/Skin/Icons/redX.png"), Point {}, kLayoutNameOnly));
     }
     auto* close = new VeskProperPushButton(frame, this, String("Close PushButton"), String("Close"));
     TabOrder()[200] = close;
@@ -100,7 +101,8 @@ MissingSamplesPopup::~MissingSamplesPopup() = default;
 
 String MissingSamplesPopup::PoolPath(uint32_t pool) const
 {
-    const std::shared_ptr<SynthController> synth = GetController() ? GetController()->GetSynthController(pool, true) : nullptr;
+    const std::shared_ptr<SynthController> synth = GetController() ? GetController()->GetSynthController(pool, true)
+                                                                   : nullptr;
     return synth ? Util::Path::ToNative(synth->GetSamplePath()) : String();
 }
 
@@ -153,15 +155,15 @@ void MissingSamplesPopup::Reload(uint32_t pool)
         controller->LoadPoolSampleFile(path, pool);
         const std::shared_ptr<DSP::Vesk::VeskElement> element = controller->GetVeskElement();
         if (element && element->IsPoolAwaitingClip(pool))
-            Native::ShowMessageBox(owner, String("Load Error"),
-                                   String("The sample failed to load again. Please make sure the file is not corrupted."),
-                                   false, 0);
+            Native::ShowMessageBox(
+                owner, String("Load Error"),
+                String("The sample failed to load again. Please make sure the file is not corrupted."), false, 0);
         controller->RefreshControllers();
     } else {
-        Native::ShowMessageBox(
-            owner, String("Missing Sample"),
-            String("The sample is still missing. Please place the file here: '%1' and try again.").Arg(Util::Path::ToNative(path)),
-            false, 0);
+        Native::ShowMessageBox(owner, String("Missing Sample"),
+                               String("The sample is still missing. Please place the file here: '%1' and try again.")
+                                   .Arg(Util::Path::ToNative(path)),
+                               false, 0);
     }
 }
 

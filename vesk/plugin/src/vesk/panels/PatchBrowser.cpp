@@ -1,19 +1,19 @@
 #include "vesk/panels/PatchBrowser.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/controllers/PresetController.h"
 
 #include "vesk/widgets/VeskProperScrollBar.h"
 
-#include "ui/controls/ScrollView.h"
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
+#include "ui/controls/ScrollView.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
-#include "ui/core/Frame.h"
 #include "ui/core/FileDialogs.h"
+#include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 
 #include "kvbase/util/io/Dir.h"
@@ -60,8 +60,8 @@ PatchBrowser::PatchBrowser(Frame* frame, Window* parent, const String& name, Ves
 {
     genericBackground_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/generic_page_background.png"),
                                                            100, 10, 10, 10);
-    simpleBackground_ = std::make_unique<StretchableBits>(
-        String("UI/png/Skin/Preset/simplepresetpage_background.png"), 100, 10, 10, 10);
+    simpleBackground_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/simplepresetpage_background.png"),
+                                                          100, 10, 10, 10);
     list_ = new VeskMultiListBox(frame, this, String("Preset List Box"));
     categories_ = list_->AddColumn(String("Preset Categories"));
     items_ = list_->AddColumn(String("Preset Items"));
@@ -125,9 +125,9 @@ void PatchBrowser::Draw(DrawContext& context)
 void PatchBrowser::RecordBase()
 {
     const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
-    base_ = BaseGeometry {{kPageWidth, kPageHeight}, size(list_),       size(categories_),       size(items_),
-                          size(categoryLabel_),      size(patchLabel_), items_->GetBounds().left,
-                          patchLabel_->GetBounds().left};
+    base_ = BaseGeometry {
+        {kPageWidth, kPageHeight}, size(list_),       size(categories_),        size(items_),
+        size(categoryLabel_),      size(patchLabel_), items_->GetBounds().left, patchLabel_->GetBounds().left};
 }
 
 void PatchBrowser::OnBoundsChanged()
@@ -234,8 +234,8 @@ void PatchBrowser::OnItemSelected(std::optional<unsigned> selection)
     if (!presets || !selection)
         return;
     const std::optional<size_t> selectedCategory = categories_->GetSelection();
-    const std::optional<unsigned> category =
-        selectedCategory ? std::optional<unsigned>(unsigned(*selectedCategory)) : std::nullopt;
+    const std::optional<unsigned> category = selectedCategory ? std::optional<unsigned>(unsigned(*selectedCategory))
+                                                              : std::nullopt;
     presets->BrowseCategory(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>());
     if (!presets->SelectByIndices(category ? checked_value<uint32_t>(*category) : checked_value<uint32_t>(),
                                   checked_value<uint32_t>(*selection)))
@@ -311,7 +311,8 @@ void PatchBrowser::ImportPatch()
         return;
     // The chosen file itself: its folder's first content file may be another patch.
     if (!presets->ImportPatch(Util::Path::Normalize(chosen)))
-        Tell("Import error", "The preset import failed. Check to see if a preset with the same name already exists.", 2);
+        Tell("Import error", "The preset import failed. Check to see if a preset with the same name already exists.",
+             2);
     Refresh();
 }
 

@@ -10,7 +10,10 @@ namespace {
 constexpr const char kIllegal[] = "<>:\"/\\|?*";
 constexpr unsigned kMaxNameBytes = 200;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of a well-formed UTF-8 sequence at `at`, 0 when it is not one (overlong forms,
 // surrogates and values above U+10FFFF included).

@@ -4,17 +4,17 @@
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/DrawerGaps.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/ParamView.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PropertyTypes.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/PropertyTypes.h"
 
 #include "kvbase/util/params/FloatParam.h"
 #include "kvbase/util/text/NoteNames.h"
@@ -39,7 +39,10 @@ std::shared_ptr<DIBits> LoadImage(const String& name)
     return image;
 }
 
-std::shared_ptr<DIBits> LoadKeyImage(const char* name) { return LoadImage(String(kKeyFolder) + name); }
+std::shared_ptr<DIBits> LoadKeyImage(const char* name)
+{
+    return LoadImage(String(kKeyFolder) + name);
+}
 
 unsigned WhiteNotesFrom(unsigned first)
 {
@@ -99,7 +102,8 @@ PianoRollKeyboard::PianoRollKeyboard(Frame* frame, Window* parent, const String&
     markerText_->SetWidth(18);
     markerText_->SetProperty<HAlignment>("HAlignment", HAlignment::kCenter);
     marker_->Hide();
-    markerConnections_.emplace_back(marker_->Moved.connect([this](const Point& point, unsigned) { OnMarkerMoved(point); }));
+    markerConnections_.emplace_back(
+        marker_->Moved.connect([this](const Point& point, unsigned) { OnMarkerMoved(point); }));
     markerConnections_.emplace_back(marker_->Released.connect([this](const Point&, unsigned) { OnMarkerReleased(); }));
 
     rootView_ = std::make_shared<ParamView<float>>(marker_, true);
@@ -115,7 +119,10 @@ PianoRollKeyboard::~PianoRollKeyboard()
     undoConnection_.disconnect();
 }
 
-int PianoRollKeyboard::Metric(const char* name) const { return GetProperty<int>(name).ValueOr(0); }
+int PianoRollKeyboard::Metric(const char* name) const
+{
+    return GetProperty<int>(name).ValueOr(0);
+}
 
 void PianoRollKeyboard::OnDesignPropertyChanged()
 {
@@ -251,8 +258,7 @@ void PianoRollKeyboard::Draw(DrawContext& context)
     if (markerState_ == kRootBelow)
         context.DrawImage(*rootDown_, rootDown_->Bounds(), {1, Metric("Marker Y Offset")}, alpha);
     else if (markerState_ == kRootAbove)
-        context.DrawImage(*rootUp_, rootUp_->Bounds(), {Width() - rootUp_->Width(), Metric("Marker Y Offset")},
-                          alpha);
+        context.DrawImage(*rootUp_, rootUp_->Bounds(), {Width() - rootUp_->Width(), Metric("Marker Y Offset")}, alpha);
     if (const std::shared_ptr<DIBits>& border = border_->GetImage())
         context.DrawImage(*border, border->Bounds(), {0, 0}, alpha);
     Window::Draw(context);
@@ -385,7 +391,10 @@ void PianoRollKeyboard::DropHeldNote()
     InvalidateAll();
 }
 
-void PianoRollKeyboard::OnHide() { DropHeldNote(); }
+void PianoRollKeyboard::OnHide()
+{
+    DropHeldNote();
+}
 
 bool PianoRollKeyboard::OnMouseWheel(const Point& point, int delta, unsigned flags)
 {
@@ -427,9 +436,15 @@ void PianoRollKeyboard::Scroll(bool up)
     InvalidateAll();
 }
 
-void PianoRollKeyboard::OctaveDown() { Scroll(false); }
+void PianoRollKeyboard::OctaveDown()
+{
+    Scroll(false);
+}
 
-void PianoRollKeyboard::OctaveUp() { Scroll(true); }
+void PianoRollKeyboard::OctaveUp()
+{
+    Scroll(true);
+}
 
 void PianoRollKeyboard::ScrollToRoot()
 {

@@ -23,8 +23,7 @@ class Font;
 class MIDINoteScale;
 class StretchableBits;
 class Text;
-template <typename T>
-class ParamView;
+template <typename T> class ParamView;
 
 // What the keyboard asks of a note display beside it: it forwards mouse events in forward mode
 // and shows the note under the mouse. UI thread.

@@ -13,7 +13,10 @@
 namespace UI {
 
 namespace {
-bool InRange(int index) { return index >= 0 && index < PopupManager::kCount; }
+bool InRange(int index)
+{
+    return index >= 0 && index < PopupManager::kCount;
+}
 
 // The product popups take the same hooks under their own names.
 void TellShown(Window* popup)
@@ -72,18 +75,34 @@ void PopupManager::UnregisterPopup(Window* window)
         }
 }
 
-Window* PopupManager::GetPopup(int index) const { return InRange(index) ? popups_[size_t(index)] : nullptr; }
+Window* PopupManager::GetPopup(int index) const
+{
+    return InRange(index) ? popups_[size_t(index)] : nullptr;
+}
 
-bool PopupManager::HasRootView() const { return rootController_ != nullptr && rootController_->GetView() != nullptr; }
+bool PopupManager::HasRootView() const
+{
+    return rootController_ != nullptr && rootController_->GetView() != nullptr;
+}
 
 void PopupManager::FireOwnSignal(int index, bool visible)
 {
     switch (index) {
-    case 0: Popup0Changed(visible); break;
-    case 1: Popup1Changed(visible); break;
-    case 2: Popup2Changed(visible); break;
-    case 3: Popup3Changed(visible); break;
-    case 12: Popup12Changed(visible); break;
+    case 0:
+        Popup0Changed(visible);
+        break;
+    case 1:
+        Popup1Changed(visible);
+        break;
+    case 2:
+        Popup2Changed(visible);
+        break;
+    case 3:
+        Popup3Changed(visible);
+        break;
+    case 12:
+        Popup12Changed(visible);
+        break;
     default:
         if (index >= 4 && index <= 11)
             EffectPopupChanged(index, visible);

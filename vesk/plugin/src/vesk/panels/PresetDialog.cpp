@@ -1,15 +1,15 @@
 #include "vesk/panels/PresetDialog.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/PresetView.h"
-#include "vesk/controllers/PresetController.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include "kvbase/util/io/ConfigFile.h"
@@ -76,9 +76,15 @@ void PresetDialog::OnViewCloseRequested()
     view_->visibilityChanged(false);
 }
 
-void PresetDialog::AppendTabOrder(std::vector<Window*>& list) const { view_->AppendTabOrder(list); }
+void PresetDialog::AppendTabOrder(std::vector<Window*>& list) const
+{
+    view_->AppendTabOrder(list);
+}
 
-void PresetDialog::RefreshView() { view_->Refresh(); }
+void PresetDialog::RefreshView()
+{
+    view_->Refresh();
+}
 
 void PresetDialog::Draw(DrawContext& context)
 {

@@ -1,6 +1,7 @@
 #include "vesk/panels/PresetView.h"
 
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/MacroView.h"
@@ -8,15 +9,14 @@
 #include "vesk/panels/PopupManagerBase.h"
 #include "vesk/panels/SampleBrowser.h"
 #include "vesk/panels/SamplePoolView.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskProperTab.h"
 #include "vesk/widgets/VeskProperTabGroup.h"
 
-#include "ui/controls/PushButton.h"
 #include "ui/composite/WindowStack.h"
 #include "ui/controls/OnOffButton.h"
+#include "ui/controls/PushButton.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/CommandManager.h"
 #include "ui/core/Frame.h"
@@ -42,8 +42,8 @@ const char* const kManagementButtons[] = {"Remove Button", "Import App Presets B
 bool IsLocalRegularFile(const String& path)
 {
     std::error_code error;
-    return !path.IsEmpty() && path.CStr()[0] == '/'
-           && std::filesystem::is_regular_file(std::filesystem::path(path.CStr()), error);
+    return !path.IsEmpty() && path.CStr()[0] == '/' &&
+           std::filesystem::is_regular_file(std::filesystem::path(path.CStr()), error);
 }
 
 void MoveBy(Window* window, int dx, int dy)
@@ -80,8 +80,8 @@ PresetView::PresetView(Frame* frame, Window* parent, const String& name, VeskCon
     oscBrowser_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
     // Each page joined the stack as it was made, numbered 0, 1, 2 in that order; adding it again
     // would renumber it and leave no page 0 to show.
-    for (Window* page : {static_cast<Window*>(patchBrowser_), static_cast<Window*>(sampleBrowser_),
-                         static_cast<Window*>(oscBrowser_)})
+    for (Window* page :
+         {static_cast<Window*>(patchBrowser_), static_cast<Window*>(sampleBrowser_), static_cast<Window*>(oscBrowser_)})
         page->SetBounds(0, 0, 303, 176);
     if (Canvas* canvas = GetCanvas()) {
         // One preset view per editor: the first handler to see a command runs it.
@@ -196,7 +196,10 @@ void PresetView::PostExportCommand()
         canvas->HandleCommand(Command::CommandInvocation(String(kExportCommand), this));
 }
 
-std::optional<unsigned> PresetView::GetSelectedTab() const { return tabGroup_->GetSelectedIndex(); }
+std::optional<unsigned> PresetView::GetSelectedTab() const
+{
+    return tabGroup_->GetSelectedIndex();
+}
 
 PushButton* PresetView::GetButton(const char* name) const
 {
@@ -369,7 +372,8 @@ void PresetView::HighlightPoolUnder(const Point& point)
 {
     for (SamplePoolView* pool : pools_) {
         const Rect r = pool->GetDropRect();
-        const bool over = fullMode_ && point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom;
+        const bool over = fullMode_ && point.x >= r.left && point.x <= r.right && point.y >= r.top &&
+                          point.y <= r.bottom;
         pool->ShowDragHighlight(over);
     }
 }

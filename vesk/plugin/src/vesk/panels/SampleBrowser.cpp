@@ -1,15 +1,15 @@
 #include "vesk/panels/SampleBrowser.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
@@ -21,12 +21,14 @@ namespace {
 
 constexpr uint32_t kText = 0xFFFFFFFFu, kSelectedText = 0xFFE8A900u, kFill = 0xFF1E3133u, kOutline = 0;
 
-std::shared_ptr<DIBits> Image(const char* name) { return GetImageResource(String(name)); }
+std::shared_ptr<DIBits> Image(const char* name)
+{
+    return GetImageResource(String(name));
+}
 
 // Both sides' look: plain white rows, the selection in the accent on a dark fill, no border and
 // the bold list font.
-VeskFileExplorerView* MakeExplorer(Frame* frame, Window* parent, const char* name,
-                                   VeskFileExplorerView::Images images)
+VeskFileExplorerView* MakeExplorer(Frame* frame, Window* parent, const char* name, VeskFileExplorerView::Images images)
 {
     auto* explorer = new VeskFileExplorerView(frame, parent, String(name), 0, String("SampleFolderExplorer"), 0,
                                               std::move(images));
@@ -39,40 +41,36 @@ VeskFileExplorerView* MakeExplorer(Frame* frame, Window* parent, const char* nam
 
 } // namespace
 
-SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller,
-                             Kind kind)
+SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, VeskController* controller, Kind kind)
     : Window(frame, parent, name), controller_(controller), kind_(kind)
 {
     const bool samples = kind == Kind::Samples;
     background_ = std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/generic_page_background.png"),
                                                     samples ? 200 : 288, 10, 10, 10);
-    folderTitle_ = new StretchableBitmap(frame, this, String(samples ? "Folder Label" : "Category Label"),
-                                         String("UI/png/Skin/Preset/") + (samples ? "folder_title.png" : "category_title.png"),
-                                         100, 0, 0, 0);
-    fileTitle_ = new StretchableBitmap(frame, this, String(samples ? "Sample Label" : "Osc Label"),
-                                       String("UI/png/Skin/Preset/") + (samples ? "sample_title.png" : "oscwav_title.png"),
-                                       60, 0, 0, 0);
+    folderTitle_ = new StretchableBitmap(
+        frame, this, String(samples ? "Folder Label" : "Category Label"),
+        String("UI/png/Skin/Preset/") + (samples ? "folder_title.png" : "category_title.png"), 100, 0, 0, 0);
+    fileTitle_ = new StretchableBitmap(
+        frame, this, String(samples ? "Sample Label" : "Osc Label"),
+        String("UI/png/Skin/Preset/") + (samples ? "sample_title.png" : "oscwav_title.png"), 60, 0, 0, 0);
     // The images in the views' order: triangles closed, closed lit, open, open lit, then the
     // folder icons plain and lit.
-    folders_ = MakeExplorer(frame, this, "Folder FileExplorer",
-                            {Image("UI/png/Skin/Preset/disc-triangle_closed.png"),
-                             Image("UI/png/Skin/Preset/disc-triangle_closed_blue.png"),
-                             Image("UI/png/Skin/Preset/disc-triangle_open.png"),
-                             Image("UI/png/Skin/Preset/disc-triangle_open_blue.png"),
-                             Image("UI/png/FileExplorer_Folder_Unselected.png"),
-                             Image("UI/png/FileExplorer_Folder_Selected.png")});
+    folders_ = MakeExplorer(
+        frame, this, "Folder FileExplorer",
+        {Image("UI/png/Skin/Preset/disc-triangle_closed.png"),
+         Image("UI/png/Skin/Preset/disc-triangle_closed_blue.png"), Image("UI/png/Skin/Preset/disc-triangle_open.png"),
+         Image("UI/png/Skin/Preset/disc-triangle_open_blue.png"), Image("UI/png/FileExplorer_Folder_Unselected.png"),
+         Image("UI/png/FileExplorer_Folder_Selected.png")});
     // The folder tree: visible folders only, three levels below the root.
     folders_->GetModel().options.hideHiddenFiles = true;
     folders_->GetModel().options.foldersOnly = true;
     folders_->GetModel().maximumDepth = 3;
     folders_->FolderSelected.connect([this](const String& folder, bool) { files_->SetRootFolder(folder); });
-    files_ = MakeExplorer(frame, this, "Sample FileExplorer",
-                          {Image("UI/png/FileExplorer_ArrowRight_Unselected.png"),
-                           Image("UI/png/FileExplorer_ArrowRight_Selected.png"),
-                           Image("UI/png/FileExplorer_ArrowDown_Unselected.png"),
-                           Image("UI/png/FileExplorer_ArrowDown_Selected.png"),
-                           Image("UI/png/FileExplorer_Folder_Unselected.png"),
-                           Image("UI/png/FileExplorer_Folder_Selected.png")});
+    files_ = MakeExplorer(
+        frame, this, "Sample FileExplorer",
+        {Image("UI/png/FileExplorer_ArrowRight_Unselected.png"), Image("UI/png/FileExplorer_ArrowRight_Selected.png"),
+         Image("UI/png/FileExplorer_ArrowDown_Unselected.png"), Image("UI/png/FileExplorer_ArrowDown_Selected.png"),
+         Image("UI/png/FileExplorer_Folder_Unselected.png"), Image("UI/png/FileExplorer_Folder_Selected.png")});
     // The file list: the chosen folder's own sample files.
     files_->GetModel().options.noSubFolders = true;
     files_->FileExplorerView::SetFileIcons(Image("UI/png/Skin/Preset/Files/sampleicon_selected.png"),
@@ -95,8 +93,8 @@ SampleBrowser::SampleBrowser(Frame* frame, Window* parent, const String& name, V
     // Growth is measured from the page size the layout was made for, whatever size the page
     // was given while it was built.
     const auto size = [](const Window* w) { return Size {w->Width(), w->Height()}; };
-    first_ = FirstLayout {{kPageWidth, kPageHeight}, size(folders_),     size(files_),
-                          size(folderTitle_),         size(fileTitle_),   files_->GetBounds().left,
+    first_ = FirstLayout {{kPageWidth, kPageHeight},   size(folders_),   size(files_),
+                          size(folderTitle_),          size(fileTitle_), files_->GetBounds().left,
                           fileTitle_->GetBounds().left};
     OnBoundsChanged();
     RefreshRoots();

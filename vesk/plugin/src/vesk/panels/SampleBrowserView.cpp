@@ -25,7 +25,8 @@ SampleBrowserView::SampleBrowserView(Frame* frame, Window* parent, const String&
     stack_ = new WindowStack(frame, this, String("Window Stack"));
     stack_->SetBounds(5, 24, 303, 176);
     samples_ = new SampleBrowser(frame, stack_, String("Sample Browser"), controller);
-    oscillators_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller, SampleBrowser::Kind::Oscillators);
+    oscillators_ = new SampleBrowser(frame, stack_, String("OSC Browser"), controller,
+                                     SampleBrowser::Kind::Oscillators);
     for (SampleBrowser* page : {samples_, oscillators_}) {
         page->SetDragEnabled(false);
         page->SetBounds(0, 0, 303, 176); // a page of the stack since it was made, 0 then 1

@@ -10,8 +10,8 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SampleBrowserView.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskDropDown.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -36,7 +36,10 @@ constexpr const char* kSelectTip = "Displays currently loaded sample, click to s
 constexpr uint32_t kVennicRT = 1;
 constexpr unsigned kSendMode = 1;
 
-std::shared_ptr<DIBits> Image(const char* path) { return GetImageResource(String(path)); }
+std::shared_ptr<DIBits> Image(const char* path)
+{
+    return GetImageResource(String(path));
+}
 
 } // namespace
 
@@ -46,7 +49,8 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
       firstEffectPopup_(firstEffectPopup), browserPopup_(browserPopup)
 {
     numberLabel_ = new Bitmap(frame, this, String("Sample Number Label"));
-    numberLabel_->SetProperty<String>(String("Image"), String("UI/png/Skin/Labels/sample%1_label.png").ArgUInt(pool + 1));
+    numberLabel_->SetProperty<String>(String("Image"),
+                                      String("UI/png/Skin/Labels/sample%1_label.png").ArgUInt(pool + 1));
     numberLabel_->SetBounds(12, 11, 56, 9);
     if (const DSP::Vesk::VeskDSPSetContents* contents = PublishedSetContents(*GetCanvas()))
         controller_ = contents->GetRootController().get();
@@ -71,7 +75,8 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     next_ = new VeskProperPushButton(frame, this, String("Next Sample Button"));
     fileSystem_ = new VeskProperPushButton(frame, this, String("File System Button"));
     if (controller_ != nullptr) {
-        connections_.emplace_back(previous_->Clicked.connect([this] { controller_->LoadPreviousSampleInFolder(pool_); }));
+        connections_.emplace_back(
+            previous_->Clicked.connect([this] { controller_->LoadPreviousSampleInFolder(pool_); }));
         connections_.emplace_back(next_->Clicked.connect([this] { controller_->LoadNextSampleInFolder(pool_); }));
         connections_.emplace_back(fileSystem_->Clicked.connect(
             [this] { controller_->ShowLoadSampleDialog(pool_, GetFrame()->GetNativeWindow()); }));
@@ -132,8 +137,8 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
                                                "Pool%1_ReverbSend"};
     for (size_t i = 0; i < 4; ++i)
         sends_[i] = modKnob(String("%1 Send Knob").Arg(String(kEffects[i])).CStr(), kSendIds[i]);
-    popovers_ = std::make_unique<EffectPopovers>(popups_, firstEffectPopup_,
-                                                 EffectPopovers::Offsets {{{26, 177}, {124, 331}, {26, 444}, {124, 331}}});
+    popovers_ = std::make_unique<EffectPopovers>(
+        popups_, firstEffectPopup_, EffectPopovers::Offsets {{{26, 177}, {124, 331}, {26, 444}, {124, 331}}});
     for (size_t i = 0; i < 4; ++i)
         popovers_->Add(frame, this, i, kEffects[i]);
 
@@ -151,15 +156,16 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     }
     connections_.emplace_back(visibilityChanged.connect([this](bool visible) { OnVisibilityChanged(visible); }));
     if (parent != nullptr)
-        connections_.emplace_back(parent->visibilityChanged.connect([this](bool visible) { OnVisibilityChanged(visible); }));
+        connections_.emplace_back(
+            parent->visibilityChanged.connect([this](bool visible) { OnVisibilityChanged(visible); }));
     connections_.emplace_back(select_->clickedSignal.connect([this] { ToggleSampleBrowser(); }));
 
     Canvas* canvas = GetCanvas();
     static constexpr const char* kSwitchIds[] = {"Distortion_SendEnabled", "Chorus_SendEnabled", "Delay_SendEnabled",
                                                  "Reverb_SendEnabled"};
     for (size_t i = 0; i < 4; ++i) {
-        switches_[i] =
-            canvas->ValueForKeyPathAs<Controller::BoolParam>(String("dsp.EffectCanopy.%1").Arg(String(kSwitchIds[i])));
+        switches_[i] = canvas->ValueForKeyPathAs<Controller::BoolParam>(
+            String("dsp.EffectCanopy.%1").Arg(String(kSwitchIds[i])));
         if (switches_[i] != nullptr)
             connections_.emplace_back(
                 switches_[i]->valueChanged.connect([this, i](const bool& on) { OnEffectEnabledChanged(i, on); }));
@@ -167,7 +173,8 @@ SamplePanel::SamplePanel(Frame* frame, Window* parent, const String& name, uint3
     }
     fxMode_ = canvas->ValueForKeyPathAs<Controller::EnumParam>(String("dsp.EffectCanopy.%1").Arg(String("FX Mode")));
     if (fxMode_ != nullptr)
-        connections_.emplace_back(fxMode_->valueChanged.connect([this](const unsigned& mode) { OnFXModeChanged(mode); }));
+        connections_.emplace_back(
+            fxMode_->valueChanged.connect([this](const unsigned& mode) { OnFXModeChanged(mode); }));
     OnFXModeChanged(fxMode_ != nullptr ? fxMode_->GetValue() : 0);
 
     if (controller_ != nullptr)
@@ -188,16 +195,25 @@ VeskProperOnOffButton* SamplePanel::MakeSwitch(const char* name, const char* id)
                                      KeyPath(id));
 }
 
-void SamplePanel::Draw(DrawContext& context) { Window::Draw(context); }
+void SamplePanel::Draw(DrawContext& context)
+{
+    Window::Draw(context);
+}
 
-VeskProperOnOffButton* SamplePanel::GetPopover(size_t effect) const { return popovers_->Get(effect); }
+VeskProperOnOffButton* SamplePanel::GetPopover(size_t effect) const
+{
+    return popovers_->Get(effect);
+}
 
-void SamplePanel::OnBoundsChanged() { popovers_->PositionOpen(); }
+void SamplePanel::OnBoundsChanged()
+{
+    popovers_->PositionOpen();
+}
 
 void SamplePanel::Refresh()
 {
-    const std::shared_ptr<SynthController> synth =
-        controller_ != nullptr ? controller_->GetSynthController(pool_, true) : nullptr;
+    const std::shared_ptr<SynthController> synth = controller_ != nullptr ? controller_->GetSynthController(pool_, true)
+                                                                          : nullptr;
     const String file = synth ? synth->GetSampleName(true) : String();
     select_->SetProperty<String>(String("Label"), file);
     const String path = synth ? synth->GetSamplePath() : String();

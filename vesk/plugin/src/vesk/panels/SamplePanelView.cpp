@@ -7,9 +7,9 @@
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/synth/VeskDSPSet.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
@@ -22,9 +22,8 @@ constexpr uint32_t kFirstBrowserPopup = 13;
 } // namespace
 
 SamplePanelView::SamplePanelView(Frame* frame, Window* parent, const String& name, PopupManager* popups)
-    : Window(frame, parent, name),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/samplepanel_back.png"), 0, 0, 500,
-                                                    50))
+    : Window(frame, parent, name), background_(std::make_unique<StretchableBits>(
+                                       String("UI/png/Skin/Backgrounds/samplepanel_back.png"), 0, 0, 500, 50))
 {
     if (const DSP::Vesk::VeskDSPSetContents* contents = PublishedSetContents(*GetCanvas()))
         controller_ = contents->GetRootController().get();

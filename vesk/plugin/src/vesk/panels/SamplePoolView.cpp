@@ -8,8 +8,8 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/controls/PushButton.h"
 #include "ui/controls/Bitmap.h"
+#include "ui/controls/PushButton.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 

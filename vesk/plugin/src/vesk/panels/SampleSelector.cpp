@@ -12,8 +12,8 @@
 #include "ui/core/Cursor.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
-#include "ui/platform/NativeMenu.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/NativeMenu.h"
 
 #include "kvbase/util/Clipboard.h"
 #include "kvbase/util/io/Path.h"
@@ -26,7 +26,10 @@ constexpr int kHeight = 20;
 constexpr uint32_t kPools = 4;
 constexpr const char* kLabel = "Sample:";
 
-std::shared_ptr<DIBits> Skin(const char* name) { return GetImageResource(String("UI/png/Skin/Buttons/%1").Arg(String(name))); }
+std::shared_ptr<DIBits> Skin(const char* name)
+{
+    return GetImageResource(String("UI/png/Skin/Buttons/%1").Arg(String(name)));
+}
 
 } // namespace
 
@@ -63,14 +66,16 @@ PixmapButton* SampleSelector::MakeStepButton(const char* name, const char* tip, 
     button->SetImages(background, background);
     button->SetToolTip(String(tip));
     button->SetOverlayImages(Skin(String("Button_PlusMinus_%1.png").Arg(String(glyph)).CStr()),
-                             Skin(String("Button_PlusMinus_%1_Pressed.png").Arg(String(glyph)).CStr()), {2, 5},
-                             {2, 5});
+                             Skin(String("Button_PlusMinus_%1_Pressed.png").Arg(String(glyph)).CStr()), {2, 5}, {2, 5});
     button->customDisabledAlpha = GetPaletteAlpha(String("VeskDisabledAlpha")).value_or(0);
     button->hasCustomDisabledAlpha = true;
     return button;
 }
 
-Window* SampleSelector::GetFocusDelegate() const { return comboBox_; }
+Window* SampleSelector::GetFocusDelegate() const
+{
+    return comboBox_;
+}
 
 void SampleSelector::Update()
 {
@@ -146,11 +151,20 @@ void SampleSelector::UpdateStepButtons()
     plus_->SetEnabled(named);
 }
 
-uint32_t SampleSelector::ActionPool() const { return initialised_ ? currentPool_ : controller_->GetSelectedPool(); }
+uint32_t SampleSelector::ActionPool() const
+{
+    return initialised_ ? currentPool_ : controller_->GetSelectedPool();
+}
 
-void SampleSelector::LoadPreviousSample() { controller_->LoadPreviousSampleInFolder(ActionPool()); }
+void SampleSelector::LoadPreviousSample()
+{
+    controller_->LoadPreviousSampleInFolder(ActionPool());
+}
 
-void SampleSelector::LoadNextSample() { controller_->LoadNextSampleInFolder(ActionPool()); }
+void SampleSelector::LoadNextSample()
+{
+    controller_->LoadNextSampleInFolder(ActionPool());
+}
 
 void SampleSelector::OnItemChosen(unsigned index)
 {
@@ -164,8 +178,8 @@ void SampleSelector::OnItemChosen(unsigned index)
                                    "control, envelope, filter and LFO settings. Are you sure you want to do this?"
                                  : "This will reset all of this sample's control, envelope, filter and LFO "
                                    "settings. Are you sure you want to do this?";
-        if (Native::AskYesNo(GetFrame()->GetNativeWindow(), String("Confirm Clear"), String(text), false, false, 0)
-            && synth_)
+        if (Native::AskYesNo(GetFrame()->GetNativeWindow(), String("Confirm Clear"), String(text), false, false, 0) &&
+            synth_)
             synth_->ClearPool(true);
     } else if (firstFileEntry_ && index >= *firstFileEntry_) {
         const size_t file = index - *firstFileEntry_;

@@ -1,9 +1,9 @@
 #include "vesk/panels/SavePreset.h"
 
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PatchNames.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/widgets/VeskEditBox.h"
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
@@ -39,8 +39,8 @@ SavePreset::SavePreset(Frame* frame, Window* parent, VeskController* controller)
     TabOrder()[1] = nameBox_;
     nameBox_->TextEdited.connect([this] { OnNameEdited(); });
 
-    new Text(frame, this, String("Preset Name Edit Label"), String("Patch Name:"), 10u, kLayoutNameOnly,
-             std::nullopt, std::nullopt, std::nullopt, true);
+    new Text(frame, this, String("Preset Name Edit Label"), String("Patch Name:"), 10u, kLayoutNameOnly, std::nullopt,
+             std::nullopt, std::nullopt, true);
 
     saveButton_ = new VeskProperPushButton(frame, this, String("Button Accept"), String("Save"));
     TabOrder()[3] = saveButton_;
@@ -61,8 +61,8 @@ SavePreset::~SavePreset() = default;
 
 void SavePreset::FillCategories()
 {
-    const std::shared_ptr<PresetController> presets =
-        GetController() ? GetController()->GetPresetController() : nullptr;
+    const std::shared_ptr<PresetController> presets = GetController() ? GetController()->GetPresetController()
+                                                                      : nullptr;
     if (!presets)
         return;
     for (const String& name : presets->GetCategories())
@@ -76,11 +76,11 @@ void SavePreset::Tell(const char* caption, const String& text, int icon) const
 
 void SavePreset::Prepare()
 {
-    const std::shared_ptr<PresetController> presets =
-        GetController() ? GetController()->GetPresetController() : nullptr;
+    const std::shared_ptr<PresetController> presets = GetController() ? GetController()->GetPresetController()
+                                                                      : nullptr;
     const checked_value<uint32_t> category = presets ? presets->GetSelectedCategoryIndex() : checked_value<uint32_t>();
     categoryBox_->Select(category && *category < categoryBox_->GetItemCount() ? std::optional<unsigned>(*category)
-                                                                               : std::nullopt);
+                                                                              : std::nullopt);
     // The controller names a new patch even with nothing selected: the field starts empty then.
     const checked_value<uint32_t> selected = presets ? presets->GetSelectedPresetIndex() : checked_value<uint32_t>();
     const bool hasPreset = selected && *selected < presets->GetPresets().size();
@@ -111,15 +111,14 @@ void SavePreset::Save()
         Tell("Patch Name", String("Please enter a name for your patch."), 2);
         return;
     }
-    const std::shared_ptr<PresetController> presets =
-        GetController() ? GetController()->GetPresetController() : nullptr;
+    const std::shared_ptr<PresetController> presets = GetController() ? GetController()->GetPresetController()
+                                                                      : nullptr;
     const std::optional<unsigned> category = categoryBox_->GetSelection();
     const uint32_t index = category.value_or(0);
     if (presets && presets->PresetExists(name, index, category.has_value())) {
-        const String question =
-            String("Are you sure you want to overwrite the existing patch named '%1'?").Arg(name);
-        if (!Native::AskYesNo(OwnerOf(GetController(), GetFrame()), String("Confirm overwrite"), question, false,
-                              false, 0))
+        const String question = String("Are you sure you want to overwrite the existing patch named '%1'?").Arg(name);
+        if (!Native::AskYesNo(OwnerOf(GetController(), GetFrame()), String("Confirm overwrite"), question, false, false,
+                              0))
             return;
     }
     if (!presets || !presets->SavePreset(name, index, category.has_value())) {

@@ -1,15 +1,14 @@
 #include "vesk/panels/UndockedPresetWindow.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
 
 UndockedPresetWindow::UndockedPresetWindow(Frame* frame, Window* parent, const String& name)
-    : Window(frame, parent, name),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/Preset/fullview_background_undocked.png"), 10,
-                                                    300, 210, 10))
+    : Window(frame, parent, name), background_(std::make_unique<StretchableBits>(
+                                       String("UI/png/Skin/Preset/fullview_background_undocked.png"), 10, 300, 210, 10))
 {
     if (const std::shared_ptr<DIBits>& image = background_->GetImage())
         Resize({image->Width(), image->Height()});

@@ -4,10 +4,10 @@
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PopupManagerBase.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 
 #include <array>
@@ -274,7 +274,10 @@ void VeskPopupWindow::GetTabOrder(std::vector<Window*>& list) const
         list.push_back(closeButton_);
 }
 
-Util::ConfigFile* VeskPopupWindow::GetSettings() const { return controller_ ? controller_->GetSettings() : nullptr; }
+Util::ConfigFile* VeskPopupWindow::GetSettings() const
+{
+    return controller_ ? controller_->GetSettings() : nullptr;
+}
 
 void VeskPopupWindow::OnCloseButtonClicked()
 {

@@ -1,13 +1,13 @@
 #include "vesk/panels/VeskPresetControl.h"
 
-#include "vesk/panels/PatchNames.h"
 #include "vesk/controllers/PresetController.h"
+#include "vesk/panels/PatchNames.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 
@@ -91,8 +91,8 @@ void VeskPresetControl::AddToTabOrder(std::map<int, Window*>& tabOrder, int firs
 void VeskPresetControl::Draw(DrawContext& context)
 {
     Window::Draw(context);
-    const std::shared_ptr<Font> font =
-        GetCanvas() ? GetCanvas()->GetFont(static_cast<unsigned>(fontIndex_), true) : nullptr;
+    const std::shared_ptr<Font> font = GetCanvas() ? GetCanvas()->GetFont(static_cast<unsigned>(fontIndex_), true)
+                                                   : nullptr;
     if (!font)
         return;
     const int y = (Height() - font->GetLineHeight()) / 2 - 2;

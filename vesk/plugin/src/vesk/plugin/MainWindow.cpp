@@ -79,13 +79,17 @@ MainWindow::~MainWindow()
         WithdrawEngineObjects(*canvas_);
 }
 
-DSP::DSPSet* MainWindow::GetSet() { return dynamic_cast<DSP::DSPSet*>(GetDSPSet()); }
+DSP::DSPSet* MainWindow::GetSet()
+{
+    return dynamic_cast<DSP::DSPSet*>(GetDSPSet());
+}
 
 VeskController* MainWindow::GetRootController() const
 {
     DSP::TransformBase* transform = GetInstance() != nullptr ? GetInstance()->GetTransform() : nullptr;
-    DSP::Vesk::VeskDSPSetContents* contents =
-        transform != nullptr ? ContentsOf(dynamic_cast<DSP::DSPSet*>(transform->GetDSPSet())) : nullptr;
+    DSP::Vesk::VeskDSPSetContents* contents = transform != nullptr
+                                                  ? ContentsOf(dynamic_cast<DSP::DSPSet*>(transform->GetDSPSet()))
+                                                  : nullptr;
     return contents != nullptr ? contents->GetRootController().get() : nullptr;
 }
 
@@ -113,8 +117,8 @@ void MainWindow::CreateRootView()
         refreshInterval_ = RefreshIntervalForRate(host->GetRefreshRate());
         host->StartTimer(static_cast<uint32_t>(refreshInterval_));
     }
-    resizeConnection_ =
-        rootView_->ResizeRequested.connect([this](const Point& delta) { OnResizeRequest(delta.x, delta.y); });
+    resizeConnection_ = rootView_->ResizeRequested.connect(
+        [this](const Point& delta) { OnResizeRequest(delta.x, delta.y); });
 }
 
 void MainWindow::OnResizeRequest(int dx, int dy)

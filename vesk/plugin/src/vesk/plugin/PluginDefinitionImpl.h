@@ -42,10 +42,7 @@ public:
     String GetAudioUnitName() const override { return String("Vesk 2"); }
     int32_t GetHostValue9() const override { return 0; }
     int32_t GetHostValue10() const override { return 0; }
-    String GetDebugMapPath() const override
-    {
-        return String("/Vesk/plugin/build/Win32/Debug_KvVesk2/KvVesk2.map");
-    }
+    String GetDebugMapPath() const override { return String("/Vesk/plugin/build/Win32/Debug_KvVesk2/KvVesk2.map"); }
     int32_t GetHostValue12() const { return 0; }
     int32_t GetHostValue13() const { return 0; }
 };

@@ -28,7 +28,7 @@ void PluginFactoryImpl::InstallPalettes(UI::Canvas* canvas)
 }
 
 UI::MainPluginWindow* PluginFactoryImpl::CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft,
-                                                Plugin* instance, std::shared_ptr<UI::HostWindowHolder> holder)
+                                                      Plugin* instance, std::shared_ptr<UI::HostWindowHolder> holder)
 {
     InstallPalettes(canvas);
     if (canvas != nullptr)
@@ -44,4 +44,7 @@ PluginFactory* GetPluginFactory(const KvHostRecord* /*host*/)
     return &factory;
 }
 
-PluginDefinition* GetPluginDefinition(const KvHostRecord* host) { return GetPluginFactory(host)->GetDefinition(); }
+PluginDefinition* GetPluginDefinition(const KvHostRecord* host)
+{
+    return GetPluginFactory(host)->GetDefinition();
+}

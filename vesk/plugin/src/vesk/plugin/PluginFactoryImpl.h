@@ -13,7 +13,7 @@ public:
     std::unique_ptr<PluginEditorHost> CreateEditorHost(Plugin& instance) override;
     void InstallPalettes(UI::Canvas* canvas) override;
     UI::MainPluginWindow* CreateEditor(UI::Canvas* canvas, uint64_t parent, const void* topLeft, Plugin* instance,
-                                 std::shared_ptr<UI::HostWindowHolder> holder) override;
+                                       std::shared_ptr<UI::HostWindowHolder> holder) override;
 
 private:
     PluginDefinitionImpl definition_;

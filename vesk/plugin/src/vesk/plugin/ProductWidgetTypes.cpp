@@ -29,9 +29,10 @@ void RegisterWidgetTypes(WindowFactory& factory)
 {
     using namespace UI;
     RegisterWidgetType<VeskLabel>(factory, "Label");
-    RegisterWidgetType<ScrubText>(factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
-        return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
-    });
+    RegisterWidgetType<ScrubText>(
+        factory, "Scrub Text", [](Frame* frame, Window* parent, const String& name) -> Window* {
+            return new ScrubText(frame, parent, name, static_cast<Controller::FloatParam*>(nullptr));
+        });
     RegisterWidgetType<VeskProperOnOffButton>(factory, "On Off Button");
     RegisterWidgetType<VeskProperCheckBox>(factory, "Check Box");
     RegisterWidgetType<VeskProperComboBox>(factory, "Combo Box");

@@ -32,9 +32,15 @@ constexpr std::array<uint32_t, 10> kFilterModes = {2, 3, 4, 6, 7, 8, 11, 14, 15,
 
 // Synced values count down from 38. A signed difference: a large old value
 // must land on the parameter's lower end, not near 4.29e9.
-float SyncedValue(uint32_t u) { return static_cast<float>(38 - static_cast<int64_t>(u)); }
+float SyncedValue(uint32_t u)
+{
+    return static_cast<float>(38 - static_cast<int64_t>(u));
+}
 
-float Amplitude(float dB) { return dB < -400.0f ? 0.0f : std::exp(dB * 0.115129255f); }
+float Amplitude(float dB)
+{
+    return dB < -400.0f ? 0.0f : std::exp(dB * 0.115129255f);
+}
 
 // The gain's place between -100 dB and +6 dB on the amplitude scale.
 float GainPlace(float dB)
@@ -43,9 +49,15 @@ float GainPlace(float dB)
     return (Amplitude(dB) - floor) / (Amplitude(6.0f) - floor);
 }
 
-double LogOrFloor(double x) { return (x > -1e-36 && x < 1e-36) ? -1e35 : std::log(x); }
+double LogOrFloor(double x)
+{
+    return (x > -1e-36 && x < 1e-36) ? -1e35 : std::log(x);
+}
 
-String Numbered(const char* format, uint32_t number) { return String(format).ArgUInt(number); }
+String Numbered(const char* format, uint32_t number)
+{
+    return String(format).ArgUInt(number);
+}
 
 } // namespace
 
@@ -57,11 +69,20 @@ LegacyPresetFileHandler::LegacyPresetFileHandler(PresetFileBase* file, Util::Con
 
 LegacyPresetFileHandler::~LegacyPresetFileHandler() = default;
 
-String LegacyPresetFileHandler::GetRootElementName() const { return String(kLegacyRoot); }
+String LegacyPresetFileHandler::GetRootElementName() const
+{
+    return String(kLegacyRoot);
+}
 
-bool LegacyPresetFileHandler::IsParamsVersionSupported(uint32_t presetVersion) const { return presetVersion == 1; }
+bool LegacyPresetFileHandler::IsParamsVersionSupported(uint32_t presetVersion) const
+{
+    return presetVersion == 1;
+}
 
-uint32_t LegacyPresetFileHandler::GetPluginVersion() const { return 1000; }
+uint32_t LegacyPresetFileHandler::GetPluginVersion() const
+{
+    return 1000;
+}
 
 void LegacyPresetFileHandler::ReadCategories(const tinyxml2::XMLElement& root, uint32_t pluginVersion)
 {
@@ -167,7 +188,7 @@ void LegacyPresetFileHandler::BeginRead(const tinyxml2::XMLElement& root, uint32
 {
     // Every field afresh, the routed LFOs included: a load without old state
     // must not inherit the previous load's.
-    values_ = LegacyValues{};
+    values_ = LegacyValues {};
     ApplyOldDefaults();
     CaptureOldValues(root);
 }
@@ -224,32 +245,75 @@ void LegacyPresetFileHandler::Capture(const LegacyParamRow& row, const String& t
     const uint32_t n = row.slot;
     LegacyValues& v = values_;
     switch (row.capture) {
-    case LegacyCapture::None: break;
-    case LegacyCapture::FilterEnvEnabled: v.filterEnvEnabled = b; break;
-    case LegacyCapture::LayerLfoEnabled: v.layerLfoEnabled.at(n) = b; break;
-    case LegacyCapture::GlobalLfoEnabled: v.globalLfoEnabled = b; break;
-    case LegacyCapture::LfoHostSync: v.lfoHostSync.at(n) = b; break;
-    case LegacyCapture::GlideEnabled: v.glideEnabled = b; break;
-    case LegacyCapture::GlobalLfoDest: v.globalLfoDest = u; break;
-    case LegacyCapture::LayerLfoDest: v.layerLfoDest.at(n) = u; break;
-    case LegacyCapture::LayerLfoWaveform: v.layerLfoWaveform.at(n) = u; break;
-    case LegacyCapture::GlobalLfoWaveform: v.globalLfoWaveform = u; break;
-    case LegacyCapture::LayerLfoDepth: v.layerLfoDepth.at(n) = f; break;
-    case LegacyCapture::FilterCutoff: v.filterCutoff = f; break;
+    case LegacyCapture::None:
+        break;
+    case LegacyCapture::FilterEnvEnabled:
+        v.filterEnvEnabled = b;
+        break;
+    case LegacyCapture::LayerLfoEnabled:
+        v.layerLfoEnabled.at(n) = b;
+        break;
+    case LegacyCapture::GlobalLfoEnabled:
+        v.globalLfoEnabled = b;
+        break;
+    case LegacyCapture::LfoHostSync:
+        v.lfoHostSync.at(n) = b;
+        break;
+    case LegacyCapture::GlideEnabled:
+        v.glideEnabled = b;
+        break;
+    case LegacyCapture::GlobalLfoDest:
+        v.globalLfoDest = u;
+        break;
+    case LegacyCapture::LayerLfoDest:
+        v.layerLfoDest.at(n) = u;
+        break;
+    case LegacyCapture::LayerLfoWaveform:
+        v.layerLfoWaveform.at(n) = u;
+        break;
+    case LegacyCapture::GlobalLfoWaveform:
+        v.globalLfoWaveform = u;
+        break;
+    case LegacyCapture::LayerLfoDepth:
+        v.layerLfoDepth.at(n) = f;
+        break;
+    case LegacyCapture::FilterCutoff:
+        v.filterCutoff = f;
+        break;
     case LegacyCapture::FilterEnvDepth:
         v.filterEnvDepth = f;
         v.filterEnvDepthSet = true;
         break;
-    case LegacyCapture::LayerGain: v.layerGain.at(n) = f; break;
-    case LegacyCapture::EffectsMode: v.effectsMode = u; break;
-    case LegacyCapture::DistortionEnabled: v.distortionEnabled = b; break;
-    case LegacyCapture::ChorusEnabled: v.chorusEnabled = b; break;
-    case LegacyCapture::DelayEnabled: v.delayEnabled = b; break;
-    case LegacyCapture::ReverbEnabled: v.reverbEnabled = b; break;
-    case LegacyCapture::VelocityEnabled: v.velocityEnabled.at(n) = b; break;
-    case LegacyCapture::AftertouchEnabled: v.aftertouchEnabled.at(n) = b; break;
-    case LegacyCapture::VelocityAmpAmount: v.velocityAmpAmount = f; break;
-    case LegacyCapture::VelocityModAmount: v.velocityModAmount = f; break;
+    case LegacyCapture::LayerGain:
+        v.layerGain.at(n) = f;
+        break;
+    case LegacyCapture::EffectsMode:
+        v.effectsMode = u;
+        break;
+    case LegacyCapture::DistortionEnabled:
+        v.distortionEnabled = b;
+        break;
+    case LegacyCapture::ChorusEnabled:
+        v.chorusEnabled = b;
+        break;
+    case LegacyCapture::DelayEnabled:
+        v.delayEnabled = b;
+        break;
+    case LegacyCapture::ReverbEnabled:
+        v.reverbEnabled = b;
+        break;
+    case LegacyCapture::VelocityEnabled:
+        v.velocityEnabled.at(n) = b;
+        break;
+    case LegacyCapture::AftertouchEnabled:
+        v.aftertouchEnabled.at(n) = b;
+        break;
+    case LegacyCapture::VelocityAmpAmount:
+        v.velocityAmpAmount = f;
+        break;
+    case LegacyCapture::VelocityModAmount:
+        v.velocityModAmount = f;
+        break;
     }
 }
 
@@ -339,9 +403,9 @@ void LegacyPresetFileHandler::EndRead(uint32_t /*pluginVersion*/)
     DeriveEnvelopeCurves();
     if (!values_.glideEnabled)
         GetFile()->SetFloatParamValue(String(kVeskElement), String("Glide_Time"), 0.0f);
-    const float velocityAmount = values_.velocityEnabled[1]
-        ? (values_.velocityModAmount / 100.0f) * (values_.velocityAmpAmount / 100.0f) * 100.0f
-        : 0.0f;
+    const float velocityAmount = values_.velocityEnabled[1] ? (values_.velocityModAmount / 100.0f) *
+                                                                  (values_.velocityAmpAmount / 100.0f) * 100.0f
+                                                            : 0.0f;
     GetFile()->SetFloatParamValue(String(kVeskElement), String("Mod_Velocity_Amplitude_Amount"), velocityAmount);
     DeriveEffectSwitches();
     if (!values_.filterEnvDepthSet) {
@@ -418,10 +482,9 @@ void LegacyPresetFileHandler::DeriveFilterEnvAmount()
         const double s = (LogOrFloor(bottom) - LogOrFloor(cutoff)) / range;
         amount = s < -1e-5 ? static_cast<float>(s) : -1e-5f;
     }
-    GetFile()->SetFloatParamValue(String(kVeskElement),
-                                  String(values_.globalLfoEnabled ? "Filter_Cutoff_Target1_Amount"
-                                                                  : "Filter_Cutoff_Target0_Amount"),
-                                  amount);
+    GetFile()->SetFloatParamValue(
+        String(kVeskElement),
+        String(values_.globalLfoEnabled ? "Filter_Cutoff_Target1_Amount" : "Filter_Cutoff_Target0_Amount"), amount);
 }
 
 } // namespace Preset

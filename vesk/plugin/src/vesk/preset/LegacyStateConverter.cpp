@@ -48,8 +48,7 @@ const char* WavetableName(uint32_t waveform)
 // The old route numbering of types and elements differs from the parameters'.
 uint32_t RouteType(int32_t code)
 {
-    constexpr std::array<uint32_t, 3> kTypes = {LegacyPresetFileHandlerBase::kFloat,
-                                                LegacyPresetFileHandlerBase::kBool,
+    constexpr std::array<uint32_t, 3> kTypes = {LegacyPresetFileHandlerBase::kFloat, LegacyPresetFileHandlerBase::kBool,
                                                 LegacyPresetFileHandlerBase::kUnsigned};
     return code >= 0 && code < 3 ? kTypes[size_t(code)] : static_cast<uint32_t>(code);
 }
@@ -71,10 +70,9 @@ uint32_t ReadCount(Util::ByteStream& in, uint64_t itemBytes)
     return count;
 }
 
-template <typename T>
-T Copy(Util::ByteStream& in, Util::ByteStream& out)
+template <typename T> T Copy(Util::ByteStream& in, Util::ByteStream& out)
 {
-    T value{};
+    T value {};
     in >> value;
     out << value;
     return value;
@@ -248,8 +246,8 @@ void LegacyStateConverter::ReadOldRoute(Util::ByteStream& in)
     if (flag)
         in >> ignoredFloat;
 
-    const checked_value<uint32_t> legacy =
-        handler_.FindLegacyParam(RouteType(typeCode), RouteElement(elementCode), param);
+    const checked_value<uint32_t> legacy = handler_.FindLegacyParam(RouteType(typeCode), RouteElement(elementCode),
+                                                                    param);
     if (!legacy)
         return;
     const LegacyParamRow& row = GetLegacyParamRow(*legacy);
@@ -260,12 +258,23 @@ void LegacyStateConverter::ReadOldRoute(Util::ByteStream& in)
         enabled = true;
     };
     switch (row.capture) {
-    case LegacyCapture::DelayEnabled: effect("Delay", values_.delayEnabled); break;
-    case LegacyCapture::ChorusEnabled: effect("Chorus", values_.chorusEnabled); break;
-    case LegacyCapture::DistortionEnabled: effect("Distortion", values_.distortionEnabled); break;
-    case LegacyCapture::ReverbEnabled: effect("Reverb", values_.reverbEnabled); break;
-    case LegacyCapture::LayerLfoEnabled: values_.layerLfoEnabled.at(row.slot) = true; break;
-    default: break;
+    case LegacyCapture::DelayEnabled:
+        effect("Delay", values_.delayEnabled);
+        break;
+    case LegacyCapture::ChorusEnabled:
+        effect("Chorus", values_.chorusEnabled);
+        break;
+    case LegacyCapture::DistortionEnabled:
+        effect("Distortion", values_.distortionEnabled);
+        break;
+    case LegacyCapture::ReverbEnabled:
+        effect("Reverb", values_.reverbEnabled);
+        break;
+    case LegacyCapture::LayerLfoEnabled:
+        values_.layerLfoEnabled.at(row.slot) = true;
+        break;
+    default:
+        break;
     }
     bool needsConversion = false;
     if (const checked_value<uint32_t> target = handler_.MapLegacyParam(*legacy, needsConversion)) {
@@ -302,13 +311,18 @@ std::vector<LegacyStateConverter::Route> LegacyStateConverter::BuildRoutes()
     }
     if (values_.globalLfoEnabled) {
         switch (values_.globalLfoDest) {
-        case 0: routes.push_back({String("LFO4"), String("Master"), String("Gain"), 0}); break;
+        case 0:
+            routes.push_back({String("LFO4"), String("Master"), String("Gain"), 0});
+            break;
         case 1:
             if (TakeCutoffSlot(slot))
                 routes.push_back({String("LFO4"), String("Filter"), String("Cutoff"), slot});
             break;
-        case 2: routes.push_back({String("LFO4"), String("Master"), String("Pan"), 0}); break;
-        default: break;
+        case 2:
+            routes.push_back({String("LFO4"), String("Master"), String("Pan"), 0});
+            break;
+        default:
+            break;
         }
     }
     if (values_.filterEnvEnabled && TakeCutoffSlot(slot))
@@ -322,8 +336,8 @@ std::vector<LegacyStateConverter::Route> LegacyStateConverter::BuildRoutes()
         const checked_value<unsigned> split = old.targetId.IndexOf('_');
         if (!split || old.source < 0 || old.source > 8)
             continue;
-        Route route{old.source == 0 ? String("ModWheel") : numbered("Macro%1", uint32_t(old.source)),
-                    old.targetId.Left(*split), old.targetId.Mid(*split + 1), 2};
+        Route route {old.source == 0 ? String("ModWheel") : numbered("Macro%1", uint32_t(old.source)),
+                     old.targetId.Left(*split), old.targetId.Mid(*split + 1), 2};
         if (route.targetElement == "Filter" && route.targetParam == "Cutoff" && !TakeCutoffSlot(route.slot))
             continue;
         routes.push_back(std::move(route));

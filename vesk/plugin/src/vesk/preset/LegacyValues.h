@@ -12,28 +12,28 @@ namespace Preset {
 // filter cutoff and filter resonance.
 struct LegacyValues {
     bool filterEnvEnabled = false;
-    std::array<bool, 4> layerLfoEnabled{};
+    std::array<bool, 4> layerLfoEnabled {};
     bool globalLfoEnabled = false;
-    std::array<bool, 5> lfoHostSync{};
+    std::array<bool, 5> lfoHostSync {};
     bool glideEnabled = false;
     uint32_t globalLfoDest = 1;
-    std::array<uint32_t, 4> layerLfoDest{1, 1, 1, 1};
-    std::array<uint32_t, 4> layerLfoWaveform{};
+    std::array<uint32_t, 4> layerLfoDest {1, 1, 1, 1};
+    std::array<uint32_t, 4> layerLfoWaveform {};
     uint32_t globalLfoWaveform = 0;
-    std::array<bool, 4> routedLfoEnabled{};
-    std::array<float, 4> layerLfoDepth{10.0f, 10.0f, 10.0f, 10.0f};
+    std::array<bool, 4> routedLfoEnabled {};
+    std::array<float, 4> layerLfoDepth {10.0f, 10.0f, 10.0f, 10.0f};
     float filterCutoff = 800.0f;
     float filterEnvDepth = 0.0f;
     bool filterEnvDepthSet = false;
-    std::array<float, 4> layerGain{};
+    std::array<float, 4> layerGain {};
     uint32_t effectsMode = 0;
     bool distortionEnabled = false;
     bool chorusEnabled = false;
     bool delayEnabled = false;
     bool reverbEnabled = false;
-    std::array<bool, 5> rateSyncDone{};
-    std::array<bool, 4> velocityEnabled{false, true, false, false};
-    std::array<bool, 4> aftertouchEnabled{};
+    std::array<bool, 5> rateSyncDone {};
+    std::array<bool, 4> velocityEnabled {false, true, false, false};
+    std::array<bool, 4> aftertouchEnabled {};
     float velocityAmpAmount = 100.0f;
     float velocityModAmount = 100.0f;
     uint32_t cutoffRouteSlot = 0;

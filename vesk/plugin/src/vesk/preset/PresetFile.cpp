@@ -18,7 +18,10 @@ PresetFile::PresetFile(PresetDSPInterfaceBase* dspInterface, PresetMetadataBase*
 
 PresetFile::~PresetFile() = default;
 
-String PresetFile::GetRootName() const { return String("Vesk2"); }
+String PresetFile::GetRootName() const
+{
+    return String("Vesk2");
+}
 
 bool PresetFile::IsValidPresetVersion(checked_value<uint32_t> version) const
 {

@@ -1,8 +1,8 @@
 #include "vesk/preset/PresetSynthEngine.h"
 
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/VeskTransform.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "dsp/element/DSPSet.h"
 

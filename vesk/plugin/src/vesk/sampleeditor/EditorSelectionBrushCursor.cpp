@@ -3,8 +3,8 @@
 #include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 #include "vesk/display/FreqScale.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/core/AGGRenderer.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include <algorithm>

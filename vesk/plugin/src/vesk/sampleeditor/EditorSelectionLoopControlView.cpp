@@ -8,10 +8,10 @@
 #include "vesk/sampleeditor/LoopSnap.h"
 #include "vesk/synth/element/VeskElement.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "zoriduz/audio/Clip.h"
@@ -77,8 +77,8 @@ void EditorSelectionLoopControlView::Refresh()
 void EditorSelectionLoopControlView::UpdateLoopMarkers()
 {
     const auto element = root_ ? root_->GetVeskElement() : nullptr;
-    if (!pool_ || pool_->GetTimeScale().GetVisibleRange().IsEmpty() || !IsLoopEnabled()
-        || !element->GetPoolClip(poolIndex_)) {
+    if (!pool_ || pool_->GetTimeScale().GetVisibleRange().IsEmpty() || !IsLoopEnabled() ||
+        !element->GetPoolClip(poolIndex_)) {
         startPixel_.reset();
         endPixel_.reset();
     } else {
@@ -223,8 +223,8 @@ bool EditorSelectionLoopControlView::OnMouseMove(const Point& point, unsigned)
         SetLoopStart(snappedStart);
     }
     if (movesEnd) {
-        const int64_t other =
-            target_ == Target::Whole ? snappedStart : int64_t(element->GetPoolLoopStartFrame(poolIndex_));
+        const int64_t other = target_ == Target::Whole ? snappedStart
+                                                       : int64_t(element->GetPoolLoopStartFrame(poolIndex_));
         SetLoopEnd(SnapLoopPoint(newEnd, other, true));
     }
     UpdateLoopMarkers();
@@ -288,7 +288,8 @@ int64_t EditorSelectionLoopControlView::SnapLoopPoint(int64_t candidate, int64_t
     if (!pool_)
         return candidate;
     const TimeScale& time = pool_->GetTimeScale();
-    const int64_t per20 = int64_t(time.PixelToPosition(20, false, false)) - int64_t(time.PixelToPosition(0, false, false));
+    const int64_t per20 = int64_t(time.PixelToPosition(20, false, false)) -
+                          int64_t(time.PixelToPosition(0, false, false));
     return UI::SnapLoopPoint(LoopSnapSource::FromClip(pool_->GetClip()), candidate, other, compare, per20);
 }
 

@@ -23,14 +23,16 @@ constexpr Rect kEmpty {0, -1, 0, -1};
 constexpr int kDashPeriod = 9;
 constexpr int kDashOn = 5;
 
-template <typename T>
-T Param(DSP::Vesk::VeskElement& element, const char* pattern, uint32_t pool)
+template <typename T> T Param(DSP::Vesk::VeskElement& element, const char* pattern, uint32_t pool)
 {
     const DSP::ElementParamValue value = element.GetParamValue(1, String(pattern).ArgUInt(pool));
     return std::holds_alternative<T>(value) ? std::get<T>(value) : T();
 }
 
-Rect Widened(const Rect& r) { return r.IsEmpty() ? r : Rect {r.left - 1, r.right + 1, r.top, r.bottom}; }
+Rect Widened(const Rect& r)
+{
+    return r.IsEmpty() ? r : Rect {r.left - 1, r.right + 1, r.top, r.bottom};
+}
 
 } // namespace
 
@@ -174,7 +176,8 @@ void EditorSelectionOverlay::UpdateCrossfadeDisplay()
     const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
     if (!element || !IsLoopEnabled())
         return;
-    const uint64_t x = uint64_t(std::max(std::round(double(Param<float>(*element, "Pool%1_XFade_Length", pool_))), 0.0));
+    const uint64_t x = uint64_t(
+        std::max(std::round(double(Param<float>(*element, "Pool%1_XFade_Length", pool_))), 0.0));
     if (x == 0)
         return;
     const uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);

@@ -42,8 +42,7 @@ Math::PolygonBag::Loop RectangleLoop(double t0, double t1, double f0, double f1)
 }
 
 // The same extent and the same lower end; an empty range has extent 0.
-template <typename T>
-bool SameView(const value_range<T>& a, const value_range<T>& b)
+template <typename T> bool SameView(const value_range<T>& a, const value_range<T>& b)
 {
     const auto extent = [](const value_range<T>& r) { return r.first > r.last ? T {} : T(r.last - r.first); };
     return extent(a) == extent(b) && std::min(a.first, a.last) == std::min(b.first, b.last);
@@ -53,9 +52,8 @@ bool SameView(const value_range<T>& a, const value_range<T>& b)
 
 EditorSelectionMouseHandler::EditorSelectionMouseHandler(Frame* frame, Window* parent, const String& name,
                                                          EditorSelectionMouseHandlerDelegate* delegate)
-    : Window(frame, parent, name), delegate_(delegate), clock_([] {
-          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-      })
+    : Window(frame, parent, name), delegate_(delegate),
+      clock_([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); })
 {
     if (delegate_) {
         connections_.emplace_back(delegate_->GetAmpScale().rangeChanged.connect([this] { OnDisplayChanged(); }));
@@ -249,8 +247,8 @@ bool EditorSelectionMouseHandler::IsRectangleTool() const
 
 bool EditorSelectionMouseHandler::IsSelectionTool() const
 {
-    return IsRectangleTool() || delegate_->IsLassoTool() || delegate_->IsBrushTool() || delegate_->IsWandTool()
-        || delegate_->IsEraserTool();
+    return IsRectangleTool() || delegate_->IsLassoTool() || delegate_->IsBrushTool() || delegate_->IsWandTool() ||
+           delegate_->IsEraserTool();
 }
 
 std::optional<int> EditorSelectionMouseHandler::LaneAt(int y) const
@@ -339,8 +337,8 @@ std::optional<EditorSelectionMouseHandler::HandleHit> EditorSelectionMouseHandle
     if (!selection)
         return std::nullopt;
     const Modifiers keys = Modifiers::Read();
-    if (keys.AltOnly() || keys.ShiftOnly() || delegate_->IsEraserTool() || delegate_->IsHandTool()
-        || delegate_->IsZoomTool() || delegate_->IsWandTool())
+    if (keys.AltOnly() || keys.ShiftOnly() || delegate_->IsEraserTool() || delegate_->IsHandTool() ||
+        delegate_->IsZoomTool() || delegate_->IsWandTool())
         return std::nullopt;
     const double time = delegate_->GetTimeScale().PixelToPositionF(point.x, false, false);
     const double frequency = FrequencyAt(lane, point.y);
@@ -375,8 +373,8 @@ std::optional<SelectionHandle> EditorSelectionMouseHandler::HitTestOutlineHandle
     constexpr int kReach = 5;
     const Rect& r = outline.bounds;
     const auto near = [&](int left, int right, int top, int bottom) {
-        return point.x >= left - kReach && point.x <= right + kReach && point.y >= top - kReach
-            && point.y <= bottom + kReach;
+        return point.x >= left - kReach && point.x <= right + kReach && point.y >= top - kReach &&
+               point.y <= bottom + kReach;
     };
     const bool timeOnly = IsTimeOnly(), freqOnly = IsFreqOnly();
     const bool left = !outline.hiddenLeft, right = !outline.hiddenRight;

@@ -178,6 +178,7 @@ private:
     void BeginPan(const Point& point);
     void ContinuePan(const Point& point);
     void ApplyTimeRange(const value_range<unsigned long long>& range);
+
 public:
     // While a drag holds the pointer outside: the view moves towards it, then the drag
     // follows. Runs on every timer tick.

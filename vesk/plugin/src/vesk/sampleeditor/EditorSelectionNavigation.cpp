@@ -8,8 +8,8 @@
 #include "vesk/display/TimeScale.h"
 
 #include "ui/core/Frame.h"
-#include "ui/core/ScreenCapture.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/ScreenCapture.h"
 
 #include <algorithm>
 #include <cmath>

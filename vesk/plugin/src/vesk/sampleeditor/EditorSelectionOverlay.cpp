@@ -239,8 +239,8 @@ void EditorSelectionOverlay::SelectRectangle(uint64_t first, uint64_t last, floa
         ClearSelection();
         return;
     }
-    ApplySelection(
-        std::make_shared<DSP::Region>(double(first), double(last), double(low), double(high), GetSelectionRegionValue()));
+    ApplySelection(std::make_shared<DSP::Region>(double(first), double(last), double(low), double(high),
+                                                 GetSelectionRegionValue()));
 }
 
 void EditorSelectionOverlay::WandSelectAt(uint64_t position, float frequency, RegionPtr base)

@@ -127,8 +127,8 @@ void EditorSelectionMouseHandler::DrawMarchingAnts(DrawContext& context)
     const std::pair<uint32_t, float> passes[] = {{antsLight_, antsPhase_}, {antsDark_, antsPhase_ + kDash}};
     for (size_t k = 0; k < outlines_.size(); ++k) {
         const SelectionOutline& outline = outlines_[k];
-        if (outline.IsEmpty() || outline.bounds.Intersect(visible).Width() <= 0
-            || outline.bounds.Intersect(visible).Height() <= 0)
+        if (outline.IsEmpty() || outline.bounds.Intersect(visible).Width() <= 0 ||
+            outline.bounds.Intersect(visible).Height() <= 0)
             continue;
         if (outline.rectangle) {
             // An edge is clipped to its own bounds, so one that misses the clip draws nothing, and

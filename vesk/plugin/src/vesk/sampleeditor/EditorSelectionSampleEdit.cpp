@@ -72,8 +72,8 @@ void EditorSelectionMouseHandler::ReadDisplayedSamples()
     }
 }
 
-std::optional<EditorSelectionMouseHandler::SampleDotHit> EditorSelectionMouseHandler::HitTestSampleDot(
-    const Point& point)
+std::optional<EditorSelectionMouseHandler::SampleDotHit>
+EditorSelectionMouseHandler::HitTestSampleDot(const Point& point)
 {
     if (!delegate_ || sampleValues_.empty() || gestureStarted_ || zooming_ || !delegate_->IsWaveformVisible())
         return std::nullopt;

@@ -229,8 +229,8 @@ void EditorSelectionMouseHandler::UpdateStrokeArea(bool smooth)
 bool EditorSelectionMouseHandler::SizeBrushFromWheel(int delta)
 {
     const auto& platform = Native::PlatformSupportFactory::Instance();
-    if (!(delegate_->IsBrushTool() || delegate_->IsEraserTool())
-        || !(platform.IsControlKeyDown() && !platform.IsShiftKeyDown() && !platform.IsAltKeyDown()))
+    if (!(delegate_->IsBrushTool() || delegate_->IsEraserTool()) ||
+        !(platform.IsControlKeyDown() && !platform.IsShiftKeyDown() && !platform.IsAltKeyDown()))
         return false;
     const value_range<float> range = delegate_->GetBrushDiameterRange();
     const double grown = double(delegate_->GetBrushDiameter()) * std::pow(1.2, delta / 120.0);

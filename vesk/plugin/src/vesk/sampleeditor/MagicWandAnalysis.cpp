@@ -76,8 +76,7 @@ double Strength(double prominence)
 }
 
 // Rows of one value per bin or per peak, one row per analysed frame.
-template <typename T>
-class Table {
+template <typename T> class Table {
 public:
     void Configure(std::size_t rows, std::size_t columns)
     {
@@ -208,14 +207,15 @@ struct MagicWandAnalysis::Analysis {
         uint32_t read = 0;
         int error = 0;
         std::fill(interleaved.begin(), interleaved.end(), 0.0f);
-        if (!clip->ReadInterleaved(reader.get(), static_cast<uint32_t>(n), interleaved.data(), &read, &error)
-            || read != static_cast<uint32_t>(n))
+        if (!clip->ReadInterleaved(reader.get(), static_cast<uint32_t>(n), interleaved.data(), &read, &error) ||
+            read != static_cast<uint32_t>(n))
             return false;
         for (int i = 0; i < n; ++i) {
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c)
                 sum += interleaved[static_cast<std::size_t>(i) * static_cast<std::size_t>(channels) + c];
-            frame[static_cast<std::size_t>(i)] = sum / static_cast<float>(channels) * window[static_cast<std::size_t>(i)];
+            frame[static_cast<std::size_t>(i)] = sum / static_cast<float>(channels) *
+                                                 window[static_cast<std::size_t>(i)];
         }
         fft.Forward(frame.data(), spectrum.data());
         float* row = magnitude.Row(static_cast<std::size_t>(j));
@@ -474,7 +474,9 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
     const double q1 = mean <= 0.65 ? 0.0 : mean >= 1.0 ? 1.0 : (mean - 0.65) / 0.35;
     const double shortRun = 10.0 / a.periods;
     const double longRun = 20.0 / a.periods;
-    const double q2 = runLength <= shortRun ? 0.0 : runLength >= longRun ? 1.0 : (runLength - shortRun) / (longRun - shortRun);
+    const double q2 = runLength <= shortRun  ? 0.0
+                      : runLength >= longRun ? 1.0
+                                             : (runLength - shortRun) / (longRun - shortRun);
 
     auto unite = [&](const std::vector<Math::FloatPoint>& loop) {
         Bag united;
@@ -538,8 +540,8 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
     const double scale = 1024.0 / seed;
     for (int j = j0; j <= j1; ++j) {
         for (int b = k0; b <= k1; ++b)
-            ++histogram[static_cast<std::size_t>(std::clamp<int64_t>(
-                Nearest(v.Row(static_cast<std::size_t>(j))[b] * scale), 0, 1023))];
+            ++histogram[static_cast<std::size_t>(
+                std::clamp<int64_t>(Nearest(v.Row(static_cast<std::size_t>(j))[b] * scale), 0, 1023))];
     }
     histogram[1023] = 0;
     // The counts are bounded by the window's cells, far inside 32 bits.
@@ -590,7 +592,8 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
             const float* previous = v.Row(static_cast<std::size_t>(j - direction));
             int best = -1;
             for (int b = k0; b <= k1; ++b) {
-                if (row[b] != 0.0f && previous[b] != 0.0f && (best < 0 || std::abs(b - seedBin) < std::abs(best - seedBin)))
+                if (row[b] != 0.0f && previous[b] != 0.0f &&
+                    (best < 0 || std::abs(b - seedBin) < std::abs(best - seedBin)))
                     best = b;
             }
             if (best < 0)
@@ -674,8 +677,8 @@ int MagicWandAnalysis::TraceHarmonics(checked_value<uint32_t> polygonIndex, bool
     }
     const value_range<double> xRange = source.GetBoundsX();
     const value_range<double> yRange = source.GetBoundsY();
-    if (xRange.IsEmpty() || yRange.IsEmpty() || (yRange.first == 0.0 && yRange.last == a.rate / 2.0)
-        || !std::isfinite(xRange.first) || !std::isfinite(xRange.last))
+    if (xRange.IsEmpty() || yRange.IsEmpty() || (yRange.first == 0.0 && yRange.last == a.rate / 2.0) ||
+        !std::isfinite(xRange.first) || !std::isfinite(xRange.last))
         return Unusable;
     a.SetReference(0.5 * (yRange.first + yRange.last));
     if (a.length < a.n)

@@ -24,8 +24,8 @@ class MagicWandAnalysis {
 public:
     enum Status : int {
         Done = 0,
-        NoSample = 1,   // no clip, no reader, or a short read
-        Unusable = 2,   // a missing region, a sample shorter than one frame, nothing found
+        NoSample = 1, // no clip, no reader, or a short read
+        Unusable = 2, // a missing region, a sample shorter than one frame, nothing found
         UnionFailed = 3,
     };
 

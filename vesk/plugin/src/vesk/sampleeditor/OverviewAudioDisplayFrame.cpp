@@ -16,8 +16,8 @@ namespace UI {
 
 OverviewAudioDisplayFrame::OverviewAudioDisplayFrame(Frame* frame, AudioCanvas* canvas, Window* parent,
                                                      const String& name, SelectionController* selection,
-                                                     TimeScale* mainScale, TimeScale* overviewScale,
-                                                     AmpScale* ampScale, uint32_t pool)
+                                                     TimeScale* mainScale, TimeScale* overviewScale, AmpScale* ampScale,
+                                                     uint32_t pool)
     : VeskAudioDisplayFrame(canvas, frame, parent, name, overviewScale, ampScale, nullptr, nullptr), pool_(pool),
       selection_(selection), main_(mainScale)
 {

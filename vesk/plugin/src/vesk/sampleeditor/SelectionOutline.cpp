@@ -120,8 +120,9 @@ std::vector<SelectionOutline> BuildSelectionOutlines(EditorSelectionMouseHandler
             }
             const auto left = time.PositionToPixel(xs.first, false), right = time.PositionToPixel(xs.last, false);
             const double top = freq.ValueToPixel(lane, ys.last), bottom = freq.ValueToPixel(lane, ys.first);
-            const Rect grown {int(std::max<int64_t>(left.value - 1, -1)), int(std::min<int64_t>(right.value + 1, width)),
-                              int(std::min(top, bottom)) - 1, int(std::max(top, bottom)) + 1};
+            const Rect grown {int(std::max<int64_t>(left.value - 1, -1)),
+                              int(std::min<int64_t>(right.value + 1, width)), int(std::min(top, bottom)) - 1,
+                              int(std::max(top, bottom)) + 1};
             outline.bounds = grown.Intersect({0, width - 1, rows.first, rows.last});
             for (uint32_t hole : polygon.inner)
                 if (hole < loops.size())

@@ -9,8 +9,8 @@
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 
-#include "dsp/element/DSPCommand.h"
 #include "dsp/blocks/DSPFunctions.h"
+#include "dsp/element/DSPCommand.h"
 #include "dsp/element/ElementParamAttributes.h"
 
 #include <algorithm>
@@ -48,7 +48,10 @@ float LevelDecibels(float r)
     return 6.0206f * std::log2(r);
 }
 
-float ClampTime(float ms) { return std::clamp(ms, kMinDelayMs, kMaxDelayMs); }
+float ClampTime(float ms)
+{
+    return std::clamp(ms, kMinDelayMs, kMaxDelayMs);
+}
 
 } // namespace
 
@@ -194,9 +197,8 @@ void MarkCCAssignable(ElementDispatcher::ParamHandle handle)
 void EffectsCanopy::RegisterEffectFloat(uint32_t index)
 {
     const FloatRow& row = kFloatRows[index];
-    auto handle = RegisterFloatParam(
-        index, String(row.id), row.range, row.defaultValue, &floats_[index],
-        [this, index](float) { OnFloatChanged(index); }, {});
+    auto handle = RegisterFloatParam(index, String(row.id), row.range, row.defaultValue, &floats_[index],
+                                     [this, index](float) { OnFloatChanged(index); }, {});
     MarkCCAssignable(handle);
     if (row.logScale)
         handle.GetInfo().AddProperty(String(ParamProperty::kScaleType), String("uint"), uint32_t(1));
@@ -222,12 +224,10 @@ void EffectsCanopy::RegisterSlots(uint32_t paramIndex)
 
 void EffectsCanopy::RegisterSwitch(uint32_t index, uint32_t effect)
 {
-    static constexpr const char* kIds[] = {"Delay Host Sync",         "Delay Cross Mix",
-                                           "Delay Analog",            "Delay_MasterEnabled",
-                                           "Chorus_MasterEnabled",    "Distortion_MasterEnabled",
-                                           "Reverb_MasterEnabled",    nullptr,
-                                           "Delay_SendEnabled",       "Chorus_SendEnabled",
-                                           "Distortion_SendEnabled",  "Reverb_SendEnabled"};
+    static constexpr const char* kIds[] = {
+        "Delay Host Sync",      "Delay Cross Mix",          "Delay Analog",           "Delay_MasterEnabled",
+        "Chorus_MasterEnabled", "Distortion_MasterEnabled", "Reverb_MasterEnabled",   nullptr,
+        "Delay_SendEnabled",    "Chorus_SendEnabled",       "Distortion_SendEnabled", "Reverb_SendEnabled"};
     BoolNotifier notifier;
     if (index == kDelayHostSync)
         notifier = [this](bool) { ResyncDelayTimes(); };
@@ -326,8 +326,8 @@ float* EffectsCanopy::GetSendBuffer(uint32_t bus, uint32_t channel)
 
 bool EffectsCanopy::IsSendEnabled(uint32_t effect) const
 {
-    static constexpr uint32_t kSendIndex[kEffectCount] = {kDistortionSendEnabled, kChorusSendEnabled,
-                                                          kDelaySendEnabled, kReverbSendEnabled};
+    static constexpr uint32_t kSendIndex[kEffectCount] = {kDistortionSendEnabled, kChorusSendEnabled, kDelaySendEnabled,
+                                                          kReverbSendEnabled};
     return effect < kEffectCount && switches_[kSendIndex[effect]];
 }
 
@@ -424,9 +424,15 @@ void EffectsCanopy::OnReset()
     changedWhileDry_.fill(false);
 }
 
-bool EffectsCanopy::IsWritten(uint32_t target) const { return target < kTargetCount && written_[target]; }
+bool EffectsCanopy::IsWritten(uint32_t target) const
+{
+    return target < kTargetCount && written_[target];
+}
 
-float EffectsCanopy::LastModulated(uint32_t target) const { return modulation_[target]->values[kChunkFrames - 1]; }
+float EffectsCanopy::LastModulated(uint32_t target) const
+{
+    return modulation_[target]->values[kChunkFrames - 1];
+}
 
 float EffectsCanopy::CurrentValue(uint32_t paramIndex) const
 {
@@ -438,8 +444,7 @@ float EffectsCanopy::CurrentValue(uint32_t paramIndex) const
 
 void EffectsCanopy::UpdateWetTarget(uint32_t effect)
 {
-    static constexpr uint32_t kWetIndex[kEffectCount] = {kDistortionWetDry, kChorusWetDry, kDelayWetDry,
-                                                         kReverbWetDry};
+    static constexpr uint32_t kWetIndex[kEffectCount] = {kDistortionWetDry, kChorusWetDry, kDelayWetDry, kReverbWetDry};
     const float x = CurrentValue(kWetIndex[effect]);
     wet_[effect].SetTarget(MasterEnabled(effect) ? x / 100.0f : 0.0f);
 }
@@ -448,43 +453,96 @@ void EffectsCanopy::PushPlain(uint32_t index, float v)
 {
     using DSP::Delay::Delay;
     switch (index) {
-    case 5: PushTo(kDelay, Delay::kFeedbackPercentL, v); break;
-    case 6: PushTo(kDelay, Delay::kFeedbackPercentR, v); break;
-    case 8: PushTo(kDelay, Delay::kLowCutoff, v); break;
-    case 9: PushTo(kDelay, Delay::kHighCutoff, v); break;
-    case 11: PushTo(kChorus, 1, v); break; // Depth
-    case 12: PushTo(kChorus, 2, v); break; // Rate
-    case 13: PushTo(kChorus, 0, v); break; // Delay
-    case 14: PushTo(kChorus, 3, v); break; // Width
-    case 15: PushTo(kChorus, 4, v); break; // Feedback
-    case 17: PushTo(kDistortion, 0, v); break; // Amount: 0-100 onto 0-100
-    case 18: PushTo(kDistortion, 1, v); break; // Tone
-    case 20: PushTo(kReverb, 4, v); break;     // Decay
+    case 5:
+        PushTo(kDelay, Delay::kFeedbackPercentL, v);
+        break;
+    case 6:
+        PushTo(kDelay, Delay::kFeedbackPercentR, v);
+        break;
+    case 8:
+        PushTo(kDelay, Delay::kLowCutoff, v);
+        break;
+    case 9:
+        PushTo(kDelay, Delay::kHighCutoff, v);
+        break;
+    case 11:
+        PushTo(kChorus, 1, v);
+        break; // Depth
+    case 12:
+        PushTo(kChorus, 2, v);
+        break; // Rate
+    case 13:
+        PushTo(kChorus, 0, v);
+        break; // Delay
+    case 14:
+        PushTo(kChorus, 3, v);
+        break; // Width
+    case 15:
+        PushTo(kChorus, 4, v);
+        break; // Feedback
+    case 17:
+        PushTo(kDistortion, 0, v);
+        break; // Amount: 0-100 onto 0-100
+    case 18:
+        PushTo(kDistortion, 1, v);
+        break; // Tone
+    case 20:
+        PushTo(kReverb, 4, v);
+        break; // Decay
     case 21:
         PushTo(kReverb, 5, 100.0f - v); // Damping
         PushTo(kReverb, 6, v);          // Diffusion
         break;
-    case 22: PushTo(kReverb, 0, v); break;          // Pre Delay
-    case 23: PushTo(kReverb, 7, v / 100.0f); break; // Width
-    case 24: PushTo(kReverb, 1, v); break;          // Low Cutoff
-    case 25: PushTo(kReverb, 2, v); break;          // High Cutoff
-    default: break;
+    case 22:
+        PushTo(kReverb, 0, v);
+        break; // Pre Delay
+    case 23:
+        PushTo(kReverb, 7, v / 100.0f);
+        break; // Width
+    case 24:
+        PushTo(kReverb, 1, v);
+        break; // Low Cutoff
+    case 25:
+        PushTo(kReverb, 2, v);
+        break; // High Cutoff
+    default:
+        break;
     }
 }
 
 void EffectsCanopy::OnFloatChanged(uint32_t index)
 {
     switch (index) {
-    case kDistortionWetDry: UpdateWetTarget(kDistortion); break;
-    case kChorusWetDry: UpdateWetTarget(kChorus); break;
-    case kDelayWetDry: UpdateWetTarget(kDelay); break;
-    case kReverbWetDry: UpdateWetTarget(kReverb); break;
-    case kDelayTimeLeft: ApplyDelayTime(0); break;
-    case kDelayTimeRight: ApplyDelayTime(1); break;
-    case kDelayTimeSyncedLeft: ApplySyncedDelayTime(0); break;
-    case kDelayTimeSyncedRight: ApplySyncedDelayTime(1); break;
-    case kDelayPan: ApplyDelayPan(); break;
-    default: PushPlain(index, floats_[index]); break;
+    case kDistortionWetDry:
+        UpdateWetTarget(kDistortion);
+        break;
+    case kChorusWetDry:
+        UpdateWetTarget(kChorus);
+        break;
+    case kDelayWetDry:
+        UpdateWetTarget(kDelay);
+        break;
+    case kReverbWetDry:
+        UpdateWetTarget(kReverb);
+        break;
+    case kDelayTimeLeft:
+        ApplyDelayTime(0);
+        break;
+    case kDelayTimeRight:
+        ApplyDelayTime(1);
+        break;
+    case kDelayTimeSyncedLeft:
+        ApplySyncedDelayTime(0);
+        break;
+    case kDelayTimeSyncedRight:
+        ApplySyncedDelayTime(1);
+        break;
+    case kDelayPan:
+        ApplyDelayPan();
+        break;
+    default:
+        PushPlain(index, floats_[index]);
+        break;
     }
 }
 
@@ -566,7 +624,9 @@ void EffectsCanopy::ConsumeModulation(uint32_t target, uint32_t frames)
             values[i] = std::clamp(v + values[i] * (hi - lo), lo, hi);
         break;
     }
-    case Consumer::kLogarithmic: MapUnitToLogRange(frames, values, lo, hi, floats_[t.param]); break;
+    case Consumer::kLogarithmic:
+        MapUnitToLogRange(frames, values, lo, hi, floats_[t.param]);
+        break;
     case Consumer::kDelayTime: {
         const uint32_t side = t.param == kDelayTimeLeft ? 0 : 1;
         if (!switches_[kDelayHostSync]) {

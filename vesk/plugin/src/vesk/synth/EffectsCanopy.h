@@ -166,36 +166,36 @@ private:
     void ProcessMaster(uint32_t frames, float** channels) KV_REALTIME;
 
     uint32_t channelCount_;
-    std::array<ElementDispatcher*, kEffectCount> effects_{};
+    std::array<ElementDispatcher*, kEffectCount> effects_ {};
     std::unique_ptr<ElementDispatcher> distortion_;
     std::unique_ptr<ElementDispatcher> chorus_;
     std::unique_ptr<DSP::Delay::Delay> delay_;
     std::unique_ptr<ElementDispatcher> reverb_;
     std::array<std::vector<float>, kEffectCount> buses_;
-    std::array<std::array<float*, 2>, kEffectCount> busChannels_{};
+    std::array<std::array<float*, 2>, kEffectCount> busChannels_ {};
     std::array<std::shared_ptr<BasicModule>, kEffectCount> modules_;
     std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, kTargetCount> modulation_;
-    std::array<bool, kTargetCount> written_{};
+    std::array<bool, kTargetCount> written_ {};
     // Set when an effect was reset while fully dry; cleared once it runs again.
-    std::array<bool, kEffectCount> restingDry_{};
+    std::array<bool, kEffectCount> restingDry_ {};
     // Set when a push changed an effect's settings in the current chunk.
-    std::array<bool, kEffectCount> changedWhileDry_{};
+    std::array<bool, kEffectCount> changedWhileDry_ {};
 
     // Parameter storage by index.
-    std::array<float, kFloatParamCount> floats_{};
-    std::array<bool, kDistortionType> switches_{};
+    std::array<float, kFloatParamCount> floats_ {};
+    std::array<bool, kDistortionType> switches_ {};
     uint32_t fxMode_ = kMaster;
     uint32_t distortionType_ = 0;
-    std::array<std::array<float, kSlotCount>, kTargetCount> slotAmounts_{};
-    std::array<std::array<uint32_t, kSlotCount>, kTargetCount> slotOperations_{};
+    std::array<std::array<float, kSlotCount>, kTargetCount> slotAmounts_ {};
+    std::array<std::array<uint32_t, kSlotCount>, kTargetCount> slotOperations_ {};
 
-    std::array<WetDrySmoother, kEffectCount> wet_{};
+    std::array<WetDrySmoother, kEffectCount> wet_ {};
     std::vector<std::shared_ptr<ModMeterDelegate>> meters_;
     std::vector<std::function<float()>> meterValues_;
     std::map<String, std::shared_ptr<ModMeterDelegate>> meterByKey_;
     float tempo_ = 0.0f;
     bool tempoKnown_ = false;
-    std::array<float, 2> effectiveTime_{};
+    std::array<float, 2> effectiveTime_ {};
 };
 
 } // namespace DSP::Vesk

@@ -1,7 +1,7 @@
 #include "vesk/synth/Global.h"
 
-#include "dsp/element/ElementParamAttributes.h"
 #include "dsp/blocks/SmoothedValue.h"
+#include "dsp/element/ElementParamAttributes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +16,15 @@ constexpr const char* kFreqScaleTypes[] = {"Linear", "Mel", "Bark", "Log", "Exte
 constexpr const char* kSpectrogramTypes[] = {"Auto", "Manual", "Precise"};
 constexpr const char* kFFTSizes[] = {"32",   "64",   "128",  "256",   "512",   "1024",
                                      "2048", "4096", "8192", "16384", "32768", "65536"};
-constexpr const char* kTools[] = {"Zoom",  "Hand",  "Time Select", "Time+Freq Select", "Freq Select",
-                                  "Lasso", "Brush", "Wand",        "Eraser"};
+constexpr const char* kTools[] = {"Zoom",  "Hand", "Time Select", "Time+Freq Select", "Freq Select", "Lasso",
+                                  "Brush", "Wand", "Eraser"};
 
 } // namespace
 
 Global::Global(ElementHost* host, float sampleRate, uint32_t channelFormat)
-    : ElementDispatcher(host, String("Global"), sampleRate, channelFormat, 0, 0, 1),
-      gainBuffer_(kChunkFrames, 0.0f),
-      panBuffer_(kChunkFrames, 0.0f),
-      panGains_{std::vector<float>(kChunkFrames, 0.0f), std::vector<float>(kChunkFrames, 0.0f)},
+    : ElementDispatcher(host, String("Global"), sampleRate, channelFormat, 0, 0, 1), gainBuffer_(kChunkFrames, 0.0f),
+      panBuffer_(kChunkFrames, 0.0f), panGains_ {std::vector<float>(kChunkFrames, 0.0f),
+                                                 std::vector<float>(kChunkFrames, 0.0f)},
       levelMeter_(std::make_unique<SimpleLevelMeter>(host, sampleRate, channelFormat, String("Level Meter")))
 {
     AddChild(levelMeter_.get());
@@ -42,10 +41,8 @@ Global::Global(ElementHost* host, float sampleRate, uint32_t channelFormat)
     AddBoolParam(kTimeRulerVisible, String("TimeRulerVisible"), false, &viewSwitches_[1]).StoreInConfig();
     AddBoolParam(kFreqRulerVisible, String("FreqRulerVisible"), true, &viewSwitches_[2]).StoreInConfig();
     AddBoolParam(kClearSelections, String("ClearSelections"), true, &viewSwitches_[3]).StoreInConfig();
-    AddEnumParam(kTimeRulerMode, String("TimeRulerMode"), {0, 1}, 1, kTimeRulerModes, &viewChoices_[0])
-        .StoreInConfig();
-    AddEnumParam(kFreqScaleType, String("FreqScaleType"), {0, 4}, 4, kFreqScaleTypes, &viewChoices_[1])
-        .StoreInConfig();
+    AddEnumParam(kTimeRulerMode, String("TimeRulerMode"), {0, 1}, 1, kTimeRulerModes, &viewChoices_[0]).StoreInConfig();
+    AddEnumParam(kFreqScaleType, String("FreqScaleType"), {0, 4}, 4, kFreqScaleTypes, &viewChoices_[1]).StoreInConfig();
     AddEnumParam(kSpectrogramType, String("SpectrogramType"), {0, 2}, 0, kSpectrogramTypes, &viewChoices_[2])
         .StoreInConfig();
     AddEnumParam(kSpectrogramFFTSize, String("SpectrogramFFTSize"), {0, 11}, 4, kFFTSizes, &viewChoices_[3])
@@ -65,7 +62,10 @@ const std::shared_ptr<SimpleLevelMeter::ResultsDelegate>& Global::GetMeterResult
     return levelMeter_->GetResultsDelegate();
 }
 
-void Global::OnGainChanged(float dB) { linearGain_ = float(DecibelsToGain(dB)); }
+void Global::OnGainChanged(float dB)
+{
+    linearGain_ = float(DecibelsToGain(dB));
+}
 
 void Global::ProcessAudio(uint32_t frames, float** channels)
 {

@@ -58,8 +58,8 @@ private:
     OnePoleLowpass gainSmoother_;
     OnePoleLowpass leftSmoother_;
     OnePoleLowpass rightSmoother_;
-    std::array<bool, 4> viewSwitches_{};
-    std::array<uint32_t, 5> viewChoices_{};
+    std::array<bool, 4> viewSwitches_ {};
+    std::array<uint32_t, 5> viewChoices_ {};
 };
 
 } // namespace DSP::Vesk

@@ -60,11 +60,10 @@ float MapFloat(uint32_t scale, double r, bool emptyInput, double lo, double hi)
     return static_cast<float>(emptyInput ? lo : lo + r * (hi - lo));
 }
 
-template <typename T>
-T BoundAs(const ParamRemapper::Bound& bound)
+template <typename T> T BoundAs(const ParamRemapper::Bound& bound)
 {
     const T* value = std::get_if<T>(&bound);
-    return value ? *value : T{};
+    return value ? *value : T {};
 }
 
 void WriteBound(Util::DataStream& stream, const ParamRemapper::Bound& bound)
@@ -91,7 +90,7 @@ ParamRemapper::Bound ReadBound(Util::DataStream& stream, const ParamRemapper::Bo
                 stream >> byte;
                 return byte != 0;
             } else {
-                V value{};
+                V value {};
                 stream >> value;
                 return value;
             }
@@ -101,8 +100,7 @@ ParamRemapper::Bound ReadBound(Util::DataStream& stream, const ParamRemapper::Bo
 
 // The element dispatcher controller behind a persistent parameter that a key
 // path answered; null for anything else.
-template <typename Persistent, typename Dispatcher>
-Dispatcher* ControllerBehind(const std::any& value)
+template <typename Persistent, typename Dispatcher> Dispatcher* ControllerBehind(const std::any& value)
 {
     using Param = std::remove_pointer_t<decltype(std::declval<Persistent>().GetTarget())>;
     auto* const* param = std::any_cast<Param*>(&value);
@@ -111,9 +109,18 @@ Dispatcher* ControllerBehind(const std::any& value)
 }
 
 // The kind of bound a parameter's controller takes.
-ParamRemapper::Bound KindOf(const Controller::ElementDispatcherFloatController*) { return 0.0f; }
-ParamRemapper::Bound KindOf(const Controller::ElementDispatcherEnumController*) { return uint32_t{0}; }
-ParamRemapper::Bound KindOf(const Controller::ElementDispatcherBoolController*) { return false; }
+ParamRemapper::Bound KindOf(const Controller::ElementDispatcherFloatController*)
+{
+    return 0.0f;
+}
+ParamRemapper::Bound KindOf(const Controller::ElementDispatcherEnumController*)
+{
+    return uint32_t {0};
+}
+ParamRemapper::Bound KindOf(const Controller::ElementDispatcherBoolController*)
+{
+    return false;
+}
 
 } // namespace
 
@@ -150,26 +157,19 @@ std::set<String> ParamRemapper::KeyMap::AllKeys() const
     return {String(kRootKey)};
 }
 
-ParamRemapper::ParamRemapper(Controller::KeyValueCoding* dspSet, KeyNameFunction keyName,
-                             Util::ConfigFile* settings, const String& valueName,
-                             Atomic::CriticalSection& processingLock)
-    : Object(valueName),
-      keyMap_(dspSet),
-      keyName_(std::move(keyName)),
-      settings_(settings),
-      valueName_(valueName),
-      processingLock_(processingLock),
-      processingControllers_(std::make_shared<ControllerTable>()),
+ParamRemapper::ParamRemapper(Controller::KeyValueCoding* dspSet, KeyNameFunction keyName, Util::ConfigFile* settings,
+                             const String& valueName, Atomic::CriticalSection& processingLock)
+    : Object(valueName), keyMap_(dspSet), keyName_(std::move(keyName)), settings_(settings), valueName_(valueName),
+      processingLock_(processingLock), processingControllers_(std::make_shared<ControllerTable>()),
       processingMappings_(std::make_shared<MappingTable>())
 {
     for (uint32_t n = 0; n < 4; ++n)
         names_[String("QUAD_INTERNAL_NAME_%1").ArgUInt(n)] = String::NumberUnsigned(n + 1);
     for (uint32_t n = 0; n < kControllerCount; ++n)
         sourceTexts_[n] = String::NumberUnsigned(n);
-    pipe_ = std::make_unique<Atomic::CommandPipe>(String("ParamRemapper Command Pipe"), this,
-                                                  Atomic::CommandPipe::kDefaultCapacity,
-                                                  checked_value<uint32_t>(kPipeHoldLimitMs), &processingLock_,
-                                                  nullptr, nullptr);
+    pipe_ = std::make_unique<Atomic::CommandPipe>(
+        String("ParamRemapper Command Pipe"), this, Atomic::CommandPipe::kDefaultCapacity,
+        checked_value<uint32_t>(kPipeHoldLimitMs), &processingLock_, nullptr, nullptr);
 }
 
 ParamRemapper::~ParamRemapper()
@@ -211,19 +211,19 @@ void ParamRemapper::LoadFromSettings()
 checked_value<ParamRemapper::ControllerEntry> ParamRemapper::Resolve(const String& targetKey)
 {
     const std::any value = keyMap_.ResolveKeyPath(targetKey);
-    if (auto* controller = ControllerBehind<Controller::PersistentFloatParam,
-                                            Controller::ElementDispatcherFloatController>(value)) {
+    if (auto* controller =
+            ControllerBehind<Controller::PersistentFloatParam, Controller::ElementDispatcherFloatController>(value)) {
         uint32_t scale = kLinear;
         if (const auto& properties = controller->GetParam()->GetInfo().properties)
             scale = properties->GetProperty<uint32_t>(String(DSP::ParamProperty::kScaleType)).ValueOr(kLinear);
-        return ControllerEntry{controller, scale};
+        return ControllerEntry {controller, scale};
     }
-    if (auto* controller = ControllerBehind<Controller::PersistentEnumParam,
-                                            Controller::ElementDispatcherEnumController>(value))
-        return ControllerEntry{controller, kLinear};
-    if (auto* controller = ControllerBehind<Controller::PersistentBoolParam,
-                                            Controller::ElementDispatcherBoolController>(value))
-        return ControllerEntry{controller, kLinear};
+    if (auto* controller =
+            ControllerBehind<Controller::PersistentEnumParam, Controller::ElementDispatcherEnumController>(value))
+        return ControllerEntry {controller, kLinear};
+    if (auto* controller =
+            ControllerBehind<Controller::PersistentBoolParam, Controller::ElementDispatcherBoolController>(value))
+        return ControllerEntry {controller, kLinear};
     return {};
 }
 
@@ -240,7 +240,7 @@ bool ParamRemapper::AddMapping(const String& source, const String& targetKey)
     if (!entry)
         return false;
     controllers_[targetKey] = *entry;
-    Target target{targetKey, 0.0f, 0.0f};
+    Target target {targetKey, 0.0f, 0.0f};
     std::visit(
         [&](auto* controller) {
             using C = std::remove_pointer_t<decltype(controller)>;

@@ -127,7 +127,7 @@ private:
     ControllerTable controllers_;
     std::map<String, String> names_;
     bool loading_ = false;
-    std::atomic<bool> enabled_{true};
+    std::atomic<bool> enabled_ {true};
     // Audio side: exchanged by ParamDataCommand, read by ApplyControllerValue.
     std::shared_ptr<ControllerTable> processingControllers_;
     std::shared_ptr<MappingTable> processingMappings_;

@@ -35,7 +35,10 @@ void Preview::PlaySample(std::shared_ptr<Sample> sample)
     PostCommand(std::make_unique<PlaySampleCommand>(this, std::move(sample)));
 }
 
-void Preview::Stop() { PostCommand(std::make_unique<PlaySampleCommand>(this, nullptr)); }
+void Preview::Stop()
+{
+    PostCommand(std::make_unique<PlaySampleCommand>(this, nullptr));
+}
 
 void Preview::Start(std::shared_ptr<Sample>& sample)
 {
@@ -45,7 +48,10 @@ void Preview::Start(std::shared_ptr<Sample>& sample)
     playing_ = true;
 }
 
-int64_t Preview::GetPlayPosition() const { return generator_ ? generator_->GetPlayPosition() : -1; }
+int64_t Preview::GetPlayPosition() const
+{
+    return generator_ ? generator_->GetPlayPosition() : -1;
+}
 
 void Preview::SetLastPosition(int64_t position, bool valid)
 {
@@ -53,7 +59,10 @@ void Preview::SetLastPosition(int64_t position, bool valid)
     positionValid_ = valid;
 }
 
-void Preview::OnReset() { generator_->Reset(); }
+void Preview::OnReset()
+{
+    generator_->Reset();
+}
 
 void Preview::ProcessAudio(uint32_t frames, float** channels)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/voices/PanTable.h"
 #include "vesk/timestretch/TarshResampler.h"
 
 #include "dsp/element/ElementDispatcher.h"

@@ -22,7 +22,9 @@ bool PlaySampleCommand::ExecuteOnUI()
     return false;
 }
 
-PlayStateMonitorCommand::PlayStateMonitorCommand(Preview* preview) : preview_(preview) {}
+PlayStateMonitorCommand::PlayStateMonitorCommand(Preview* preview) : preview_(preview)
+{
+}
 
 bool PlayStateMonitorCommand::ExecuteOnProcessing()
 {

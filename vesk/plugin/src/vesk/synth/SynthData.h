@@ -40,8 +40,8 @@ struct SynthData {
     // A modulatable parameter's value and its three target slots.
     struct Modulated {
         float value = 0.0f;
-        std::array<float, 3> amounts{};
-        std::array<uint32_t, 3> operations{};
+        std::array<float, 3> amounts {};
+        std::array<uint32_t, 3> operations {};
     };
     struct PlaybackRecord {
         std::shared_ptr<XFadeTable> xfadeTable = std::make_shared<XFadeTable>(kXFadeTableEntries);
@@ -69,7 +69,7 @@ struct SynthData {
         // What the change handlers derive: linear factors and the silenced state.
         float gainFactor = 1.0f;
         float balanceFactor = 1.0f;
-        std::array<float, kSendCount> sendFactors{};
+        std::array<float, kSendCount> sendFactors {};
         bool silenced = false;
         // Swapped in by the pool commands only; their old values leave in the command.
         std::shared_ptr<Sample> sample;
@@ -92,10 +92,10 @@ struct SynthData {
         float keyTracking = 0.0f;
         uint32_t filterMode = 0;
         // Velocity and aftertouch: amounts and switches in the registry's order.
-        std::array<float, 10> modAmounts{};
-        std::array<bool, 8> modSwitches{};
+        std::array<float, 10> modAmounts {};
+        std::array<bool, 8> modSwitches {};
         float modWheel = 0.0f;
-        std::array<float, kMacroCount> macros{};
+        std::array<float, kMacroCount> macros {};
         Modulated masterGain;
         Modulated masterPan;
         uint32_t selectedLFO = 0;
@@ -106,8 +106,8 @@ struct SynthData {
         float rate = 0.0f;
         float rateSync = 0.0f;
         bool sync = false;
-        std::array<float, 3> rateAmounts{};
-        std::array<uint32_t, 3> rateOperations{};
+        std::array<float, 3> rateAmounts {};
+        std::array<uint32_t, 3> rateOperations {};
         Modulated depth;
         Modulated phase;
         Modulated shape;

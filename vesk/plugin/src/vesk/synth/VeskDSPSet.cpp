@@ -4,12 +4,12 @@
 #include "vesk/meter/SpectrumMeter.h"
 #include "vesk/preset/PresetMetadata.h"
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include "plugincore/Plugin.h"
@@ -34,8 +34,7 @@ String LastKey(const String& keyPath)
     return dot ? keyPath.Mid(*dot + 1) : String();
 }
 
-template <typename T>
-auto Builder()
+template <typename T> auto Builder()
 {
     return [](ElementHost* host, float rate, uint32_t format) { return std::make_shared<T>(host, rate, format); };
 }
@@ -97,10 +96,10 @@ bool VeskDSPSetContents::BuildElements(DSPSet& set, float rate, uint32_t format)
         return false;
     synthData_->canopy = canopy_;
 
-    const bool veskBuilt = set.GetOrCreateElement(
-        String(kVeskName), vesk_, rate, format, [this](ElementHost* host, float r, uint32_t f) {
-            return std::make_shared<VeskElement>(host, r, f, synthData_);
-        });
+    const bool veskBuilt = set.GetOrCreateElement(String(kVeskName), vesk_, rate, format,
+                                                  [this](ElementHost* host, float r, uint32_t f) {
+                                                      return std::make_shared<VeskElement>(host, r, f, synthData_);
+                                                  });
     if (!veskBuilt && !vesk_)
         return false;
     synthData_->vesk = vesk_;
@@ -139,7 +138,7 @@ void VeskDSPSetContents::BuildConfigurationObjects(DSPSet& set)
     presetMetadata_ = std::move(metadata);
 
     if (editorFactory_) {
-        editor_ = editorFactory_(EditorObjects::Context{settings_, plugin_, &set, transform_});
+        editor_ = editorFactory_(EditorObjects::Context {settings_, plugin_, &set, transform_});
         rootController_ = editor_->GetRootController();
     }
 
@@ -156,8 +155,7 @@ void VeskDSPSetContents::BuildConfigurationObjects(DSPSet& set)
     lfoRateControllers_.clear();
     for (uint32_t n = 0; n < kLFOCount; ++n) {
         lfoRateControllers_.push_back(MakeSynced(*vesk_, String("LFO%3_Rate").ArgUInt(n),
-                                                 String("LFO%3_RateSync").ArgUInt(n),
-                                                 String("LFO%3_Sync").ArgUInt(n)));
+                                                 String("LFO%3_RateSync").ArgUInt(n), String("LFO%3_Sync").ArgUInt(n)));
     }
     delayTimeLeft_ = MakeSynced(*canopy_, String("Delay_TimeLeft"), String("Delay_TimeSyncedLeft"),
                                 String("Delay Host Sync"));

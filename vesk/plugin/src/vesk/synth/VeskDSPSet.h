@@ -102,7 +102,7 @@ private:
     Plugin* plugin_;
     VeskTransform* transform_;
     EditorObjectsFactory editorFactory_;
-    std::atomic<float> standaloneTempo_{120.0f};
+    std::atomic<float> standaloneTempo_ {120.0f};
     std::unique_ptr<Preset::PresetMetadata> presetMetadata_;
     std::unique_ptr<Preset::PresetDSPSetInterface> presetInterface_;
     [[maybe_unused]] int32_t rootControllerValue_;

@@ -2,9 +2,9 @@
 
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/synth/EffectsCanopy.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 
 #include "plugincore/Plugin.h"
 #include "plugincore/preset/ParamSetImpl.h"
@@ -20,7 +20,7 @@ namespace DSP {
 
 namespace {
 
-const char* const kProcessingOrder[] = {"Vesk Element",       "EffectCanopy",    "Spectrum Meter Element",
+const char* const kProcessingOrder[] = {"Vesk Element",      "EffectCanopy",    "Spectrum Meter Element",
                                         "Maximizer Element", "Preview Element", "Global Element"};
 const char* const kParamListName = "DSP/AutomatableParamList.txt";
 
@@ -36,15 +36,17 @@ VeskTransform::PresetChange::PresetChange(VeskTransform& transform) : transform_
     transform_.BeginPresetChange();
 }
 
-VeskTransform::PresetChange::~PresetChange() { transform_.EndPresetChange(); }
+VeskTransform::PresetChange::~PresetChange()
+{
+    transform_.EndPresetChange();
+}
 
-VeskTransform::VeskTransform(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host,
-                             int32_t rootControllerValue, checked_value<float> sampleRate,
-                             checked_value<uint32_t> channelFormat, Vesk::EditorObjectsFactory editorObjects)
+VeskTransform::VeskTransform(Util::ConfigFile* settings, Plugin* plugin, ElementHost* host, int32_t rootControllerValue,
+                             checked_value<float> sampleRate, checked_value<uint32_t> channelFormat,
+                             Vesk::EditorObjectsFactory editorObjects)
     : plugin_(plugin),
       set_(Vesk::CreateDSPSet(settings, plugin, host, this, rootControllerValue, std::move(editorObjects))),
-      params_(std::make_unique<ParamSetImpl>()),
-      commands_(String("Preset Crossfade Command FIFO"), 16, true),
+      params_(std::make_unique<ParamSetImpl>()), commands_(String("Preset Crossfade Command FIFO"), 16, true),
       dispatcher_(std::make_shared<Instrument::MIDIDispatcher>())
 {
     Configure(sampleRate.ValueOr(44100.0f), channelFormat.ValueOr(kStereoFormat));
@@ -89,7 +91,7 @@ void VeskTransform::Configure(float sampleRate, uint32_t channelFormat)
 void VeskTransform::BuildCrossfade(float sampleRate)
 {
     crossfader_ = std::make_unique<CrossfadeBypass>(channelCount_, Frames(0.025f, sampleRate),
-                                                   Frames(0.25f, sampleRate), Frames(0.04f, sampleRate));
+                                                    Frames(0.25f, sampleRate), Frames(0.04f, sampleRate));
     crossfader_->SetSwapCallback([this](CrossfadeBypass& crossfader) { ResumeElements(crossfader); });
 }
 
@@ -167,9 +169,15 @@ void VeskTransform::BeginPresetChange()
     commands_.Push(kTrigger);
 }
 
-void VeskTransform::EndPresetChange() { commands_.Push(kRelease); }
+void VeskTransform::EndPresetChange()
+{
+    commands_.Push(kRelease);
+}
 
-void VeskTransform::ResumeElements(CrossfadeBypass& /*crossfader*/) { Resume(); }
+void VeskTransform::ResumeElements(CrossfadeBypass& /*crossfader*/)
+{
+    Resume();
+}
 
 void VeskTransform::Resume()
 {

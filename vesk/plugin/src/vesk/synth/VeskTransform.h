@@ -104,7 +104,7 @@ private:
     uint32_t channelCount_ = 1;
     std::vector<float*> chunkPointers_;
     // The processing order, looked up once per configuration.
-    std::array<Element*, 6> order_{};
+    std::array<Element*, 6> order_ {};
     bool configured_ = false;
     std::unique_ptr<CrossfadeBypass> crossfader_;
     Util::FIFO<uint32_t> commands_;

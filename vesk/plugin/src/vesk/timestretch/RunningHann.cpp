@@ -21,8 +21,7 @@ void SetRotation(int length, T& inverseLength, T& rotateCos, T& rotateSin, T& in
 
 } // namespace
 
-template <typename T>
-void RunningHann<T>::Configure(int halfLength, T startValue)
+template <typename T> void RunningHann<T>::Configure(int halfLength, T startValue)
 {
     length_ = 2 * std::max(0, halfLength) + 1;
     SetRotation(length_, inverseLength_, rotateCos_, rotateSin_, injectCos_, injectSin_);
@@ -32,8 +31,7 @@ void RunningHann<T>::Configure(int halfLength, T startValue)
     Rebuild();
 }
 
-template <typename T>
-void RunningHann<T>::CopyStateFrom(const RunningHann& other)
+template <typename T> void RunningHann<T>::CopyStateFrom(const RunningHann& other)
 {
     std::copy_n(other.ring_.begin(), std::min(ring_.size(), other.ring_.size()), ring_.begin());
     position_ = other.position_;
@@ -44,8 +42,7 @@ void RunningHann<T>::CopyStateFrom(const RunningHann& other)
     imaginary_ = other.imaginary_;
 }
 
-template <typename T>
-void RunningHann<T>::Rebuild()
+template <typename T> void RunningHann<T>::Rebuild()
 {
     if (built_)
         return;
@@ -55,8 +52,7 @@ void RunningHann<T>::Rebuild()
     built_ = true;
 }
 
-template <typename T>
-void RunningHann<T>::Recompute()
+template <typename T> void RunningHann<T>::Recompute()
 {
     // Oldest to newest through the same recurrence, from zero.
     T re = 0, im = 0, total = 0;
@@ -72,8 +68,7 @@ void RunningHann<T>::Recompute()
     total_ = total;
 }
 
-template <typename T>
-void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
+template <typename T> void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
 {
     count_ = std::max(0, count);
     length_ = 2 * std::max(0, halfLength) + 1;
@@ -89,16 +84,14 @@ void RunningHanns<T>::Configure(int count, int halfLength, T startValue)
     SetRecomputePeriod(128);
 }
 
-template <typename T>
-void RunningHanns<T>::SetRecomputePeriod(int period)
+template <typename T> void RunningHanns<T>::SetRecomputePeriod(int period)
 {
     period_ = period;
     for (int i = 0; i < count_; ++i)
         counter_[size_t(i)] = int(std::lround(double(i) * (period - 1) / double(count_)));
 }
 
-template <typename T>
-void RunningHanns<T>::Recompute(int index)
+template <typename T> void RunningHanns<T>::Recompute(int index)
 {
     // Oldest to newest through the same recurrence, from zero.
     const size_t n = size_t(count_), i0 = size_t(index);
@@ -116,8 +109,7 @@ void RunningHanns<T>::Recompute(int index)
     total_[i0] = total;
 }
 
-template <typename T>
-void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
+template <typename T> void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
 {
     const size_t n = size_t(count_);
     for (int j = 0; j < count; ++j) {
@@ -142,8 +134,7 @@ void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
     }
 }
 
-template <typename T>
-void RunningHanns<T>::CopyStateFrom(const RunningHanns& other)
+template <typename T> void RunningHanns<T>::CopyStateFrom(const RunningHanns& other)
 {
     if (this == &other || count_ != other.count_ || length_ != other.length_)
         return;

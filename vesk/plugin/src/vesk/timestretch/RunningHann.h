@@ -11,8 +11,7 @@ namespace DSP {
 // ring once every `period` ring cycles.
 //
 // Configure allocates (configuration thread); Push and Rebuild are real-time safe.
-template <typename T>
-class RunningHann {
+template <typename T> class RunningHann {
 public:
     RunningHann() = default;
     virtual ~RunningHann() = default;
@@ -71,8 +70,7 @@ private:
 // cache lines.
 //
 // Configure allocates; Push and CopyStateFrom are real-time safe.
-template <typename T>
-class RunningHanns {
+template <typename T> class RunningHanns {
 public:
     void Configure(int count, int halfLength, T startValue);
     void SetRecomputePeriod(int period);

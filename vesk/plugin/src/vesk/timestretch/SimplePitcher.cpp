@@ -240,8 +240,8 @@ uint32_t SimplePitcher::Process(const float* const* inputs, float* const* output
         if (n < int64_t(outputFrames))
             finished_ = true;
     }
-    resampler_->Process(stretched_.GetChannels(), channels_, stretched_.GetLength(), readPosition_, outputs, 0,
-                       int(n), pitchRatio_, float(pitchRatio_), true);
+    resampler_->Process(stretched_.GetChannels(), channels_, stretched_.GetLength(), readPosition_, outputs, 0, int(n),
+                        pitchRatio_, float(pitchRatio_), true);
     readPosition_ += double(n) * pitchRatio_;
     const double drop = std::min(std::floor(std::max(readPosition_ - lookAhead, 0.0)), double(stretched_.GetFill()));
     stretched_.Consume(uint32_t(drop));

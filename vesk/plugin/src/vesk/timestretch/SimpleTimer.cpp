@@ -65,8 +65,8 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     sola_.Configure(channels_, rate, true, block_, low_, high_, detector);
     vocoder_.Configure(channels_, rate / d, true, lowBlock, low_, high_, &sola_.GetDetector(), d, lead_);
 
-    bandCapacity_ = int(std::max<int64_t>(sola_.GetLatency(), d * vocoder_.GetLatency()) + d + 2 * chunk_ +
-                        lead_ + crossover_.GetLatency() + int64_t(0.5 * rate));
+    bandCapacity_ = int(std::max<int64_t>(sola_.GetLatency(), d * vocoder_.GetLatency()) + d + 2 * chunk_ + lead_ +
+                        crossover_.GetLatency() + int64_t(0.5 * rate));
     bands_.Configure(2 * channels_, int(rate), uint32_t(bandCapacity_), 0, true);
     crossoverInput_.Configure(channels_, 0, chunk_, 0, true);
     scratch_.Configure(2 * channels_, int(rate), uint32_t(chunk_), 0, true);
@@ -81,8 +81,8 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
         highPointers_[size_t(c)] = bands_.GetChannel(channels_ + c);
     vocoder_.SetMarkers(lowMarkers_.data(), kMarkerCount);
 
-    markers_.fill(StretchMarker{});
-    lowMarkers_.fill(StretchMarker{});
+    markers_.fill(StretchMarker {});
+    lowMarkers_.fill(StretchMarker {});
     consumed_ = 0;
     delivered_ = 0;
     endKnown_ = false;
@@ -170,8 +170,8 @@ int64_t SimpleTimer::GetRequiredInput() const
     const int64_t s = sola_.GetRequiredInput();
     const int64_t v = (vocoder_.GetRequiredInput() + (first_ ? kFirstVocoderMargin : 0)) * decimation_;
     const int64_t takenIn = consumed_ - (first_ ? 0 : crossover_.GetLatency());
-    int64_t n = std::max(s, v) + std::llround((0.07 / ratio_ + 0.3) * rate_) + sola_.GetConsumed() + lead_ +
-                chunk_ - takenIn;
+    int64_t n = std::max(s, v) + std::llround((0.07 / ratio_ + 0.3) * rate_) + sola_.GetConsumed() + lead_ + chunk_ -
+                takenIn;
     if (first_)
         n += crossover_.GetLatency();
     n = std::max<int64_t>(0, n);
@@ -288,7 +288,7 @@ void SimpleTimer::SetMarker(int index, int64_t inputPosition)
 {
     if (index < 0 || index >= kMarkerCount)
         return;
-    markers_[size_t(index)] = StretchMarker{inputPosition, true, 0, false};
+    markers_[size_t(index)] = StretchMarker {inputPosition, true, 0, false};
 }
 
 // frames (at most a chunk) from inputs[c] + offset, or silence when inputs is null.

@@ -96,8 +96,8 @@ private:
     // Restart, the bands' stretchers restarted from from's when given.
     void RestartBands(const SimpleTimer* from, double ratio, int64_t inputPosition);
 
-    std::array<StretchMarker, kMarkerCount> markers_{};
-    std::array<StretchMarker, kMarkerCount> lowMarkers_{};
+    std::array<StretchMarker, kMarkerCount> markers_ {};
+    std::array<StretchMarker, kMarkerCount> lowMarkers_ {};
     bool configured_ = false;
     bool finished_ = false;
     bool first_ = true;
@@ -121,9 +121,9 @@ private:
     double low_ = 1.0, high_ = 1.0;
     int64_t bandWritten_ = 0;
     int bandCapacity_ = 0;
-    DataTail bands_;            // 2 x channels: low bands, then high bands
+    DataTail bands_; // 2 x channels: low bands, then high bands
     DataTailT<float> crossoverInput_;
-    DataTail scratch_;          // 2 x channels x chunk
+    DataTail scratch_; // 2 x channels x chunk
     DataTail vocoderInput_;
     DataTail vocoderOutput_;
     int vocoderFill_ = 0;

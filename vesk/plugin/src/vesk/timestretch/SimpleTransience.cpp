@@ -51,7 +51,7 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     const size_t second = size_t(std::max(1L, std::lround(rate / hop_)));
     onsets_.assign(second, 0.0f);
     onsetIndex_ = 0;
-    accepted_.assign(second, Transient{});
+    accepted_.assign(second, Transient {});
     acceptedIndex_ = -1;
     acceptedCount_ = 0;
     spacing_ = std::max(1, int(std::lround(0.04 * rate / hop_)));

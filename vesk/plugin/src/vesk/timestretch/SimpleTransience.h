@@ -69,14 +69,14 @@ private:
     double rate_ = 0.0;
     OversampledFilterbank filterbank_;
     DataTailT<float> input_;
-    std::vector<float> spectra_;    // analysed x (M + 2)
+    std::vector<float> spectra_; // analysed x (M + 2)
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
-    std::vector<float> levels_;     // one channel's bin magnitudes, 4 reflected bins each side
+    std::vector<float> levels_; // one channel's bin magnitudes, 4 reflected bins each side
     std::vector<float> smoothed_;
-    std::vector<double> ratios_;    // one channel's bins: averages, then their rises
+    std::vector<double> ratios_; // one channel's bins: averages, then their rises
     float kernel_[9] = {};
-    std::vector<float> history_;    // f slots x analysed x K
+    std::vector<float> history_; // f slots x analysed x K
     int slot_ = 0;
     RunningHanns<double> averages_; // analysed x K
     std::vector<float> onsets_;

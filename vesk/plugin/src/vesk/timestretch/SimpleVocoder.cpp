@@ -42,14 +42,23 @@ __m128d WrapPair(__m128d x)
     return _mm_cvtps_pd(_mm_cvtpd_ps(wrapped));
 }
 
-inline __m128d Pair(double a, double b) { return _mm_set_pd(b, a); }
-inline double Low(__m128d v) { return _mm_cvtsd_f64(v); }
-inline double High(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+inline __m128d Pair(double a, double b)
+{
+    return _mm_set_pd(b, a);
+}
+inline double Low(__m128d v)
+{
+    return _mm_cvtsd_f64(v);
+}
+inline double High(__m128d v)
+{
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+}
 
 } // namespace
 
 SimpleTransience::Transient SimpleVocoder::CombineTransients(const SimpleTransience::Transient& own,
-                                                            const SimpleTransience::Transient& outside)
+                                                             const SimpleTransience::Transient& outside)
 {
     const float a = own.strength, l = outside.strength;
     if ((a >= 0.2f && l >= 0.3f) || (a >= 0.1f && l >= 0.5f) || l >= kSureOutside)
@@ -79,7 +88,7 @@ int SimpleVocoder::Configure(int channels, double rate, bool detection, int bloc
     buffer_.assign(size_t(n + 2), 0.0f);
     rotations_.assign(size_t(channels_), 0.0f);
     for (FrameData* data : {&current_, &previous_}) {
-        data->assign(size_t(channels_), ChannelFrame{});
+        data->assign(size_t(channels_), ChannelFrame {});
         for (ChannelFrame& f : *data) {
             f.magnitudes.resize(size_t(bins));
             f.phases.resize(size_t(bins));
@@ -206,9 +215,9 @@ int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
         if (detection_) {
             SimpleTransience::Transient own = ownDetector_.FindTransient(w - window, w + window);
             if (outside_) {
-                SimpleTransience::Transient other =
-                    outside_->FindTransient(std::llround((w - window) * outsideScale_ - outsideOffset_),
-                                            std::llround((w + window) * outsideScale_ - outsideOffset_));
+                SimpleTransience::Transient other = outside_->FindTransient(
+                    std::llround((w - window) * outsideScale_ - outsideOffset_),
+                    std::llround((w + window) * outsideScale_ - outsideOffset_));
                 other.position = std::llround((double(other.position) + outsideOffset_) / outsideScale_);
                 own = CombineTransients(own, other);
             }
@@ -306,8 +315,8 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
             const int k = f.peaks[size_t(j)];
             const int pj = p.binToPeak[size_t(k)];
             const int pk = p.peaks[size_t(pj)];
-            const double expected =
-                (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi * double(advance) / n;
+            const double expected = (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi *
+                                    double(advance) / n;
             const double deviation = Wrap(f.phases[size_t(k)] - p.phases[size_t(pk)] - expected) + expected;
             f.synthesis[size_t(k)] = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
             const float peak = f.synthesis[size_t(k)];

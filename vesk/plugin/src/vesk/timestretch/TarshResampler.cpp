@@ -24,7 +24,10 @@ inline Lanes Load(const float* p)
     return v;
 }
 
-inline float Sum(Lanes v) { return (v[0] + v[2]) + (v[1] + v[3]); }
+inline float Sum(Lanes v)
+{
+    return (v[0] + v[2]) + (v[1] + v[3]);
+}
 
 // std::nearbyint for 0 <= x < 2^52 in any rounding mode, without the library call
 // baseline x86-64 makes of it.
@@ -232,9 +235,8 @@ int Resampler::SelectTable(float ratio) const KV_REALTIME
     return index >= 5.0 ? 5 : int(index);
 }
 
-void Resampler::Process(const float* const* input, int channels, int64_t ringLength, double start,
-                        float* const* output, int64_t outputOffset, int frames, double step, float ratio,
-                        bool copy) KV_REALTIME
+void Resampler::Process(const float* const* input, int channels, int64_t ringLength, double start, float* const* output,
+                        int64_t outputOffset, int frames, double step, float ratio, bool copy) KV_REALTIME
 {
     if (frames <= 0 || ringLength <= 0 || channels <= 0)
         return;
@@ -316,6 +318,9 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
     }
 }
 
-float Resampler::DotProduct(int count, const float* x, const float* h) KV_REALTIME { return Dot(count, x, h); }
+float Resampler::DotProduct(int count, const float* x, const float* h) KV_REALTIME
+{
+    return Dot(count, x, h);
+}
 
 } // namespace KvTarsh

@@ -35,9 +35,15 @@ AllView::AllView(AudioCanvas*, Frame* frame, Window* parent, VeskController* con
     ArrangeTimeRuler();
 }
 
-AllView::~AllView() { rulerConnection_.disconnect(); }
+AllView::~AllView()
+{
+    rulerConnection_.disconnect();
+}
 
-TimeScale& AllView::ScaleOf(size_t pool) const { return pools_[pool]->GetPoolController()->GetTimeScale(); }
+TimeScale& AllView::ScaleOf(size_t pool) const
+{
+    return pools_[pool]->GetPoolController()->GetTimeScale();
+}
 
 std::optional<uint32_t> AllView::GetRulerPool() const
 {

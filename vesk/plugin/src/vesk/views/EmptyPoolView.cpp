@@ -9,8 +9,8 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 
@@ -28,11 +28,10 @@ constexpr int kPopupLeft = 159;
 
 EmptyPoolView::EmptyPoolView(Frame* frame, Window* parent, const String& name, VeskController* controller,
                              uint32_t pool)
-    : Window(frame, parent, name),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/emptypool_background.png"), 262,
-                                                    48, 215, 46)),
-      allBackground_(std::make_unique<StretchableBits>(
-          String("UI/png/Skin/Backgrounds/empty_allview_background.png"), 3, 10, 3, 10)),
+    : Window(frame, parent, name), background_(std::make_unique<StretchableBits>(
+                                       String("UI/png/Skin/Backgrounds/emptypool_background.png"), 262, 48, 215, 46)),
+      allBackground_(std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/empty_allview_background.png"),
+                                                       3, 10, 3, 10)),
       controller_(controller), pool_(pool)
 {
     browser_ = new SampleBrowserView(frame, this, String("Sample Browser View"), controller);

@@ -41,8 +41,7 @@ GenPickerView::GenPickerView(Frame* frame, Window* parent, VeskController* contr
 {
     SetLayoutMode(kLayoutOwnFile);
     background_ = new Bitmap(frame, this, String("Background Bitmap"),
-                             String("UI/png/Skin/Backgrounds/global_poolarea_background.png"), {0, 0},
-                             kLayoutNameOnly);
+                             String("UI/png/Skin/Backgrounds/global_poolarea_background.png"), {0, 0}, kLayoutNameOnly);
     group_ = new ButtonGroup(this, String("GenPickerView Full Button Group"), true);
     Track(group_->Selected.connect([this](unsigned id) { OnPickerSelected(id); }));
 
@@ -112,9 +111,15 @@ GenPickerView::~GenPickerView() = default;
 void GenPickerView::Refresh(bool force)
 {
     switch (controller_->GetDockedPanel()) {
-    case 0: group_->SelectId(controller_->GetSelectedPool()); break;
-    case 1: group_->SelectId(kAllId); break;
-    default: group_->Select(nullptr); break;
+    case 0:
+        group_->SelectId(controller_->GetSelectedPool());
+        break;
+    case 1:
+        group_->SelectId(kAllId);
+        break;
+    default:
+        group_->Select(nullptr);
+        break;
     }
     picker_[5]->SetOn(controller_->IsUndockedMixerVisible());
     UpdatePoolImages(force);
@@ -157,9 +162,15 @@ void GenPickerView::OnPickerSelected(unsigned id)
     }
 }
 
-void GenPickerView::OnMixClicked() { controller_->SetUndockedMixerVisible(!controller_->IsUndockedMixerVisible()); }
+void GenPickerView::OnMixClicked()
+{
+    controller_->SetUndockedMixerVisible(!controller_->IsUndockedMixerVisible());
+}
 
-void GenPickerView::OnMuteSoloChanged() { UpdatePoolImages(false); }
+void GenPickerView::OnMuteSoloChanged()
+{
+    UpdatePoolImages(false);
+}
 
 void GenPickerView::OnLiteMixerClicked()
 {

@@ -1,6 +1,7 @@
 #include "vesk/views/GlobalView.h"
 
 #include "vesk/controllers/PianoController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/display/StereoLevelMeterView.h"
@@ -9,9 +10,8 @@
 #include "vesk/panels/PresetDialog.h"
 #include "vesk/panels/SavePreset.h"
 #include "vesk/panels/VeskPresetControl.h"
-#include "vesk/controllers/PresetController.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/Global.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/IconButtons.h"
 #include "vesk/widgets/VeskKnob.h"
@@ -19,13 +19,13 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/OnOffButton.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBitmap.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 #include "ui/core/PlatformSupportFactory.h"
@@ -51,8 +51,7 @@ constexpr int kIconStop = 1;
 constexpr int kIconExclamation = 2;
 constexpr int kMirrorLogScaling = 7;
 
-template <typename T>
-T* Resolve(Frame* frame, const String& keyPath)
+template <typename T> T* Resolve(Frame* frame, const String& keyPath)
 {
     const std::any found = frame->ResolveKeyPath(keyPath);
     T* const* param = std::any_cast<T*>(&found);
@@ -344,7 +343,10 @@ bool GlobalView::PatchBrowserContains(const Point& point) const
            point.y <= bounds.top + (bounds.bottom - bounds.top);
 }
 
-void GlobalView::PushUndoState(const String& label) { SendAddToUndoStack(this, label); }
+void GlobalView::PushUndoState(const String& label)
+{
+    SendAddToUndoStack(this, label);
+}
 
 void GlobalView::RefreshBrowser()
 {
@@ -396,8 +398,8 @@ void GlobalView::OnNewPatch()
         return;
     if (global_ && global_->IsPresetModified() && controller_->IsPromptForUnsavedPresetChanges()) {
         if (!Native::AskYesNo(GetFrame() ? GetFrame()->GetNativeWindow() : 0, String("Unsaved Changes"),
-                              String("Are you sure you want to start a new patch without saving your settings?"),
-                              false, false, 0))
+                              String("Are you sure you want to start a new patch without saving your settings?"), false,
+                              false, 0))
             return;
     }
     if (const std::shared_ptr<PianoController> piano = controller_->GetPianoController())

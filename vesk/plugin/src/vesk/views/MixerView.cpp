@@ -114,7 +114,10 @@ void MixerView::OnBoundsChanged()
     master_->SetBounds(last.right - 2, last.top, width, height);
 }
 
-bool MixerView::Dragging() const { return drag_ && drag_->IsDragging(); }
+bool MixerView::Dragging() const
+{
+    return drag_ && drag_->IsDragging();
+}
 
 bool MixerView::OnMouseUp(const Point& point, unsigned flags)
 {
@@ -142,6 +145,9 @@ void MixerView::OnMouseLeave()
         drag_->HandleMouseLeave(GetFrame());
 }
 
-void MixerView::OnDragLeave() { InvalidateAll(); }
+void MixerView::OnDragLeave()
+{
+    InvalidateAll();
+}
 
 } // namespace UI

@@ -2,10 +2,10 @@
 
 #include "vesk/controllers/GlobalController.h"
 #include "vesk/controllers/PoolController.h"
+#include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
 #include "vesk/display/Spectrogram.h"
-#include "vesk/controllers/PresetController.h"
 #include "vesk/views/AllView.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/widgets/VeskDoubleScrubText.h"
@@ -41,9 +41,15 @@ const String kGlobal = String("dsp.") + "Global Element" + ".";
 constexpr unsigned kIntervalCount = 4;
 constexpr int kFirstInstances = 4;
 
-String UpdaterRoot() { return String("SOFTWARE\\%1\\%2").ArgCString("Tolvane").ArgCString("Updater"); }
+String UpdaterRoot()
+{
+    return String("SOFTWARE\\%1\\%2").ArgCString("Tolvane").ArgCString("Updater");
+}
 
-std::string Std(const String& text) { return std::string(text.CStr(), text.Length()); }
+std::string Std(const String& text)
+{
+    return std::string(text.CStr(), text.Length());
+}
 
 bool IsFolder(const String& path)
 {
@@ -51,7 +57,10 @@ bool IsFolder(const String& path)
     return !path.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(Std(path)), error);
 }
 
-String NativeFolder(const String& folder) { return folder.IsEmpty() ? String() : Util::Path::ToNativeFolder(folder); }
+String NativeFolder(const String& folder)
+{
+    return folder.IsEmpty() ? String() : Util::Path::ToNativeFolder(folder);
+}
 
 } // namespace
 
@@ -190,9 +199,9 @@ OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, Optio
             controller_->SetClearSelections(GlobalBool("ClearSelections"));
     });
 
-    VeskProperCheckBox* prompt =
-        MakeCheckBox("Prompt for Unsaved Preset Changes CheckBox", "Prompt for unsaved presets", String(),
-                     "Controls confirmation when making a new patch, and the current patch has unsaved changes");
+    VeskProperCheckBox* prompt = MakeCheckBox(
+        "Prompt for Unsaved Preset Changes CheckBox", "Prompt for unsaved presets", String(),
+        "Controls confirmation when making a new patch, and the current patch has unsaved changes");
     prompt->SetChecked(controller_ != nullptr && controller_->IsPromptForUnsavedPresetChanges());
     connections_.emplace_back(prompt->Toggled.connect([this, prompt] {
         if (controller_ != nullptr)
@@ -252,9 +261,9 @@ OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, Optio
     });
 
     MakeText("Root Note Mode Label", "When loading a sample:", "DarkLabelTextColor", 10u, nullptr);
-    VeskProperComboBox* rootNote =
-        MakeComboBox("Root Note Detection Mode", "", String(), "Controls how Vesk sets the root note when loading a sample",
-                     {String("Auto-detect root note"), String("Set root note to C4"), String("Don't change root note")});
+    VeskProperComboBox* rootNote = MakeComboBox(
+        "Root Note Detection Mode", "", String(), "Controls how Vesk sets the root note when loading a sample",
+        {String("Auto-detect root note"), String("Set root note to C4"), String("Don't change root note")});
     if (controller_ != nullptr && controller_->GetGlobalController())
         rootNote->SetSelection(controller_->GetGlobalController()->ReadRootNoteUpdateMode());
     connections_.emplace_back(rootNote->ItemChosen.connect([this](unsigned item) {
@@ -277,7 +286,8 @@ OptionsView::OptionsView(Frame* frame, Window* parent, const String& name, Optio
     focus[402] = MakeButton("Library Browse Samples Button", "Show", "Show your Samples folder for sample management",
                             [this] { ShowSamplesFolder(); });
     focus[403] = MakeButton("Library Reset Button", "Reset Library Location",
-                            "Resets the Vesk Library to its default location on disk", [this] { ResetLibraryLocation(); });
+                            "Resets the Vesk Library to its default location on disk",
+                            [this] { ResetLibraryLocation(); });
 
     MakeButton("Reset Tutorial Button", "Reset Tutorial & Reminders",
                "Shows the tutorial at the next start and the notices you chose not to see again",
@@ -351,10 +361,9 @@ VeskProperCheckBox* OptionsView::MakeCheckBox(const char* name, const char* labe
 VeskProperComboBox* OptionsView::MakeComboBox(const char* name, const char* label, const String& keyPath,
                                               const char* tip, const std::vector<String>& items)
 {
-    VeskProperComboBox* box = keyPath.IsEmpty()
-                                  ? new VeskProperComboBox(GetFrame(), this, name, label,
-                                                           static_cast<Controller::EnumParam*>(nullptr))
-                                  : new VeskProperComboBox(GetFrame(), this, name, label, keyPath);
+    VeskProperComboBox* box = keyPath.IsEmpty() ? new VeskProperComboBox(GetFrame(), this, name, label,
+                                                                         static_cast<Controller::EnumParam*>(nullptr))
+                                                : new VeskProperComboBox(GetFrame(), this, name, label, keyPath);
     if (!items.empty())
         box->SetItemLabels(items);
     box->SetDarkLabel(true);

@@ -14,9 +14,9 @@
 #include "vesk/widgets/VeskScrubText.h"
 #include "vesk/widgets/Wheel.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
@@ -144,9 +144,11 @@ PianoView::PianoView(Frame* frame, Window* parent, VeskController* controller)
             piano_->SetModWheel(value);
     }));
     if (Controller::FloatParam* mod = FindFloatParam(frame, String(kPrefix) + "Mod Wheel"))
-        connections_.emplace_back(mod->valueChanged.connect([this](const float& value) { modWheel_->SetValue(value); }));
+        connections_.emplace_back(
+            mod->valueChanged.connect([this](const float& value) { modWheel_->SetValue(value); }));
 
-    keyboard_->BindRootNoteParameter(String(kPrefix) + String("Pool%1_Root_MIDI").ArgUInt(controller_->GetSelectedPool()));
+    keyboard_->BindRootNoteParameter(String(kPrefix) +
+                                     String("Pool%1_Root_MIDI").ArgUInt(controller_->GetSelectedPool()));
 
     const auto bend = [&](const char* name, const char* parameter, const char* tip) {
         auto* scrub = new VeskScrubText(frame, this, String(name), String(kPrefix) + parameter);
@@ -186,7 +188,10 @@ PianoView::~PianoView()
         piano_->SetView(nullptr);
 }
 
-int PianoView::Metric(const char* name) const { return GetProperty<int>(name).ValueOr(0); }
+int PianoView::Metric(const char* name) const
+{
+    return GetProperty<int>(name).ValueOr(0);
+}
 
 void PianoView::Draw(DrawContext& context)
 {
@@ -308,7 +313,10 @@ void PianoView::UpdateRootMarker()
     keyboard_->SetPlayableRange(controller_->GetVennicRTOctaves());
 }
 
-void PianoView::OnRootNoteChanged() { keyboard_->SetPlayableRange(controller_->GetVennicRTOctaves()); }
+void PianoView::OnRootNoteChanged()
+{
+    keyboard_->SetPlayableRange(controller_->GetVennicRTOctaves());
+}
 
 void PianoView::AppendIdentifiedWindows(std::vector<Window*>& windows) const
 {

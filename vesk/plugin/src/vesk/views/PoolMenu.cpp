@@ -54,9 +54,8 @@ std::shared_ptr<Native::PopupMenu> Build(VeskController& controller, const State
     std::shared_ptr<Native::PopupMenu> menu = Native::PlatformSupportFactory::Instance().CreatePopupMenu();
     const bool extracted = state.extracted;
     String rootNote = String("Set Auto-detected Root Note%1");
-    rootNote = extracted ? rootNote.Arg(String(" (%1 %2 Hz)")
-                                            .Arg(state.noteName)
-                                            .Arg(String::NumberFloat(state.frequency, 0)))
+    rootNote = extracted ? rootNote.Arg(
+                               String(" (%1 %2 Hz)").Arg(state.noteName).Arg(String::NumberFloat(state.frequency, 0)))
                          : rootNote.Arg(String());
     const struct {
         const char* label;
@@ -95,14 +94,30 @@ void Run(VeskController& controller, uint32_t pool, uint32_t item, const State& 
         return;
     const std::shared_ptr<SynthController> synth = controller.GetSynthController(pool, true);
     switch (item) {
-    case kCopySample: controller.CopySampleToClipboard(window, pool, true); break;
-    case kCopySampleAndSelection: controller.CopySampleToClipboard(window, pool, false); break;
-    case kCopyParameters: controller.CopyParamsToClipboard(window, pool); break;
-    case kCopyAll: controller.CopyAllToClipboard(window, pool); break;
-    case kPasteSample: controller.PasteSampleFromClipboard(window, pool, true); break;
-    case kPasteSampleAndSelection: controller.PasteSampleFromClipboard(window, pool, false); break;
-    case kPasteParameters: controller.PasteParamsFromClipboard(window, pool); break;
-    case kPasteAll: controller.PasteAllFromClipboard(window, pool); break;
+    case kCopySample:
+        controller.CopySampleToClipboard(window, pool, true);
+        break;
+    case kCopySampleAndSelection:
+        controller.CopySampleToClipboard(window, pool, false);
+        break;
+    case kCopyParameters:
+        controller.CopyParamsToClipboard(window, pool);
+        break;
+    case kCopyAll:
+        controller.CopyAllToClipboard(window, pool);
+        break;
+    case kPasteSample:
+        controller.PasteSampleFromClipboard(window, pool, true);
+        break;
+    case kPasteSampleAndSelection:
+        controller.PasteSampleFromClipboard(window, pool, false);
+        break;
+    case kPasteParameters:
+        controller.PasteParamsFromClipboard(window, pool);
+        break;
+    case kPasteAll:
+        controller.PasteAllFromClipboard(window, pool);
+        break;
     case kLoadSample:
         if (synth)
             synth->ShowLoadSampleDialog();
@@ -123,7 +138,8 @@ void Run(VeskController& controller, uint32_t pool, uint32_t item, const State& 
                 synth->Refresh();
             }
         break;
-    default: return;
+    default:
+        return;
     }
     controller.RefreshControllers();
     if (VeskViewBase* view = controller.GetView())

@@ -49,8 +49,7 @@ void SetShown(Window* window, bool shown)
         window->Hide();
 }
 
-template <typename T>
-std::optional<T> GlobalValue(VeskController& controller, const char* name)
+template <typename T> std::optional<T> GlobalValue(VeskController& controller, const char* name)
 {
     const std::shared_ptr<DSP::Vesk::Global> global = controller.GetGlobalElement();
     if (!global)
@@ -114,7 +113,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     displayFrame_ = new VeskAudioDisplayFrame(canvas, frame, this, String("EditorView Audio Display Frame"),
                                               &pc.GetTimeScale(), &pc.GetAmpScale(), &pc.GetFreqScale(),
                                               &pc.GetMagScale());
-    innerPlacemat_ = new VeskPlacemat(frame, this, String("Inner Placemat Spectrogram"), VeskPlacemat::Style::Spectrogram);
+    innerPlacemat_ = new VeskPlacemat(frame, this, String("Inner Placemat Spectrogram"),
+                                      VeskPlacemat::Style::Spectrogram);
     innerPlacemat_->Hide();
     innerPlacemat_->SendToBack(nullptr);
     spectrogram_ = new VeskSpectrogram(canvas, frame, displayFrame_, String("EditorView Spectrogram %1").ArgUInt(pool),
@@ -137,7 +137,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
         waveform->SetSingleLane(true);
     overviewWaveform_->SetEnabled(false);
     overviewWaveform_->Hide();
-    overviewPlacemat_ = new VeskPlacemat(frame, this, String("Waveform Overview Placemat"), VeskPlacemat::Style::Outline);
+    overviewPlacemat_ = new VeskPlacemat(frame, this, String("Waveform Overview Placemat"),
+                                         VeskPlacemat::Style::Outline);
     overviewPlacemat_->Hide();
     overviewFrame_ = new OverviewAudioDisplayFrame(frame, canvas, this, String("EditorView Overview Frame"),
                                                    controller_->GetSelectionController().get(), &pc.GetTimeScale(),
@@ -160,8 +161,8 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     connections_.emplace_back(overlay_->StartPositionChanged.connect([this] { ParameterWritten(); }));
     connections_.emplace_back(overlay_->GetMouseHandler().StencilChanged.connect(
         [this](const std::shared_ptr<DIBits>& stencil) { spectrogram_->SetSelectionMask(stencil); }));
-    loopView_ = new EditorSelectionLoopControlView(frame, this, String("EditorView Selection Marker View"),
-                                                   controller_, poolController_.get(), pool);
+    loopView_ = new EditorSelectionLoopControlView(frame, this, String("EditorView Selection Marker View"), controller_,
+                                                   poolController_.get(), pool);
     freqRulerWindow_ = new VeskFreqRuler(canvas, frame, this, String("Frequency Ruler"), 1, &pc.GetFreqScale(), 41,
                                          false, false);
     timeRuler_ = new VeskTimeRuler(canvas, frame, this, String("Time Ruler"), &pc.GetTimeScale(), 1);
@@ -178,7 +179,7 @@ PoolView::PoolView(AudioCanvas* canvas, Frame* frame, Window* parent, const Stri
     const struct {
         const char* name;
         unsigned value;
-    } properties[] = {{"Channel Selector Offset", 0}, {"Freq Ruler Width", 41},     {"Loop Control Height", 10},
+    } properties[] = {{"Channel Selector Offset", 0},  {"Freq Ruler Width", 41},         {"Loop Control Height", 10},
                       {"Markerview Bottom Margin", 1}, {"Overview Waveform Height", 38}, {"Time Ruler Height", 19},
                       {"Dropshadow Size Right", 8},    {"Dropshadow Size Bottom", 8},    {"Time Ruler Offset", 7}};
     for (const auto& p : properties) {
@@ -197,11 +198,20 @@ PoolView::~PoolView()
         poolController_->SetView(nullptr);
 }
 
-Window* PoolView::GetSpectrogram() { return spectrogram_; }
+Window* PoolView::GetSpectrogram()
+{
+    return spectrogram_;
+}
 
-void PoolView::SetToolDiameter(float diameter) { overlay_->SetBrushDiameter(diameter); }
+void PoolView::SetToolDiameter(float diameter)
+{
+    overlay_->SetBrushDiameter(diameter);
+}
 
-bool PoolView::IsEmptyPoolShown() const { return emptyPool_->IsVisible(); }
+bool PoolView::IsEmptyPoolShown() const
+{
+    return emptyPool_->IsVisible();
+}
 
 void PoolView::SetClip(std::shared_ptr<Velmar::Clip> clip)
 {
@@ -219,8 +229,8 @@ void PoolView::SetClip(std::shared_ptr<Velmar::Clip> clip)
     spectrogramSource_ = std::make_shared<AudioDisplayEditListSource>(String("Captured Data Source"), clip_,
                                                                       clip_->CreateReader(0));
     spectrogram_->SetSource(spectrogramSource_);
-    waveform_->SetSource(std::make_shared<AudioDisplayEditListSource>(String("Captured Data Source"), clip_,
-                                                                      clip_->CreateReader(0)));
+    waveform_->SetSource(
+        std::make_shared<AudioDisplayEditListSource>(String("Captured Data Source"), clip_, clip_->CreateReader(0)));
     // Every channel of the overview in one band.
     overviewAmp_->laneCount = 1;
     overviewAmp_->SetLimits(poolController_->GetAmpScale().GetLimits());
@@ -228,8 +238,8 @@ void PoolView::SetClip(std::shared_ptr<Velmar::Clip> clip)
     const uint64_t length = spectrogramSource_->GetLength();
     overviewTime_->SetLength(length);
     overviewTime_->SetVisibleRange({0, length > 0 ? length - 1 : 0});
-    overviewWaveform_->SetSource(std::make_shared<AudioDisplayEditListSource>(String("Overview Waveform Source"),
-                                                                              clip_, clip_->CreateReader(0)));
+    overviewWaveform_->SetSource(std::make_shared<AudioDisplayEditListSource>(String("Overview Waveform Source"), clip_,
+                                                                              clip_->CreateReader(0)));
     overlay_->AttachSample(clip_);
     ShowOverview(!allPools_);
     innerPlacemat_->Show();
@@ -245,8 +255,9 @@ void PoolView::SetClip(std::shared_ptr<Velmar::Clip> clip)
 
 void PoolView::ClearClip()
 {
-    for (AudioDisplay* display : {static_cast<AudioDisplay*>(spectrogram_), static_cast<AudioDisplay*>(waveform_),
-                                  static_cast<AudioDisplay*>(extracted_), static_cast<AudioDisplay*>(overviewWaveform_)})
+    for (AudioDisplay* display :
+         {static_cast<AudioDisplay*>(spectrogram_), static_cast<AudioDisplay*>(waveform_),
+          static_cast<AudioDisplay*>(extracted_), static_cast<AudioDisplay*>(overviewWaveform_)})
         display->ClearSource();
     spectrogramSource_.reset();
     extractedSource_.reset();

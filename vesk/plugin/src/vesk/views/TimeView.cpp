@@ -7,11 +7,11 @@
 #include "vesk/widgets/VeskDoubleScrubText.h"
 #include "vesk/widgets/VeskScrubText.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -33,14 +33,17 @@ constexpr int kRowMargin = 4;
 constexpr const char* kButtonBackground = "UI/png/Skin/Buttons/Button_PlusMinus_Background.png";
 
 // The loop fields' sample positions: halves away from zero.
-uint64_t ToFrame(double value) { return value <= 0.0 ? 0 : static_cast<uint64_t>(std::llround(value)); }
+uint64_t ToFrame(double value)
+{
+    return value <= 0.0 ? 0 : static_cast<uint64_t>(std::llround(value));
+}
 
 } // namespace
 
 TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
     : Window(frame, parent, String("TimeView")), controller_(controller),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/ComboBox/lfotype_combobox_closed.png"), 20,
-                                                    25, 10, 13))
+      background_(
+          std::make_unique<StretchableBits>(String("UI/png/Skin/ComboBox/lfotype_combobox_closed.png"), 20, 25, 10, 13))
 {
     time_ = controller_->GetTimeController();
     if (time_)
@@ -69,7 +72,8 @@ TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
     loopStart_->userValueChanged.connect([this](float) { OnTimingEdited(); });
     loopEnd_->userValueChanged.connect([this](float) { OnTimingEdited(); });
     Connect(MakeButton("LoopStartPlus", true, "Increase loop start by 1 sample"), [this] { loopStart_->NudgeUp(); });
-    Connect(MakeButton("LoopStartMinus", false, "Decrease loop start by 1 sample"), [this] { loopStart_->NudgeDown(); });
+    Connect(MakeButton("LoopStartMinus", false, "Decrease loop start by 1 sample"),
+            [this] { loopStart_->NudgeDown(); });
     Connect(MakeButton("LoopEndPlus", true, "Increase loop end by 1 sample"), [this] { loopEnd_->NudgeUp(); });
     Connect(MakeButton("LoopEndMinus", false, "Decrease loop end by 1 sample"), [this] { loopEnd_->NudgeDown(); });
 
@@ -97,7 +101,8 @@ TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
     startDelay_ = MakeParamField("Start Delay", "Pool%1_Start_Delay", true);
     startDelay_->SetStoredValue("ToolTip", std::any(String("Sets a delay between Note On and playback start")));
     startDelay_->valueChanged.connect([this](float) { OnTimingValueChanged(); });
-    Connect(MakeButton("DelayPlus", true, "Increase sample start delay by 1 sample"), [this] { startDelay_->StepUp(); });
+    Connect(MakeButton("DelayPlus", true, "Increase sample start delay by 1 sample"),
+            [this] { startDelay_->StepUp(); });
     Connect(MakeButton("DelayMinus", false, "Decrease sample start delay by 1 sample"),
             [this] { startDelay_->StepDown(); });
 
@@ -140,8 +145,8 @@ TimeView::TimeView(Frame* frame, Window* parent, VeskController* controller)
         int value;
         int* copy;
     } properties[] = {{"Time View Height", 27, &timeViewHeight_}, {"Arrow Gap", 0, &arrowGap_},
-                      {"Arrow Spacer", 6, &arrowSpacer_},      {"Arrow Y OFfset", -1, nullptr},
-                      {"Control Spacer", 10, &controlSpacer_}, {"Center Offset", 600, nullptr}};
+                      {"Arrow Spacer", 6, &arrowSpacer_},         {"Arrow Y OFfset", -1, nullptr},
+                      {"Control Spacer", 10, &controlSpacer_},    {"Center Offset", 600, nullptr}};
     for (const auto& p : properties) {
         AddProperty<int>(p.name, PropertyType::kInt, p.value);
         ConnectChanged(p.name, [this, name = p.name, copy = p.copy] {
@@ -177,7 +182,8 @@ PixmapButton* TimeView::MakeButton(const char* name, bool plus, const char* tip)
     auto* button = new PixmapButton(GetFrame(), this, String(name));
     const std::shared_ptr<DIBits> background = GetImageResource(String(kButtonBackground));
     button->SetImages(background, background);
-    const char* sign = plus ? "UI/png/Skin/Buttons/Button_PlusMinus_Plus" : "UI/png/Skin/Buttons/Button_PlusMinus_Minus";
+    const char* sign = plus ? "UI/png/Skin/Buttons/Button_PlusMinus_Plus"
+                            : "UI/png/Skin/Buttons/Button_PlusMinus_Minus";
     button->SetOverlayImages(GetImageResource(String(sign) + ".png"), GetImageResource(String(sign) + "_Pressed.png"),
                              {0, 0}, {0, 0});
     button->SetToolTip(String(tip));
@@ -204,9 +210,15 @@ void TimeView::Connect(PixmapButton* button, std::function<void()> action)
     button->Clicked.connect(std::move(action));
 }
 
-int TimeView::Property(const char* name) const { return GetProperty<int>(name).ValueOr(0); }
+int TimeView::Property(const char* name) const
+{
+    return GetProperty<int>(name).ValueOr(0);
+}
 
-uint32_t TimeView::Pool() const { return controller_->GetSelectedPool(); }
+uint32_t TimeView::Pool() const
+{
+    return controller_->GetSelectedPool();
+}
 
 Window* TimeView::GetField(int id) const
 {
@@ -237,7 +249,10 @@ void TimeView::OnTimingEdited()
         controller_->SetPoolSelection(Pool());
 }
 
-void TimeView::OnTimingValueChanged() { SelectionAndMarkersChanged(); }
+void TimeView::OnTimingValueChanged()
+{
+    SelectionAndMarkersChanged();
+}
 
 void TimeView::OnXFadeLengthChanged(float length)
 {

@@ -2,10 +2,10 @@
 
 #include "vesk/controllers/VeskController.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/RadioButton.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 #include "kvbase/util/params/EnumParam.h"
@@ -23,8 +23,8 @@ RadioButton* RadioChild(const Window& view, const String& name)
 
 ToolsView::ToolsView(Frame* frame, Window* parent, VeskController* controller)
     : Window(frame, parent, String("ToolsView")),
-      background_(std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/Background_Tools.png"), 5, 5, 455,
-                                                    20)),
+      background_(
+          std::make_unique<StretchableBits>(String("UI/png/Skin/Backgrounds/Background_Tools.png"), 5, 5, 455, 20)),
       controller_(controller)
 {
     SetLayoutMode(kLayoutFull);

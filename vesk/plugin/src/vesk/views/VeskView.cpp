@@ -51,7 +51,10 @@ namespace {
 // The frame's default colour of texts made without one.
 constexpr int kTextColorIndex = 6;
 
-Point SizeOf(const Window* window) { return window ? Point {window->Width(), window->Height()} : Point {0, 0}; }
+Point SizeOf(const Window* window)
+{
+    return window ? Point {window->Width(), window->Height()} : Point {0, 0};
+}
 
 std::optional<int> Metric(const Window& view, const char* name)
 {
@@ -137,8 +140,8 @@ bool VeskView::OnKnobContext(const Command::CommandInvocation& invocation)
     // A widget bound to nothing has no value to copy or paste.
     if (keyPath.IsEmpty())
         return false;
-    ContextMenuHandler menu(KnobContextKey(keyPath), GetCanvas(), GetFrame() ? GetFrame()->GetNativeWindow() : 0,
-                            {}, std::move(edit));
+    ContextMenuHandler menu(KnobContextKey(keyPath), GetCanvas(), GetFrame() ? GetFrame()->GetNativeWindow() : 0, {},
+                            std::move(edit));
     ShowContextMenu(menu);
     return true;
 }
@@ -191,11 +194,20 @@ bool VeskView::OnModOutputContext(const Command::CommandInvocation& invocation)
     return true;
 }
 
-void VeskView::ShowContextMenu(ContextMenuHandler& menu) { menu.Show(); }
+void VeskView::ShowContextMenu(ContextMenuHandler& menu)
+{
+    menu.Show();
+}
 
-void VeskView::ShowContextMenu(ModAssignContextMenuHandler& menu) { menu.Show(); }
+void VeskView::ShowContextMenu(ModAssignContextMenuHandler& menu)
+{
+    menu.Show();
+}
 
-void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu) { menu.Show(); }
+void VeskView::ShowContextMenu(ModOutputContextMenuHandler& menu)
+{
+    menu.Show();
+}
 
 VeskView::~VeskView()
 {
@@ -213,8 +225,8 @@ VeskView::~VeskView()
     if (toolTip_ != nullptr && GetCanvas() != nullptr && GetCanvas()->GetToolTipWindow() == toolTip_.get())
         GetCanvas()->SetToolTipWindow(nullptr);
     toolTip_.reset();
-    if (Canvas* canvas = GetCanvas(); canvas != nullptr && modDrag_ != nullptr
-                                      && ModDragController::Find(canvas) == modDrag_.get())
+    if (Canvas* canvas = GetCanvas();
+        canvas != nullptr && modDrag_ != nullptr && ModDragController::Find(canvas) == modDrag_.get())
         canvas->RemoveValueForKey(ModDragController::kPublishedKey);
     modDrag_.reset();
     // Detached above, so they go after the settings are written and are no child of ours.
@@ -252,15 +264,15 @@ void VeskView::WritePanelState() const
         return;
     // Only what panel building made: a missing widget has no state to keep.
     const std::pair<const char*, VeskSlider*> sliders[] = {{"EditorPanelOpacityPosition", panels_.opacitySlider},
-                                                            {"EditorPanelBrushSizePosition", panels_.brushSlider},
-                                                            {"EditorPanelEraserSizePosition", panels_.eraserSlider}};
+                                                           {"EditorPanelBrushSizePosition", panels_.brushSlider},
+                                                           {"EditorPanelEraserSizePosition", panels_.eraserSlider}};
     for (const auto& [key, slider] : sliders)
         if (slider != nullptr)
             settings->SetInt(String(key), int32_t(slider->GetPosition()));
     const std::pair<const char*, VeskDrawerButton*> buttons[] = {{"PianoViewVisible", panels_.keyboardButton},
-                                                                  {"ModViewVisible", panels_.modButton},
-                                                                  {"SampleViewVisible", panels_.sampleButton},
-                                                                  {"MasterViewVisible", panels_.masterButton}};
+                                                                 {"ModViewVisible", panels_.modButton},
+                                                                 {"SampleViewVisible", panels_.sampleButton},
+                                                                 {"MasterViewVisible", panels_.masterButton}};
     for (const auto& [key, button] : buttons)
         if (button != nullptr)
             settings->SetUInt(String(key), button->IsOn() ? 1u : 0u);
@@ -342,12 +354,15 @@ void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout&
     PoolView* current = GetCurrentPoolView();
     if (current != nullptr)
         current->SetDisplaysFrozen(true);
-    std::vector<std::pair<Window*, size_t>> moves = {
-        {panels_.global, kGlobal},          {panels_.tools, kTools},
-        {panels_.genPicker, kGenPicker},    {panels_.separator, kSeparator},
-        {panels_.masterPanel, kMasterPanel}, {panels_.samplePanel, kSamplePanel},
-        {panels_.sampleButton, kSampleButton}, {panels_.masterButton, kMasterButton},
-        {panels_.piano, kPiano}};
+    std::vector<std::pair<Window*, size_t>> moves = {{panels_.global, kGlobal},
+                                                     {panels_.tools, kTools},
+                                                     {panels_.genPicker, kGenPicker},
+                                                     {panels_.separator, kSeparator},
+                                                     {panels_.masterPanel, kMasterPanel},
+                                                     {panels_.samplePanel, kSamplePanel},
+                                                     {panels_.sampleButton, kSampleButton},
+                                                     {panels_.masterButton, kMasterButton},
+                                                     {panels_.piano, kPiano}};
     if (controller_ == nullptr || controller_->IsModViewDocked())
         moves.emplace_back(panels_.mod, kMod);
     moves.insert(moves.end(), {{panels_.modButton, kModButton},
@@ -382,8 +397,7 @@ void VeskView::AnimateLayoutTransition(const RootLayout& from, const RootLayout&
 void VeskView::OnAnimationsFinished()
 {
     // The finished one has left the animator when it calls back.
-    if (startingAnimations_
-        || (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 0))
+    if (startingAnimations_ || (GetFrame() != nullptr && GetFrame()->GetAnimator().CountWithTag(kAnimationTag) > 0))
         return;
     // Laid out while still frozen, so that the displays compute once, at the size they rest at;
     // every pool is thawed, as the selected one may have changed during the slide.
@@ -450,8 +464,8 @@ void VeskView::Draw(DrawContext& context)
         return;
     // A three-pixel outline round the whole editor and a faint fill inside it.
     const int right = Width() - 1, bottom = Height() - 1;
-    const Rect bands[] = {{0, right, 0, 2}, {0, right, bottom - 2, bottom}, {0, 2, 3, bottom - 3},
-                          {right - 2, right, 3, bottom - 3}};
+    const Rect bands[] = {
+        {0, right, 0, 2}, {0, right, bottom - 2, bottom}, {0, 2, 3, bottom - 3}, {right - 2, right, 3, bottom - 3}};
     for (const Rect& band : bands)
         context.DrawRect(band, 1, overlayOutline_, overlayOutline_ >> 24);
     if (right - 3 >= 3 && bottom - 3 >= 3)
@@ -494,9 +508,15 @@ void VeskView::OnPoolSampleChanged(uint32_t pool)
     ApplyLayout();
 }
 
-bool VeskView::IsAllPoolsViewShown() const { return panels_.allPools != nullptr && panels_.allPools->IsVisible(); }
+bool VeskView::IsAllPoolsViewShown() const
+{
+    return panels_.allPools != nullptr && panels_.allPools->IsVisible();
+}
 
-void VeskView::ShowTimeStretchNotice() { OnStretchSettingsChanged(); }
+void VeskView::ShowTimeStretchNotice()
+{
+    OnStretchSettingsChanged();
+}
 
 void VeskView::OnStretchSettingsChanged()
 {
@@ -506,7 +526,10 @@ void VeskView::OnStretchSettingsChanged()
         SetStretchOctaves(controller_->GetVennicRTOctaves());
 }
 
-PianoRollKeyboard* VeskView::GetKeyboard() const { return panels_.piano ? panels_.piano->GetKeyboard() : nullptr; }
+PianoRollKeyboard* VeskView::GetKeyboard() const
+{
+    return panels_.piano ? panels_.piano->GetKeyboard() : nullptr;
+}
 
 void VeskView::SetStretchOctaves(int octaves)
 {
@@ -554,13 +577,15 @@ bool VeskView::PopupBridge::RegisterPopup(uint32_t index, VeskPopupWindow* popup
     return true;
 }
 
-void VeskView::PopupBridge::UnregisterPopup(VeskPopupWindow* popup) { manager_.UnregisterPopup(popup); }
+void VeskView::PopupBridge::UnregisterPopup(VeskPopupWindow* popup)
+{
+    manager_.UnregisterPopup(popup);
+}
 
 bool VeskView::PopupBridge::IsPopupVisible(uint32_t index) const
 {
     const Window* popup = index < uint32_t(PopupManager::kCount) ? manager_.GetPopup(int(index)) : nullptr;
     return popup != nullptr && popup->IsVisible();
 }
-
 
 } // namespace UI

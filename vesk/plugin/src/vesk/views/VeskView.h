@@ -7,8 +7,8 @@
 #include "vesk/views/OptionsView.h"
 #include "vesk/views/VeskViewLayout.h"
 
-#include "ui/core/Window.h"
 #include "ui/core/HostWindowStyle.h"
+#include "ui/core/Window.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
@@ -250,8 +250,8 @@ public:
 
     // What the update check and the help document reach outside the editor; tests replace them.
     struct OutsideServices {
-        std::function<int64_t()> now;                  // seconds since 1970
-        std::function<bool()> startSilentUpdater;      // the updater with "-silent", not waited for
+        std::function<int64_t()> now;             // seconds since 1970
+        std::function<bool()> startSilentUpdater; // the updater with "-silent", not waited for
         std::function<bool(const String&)> openDocument;
         // Unset: a message box on the editor's window.
         std::function<void(const String& caption, const String& text)> showMessage;

@@ -3,8 +3,8 @@
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/ListBoxes.h"
 
-#include "ui/core/Frame.h"
 #include "ui/core/AutomationServer.h"
+#include "ui/core/Frame.h"
 
 namespace UI {
 

@@ -28,9 +28,9 @@
 #include "vesk/widgets/VeskSlider.h"
 
 #include "plugincore/Plugin.h"
-#include "ui/core/Frame.h"
 #include "ui/core/DragDrop.h"
 #include "ui/core/FileDialogs.h"
+#include "ui/core/Frame.h"
 #include "ui/core/MessageBox.h"
 #include "ui/platform/SimpleTimer.h"
 
@@ -319,7 +319,10 @@ void VeskView::Refresh()
     UpdateToolSliders();
 }
 
-bool VeskView::IsModViewDockedNow() const { return controller_ == nullptr || controller_->IsModViewDocked(); }
+bool VeskView::IsModViewDockedNow() const
+{
+    return controller_ == nullptr || controller_->IsModViewDocked();
+}
 
 void VeskView::ToggleDrawer(size_t panel, VeskDrawerButton* button, const char* key)
 {
@@ -331,11 +334,20 @@ void VeskView::ToggleDrawer(size_t panel, VeskDrawerButton* button, const char* 
         settings->SetUInt(String(key), shown ? 1u : 0u);
 }
 
-void VeskView::OnMasterDrawerClicked() { ToggleDrawer(4, panels_.masterButton, "MasterViewVisible"); }
+void VeskView::OnMasterDrawerClicked()
+{
+    ToggleDrawer(4, panels_.masterButton, "MasterViewVisible");
+}
 
-void VeskView::OnSampleDrawerClicked() { ToggleDrawer(3, panels_.sampleButton, "SampleViewVisible"); }
+void VeskView::OnSampleDrawerClicked()
+{
+    ToggleDrawer(3, panels_.sampleButton, "SampleViewVisible");
+}
 
-void VeskView::OnKeyboardDrawerClicked() { ToggleDrawer(5, panels_.keyboardButton, "PianoViewVisible"); }
+void VeskView::OnKeyboardDrawerClicked()
+{
+    ToggleDrawer(5, panels_.keyboardButton, "PianoViewVisible");
+}
 
 void VeskView::OnModDrawerClicked()
 {
@@ -420,16 +432,30 @@ void VeskView::OnToolChanged()
 void VeskView::OpenHelpResource(uint32_t action)
 {
     switch (action) {
-    case 0: OpenHelpDocument(); break;
-    case 1: popups_.ShowPopup(int(kTutorialPopup)); break;
-    case 2: OpenWebPage(String(kMakerSite) + String("/vesk/tutorials/")); break;
-    case 3: OpenWebPage(String(kMakerSite) + String("/vesk/sounds/")); break;
-    case 4: popups_.ShowPopup(int(kAboutPopup)); break;
-    default: break;
+    case 0:
+        OpenHelpDocument();
+        break;
+    case 1:
+        popups_.ShowPopup(int(kTutorialPopup));
+        break;
+    case 2:
+        OpenWebPage(String(kMakerSite) + String("/vesk/tutorials/"));
+        break;
+    case 3:
+        OpenWebPage(String(kMakerSite) + String("/vesk/sounds/"));
+        break;
+    case 4:
+        popups_.ShowPopup(int(kAboutPopup));
+        break;
+    default:
+        break;
     }
 }
 
-void VeskView::OpenWebPage(const String& url) { Util::ShellOpen(url); }
+void VeskView::OpenWebPage(const String& url)
+{
+    Util::ShellOpen(url);
+}
 
 unsigned VeskView::OnDragEnter(int x, int y, const Native::DragInfo& info)
 {
@@ -438,7 +464,10 @@ unsigned VeskView::OnDragEnter(int x, int y, const Native::DragInfo& info)
     return Window::OnDragEnter(x, y, info);
 }
 
-void VeskView::OnDragLeave() { SetDragHoverPool(std::nullopt); }
+void VeskView::OnDragLeave()
+{
+    SetDragHoverPool(std::nullopt);
+}
 
 void VeskView::UpdateDropTarget()
 {
@@ -449,8 +478,8 @@ void VeskView::UpdateDropTarget()
     const Rect view = GetFrameRect();
     const Point point {mouse.x - view.left, mouse.y - view.top};
     auto* global = dynamic_cast<GlobalView*>(panels_.global);
-    const bool inBrowser = controller_ != nullptr && controller_->IsPresetBrowserDocked() && global != nullptr
-                           && global->PatchBrowserContains(point);
+    const bool inBrowser = controller_ != nullptr && controller_->IsPresetBrowserDocked() && global != nullptr &&
+                           global->PatchBrowserContains(point);
     std::optional<uint32_t> target;
     if (!inBrowser)
         for (PoolView* pool : panels_.pools)
@@ -480,8 +509,8 @@ void VeskView::OnFilesDropped(const std::vector<String>& paths, const Point& mou
     }
     const Rect view = GetFrameRect();
     auto* global = dynamic_cast<GlobalView*>(panels_.global);
-    const bool inBrowser = controller_->IsPresetBrowserDocked() && global != nullptr
-                           && global->PatchBrowserContains({mouse.x - view.left, mouse.y - view.top});
+    const bool inBrowser = controller_->IsPresetBrowserDocked() && global != nullptr &&
+                           global->PatchBrowserContains({mouse.x - view.left, mouse.y - view.top});
     if (inBrowser) {
         if (PresetDialog* browser = global->GetPatchBrowser(); browser != nullptr && browser->GetView() != nullptr)
             browser->GetView()->OnFilesDropped(paths, mouse);
@@ -516,10 +545,10 @@ void VeskView::CheckContentLibrary()
         const String folder = presets->GetLibraryFolder();
         struct stat info {};
         const bool exists = !folder.IsEmpty() && ::stat(folder.CStr(), &info) == 0 && S_ISDIR(info.st_mode);
-        if (!exists
-            && AskYesNo(String("Invalid Vesk Library"),
-                        String("Vesk cannot find a valid content library installed! Do you want to set your library "
-                               "now, so you can use factory presets and sample content?"))) {
+        if (!exists &&
+            AskYesNo(String("Invalid Vesk Library"),
+                     String("Vesk cannot find a valid content library installed! Do you want to set your library "
+                            "now, so you can use factory presets and sample content?"))) {
             Native::FileDialogPresenter* dialogs = controller_->GetFileDialogPresenter();
             String chosen;
             if (dialogs != nullptr)
@@ -546,7 +575,10 @@ void VeskView::ShowWavetableLoadError()
                            false, 2);
 }
 
-void VeskView::CloseMissingSamplesPopup() { popups_.ClosePopup(int(kMissingSamplesPopup)); }
+void VeskView::CloseMissingSamplesPopup()
+{
+    popups_.ClosePopup(int(kMissingSamplesPopup));
+}
 
 void VeskView::ShowMissingSamplesPopup()
 {

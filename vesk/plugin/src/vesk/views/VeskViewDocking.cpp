@@ -74,13 +74,25 @@ void VeskView::OnPresetBrowserDockingChanged()
             popup->RefreshView();
 }
 
-void VeskView::OnUndockedMixerVisibilityChanged() { OnUndockedWindowsChanged(); }
+void VeskView::OnUndockedMixerVisibilityChanged()
+{
+    OnUndockedWindowsChanged();
+}
 
-void VeskView::OnUndockedPresetBrowserVisibilityChanged() { OnUndockedWindowsChanged(); }
+void VeskView::OnUndockedPresetBrowserVisibilityChanged()
+{
+    OnUndockedWindowsChanged();
+}
 
-void VeskView::OnModViewChanged() { OnModViewDockingChanged(); }
+void VeskView::OnModViewChanged()
+{
+    OnModViewDockingChanged();
+}
 
-void VeskView::OnMacroViewVisibilityChanged() { UpdateMacroWindow(); }
+void VeskView::OnMacroViewVisibilityChanged()
+{
+    UpdateMacroWindow();
+}
 
 void VeskView::UpdateMacroWindow()
 {

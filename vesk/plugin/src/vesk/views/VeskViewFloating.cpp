@@ -30,11 +30,11 @@ constexpr Point kModViewClientSize {996, 190};
 constexpr Point kBrowserOffset {7, 11};
 
 // Mixer and modulation view: a small caption, a fixed size, no boxes.
-constexpr Native::HostWindowStyle kFixedToolStyle {.toolWindow = true, .resizable = false, .minimizeBox = false,
-                                                   .maximizeBox = false};
+constexpr Native::HostWindowStyle kFixedToolStyle {
+    .toolWindow = true, .resizable = false, .minimizeBox = false, .maximizeBox = false};
 // The patch browser may grow.
-constexpr Native::HostWindowStyle kBrowserStyle {.toolWindow = true, .resizable = true, .minimizeBox = false,
-                                                 .maximizeBox = true};
+constexpr Native::HostWindowStyle kBrowserStyle {
+    .toolWindow = true, .resizable = true, .minimizeBox = false, .maximizeBox = true};
 
 PresetDialog* PatchBrowserPopup(Window* global)
 {
@@ -48,7 +48,10 @@ PresetView* BrowserOf(Window* global)
     return popup != nullptr ? popup->GetView() : nullptr;
 }
 
-bool IsOpen(const Native::HostWindow* host) { return host != nullptr && host->GetNativeWindow() != 0; }
+bool IsOpen(const Native::HostWindow* host)
+{
+    return host != nullptr && host->GetNativeWindow() != 0;
+}
 
 } // namespace
 
@@ -105,9 +108,8 @@ void VeskView::BuildFloatingWindows()
     auto& platform = Native::PlatformSupportFactory::Instance();
     const auto make = [&](const char* name, void (VeskView::*closed)()) {
         std::unique_ptr<Native::HostWindow> host = platform.CreateHostWindow(canvas, String(name), nullptr, settings);
-        floating_.connections.emplace_back(host->closing.connect([this, closed](Native::HostWindow*) {
-            (this->*closed)();
-        }));
+        floating_.connections.emplace_back(
+            host->closing.connect([this, closed](Native::HostWindow*) { (this->*closed)(); }));
         return host;
     };
 
@@ -178,8 +180,7 @@ void VeskView::OpenFloatingWindow(Native::HostWindow& host, const String& title,
         client, host.HasMenuBar(), style, title);
     const int x = origin.x + kFloatingOffset.x, y = origin.y + kFloatingOffset.y;
     // Open takes the geometry saved under the window's name over this one.
-    host.Open(0, 0, title, {x, x + window.Width() - 1, y, y + window.Height() - 1}, false, true, style, false,
-              false);
+    host.Open(0, 0, title, {x, x + window.Width() - 1, y, y + window.Height() - 1}, false, true, style, false, false);
     if (Frame* frame = host.GetFrame())
         frame->SetPaintEnabled(true);
 }
@@ -286,8 +287,8 @@ void VeskView::UpdatePresetBrowserDocking()
             browser->SetBounds(b.left, b.top, root->Width(), root->Height());
             browser->SetPosition(kBrowserOffset.x, kBrowserOffset.y);
             floating_.browserSized = browser->ModeChanged.connect([this](bool) { OnFloatingPresetBrowserSized(); });
-            floating_.browserVisibility =
-                root->visibilityChanged.connect([browser](bool visible) { browser->visibilityChanged(visible); });
+            floating_.browserVisibility = root->visibilityChanged.connect(
+                [browser](bool visible) { browser->visibilityChanged(visible); });
             host->minClientWidth = stored.width;
             host->minClientHeight = stored.height;
             FitFloatingBrowser(*browser);

@@ -16,7 +16,10 @@ void Move(Rect& rect, int dx, int dy)
     rect.bottom += dy;
 }
 
-Rect Sized(int left, int top, const Point& size) { return {left, left + size.x - 1, top, top + size.y - 1}; }
+Rect Sized(int left, int top, const Point& size)
+{
+    return {left, left + size.x - 1, top, top + size.y - 1};
+}
 
 // Metrics come from layout files and sizes from windows: kept to a range where no sum of a few
 // of them can overflow.
@@ -26,7 +29,10 @@ constexpr int kLimit = 1 << 20;
 // 16 columns stay clear of them; fewer would push the sliders over the tool buttons' icons.
 constexpr int kRulerLabelFreeWidth = 16;
 
-int Bounded(int value) { return std::clamp(value, -kLimit, kLimit); }
+int Bounded(int value)
+{
+    return std::clamp(value, -kLimit, kLimit);
+}
 
 void Bound(std::optional<int>& value)
 {
@@ -34,7 +40,10 @@ void Bound(std::optional<int>& value)
         *value = Bounded(*value);
 }
 
-void Bound(Point& size) { size = {Bounded(size.x), Bounded(size.y)}; }
+void Bound(Point& size)
+{
+    size = {Bounded(size.x), Bounded(size.y)};
+}
 
 RootLayoutInputs Bounded(RootLayoutInputs in)
 {
@@ -108,7 +117,7 @@ RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
         r[kSeparator] = {r[kSamplePanel].right, r[kSamplePanel].right + 2, 0, 0};
         const int masterLeft = sample ? r[kSeparator].right : r[kSamplePanel].left - 2;
         r[kMasterPanel] = {masterLeft, masterLeft + *m.masterWidth - 1, 0, 0};
-        const int edgeLeft = master ? r[kMasterPanel].right - 1
+        const int edgeLeft = master   ? r[kMasterPanel].right - 1
                              : sample ? r[kSamplePanel].right - 1
                                       : r[kSamplePanel].left;
         r[kRightEdge] = {edgeLeft, edgeLeft + *m.rightEdgeOffset - 1, 0, 0};
@@ -153,8 +162,8 @@ RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
     r[kTools] = {0, tw - 1, gh + 2, h + 1};
 
     if (right) {
-        for (const size_t i : {kSamplePanel, kMasterPanel, kSampleButton, kMasterButton, kRightEdge, kRightTabGap,
-                               kSeparator})
+        for (const size_t i :
+             {kSamplePanel, kMasterPanel, kSampleButton, kMasterButton, kRightEdge, kRightTabGap, kSeparator})
             Move(r[i], r[kPoolFrame].right + 1, gh + 2);
         for (const size_t i : {kSamplePanel, kMasterPanel, kRightEdge, kRightTabGap, kSeparator})
             r[i].bottom = r[i].top + (h - gh - 2) - 1;
@@ -173,8 +182,8 @@ RootLayout ComputeRootLayout(const RootLayoutInputs& given, PanelBits bits)
     r[kGenPicker] = Sized(w - in.genPicker.x, 0, in.genPicker);
 
     const Point slider = in.opacitySlider;
-    r[kOpacitySlider] =
-        Sized(p9.right - m.opacityNudgeLeft.value_or(0), p9.bottom + m.opacityNudgeDown.value_or(0), slider);
+    r[kOpacitySlider] = Sized(p9.right - m.opacityNudgeLeft.value_or(0), p9.bottom + m.opacityNudgeDown.value_or(0),
+                              slider);
     // Upright sliders at their own size, ending short of the pool: at the opacity slider's lying
     // size, or further right, they would reach over the frequency ruler and the time strip. The
     // extended pool's ruler reaches into the tools column's margin; there they end before its

@@ -113,7 +113,10 @@ int VeskView::PositionOfToolSize(float size, int maximum)
     return int(std::clamp(position, 0.0f, float(std::max(maximum, 0))));
 }
 
-int VeskView::ClampedPosition(int stored, int maximum) { return std::clamp(stored, 0, std::max(maximum, 0)); }
+int VeskView::ClampedPosition(int stored, int maximum)
+{
+    return std::clamp(stored, 0, std::max(maximum, 0));
+}
 
 void VeskView::BuildPanels()
 {
@@ -144,8 +147,8 @@ void VeskView::BuildPanels()
 
     made.rightEdge = new VeskStretchableDrawerGap(frame, this, String("Master/Sample Drawer Edge"), 0);
     made.rightTabGap = new VeskStretchableDrawerGap(frame, this, String("Master/Sample Drawer Gap"), 1);
-    made.separator = new StretchableBitmap(frame, this, String("Master/Sample Divider"), String(kDivider), 2, 0, 30,
-                                           30, kLayoutFull);
+    made.separator = new StretchableBitmap(frame, this, String("Master/Sample Divider"), String(kDivider), 2, 0, 30, 30,
+                                           kLayoutFull);
 
     const auto element = controller->GetVeskElement();
     audioCanvas_ = std::make_shared<AudioCanvas>(element ? element->GetSampleRate() : 44100.0f);
@@ -304,8 +307,8 @@ void VeskView::BuildSliders()
     opacity->AttachEndWindows(waveform, spectrogram, Point {-3, 1}, Point {1, 1});
     waveformIcon_ = waveform;
     spectrogramIcon_ = spectrogram;
-    opacity->SetPosition(unsigned(ClampedPosition(stored("EditorPanelOpacityPosition", opacity->GetMaximum()),
-                                                  opacity->GetMaximum())));
+    opacity->SetPosition(
+        unsigned(ClampedPosition(stored("EditorPanelOpacityPosition", opacity->GetMaximum()), opacity->GetMaximum())));
     panels_.opacitySlider = opacity;
     OnOpacityPositionChanged(opacity->GetPosition());
 
@@ -359,11 +362,11 @@ void VeskView::RestackPanels()
 {
     const Panels& p = panels_;
     // Bottom first; what is not named keeps its order of creation above these and below the last four.
-    std::vector<Window*> bottom = {p.pools[3], p.pools[2], p.pools[1], p.pools[0], p.modButton, p.keyboardButton,
-                                   p.masterButton, p.sampleButton, p.samplePanel, p.masterPanel, p.rightEdge,
-                                   p.rightTabGap, p.separator, p.opacitySlider, waveformIcon_, spectrogramIcon_,
-                                   p.allPools, p.tools, p.global, p.genPicker, p.mod, p.piano, p.bottomEdge,
-                                   p.bottomTabGap, p.mixer};
+    std::vector<Window*> bottom = {
+        p.pools[3],     p.pools[2],       p.pools[1],     p.pools[0],  p.modButton,   p.keyboardButton, p.masterButton,
+        p.sampleButton, p.samplePanel,    p.masterPanel,  p.rightEdge, p.rightTabGap, p.separator,      p.opacitySlider,
+        waveformIcon_,  spectrogramIcon_, p.allPools,     p.tools,     p.global,      p.genPicker,      p.mod,
+        p.piano,        p.bottomEdge,     p.bottomTabGap, p.mixer};
     for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
         if (*it != nullptr)
             (*it)->SendToBack(nullptr);

@@ -27,8 +27,8 @@ struct CommandInvocationEditFunction : CommandInvocation, private boost::noncopy
 
 // The same from a macro knob, with the knob's macro action (renaming its macro).
 struct CommandInvocationMacro : CommandInvocationEditFunction {
-    CommandInvocationMacro(const String& commandName, UI::Window* from, const String& path,
-                           std::function<void()> edit, std::function<void()> macro)
+    CommandInvocationMacro(const String& commandName, UI::Window* from, const String& path, std::function<void()> edit,
+                           std::function<void()> macro)
         : CommandInvocationEditFunction(commandName, from, path, std::move(edit)), macroFunction(std::move(macro))
     {
     }

@@ -1,7 +1,7 @@
 #include "vesk/widgets/IconButtons.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -13,12 +13,11 @@ constexpr int kIconSize = 19;
 constexpr int kInertRows = 3;
 constexpr const char* kDefaultPushImage = "UI/png/Skin/Toolbar/clear_select_off_down.png";
 constexpr const char* kDefaultRadioImage = "UI/png/Skin/Toolbar/preview_on_up.png";
-constexpr const char* kOverlayProperties[] = {"OverlayImageDisabled", "OverlayImageHover", "OverlayImageOffDown",
+constexpr const char* kOverlayProperties[] = {"OverlayImageDisabled", "OverlayImageHover",  "OverlayImageOffDown",
                                               "OverlayImageOffUp",    "OverlayImageOnDown", "OverlayImageOnUp"};
 
 // Each "OverlayImage..." property loads its image into its entry and redraws.
-template <size_t N>
-void AddOverlayProperties(Window& window, std::array<std::shared_ptr<DIBits>, N>& images)
+template <size_t N> void AddOverlayProperties(Window& window, std::array<std::shared_ptr<DIBits>, N>& images)
 {
     for (size_t i = 0; i < N; ++i) {
         const char* name = kOverlayProperties[i];
@@ -31,8 +30,8 @@ void AddOverlayProperties(Window& window, std::array<std::shared_ptr<DIBits>, N>
 }
 
 template <size_t N>
-void DrawOverlay(Window& window, DrawContext& context, const std::array<std::shared_ptr<DIBits>, N>& images,
-                 int index, const std::optional<Point>& position)
+void DrawOverlay(Window& window, DrawContext& context, const std::array<std::shared_ptr<DIBits>, N>& images, int index,
+                 const std::optional<Point>& position)
 {
     const std::shared_ptr<DIBits>& chosen = images[size_t(index)] ? images[size_t(index)] : images[3];
     if (chosen && !chosen->IsEmpty())
@@ -40,8 +39,7 @@ void DrawOverlay(Window& window, DrawContext& context, const std::array<std::sha
 }
 
 // The off-up image centred, truncating toward zero.
-template <size_t N>
-Point CentreOf(const Window& window, const std::array<std::shared_ptr<DIBits>, N>& images)
+template <size_t N> Point CentreOf(const Window& window, const std::array<std::shared_ptr<DIBits>, N>& images)
 {
     const int w = images[3] ? images[3]->Width() : 0, h = images[3] ? images[3]->Height() : 0;
     return {(window.Width() - w) / 2, (window.Height() - h) / 2};
@@ -61,8 +59,8 @@ Rect IconFocusRect(const Window& window)
 
 VeskIconPushButton::VeskIconPushButton(Frame* frame, Window* parent, const String& name, std::shared_ptr<DIBits> image,
                                        const Point& topLeftAdjust, const Point& bottomRightAdjust)
-    : PushButton(frame, parent, name, String(), 0, String(), false),
-      topLeftAdjust_(topLeftAdjust), bottomRightAdjust_(bottomRightAdjust)
+    : PushButton(frame, parent, name, String(), 0, String(), false), topLeftAdjust_(topLeftAdjust),
+      bottomRightAdjust_(bottomRightAdjust)
 {
     overlayImages_[kOffUp] = image ? std::move(image) : GetImageResource(kDefaultPushImage);
     SetTracksHover(true);
@@ -80,7 +78,10 @@ int VeskIconPushButton::RestingIndex(int otherwise) const
     return IsPressed() ? kOffDown : otherwise;
 }
 
-void VeskIconPushButton::UpdateState() { imageIndex_ = RestingIndex(hover_ ? kHover : kOffUp); }
+void VeskIconPushButton::UpdateState()
+{
+    imageIndex_ = RestingIndex(hover_ ? kHover : kOffUp);
+}
 
 void VeskIconPushButton::OnEnabledChanged()
 {
@@ -88,7 +89,10 @@ void VeskIconPushButton::OnEnabledChanged()
     UpdateState();
 }
 
-void VeskIconPushButton::OnPressedChanged() { UpdateState(); }
+void VeskIconPushButton::OnPressedChanged()
+{
+    UpdateState();
+}
 
 void VeskIconPushButton::OnMouseEnter()
 {
@@ -171,6 +175,9 @@ void VeskIconRadioButton::Draw(DrawContext& context)
     DrawOverlay(*this, context, overlayImages_, imageIndex_, imagePosition_);
 }
 
-Rect VeskIconRadioButton::GetFocusRect() const { return IconFocusRect(*this); }
+Rect VeskIconRadioButton::GetFocusRect() const
+{
+    return IconFocusRect(*this);
+}
 
 } // namespace UI

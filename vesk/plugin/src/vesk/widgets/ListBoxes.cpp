@@ -2,9 +2,9 @@
 
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -15,10 +15,9 @@ namespace {
 constexpr const char* kNormalNames[] = {"ListBoxNormalBorderColor", "ListBoxNormalItemTextColor",
                                         "ListBoxNormalItemSelectedTextColor", "ListBoxNormalItemHighlightedFillColor",
                                         "ListBoxNormalItemSelectedFillColor"};
-constexpr const char* kAlternateNames[] = {"ListBoxAlternateBorderColor", "ListBoxAlternateItemTextColor",
-                                           "ListBoxAlternateItemSelectedTextColor",
-                                           "ListBoxAlternateItemHighlightedFillColor",
-                                           "ListBoxAlternateItemSelectedFillColor"};
+constexpr const char* kAlternateNames[] = {
+    "ListBoxAlternateBorderColor", "ListBoxAlternateItemTextColor", "ListBoxAlternateItemSelectedTextColor",
+    "ListBoxAlternateItemHighlightedFillColor", "ListBoxAlternateItemSelectedFillColor"};
 
 constexpr int kRightBarGap = 10;
 constexpr int kPanelGap = 7;
@@ -29,8 +28,8 @@ VeskProperListBox::VeskProperListBox(Frame* frame, Window* parent, const String&
                                      checked_value<unsigned> textColor, checked_value<unsigned> selectedTextColor,
                                      checked_value<unsigned> highlightColor, checked_value<unsigned> selectionColor,
                                      Style style)
-    : ListBox(frame, parent, name, textColor, selectedTextColor, highlightColor, selectionColor),
-      style_(style), drawFrame_(drawFrame)
+    : ListBox(frame, parent, name, textColor, selectedTextColor, highlightColor, selectionColor), style_(style),
+      drawFrame_(drawFrame)
 {
     AddEnumProperty<Style>(kStyleTypeName, kStyleNames, 2, kStyleTypeName, style, [] {});
     ConnectChanged(kStyleTypeName, [this] { OnStyleChanged(); });
@@ -226,7 +225,10 @@ bool DualListBox::OnMouseDown(const Point& point, unsigned)
     return Press(point, false);
 }
 
-bool DualListBox::OnDoubleClick(const Point& point, unsigned) { return Press(point, true); }
+bool DualListBox::OnDoubleClick(const Point& point, unsigned)
+{
+    return Press(point, true);
+}
 
 bool DualListBox::OnMouseUp(const Point&, unsigned)
 {
@@ -249,15 +251,32 @@ bool DualListBox::OnKeyDown(int key, unsigned, int)
     const int current = was ? int(*was) : 0;
     int move = 0;
     switch (key) {
-    case VirtualKey::kPageUp: move = -page; break;
-    case VirtualKey::kPageDown: move = page; break;
-    case VirtualKey::kEnd: move = count - 1 - current; break;
-    case VirtualKey::kHome: move = -current; break;
-    case VirtualKey::kLeft: activeSideIsLeft_ = true; break;
-    case VirtualKey::kRight: activeSideIsLeft_ = false; break;
-    case VirtualKey::kUp: move = -1; break;
-    case VirtualKey::kDown: move = 1; break;
-    default: return false;
+    case VirtualKey::kPageUp:
+        move = -page;
+        break;
+    case VirtualKey::kPageDown:
+        move = page;
+        break;
+    case VirtualKey::kEnd:
+        move = count - 1 - current;
+        break;
+    case VirtualKey::kHome:
+        move = -current;
+        break;
+    case VirtualKey::kLeft:
+        activeSideIsLeft_ = true;
+        break;
+    case VirtualKey::kRight:
+        activeSideIsLeft_ = false;
+        break;
+    case VirtualKey::kUp:
+        move = -1;
+        break;
+    case VirtualKey::kDown:
+        move = 1;
+        break;
+    default:
+        return false;
     }
     const int index = was ? std::clamp(current + move, 0, count - 1) : 0;
     Select(side, size_t(index), true);

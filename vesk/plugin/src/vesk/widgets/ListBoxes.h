@@ -83,7 +83,10 @@ public:
     DualListItem* GetItem(Side side, size_t index) const;
     ScrollView* GetScrollView(Side side) const { return side == Side::Left ? leftView_ : rightView_; }
     int GetCellHeight(Side side) const { return side == Side::Left ? leftCellHeight_ : rightCellHeight_; }
-    std::optional<size_t> GetSelection(Side side) const { return side == Side::Left ? leftSelection_ : rightSelection_; }
+    std::optional<size_t> GetSelection(Side side) const
+    {
+        return side == Side::Left ? leftSelection_ : rightSelection_;
+    }
     std::optional<size_t> FindItemByCaption(Side side, const String& text) const;
     // No signal fires.
     void Select(Side side, size_t index, bool scroll);

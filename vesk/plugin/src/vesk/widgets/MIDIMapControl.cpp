@@ -32,8 +32,7 @@ constexpr unsigned kControllerCount = 128;
 constexpr unsigned kFont = 10;
 
 // The "MIDI CC Assignable" attribute of the element parameter behind a persistent parameter.
-template <typename Persistent, typename Dispatcher>
-std::optional<bool> AssignableBehind(const std::any& value)
+template <typename Persistent, typename Dispatcher> std::optional<bool> AssignableBehind(const std::any& value)
 {
     using Param = std::remove_pointer_t<decltype(std::declval<Persistent>().GetTarget())>;
     auto* const* param = std::any_cast<Param*>(&value);
@@ -42,12 +41,14 @@ std::optional<bool> AssignableBehind(const std::any& value)
     if (dispatcher == nullptr)
         return std::nullopt;
     const auto& properties = dispatcher->GetParam()->GetInfo().properties;
-    return properties && properties->template GetProperty<bool>(String(DSP::ParamProperty::kMIDICCAssignable)).ValueOr(false);
+    return properties &&
+           properties->template GetProperty<bool>(String(DSP::ParamProperty::kMIDICCAssignable)).ValueOr(false);
 }
 
 bool IsAssignableParameter(const std::any& value)
 {
-    if (auto f = AssignableBehind<Controller::PersistentFloatParam, Controller::ElementDispatcherFloatController>(value))
+    if (auto f = AssignableBehind<Controller::PersistentFloatParam, Controller::ElementDispatcherFloatController>(
+            value))
         return *f;
     if (auto e = AssignableBehind<Controller::PersistentEnumParam, Controller::ElementDispatcherEnumController>(value))
         return *e;
@@ -56,9 +57,15 @@ bool IsAssignableParameter(const std::any& value)
     return false;
 }
 
-String NumberText(unsigned number) { return String("%1").ArgUInt(number); }
+String NumberText(unsigned number)
+{
+    return String("%1").ArgUInt(number);
+}
 
-bool Contains(const String& text, const char* part) { return static_cast<bool>(text.IndexOfString(part)); }
+bool Contains(const String& text, const char* part)
+{
+    return static_cast<bool>(text.IndexOfString(part));
+}
 
 } // namespace
 
@@ -91,7 +98,8 @@ MIDIMapControl::MIDIMapControl(Frame* frame, Window* parent, const String& name,
     SetBounds(GetBounds().left, GetBounds().top, 60, 20);
 
     if (Canvas* canvas = GetCanvas()) {
-        const std::any learn = canvas->ResolveKeyPath(String("dsp.%1.%2").Arg("Vesk Element").Arg("MIDI_Learn_Enabled"));
+        const std::any learn = canvas->ResolveKeyPath(
+            String("dsp.%1.%2").Arg("Vesk Element").Arg("MIDI_Learn_Enabled"));
         if (auto* const* param = std::any_cast<Controller::BoolParam*>(&learn); param != nullptr && *param != nullptr)
             connections_.emplace_back((*param)->valueChanged.connect([this](bool on) { OnLearnEnabledChanged(on); }));
         // Published as the other engine objects are, through its key-value coding interface.
@@ -177,7 +185,7 @@ void MIDIMapControl::FindAssignedController(const String& keyPath)
 }
 
 boost::signals2::scoped_connection MIDIMapControl::CreateFor(Window& owner, const String& keyPath,
-                                                            LabelProvider provider, MIDIMapControl*& slot)
+                                                             LabelProvider provider, MIDIMapControl*& slot)
 {
     slot = new MIDIMapControl(owner.GetFrame(), owner.GetParent(), owner.GetName() + String(" MIDI Map Control"));
     slot->SetEnabled(false);
@@ -259,7 +267,8 @@ void MIDIMapControl::Place(int alignment, const Point& point)
 void MIDIMapControl::Refresh()
 {
     // Without the remapper or the root controller there is nothing to learn into.
-    const bool visible = assignable_ && learnEnabled_ && ownerShown_ && remapper_ != nullptr && rootController_ != nullptr;
+    const bool visible = assignable_ && learnEnabled_ && ownerShown_ && remapper_ != nullptr &&
+                         rootController_ != nullptr;
     if (!visible) {
         Hide();
         if (label_ != nullptr)
@@ -303,7 +312,8 @@ void MIDIMapControl::OnClearClicked()
 
 void MIDIMapControl::OnControllerTextEntered()
 {
-    const std::optional<unsigned> number = editField_ != nullptr ? ParseControllerText(editField_->GetText()) : std::nullopt;
+    const std::optional<unsigned> number = editField_ != nullptr ? ParseControllerText(editField_->GetText())
+                                                                 : std::nullopt;
     if (number && number != assignment_)
         Reassign(number);
     if (rootController_ != nullptr)

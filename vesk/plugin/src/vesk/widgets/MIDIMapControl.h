@@ -28,8 +28,7 @@ public:
     // Fills the font, the text and the frame position of the label over the owner's own label.
     using LabelProvider = std::function<bool(unsigned& font, String& text, Point& position)>;
 
-    MIDIMapControl(Frame* frame, Window* parent, const String& name,
-                   std::optional<unsigned> assignment = std::nullopt);
+    MIDIMapControl(Frame* frame, Window* parent, const String& name, std::optional<unsigned> assignment = std::nullopt);
     ~MIDIMapControl() override;
 
     // Fired after each change of learn mode, once the overlay has updated itself.
@@ -84,9 +83,9 @@ private:
     bool ownerShown_ = true;
     std::optional<unsigned> assignment_;
     bool assignable_ = false;
-    Text* label_ = nullptr;               // the parent's
-    VeskEditBox* editField_ = nullptr;    // this window's
-    OnOffButton* clearButton_ = nullptr;  // this window's
+    Text* label_ = nullptr;              // the parent's
+    VeskEditBox* editField_ = nullptr;   // this window's
+    OnOffButton* clearButton_ = nullptr; // this window's
     int alignment_ = 1;
     LabelProvider labelProvider_;
     Point labelOffset_;

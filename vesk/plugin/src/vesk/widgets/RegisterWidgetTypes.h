@@ -37,8 +37,7 @@ bool RegisterWidgetType(WindowFactory& factory, const String& typeName, WindowFa
         return true;
     return factory.Register(typeName, std::move(creator), std::type_index(typeid(T)));
 }
-template <typename T>
-bool RegisterWidgetType(WindowFactory& factory, const String& typeName)
+template <typename T> bool RegisterWidgetType(WindowFactory& factory, const String& typeName)
 {
     return RegisterWidgetType<T>(factory, typeName,
                                  [](UI::Frame* frame, UI::Window* parent, const String& name) -> UI::Window* {

@@ -6,13 +6,13 @@
 
 #include "ui/controls/InlineTextEdit.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -34,13 +34,25 @@ String Printf(const char* format, auto... values)
     return String(buffer);
 }
 
-bool EndsWithAnyCase(const String& text, const char* suffix) { return text.EndsWith(String(suffix), false); }
+bool EndsWithAnyCase(const String& text, const char* suffix)
+{
+    return text.EndsWith(String(suffix), false);
+}
 
-String DropLast(const String& text, unsigned count) { return text.Left(text.Length() >= count ? text.Length() - count : 0); }
+String DropLast(const String& text, unsigned count)
+{
+    return text.Left(text.Length() >= count ? text.Length() - count : 0);
+}
 
-uint8_t Scaled(unsigned a, unsigned b) { return uint8_t(std::lround(double(a) * double(b) / 255.0)); }
+uint8_t Scaled(unsigned a, unsigned b)
+{
+    return uint8_t(std::lround(double(a) * double(b) / 255.0));
+}
 
-bool AltDown() { return Native::PlatformSupportFactory::Instance().IsAltKeyDown(); }
+bool AltDown()
+{
+    return Native::PlatformSupportFactory::Instance().IsAltKeyDown();
+}
 
 double FactorOf(unsigned flags, unsigned shift, unsigned ctrl)
 {
@@ -54,7 +66,10 @@ double FactorOf(unsigned flags, unsigned shift, unsigned ctrl)
 
 } // namespace
 
-double RangeSize(double first, double last) { return first > last ? 0.0 : last - first + 1.0; }
+double RangeSize(double first, double last)
+{
+    return first > last ? 0.0 : last - first + 1.0;
+}
 
 std::optional<double> TimeScaleDragStep(const TimeScale* scale)
 {
@@ -109,7 +124,8 @@ VeskDoubleScrubText::VeskDoubleScrubText(Frame* frame, Window* parent, const Str
     scrubStep_ = ComputeScrubStep(float(minimum_), float(maximum_));
     UpdateText();
     SetUndoLabels(name, String());
-    connections_.emplace_back(UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
+    connections_.emplace_back(
+        UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
     SetBounds(GetBounds().left, GetBounds().top, 30, caption.IsEmpty() ? 15 : 30);
     SetCursorWithOverride(Cursor::FromKind(unsigned(CursorKind::Arrow)), true);
     SetLayoutMode(0);
@@ -298,7 +314,8 @@ void VeskDoubleScrubText::PostUndoLabel()
     const String prefix = GetUndoPrefix();
     if (prefix.IsEmpty())
         return;
-    UndoLabelSignal(String("%1: %2%3").Arg(prefix).Arg(Printf("%.*f", std::max(decimalPlaces_, 0), value_)).Arg(GetUndoUnits()));
+    UndoLabelSignal(
+        String("%1: %2%3").Arg(prefix).Arg(Printf("%.*f", std::max(decimalPlaces_, 0), value_)).Arg(GetUndoUnits()));
 }
 
 double VeskDoubleScrubText::GetStep() const
@@ -511,15 +528,28 @@ bool VeskDoubleScrubText::OnKeyDown(int key, unsigned flags, int)
     }
     double units = 0.0;
     switch (key) {
-    case VirtualKey::kPageUp: units = 10.0; break;
-    case VirtualKey::kPageDown: units = -10.0; break;
-    case VirtualKey::kEnd: units = 100000.0; break;
-    case VirtualKey::kHome: units = -100000.0; break;
+    case VirtualKey::kPageUp:
+        units = 10.0;
+        break;
+    case VirtualKey::kPageDown:
+        units = -10.0;
+        break;
+    case VirtualKey::kEnd:
+        units = 100000.0;
+        break;
+    case VirtualKey::kHome:
+        units = -100000.0;
+        break;
     case VirtualKey::kLeft:
-    case VirtualKey::kDown: units = -1.0; break;
+    case VirtualKey::kDown:
+        units = -1.0;
+        break;
     case VirtualKey::kUp:
-    case VirtualKey::kRight: units = 1.0; break;
-    default: return false;
+    case VirtualKey::kRight:
+        units = 1.0;
+        break;
+    default:
+        return false;
     }
     const double unit = keyboardIncrementOverride.value_or(keyboardIncrement_);
     Nudge(value_, float(units * unit * FactorOf(flags, kShiftKey, kCtrlKey)));

@@ -22,20 +22,90 @@ struct DrawerSkin {
 constexpr Rect kWhole {0, -1, 0, -1};
 
 const DrawerSkin kSkins[] = {
-    {"Top_Off_Normal.png", "Top_Off_Pressed.png", "Top_On_Normal.png", "Top_On_Pressed.png", {16, 82, 23, 42}, true,
-     17, 25, 16, 13, {16, 23}, 67},
-    {"kbdtab_off_up.png", "kbdtab_off_down.png", "kbdtab_on_up.png", "kbdtab_on_down.png", {15, 125, 1, 15}, true, 15,
-     3, 16, 35, {15, 2}, 111},
-    {"Left_Off_Normal.png", "Left_Off_Pressed.png", "Left_On_Normal.png", "Left_On_Pressed.png", {27, 46, 10, 77},
-     true, 28, 10, 7, 20, {28, 11}, 98},
-    {"sampletab_off_up.png", "sampletab_off_down.png", "sampletab_on_up.png", "sampletab_on_down.png", kWhole, true, 9,
-     11, 32, 19, {2, 14}, 98},
-    {"mastertab_off_up.png", "mastertab_off_down.png", "mastertab_on_up.png", "mastertab_on_down.png", kWhole, true, 9,
-     11, 32, 19, {2, 14}, 67},
-    {"RightLite_Off_Normal.png", "RightLite_Off_Pressed.png", "RightLite_On_Normal.png", "RightLite_On_Pressed.png",
-     {8, 28, 11, 78}, true, 9, 11, 32, 19, {8, 11}, 78},
-    {"modtab_off_up.png", "modtab_off_down.png", "modtab_on_up.png", "modtab_on_down.png", {15, 125, 1, 15}, false, 0,
-     0, 0, 0, {15, 2}, 111},
+    {"Top_Off_Normal.png",
+     "Top_Off_Pressed.png",
+     "Top_On_Normal.png",
+     "Top_On_Pressed.png",
+     {16, 82, 23, 42},
+     true,
+     17,
+     25,
+     16,
+     13,
+     {16, 23},
+     67},
+    {"kbdtab_off_up.png",
+     "kbdtab_off_down.png",
+     "kbdtab_on_up.png",
+     "kbdtab_on_down.png",
+     {15, 125, 1, 15},
+     true,
+     15,
+     3,
+     16,
+     35,
+     {15, 2},
+     111},
+    {"Left_Off_Normal.png",
+     "Left_Off_Pressed.png",
+     "Left_On_Normal.png",
+     "Left_On_Pressed.png",
+     {27, 46, 10, 77},
+     true,
+     28,
+     10,
+     7,
+     20,
+     {28, 11},
+     98},
+    {"sampletab_off_up.png",
+     "sampletab_off_down.png",
+     "sampletab_on_up.png",
+     "sampletab_on_down.png",
+     kWhole,
+     true,
+     9,
+     11,
+     32,
+     19,
+     {2, 14},
+     98},
+    {"mastertab_off_up.png",
+     "mastertab_off_down.png",
+     "mastertab_on_up.png",
+     "mastertab_on_down.png",
+     kWhole,
+     true,
+     9,
+     11,
+     32,
+     19,
+     {2, 14},
+     67},
+    {"RightLite_Off_Normal.png",
+     "RightLite_Off_Pressed.png",
+     "RightLite_On_Normal.png",
+     "RightLite_On_Pressed.png",
+     {8, 28, 11, 78},
+     true,
+     9,
+     11,
+     32,
+     19,
+     {8, 11},
+     78},
+    {"modtab_off_up.png",
+     "modtab_off_down.png",
+     "modtab_on_up.png",
+     "modtab_on_down.png",
+     {15, 125, 1, 15},
+     false,
+     0,
+     0,
+     0,
+     0,
+     {15, 2},
+     111},
 };
 
 const DrawerSkin* SkinOf(VeskDrawerButton::Style style)
@@ -74,14 +144,20 @@ VeskDrawerButton::VeskDrawerButton(Frame* frame, Window* parent, const String& n
 
 VeskDrawerButton::~VeskDrawerButton() = default;
 
-void VeskDrawerButton::Draw(DrawContext& context) { OnOffButton::Draw(context); }
+void VeskDrawerButton::Draw(DrawContext& context)
+{
+    OnOffButton::Draw(context);
+}
 
 bool VeskDrawerButton::OnMouseDown(const Point& point, unsigned flags)
 {
     return OnOffButton::OnMouseDown(point, flags);
 }
 
-bool VeskDrawerButton::OnMouseUp(const Point& point, unsigned flags) { return OnOffButton::OnMouseUp(point, flags); }
+bool VeskDrawerButton::OnMouseUp(const Point& point, unsigned flags)
+{
+    return OnOffButton::OnMouseUp(point, flags);
+}
 
 Rect VeskDrawerButton::GetFocusRect() const
 {

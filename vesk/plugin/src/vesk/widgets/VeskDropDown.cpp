@@ -39,7 +39,10 @@ VeskDropDownPopup::VeskDropDownPopup(Frame* frame, Window* parent, const String&
 
 VeskDropDownPopup::~VeskDropDownPopup() = default;
 
-void VeskDropDownPopup::OnShow() { BringToFront(nullptr); }
+void VeskDropDownPopup::OnShow()
+{
+    BringToFront(nullptr);
+}
 
 void VeskDropDownPopup::OnBoundsChanged()
 {
@@ -116,12 +119,24 @@ VeskDropDown::VeskDropDown(Frame* frame, Window* parent, const String& name)
 
 VeskDropDown::~VeskDropDown() = default;
 
-MultiListBoxColumn* VeskDropDown::GetCategoryColumn() const { return listBox_->GetColumn(kCategories); }
-MultiListBoxColumn* VeskDropDown::GetItemColumn() const { return listBox_->GetColumn(kItems); }
+MultiListBoxColumn* VeskDropDown::GetCategoryColumn() const
+{
+    return listBox_->GetColumn(kCategories);
+}
+MultiListBoxColumn* VeskDropDown::GetItemColumn() const
+{
+    return listBox_->GetColumn(kItems);
+}
 
-bool VeskDropDown::IsOpen() const { return popup_->IsVisible(); }
+bool VeskDropDown::IsOpen() const
+{
+    return popup_->IsVisible();
+}
 
-String VeskDropDown::GetShownLabel() const { return dropDownButton_->GetLabel(); }
+String VeskDropDown::GetShownLabel() const
+{
+    return dropDownButton_->GetLabel();
+}
 
 void VeskDropDown::ApplySelectionColor()
 {
@@ -193,7 +208,10 @@ std::optional<unsigned> VeskDropDown::GetValueForLabel(const String& label) cons
     return found != valueByLabel_.end() ? std::optional<unsigned>(found->second) : std::nullopt;
 }
 
-unsigned VeskDropDown::ValueOfLabel(const String& label) const { return GetValueForLabel(label).value_or(0u); }
+unsigned VeskDropDown::ValueOfLabel(const String& label) const
+{
+    return GetValueForLabel(label).value_or(0u);
+}
 
 void VeskDropDown::SelectCategoryByName(const String& name)
 {
@@ -314,7 +332,10 @@ void VeskDropDown::ClosePopup()
         GetFrame()->ReleaseCapture();
 }
 
-void VeskDropDown::SetParameter(unsigned value) { GetController()->SetValueWithGrab(value); }
+void VeskDropDown::SetParameter(unsigned value)
+{
+    GetController()->SetValueWithGrab(value);
+}
 
 void VeskDropDown::OnItemChosen(size_t row)
 {
@@ -402,19 +423,23 @@ void VeskDropDown::Step(bool forward)
     Changed();
 }
 
-void VeskDropDown::StepNext() { Step(true); }
+void VeskDropDown::StepNext()
+{
+    Step(true);
+}
 
-void VeskDropDown::StepPrevious() { Step(false); }
+void VeskDropDown::StepPrevious()
+{
+    Step(false);
+}
 
 void VeskDropDown::EmitUndoLabel()
 {
     const String prefix = GetUndoPrefix();
     if (prefix.IsEmpty())
         return;
-    UndoLabelSignal(String("%1: %2%3")
-                        .Arg(prefix)
-                        .Arg(String::NumberUnsigned(GetController()->GetValue()))
-                        .Arg(GetUndoUnits()));
+    UndoLabelSignal(
+        String("%1: %2%3").Arg(prefix).Arg(String::NumberUnsigned(GetController()->GetValue())).Arg(GetUndoUnits()));
 }
 
 void VeskDropDown::SetControllerKeyPath(const String& keyPath)
@@ -463,7 +488,10 @@ bool VeskDropDown::InsideListBox(const Point& local) const
     return local.x >= 0 && local.x <= listBox_->Width() - 1 && local.y >= 0 && local.y <= listBox_->Height() - 1;
 }
 
-void VeskDropDown::TakeCaptureBack() { GetFrame()->SetCaptureWindow(this); }
+void VeskDropDown::TakeCaptureBack()
+{
+    GetFrame()->SetCaptureWindow(this);
+}
 
 bool VeskDropDown::OnMouseDown(const Point& point, unsigned flags)
 {

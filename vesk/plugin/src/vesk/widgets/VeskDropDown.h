@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/composite/PopupWindow.h"
 #include "kvbase/util/ValueRange.h"
+#include "ui/composite/PopupWindow.h"
 #include "ui/controls/ParamView.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,10 +1,10 @@
 #include "vesk/widgets/VeskEditBox.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/PropertyTypes.h"
 
@@ -73,8 +73,8 @@ void VeskEditBox::OnPaletteChanged()
         GetPaletteColor(normal ? "EditBoxNormalBackgroundColor" : "EditBoxAlternateBackgroundColor").value_or(0u);
     if (style_ == MIDICC)
         return; // the owner colours the text
-    const std::optional<uint32_t> text =
-        GetPaletteColor(normal ? "EditBoxNormalTextColor" : "EditBoxAlternateTextColor");
+    const std::optional<uint32_t> text = GetPaletteColor(normal ? "EditBoxNormalTextColor"
+                                                                : "EditBoxAlternateTextColor");
     if (!text)
         return;
     if (IsMultiLine()) {

@@ -1,15 +1,15 @@
 #include "vesk/widgets/VeskFileExplorerView.h"
 
 #include "ui/controls/Bitmap.h"
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
+#include "ui/core/VirtualKeys.h"
 #include "vesk/widgets/VeskProperScrollBar.h"
 
 #include <cmath>
@@ -24,9 +24,15 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr unsigned kDragCursor = 18;
 
-int ImageWidth(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Width() : 0; }
+int ImageWidth(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Width() : 0;
+}
 
-int ImageHeight(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Height() : 0; }
+int ImageHeight(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Height() : 0;
+}
 
 void DrawWhole(DrawContext& context, const std::shared_ptr<DIBits>& image, const Point& at, unsigned alpha)
 {
@@ -34,7 +40,10 @@ void DrawWhole(DrawContext& context, const std::shared_ptr<DIBits>& image, const
         context.DrawImage(*image, image->Bounds(), at, alpha);
 }
 
-std::string_view View(const String& text) { return {text.CStr(), text.Length()}; }
+std::string_view View(const String& text)
+{
+    return {text.CStr(), text.Length()};
+}
 
 // A selected folder at the row's folder or below it: a case-sensitive substring test, as
 // folder paths are compared everywhere in the browsers.
@@ -244,8 +253,8 @@ void VeskFileExplorerView::Draw(DrawContext& context)
         }
         if (expandable && row.hasContent) {
             const std::shared_ptr<DIBits>& triangle = row.expanded
-                ? (highlighted ? openHighlightedImage_ : openImage_)
-                : (highlighted ? closedHighlightedImage_ : closedImage_);
+                                                          ? (highlighted ? openHighlightedImage_ : openImage_)
+                                                          : (highlighted ? closedHighlightedImage_ : closedImage_);
             DrawWhole(context, triangle, {x0 + 4, y0 + (rh - ImageHeight(triangle)) / 2}, alpha);
         }
         if (!expandable && fileIcons) {

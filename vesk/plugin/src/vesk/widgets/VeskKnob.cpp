@@ -34,7 +34,8 @@ const char* const kModeNames[] = {"Numeric", "Midi", "Beat Sync", "Pan"};
 const char* const kPlacementNames[] = {"Above", "Below", "Right"};
 const char* const kStyleNames[] = {"Normal", "Small", "Mod", "FX", "Macro"};
 const char* const kNotchNames[] = {"None", "Top", "Gain - Normal", "Gain - Send"};
-const char* const kScalingNames[] = {"Linear", "Log", "Ratio Linear", "Ratio Log", "Sqrt", "Cbrt", "Qrrt", "Mirror Log"};
+const char* const kScalingNames[] = {"Linear", "Log",  "Ratio Linear", "Ratio Log",
+                                     "Sqrt",   "Cbrt", "Qrrt",         "Mirror Log"};
 
 struct StyleSkins {
     const char* back;
@@ -43,22 +44,39 @@ struct StyleSkins {
     float cx, cy;
 };
 constexpr StyleSkins kSkins[] = {
-    {"UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 30.5f, 29.5f},
-    {"UI/png/Skin/Knobs/small_knob_back.png", "UI/png/Skin/Knobs/small_knob_back.png", "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 13.5f, 12.5f},
-    {"UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 30.5f, 29.5f},
-    {"UI/png/Skin/Knobs/KnobFX_Background_0.png", "UI/png/Skin/Knobs/KnobFX_Background_1.png", "UI/png/Skin/Knobs/Knob_Notch_FX.png", 17.75f, 17.75f},
-    {"UI/png/Skin/Knobs/macroknob_back.png", "UI/png/Skin/Knobs/macroknob_back.png", "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 13.5f, 12.0f},
+    {"UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/mod_knob_back.png",
+     "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 30.5f, 29.5f},
+    {"UI/png/Skin/Knobs/small_knob_back.png", "UI/png/Skin/Knobs/small_knob_back.png",
+     "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 13.5f, 12.5f},
+    {"UI/png/Skin/Knobs/mod_knob_back.png", "UI/png/Skin/Knobs/mod_knob_back.png",
+     "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 30.5f, 29.5f},
+    {"UI/png/Skin/Knobs/KnobFX_Background_0.png", "UI/png/Skin/Knobs/KnobFX_Background_1.png",
+     "UI/png/Skin/Knobs/Knob_Notch_FX.png", 17.75f, 17.75f},
+    {"UI/png/Skin/Knobs/macroknob_back.png", "UI/png/Skin/Knobs/macroknob_back.png",
+     "UI/png/Skin/Knobs/Knob_Notch_Normal.png", 13.5f, 12.0f},
 };
 constexpr const char* kGainNotch = "UI/png/Skin/Knobs/Knob_Notch_Gain_Normal.png";
 constexpr const char* kSendNotch = "UI/png/Skin/Knobs/Knob_Notch_Gain_Send.png";
 
-const StyleSkins& SkinsOf(int style) { return kSkins[std::clamp(style, 0, 4)]; }
+const StyleSkins& SkinsOf(int style)
+{
+    return kSkins[std::clamp(style, 0, 4)];
+}
 
-double RoundHalfAway(double x) { return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5);
+}
 
-int ClampToInt(double x) { return int(std::clamp(x, -2147483648.0, 2147483647.0)); }
+int ClampToInt(double x)
+{
+    return int(std::clamp(x, -2147483648.0, 2147483647.0));
+}
 
-Native::PlatformSupportFactory& Platform() { return Native::PlatformSupportFactory::Instance(); }
+Native::PlatformSupportFactory& Platform()
+{
+    return Native::PlatformSupportFactory::Instance();
+}
 
 std::optional<float> FloatOf(const Window& window, const char* property)
 {
@@ -66,7 +84,10 @@ std::optional<float> FloatOf(const Window& window, const char* property)
     return value ? std::optional<float>(*value) : std::nullopt;
 }
 
-String Formatted(float value, int decimals) { return String("%1").ArgFloat(value, std::max(decimals, 0), 'f'); }
+String Formatted(float value, int decimals)
+{
+    return String("%1").ArgFloat(value, std::max(decimals, 0), 'f');
+}
 
 // Characters the entry is told to refuse: every printable ASCII letter, punctuation mark and
 // symbol (and, for numbers, the blank) but the ones the mode reads.
@@ -103,9 +124,8 @@ VeskKnob::VeskKnob(Frame* frame, Window* parent, const String& name, const Strin
         MakeUndoRoute();
 }
 
-VeskKnob::VeskKnob(Frame* frame, Window* parent, const String& name, const String& label,
-                   Controller::FloatParam* param, Style style, ReadoutPlacement placement, bool notch, Mode mode,
-                   int decimals, int readoutXOffset)
+VeskKnob::VeskKnob(Frame* frame, Window* parent, const String& name, const String& label, Controller::FloatParam* param,
+                   Style style, ReadoutPlacement placement, bool notch, Mode mode, int decimals, int readoutXOffset)
     : Knob(frame, parent, name, label, param, decimals), style_(style), placement_(placement),
       readoutXOffset_(readoutXOffset), mode_(mode), notchType_(notch ? Top : NoNotch), notchFlag_(notch),
       displayName_(name)
@@ -167,14 +187,14 @@ void VeskKnob::RegisterProperties(const String& label)
         UpdateReadout();
         InvalidateAll();
     });
-    AddEnumProperty<ReadoutPlacement>("Readout Placement", kPlacementNames, 3, "Readout Placement", placement_,
-                                      [this, redraw] {
-                                          placement_ = ReadoutPlacement(std::clamp(
-                                              int(GetProperty<ReadoutPlacement>("Readout Placement").ValueOr(Below)), 0, 2));
-                                          if (placement_ == Right)
-                                              readoutLeftAligned_ = true;
-                                          redraw();
-                                      });
+    AddEnumProperty<ReadoutPlacement>(
+        "Readout Placement", kPlacementNames, 3, "Readout Placement", placement_, [this, redraw] {
+            placement_ = ReadoutPlacement(
+                std::clamp(int(GetProperty<ReadoutPlacement>("Readout Placement").ValueOr(Below)), 0, 2));
+            if (placement_ == Right)
+                readoutLeftAligned_ = true;
+            redraw();
+        });
     AddEnumProperty<Style>("Knob Style", kStyleNames, 5, "Knob Style", style_, [this, redraw] {
         style_ = Style(std::clamp(int(GetProperty<Style>("Knob Style").ValueOr(Normal)), 0, 4));
         LoadSkins(notchFlag_);
@@ -203,9 +223,10 @@ void VeskKnob::RegisterProperties(const String& label)
         SetScaleType(std::clamp(GetProperty<int>("Scaling").ValueOr(0), 0, 7));
         InvalidateAll();
     });
-    const std::pair<const char*, std::optional<float>*> optionalFloats[] = {
-        {"Keyboard Delta", &keyboardDelta_}, {"Control Res", &controlRes_},
-        {"Control Res Coarse", &controlResCoarse_}, {"Control Res Fine", &controlResFine_}};
+    const std::pair<const char*, std::optional<float>*> optionalFloats[] = {{"Keyboard Delta", &keyboardDelta_},
+                                                                            {"Control Res", &controlRes_},
+                                                                            {"Control Res Coarse", &controlResCoarse_},
+                                                                            {"Control Res Fine", &controlResFine_}};
     const float seeds[] = {200.0f, 1.0f, 10.0f, 0.1f};
     for (size_t i = 0; i < std::size(optionalFloats); ++i) {
         const auto [property, field] = optionalFloats[i];
@@ -269,11 +290,20 @@ void VeskKnob::SetControllerKeyPath(const String& keyPath)
     Knob::SetControllerKeyPath(keyPath);
 }
 
-void VeskKnob::OnControllerChanged() { UpdateReadout(); }
+void VeskKnob::OnControllerChanged()
+{
+    UpdateReadout();
+}
 
-float VeskKnob::GetValue() const { return GetController()->GetValue(); }
+float VeskKnob::GetValue() const
+{
+    return GetController()->GetValue();
+}
 
-std::pair<float, float> VeskKnob::GetKnobCentre() const { return {SkinsOf(style_).cx, SkinsOf(style_).cy}; }
+std::pair<float, float> VeskKnob::GetKnobCentre() const
+{
+    return {SkinsOf(style_).cx, SkinsOf(style_).cy};
+}
 
 // --- text --------------------------------------------------------------------------------------
 
@@ -329,10 +359,9 @@ void VeskKnob::UpdateReadout()
     String text;
     if (mode_ == BeatSync) {
         const float v = std::clamp(value, std::min(lo, hi), std::max(lo, hi));
-        const int index =
-            lo == hi ? noteIndexLast_
-                     : ClampToInt(RoundHalfAway(noteIndexLast_ + double(v - lo) / double(hi - lo) *
-                                                                     (noteIndexFirst_ - noteIndexLast_)));
+        const int index = lo == hi ? noteIndexLast_
+                                   : ClampToInt(RoundHalfAway(noteIndexLast_ + double(v - lo) / double(hi - lo) *
+                                                                                   (noteIndexFirst_ - noteIndexLast_)));
         text = NoteValueNames()[size_t(std::clamp(index, 0, 47))];
     } else if (mode_ == Midi) {
         text = MIDI::FormatNoteName(ClampToInt(RoundHalfAway(value)), true);
@@ -566,7 +595,10 @@ void VeskKnob::OnHide()
     }
 }
 
-unsigned VeskKnob::FaceAlpha() const { return IsEnabled() ? GetEffectiveAlpha() : disabledAlpha_; }
+unsigned VeskKnob::FaceAlpha() const
+{
+    return IsEnabled() ? GetEffectiveAlpha() : disabledAlpha_;
+}
 
 void VeskKnob::UpdateTextAppearance()
 {
@@ -610,7 +642,10 @@ bool VeskKnob::GetLabelAnchor(String& text, Point& position) const
     return true;
 }
 
-void VeskKnob::OnBoundsChanged() { Relayout(); }
+void VeskKnob::OnBoundsChanged()
+{
+    Relayout();
+}
 
 void VeskKnob::Relayout()
 {
@@ -748,17 +783,32 @@ bool VeskKnob::OnKeyDown(int key, unsigned flags, int)
         return false;
     float step = 0;
     switch (key) {
-    case VirtualKey::kPageUp: step = 10; break;
-    case VirtualKey::kPageDown: step = -10; break;
-    case VirtualKey::kEnd: step = 100000; break;
-    case VirtualKey::kHome: step = -100000; break;
+    case VirtualKey::kPageUp:
+        step = 10;
+        break;
+    case VirtualKey::kPageDown:
+        step = -10;
+        break;
+    case VirtualKey::kEnd:
+        step = 100000;
+        break;
+    case VirtualKey::kHome:
+        step = -100000;
+        break;
     case VirtualKey::kLeft:
-    case VirtualKey::kDown: step = -1; break;
+    case VirtualKey::kDown:
+        step = -1;
+        break;
     case VirtualKey::kUp:
-    case VirtualKey::kRight: step = 1; break;
+    case VirtualKey::kRight:
+        step = 1;
+        break;
     case VirtualKey::kF2:
-    case VirtualKey::kKeypadEnter: RunInlineEdit(); return true;
-    default: return false;
+    case VirtualKey::kKeypadEnter:
+        RunInlineEdit();
+        return true;
+    default:
+        return false;
     }
     const bool indexModes = mode_ == BeatSync || mode_ == Midi;
     std::optional<float> resolution;

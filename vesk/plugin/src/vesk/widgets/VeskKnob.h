@@ -30,8 +30,8 @@ public:
     // The default span of the synced readout over the note-value table.
     static constexpr int kNoteIndexFirst = 18, kNoteIndexLast = 47;
 
-    VeskKnob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,
-             Style style, ReadoutPlacement placement, bool notch, Mode mode, int decimals, int readoutXOffset);
+    VeskKnob(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath, Style style,
+             ReadoutPlacement placement, bool notch, Mode mode, int decimals, int readoutXOffset);
     VeskKnob(Frame* frame, Window* parent, const String& name, const String& label, Controller::FloatParam* param,
              Style style, ReadoutPlacement placement, bool notch, Mode mode, int decimals, int readoutXOffset);
     // The layout type's form: unbound, style Normal, readout below, one decimal.

@@ -15,7 +15,10 @@ namespace {
 
 constexpr double kLowestHertz = 8.175798915643707;
 
-double RoundHalfAway(double x) { return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5);
+}
 
 } // namespace
 

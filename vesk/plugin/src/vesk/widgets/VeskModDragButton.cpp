@@ -24,7 +24,10 @@ VeskModDragButton::VeskModDragButton(Frame* frame, Window* parent, const String&
     SetAcceptedDragTypes({"String", "DragDataTypeModSource"});
 }
 
-VeskModDragButton::~VeskModDragButton() { rightClicked.disconnect_all_slots(); }
+VeskModDragButton::~VeskModDragButton()
+{
+    rightClicked.disconnect_all_slots();
+}
 
 void VeskModDragButton::OnModSourceNameChanged()
 {
@@ -36,7 +39,10 @@ void VeskModDragButton::OnModTypeChanged()
     sourceType_ = GetProperty<ModSourceType>(kTypeProperty).ValueOr(ModSourceType::None);
 }
 
-ModDragController* VeskModDragButton::GetModDragController() const { return ModDragController::Find(GetCanvas()); }
+ModDragController* VeskModDragButton::GetModDragController() const
+{
+    return ModDragController::Find(GetCanvas());
+}
 
 bool VeskModDragButton::OnMouseDown(const Point&, unsigned)
 {

@@ -2,12 +2,12 @@
 
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/VirtualKeys.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
+#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -20,14 +20,20 @@ constexpr int kBarGap = 4;
 constexpr uint32_t kColumnFill = 0xFF838383u;
 constexpr unsigned kColumnFillStrength = 16; // of 255
 
-bool Contains(const Rect& r, const Point& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+bool Contains(const Rect& r, const Point& p)
+{
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
 
-unsigned AlphaOf(uint32_t color) { return color >> 24; }
+unsigned AlphaOf(uint32_t color)
+{
+    return color >> 24;
+}
 
 } // namespace
 
-MultiListBoxItem::MultiListBoxItem(Frame* frame, Window* parent, const String& name, const String& label,
-                                   unsigned font, int height, int width, const Colors& given)
+MultiListBoxItem::MultiListBoxItem(Frame* frame, Window* parent, const String& name, const String& label, unsigned font,
+                                   int height, int width, const Colors& given)
     : Window(frame, parent, name), fontIndex(font), colors(given), label_(label)
 {
     SetTracksHover(true);
@@ -160,7 +166,8 @@ void MultiListBoxColumn::AddRow(const String& label, std::optional<size_t> posit
 {
     const size_t at = std::min(position.value_or(rows_.size()), rows_.size());
     const String name = String("MultiListBoxItem %2").Arg(String::NumberUnsigned(unsigned(rows_.size())));
-    auto* row = new MultiListBoxItem(GetFrame(), scrollView_, name, label, fontIndex_, cellHeight_, cellWidth_, colors_);
+    auto* row = new MultiListBoxItem(GetFrame(), scrollView_, name, label, fontIndex_, cellHeight_, cellWidth_,
+                                     colors_);
     scrollView_->AddChild(at, row);
     scrollView_->itemSpacing = GetProperty<int>("Cell Spacing").ValueOr(3);
     row->leftMargin = leftMargin_;
@@ -320,16 +327,25 @@ bool MultiListBoxColumn::OnKeyDown(int key, unsigned, int)
     const int selected = selection_ ? int(*selection_) : 0;
     int move = 0;
     switch (key) {
-    case VirtualKey::kUp: move = -1; break;
-    case VirtualKey::kDown: move = 1; break;
-    case VirtualKey::kHome: move = selection_ ? -selected : 0; break;
-    case VirtualKey::kEnd: move = selection_ ? count - 1 - selected : 0; break;
+    case VirtualKey::kUp:
+        move = -1;
+        break;
+    case VirtualKey::kDown:
+        move = 1;
+        break;
+    case VirtualKey::kHome:
+        move = selection_ ? -selected : 0;
+        break;
+    case VirtualKey::kEnd:
+        move = selection_ ? count - 1 - selected : 0;
+        break;
     case kReturn:
     case VirtualKey::kKeypadEnter:
         if (confirmSelection)
             SetSelection(cursorShown_ ? std::optional<size_t>(cursorRow_) : std::nullopt, true);
         break;
-    default: return false;
+    default:
+        return false;
     }
     const int next = std::clamp(cursorShown_ ? int(cursorRow_) + move : 0, 0, count - 1);
     SetCursor(size_t(next), true);
@@ -352,8 +368,7 @@ VeskMultiListBox::~VeskMultiListBox() = default;
 
 MultiListBoxColumn* VeskMultiListBox::AddColumn(std::optional<String> name)
 {
-    const String columnName =
-        name ? *name : String("Column%1").Arg(String::NumberUnsigned(unsigned(columns_.size())));
+    const String columnName = name ? *name : String("Column%1").Arg(String::NumberUnsigned(unsigned(columns_.size())));
     auto* column = new MultiListBoxColumn(GetFrame(), this, columnName);
     columns_.push_back(column);
     if (!activeColumn_)

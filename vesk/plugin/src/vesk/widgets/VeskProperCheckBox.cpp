@@ -4,10 +4,10 @@
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 
@@ -18,7 +18,8 @@ namespace UI {
 
 namespace {
 
-const char* const kStyleNames[] = {"Screen", "Disclosure", "Disclosure Down", "Small Power", "Large Power", "Popup", ""};
+const char* const kStyleNames[] = {"Screen", "Disclosure", "Disclosure Down", "Small Power", "Large Power", "Popup",
+                                   ""};
 
 // Off normal, off pressed, on normal, on pressed.
 const char* const kImages[7][4] = {
@@ -40,8 +41,14 @@ const char* const kImages[7][4] = {
 
 constexpr unsigned kScreenFont = 2;
 
-int WidthOf(const std::shared_ptr<DIBits>& image) { return image ? std::max(image->Width(), 0) : 0; }
-int HeightOf(const std::shared_ptr<DIBits>& image) { return image ? std::max(image->Height(), 0) : 0; }
+int WidthOf(const std::shared_ptr<DIBits>& image)
+{
+    return image ? std::max(image->Width(), 0) : 0;
+}
+int HeightOf(const std::shared_ptr<DIBits>& image)
+{
+    return image ? std::max(image->Height(), 0) : 0;
+}
 
 } // namespace
 
@@ -83,7 +90,10 @@ VeskProperCheckBox::VeskProperCheckBox(Frame* frame, Window* parent, const Strin
 {
 }
 
-VeskProperCheckBox::~VeskProperCheckBox() { undoForwarding_.disconnect(); }
+VeskProperCheckBox::~VeskProperCheckBox()
+{
+    undoForwarding_.disconnect();
+}
 
 void VeskProperCheckBox::LoadImages()
 {
@@ -219,8 +229,8 @@ void VeskProperCheckBox::Draw(DrawContext& context)
                 context.DrawRect({-out, h - 1 + out, -out, h - 1 + out}, 0, *outlineColor, *outlineColor >> 24);
         }
         const bool pressed = IsPressed() && !IsRightButtonHeld();
-        const std::shared_ptr<DIBits>& image =
-            checked ? (pressed ? onPressed_ : onNormal_) : (pressed ? offPressed_ : offNormal_);
+        const std::shared_ptr<DIBits>& image = checked ? (pressed ? onPressed_ : onNormal_)
+                                                       : (pressed ? offPressed_ : offNormal_);
         if (image && !image->IsEmpty()) {
             const bool right = style_ == Disclosure || style_ == DisclosureDown;
             context.DrawImage(*image, image->Bounds(), {right ? Width() - image->Width() : 0, 0}, alpha);

@@ -22,8 +22,8 @@ public:
     enum Style { Screen, Disclosure, DisclosureDown, SmallPower, LargePower, Popup, Popover };
     static constexpr const char* kContextCommand = "Execute Knob Context";
 
-    VeskProperCheckBox(Frame* frame, Window* parent, const String& name, const String& label,
-                       const String& keyPath, int style);
+    VeskProperCheckBox(Frame* frame, Window* parent, const String& name, const String& label, const String& keyPath,
+                       int style);
     // The layout type's form: "Large Power", no parameter.
     VeskProperCheckBox(Frame* frame, Window* parent, const String& name);
     ~VeskProperCheckBox() override;

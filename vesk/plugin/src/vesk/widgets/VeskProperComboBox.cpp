@@ -5,18 +5,18 @@
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
+#include "ui/controls/ImageResource.h"
 #include "ui/controls/ScrollBar.h"
 #include "ui/controls/ScrollView.h"
-#include "ui/core/DIBits.h"
-#include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
-#include "ui/core/PropertyTypes.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/HostWindow.h"
+#include "ui/core/PropertyTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,9 +57,15 @@ Font* FontOf(const Window& window, unsigned index)
     return canvas != nullptr ? canvas->GetFont(index, false).get() : nullptr;
 }
 
-unsigned Scaled(unsigned alpha, unsigned by) { return unsigned(std::lround(double(alpha) * double(by) / 255.0)); }
+unsigned Scaled(unsigned alpha, unsigned by)
+{
+    return unsigned(std::lround(double(alpha) * double(by) / 255.0));
+}
 
-Rect Grown(const Rect& r, int up, int down) { return {r.left, r.right, r.top - up, r.bottom + down}; }
+Rect Grown(const Rect& r, int up, int down)
+{
+    return {r.left, r.right, r.top - up, r.bottom + down};
+}
 
 void DrawWhole(DrawContext& context, const DIBits* image, const Point& at, unsigned alpha)
 {
@@ -94,7 +100,10 @@ Size VeskProperComboBoxPopup::GetPreferredSize() const
     return {GetComboBox()->Width() - 8, int(GetComboBox()->GetItemCount()) * kRowHeight};
 }
 
-Point VeskProperComboBoxPopup::GetPopupOffset() const { return {2, GetComboBox()->Height() - 5}; }
+Point VeskProperComboBoxPopup::GetPopupOffset() const
+{
+    return {2, GetComboBox()->Height() - 5};
+}
 
 void VeskProperComboBoxPopup::SetHighlight(std::optional<unsigned> index)
 {
@@ -196,9 +205,10 @@ void VeskProperComboBox::Construct(int style, unsigned itemCount, const char* co
     previousImage_ = GetImageResource("UI/png/Skin/ComboBox/arrow_prev_up.png");
     nextImage_ = GetImageResource("UI/png/Skin/ComboBox/arrow_next_up.png");
 
-    AddEnumProperty<Style>(kStyleTypeName, kStyleNames, unsigned(std::size(kStyleNames)), kStyleTypeName,
-                           Style(style), [this] { OnStylePropertyChanged(); });
-    for (const auto& [property, value] : {std::pair {"Readout Win Nudge X", winNudge}, {"Readout Mac Nudge X", macNudge}}) {
+    AddEnumProperty<Style>(kStyleTypeName, kStyleNames, unsigned(std::size(kStyleNames)), kStyleTypeName, Style(style),
+                           [this] { OnStylePropertyChanged(); });
+    for (const auto& [property, value] :
+         {std::pair {"Readout Win Nudge X", winNudge}, {"Readout Mac Nudge X", macNudge}}) {
         AddProperty<int>(property, PropertyType::kInt, value);
         ConnectChanged(property, [this] {
             OnBoundsChanged();
@@ -245,7 +255,8 @@ void VeskProperComboBox::Construct(int style, unsigned itemCount, const char* co
     OnPaletteChanged();
     if (undo) {
         SetUndoLabels(GetName(), String());
-        connections_.emplace_back(UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
+        connections_.emplace_back(
+            UndoLabelSignal.connect([this](const String& label) { SendAddToUndoStack(this, label); }));
     }
 }
 
@@ -352,7 +363,10 @@ bool VeskProperComboBox::ListOpen() const
     return GetPopupHost() != nullptr && GetPopupHost()->IsVisible() && GetPopup() != nullptr && GetPopup()->IsOpen();
 }
 
-bool VeskProperComboBox::Learning() const { return midiMap_ != nullptr && midiMap_->IsEnabled(); }
+bool VeskProperComboBox::Learning() const
+{
+    return midiMap_ != nullptr && midiMap_->IsEnabled();
+}
 
 void VeskProperComboBox::Draw(DrawContext& context)
 {
@@ -416,7 +430,8 @@ void VeskProperComboBox::DrawReadout(DrawContext& context)
     if (font == nullptr)
         return;
     const int w = Width(), h = Height();
-    const int right = style_ == Screen || style_ == FX ? w - 1 : (stepArrows_ ? previousArrow_.left : buttonArea_.left) - 1;
+    const int right = style_ == Screen || style_ == FX ? w - 1
+                                                       : (stepArrows_ ? previousArrow_.left : buttonArea_.left) - 1;
     const Rect saved = context.GetClipRect();
     const Point origin = context.GetOrigin();
     context.SetClipRect(saved.Intersect({origin.x, origin.x + right, origin.y, origin.y + h - 1}));
@@ -520,7 +535,10 @@ void VeskProperComboBox::OnPaletteChanged()
     }
 }
 
-void VeskProperComboBox::OnFocusGained() { focused(); }
+void VeskProperComboBox::OnFocusGained()
+{
+    focused();
+}
 
 void VeskProperComboBox::SetStepArrows(bool shown, bool downStepsForward)
 {
@@ -552,8 +570,8 @@ int VeskProperComboBox::GetSelectionWidth() const
     Font* font = FontOf(*this, 0);
     if (GetItemCount() == 0 || !GetSelection() || font == nullptr)
         return 100;
-    return font->GetStringWidth(GetItem(*GetSelection())) + buttonArea_.Width() - 1
-           + (stepArrows_ ? previousArrow_.Width() : 0) + 41;
+    return font->GetStringWidth(GetItem(*GetSelection())) + buttonArea_.Width() - 1 +
+           (stepArrows_ ? previousArrow_.Width() : 0) + 41;
 }
 
 Rect VeskProperComboBox::GetTextRect() const
@@ -612,9 +630,15 @@ void VeskProperComboBox::Step(bool towardsPrevious)
     ChooseItem(towardsPrevious ? (k + n - 1) % n : (k + 1) % n);
 }
 
-void VeskProperComboBox::StepUp() { Step(downStepsForward_); }
+void VeskProperComboBox::StepUp()
+{
+    Step(downStepsForward_);
+}
 
-void VeskProperComboBox::StepDown() { Step(!downStepsForward_); }
+void VeskProperComboBox::StepDown()
+{
+    Step(!downStepsForward_);
+}
 
 bool VeskProperComboBox::OnMouseDown(const Point& point, unsigned modifiers)
 {

@@ -59,9 +59,9 @@ public:
     VeskProperComboBox(Frame* frame, Window* parent, const String& name, const String& labelText = String(),
                        Controller::EnumParam* param = nullptr, int style = Normal, unsigned itemCount = 0,
                        const char* const* itemLabels = nullptr, int winNudge = 0, int macNudge = 0);
-    VeskProperComboBox(Frame* frame, Window* parent, const String& name, const String& labelText,
-                       const String& keyPath, int style = Normal, unsigned itemCount = 0,
-                       const char* const* itemLabels = nullptr, int winNudge = 0, int macNudge = 0);
+    VeskProperComboBox(Frame* frame, Window* parent, const String& name, const String& labelText, const String& keyPath,
+                       int style = Normal, unsigned itemCount = 0, const char* const* itemLabels = nullptr,
+                       int winNudge = 0, int macNudge = 0);
     ~VeskProperComboBox() override;
 
     boost::signals2::signal<void()> pressed;
@@ -121,8 +121,7 @@ public:
     static String Elide(const Window& window, const String& text, int width, unsigned font);
 
 private:
-    void Construct(int style, unsigned itemCount, const char* const* itemLabels, int winNudge, int macNudge,
-                   bool undo);
+    void Construct(int style, unsigned itemCount, const char* const* itemLabels, int winNudge, int macNudge, bool undo);
     void ApplyStyleLayout();
     void OnStylePropertyChanged();
     void RebuildBackground();
@@ -150,7 +149,7 @@ private:
     uint32_t labelColor_ = 0, outlineColor_ = 0, popupOutlineColor_ = 0, fillColor_ = 0;
     uint32_t buttonOutlineColor_ = 0, buttonFillColor_ = 0, textColor_ = 0;
     uint8_t pressedAlpha_ = 255, unpressedAlpha_ = 255, disabledAlpha_ = 255;
-    MIDIMapControl* midiMap_ = nullptr;           // the parent's
+    MIDIMapControl* midiMap_ = nullptr;          // the parent's
     VeskProperPushButton* upButton_ = nullptr;   // the parent's
     VeskProperPushButton* downButton_ = nullptr; // the parent's
     int maxPopupHeight_ = kMaxPopupHeight;

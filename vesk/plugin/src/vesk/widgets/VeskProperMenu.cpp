@@ -1,8 +1,8 @@
 #include "vesk/widgets/VeskProperMenu.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
@@ -12,7 +12,10 @@ namespace {
 constexpr int kTextInset = 8;
 constexpr int kArrowInset = 4;
 
-unsigned OwnAlpha(uint32_t color) { return color >> 24; }
+unsigned OwnAlpha(uint32_t color)
+{
+    return color >> 24;
+}
 
 std::shared_ptr<DIBits> Tinted(const std::shared_ptr<DIBits>& source, uint32_t color)
 {

@@ -20,7 +20,10 @@ public:
     void Draw(DrawContext& context) override;
     void OnPaletteChanged() override;
 
-    const std::shared_ptr<DIBits>& GetArrow(bool selected) const { return selected ? arrowSelected_ : arrowUnselected_; }
+    const std::shared_ptr<DIBits>& GetArrow(bool selected) const
+    {
+        return selected ? arrowSelected_ : arrowUnselected_;
+    }
 
 private:
     // The shared skin images stay untouched: the tints go on copies.

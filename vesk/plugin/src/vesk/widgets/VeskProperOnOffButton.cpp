@@ -4,11 +4,11 @@
 #include "vesk/widgets/CommandInvocationString.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/PropertyTypes.h"
@@ -23,12 +23,38 @@ namespace {
 
 using B = VeskProperOnOffButton;
 
-constexpr const char* kStyleNames[B::kStyleCount] = {
-    "Normal", "Normal - Red", "Round", "Round - Small", "Round - Extrasmall", "Expand", "Push Button", "Plain",
-    "MIDI CC", "Picker - Solo", "Picker - Mute", "Mod", "LFO Picker", "ENV Picker", "ENV Picker Expanded",
-    "Envelope Property", "LFO On Off", "ENV On Off", "Undock", "Power", "Popover", "Drop Down", "Drop Down LFO",
-    "Sample Display", "All View Sample Display", "Sample", "Voice Mode", "Global Small", "FX Mode", "Checkbox",
-    "Checkbox Inverted", "Checkbox Flipped"};
+constexpr const char* kStyleNames[B::kStyleCount] = {"Normal",
+                                                     "Normal - Red",
+                                                     "Round",
+                                                     "Round - Small",
+                                                     "Round - Extrasmall",
+                                                     "Expand",
+                                                     "Push Button",
+                                                     "Plain",
+                                                     "MIDI CC",
+                                                     "Picker - Solo",
+                                                     "Picker - Mute",
+                                                     "Mod",
+                                                     "LFO Picker",
+                                                     "ENV Picker",
+                                                     "ENV Picker Expanded",
+                                                     "Envelope Property",
+                                                     "LFO On Off",
+                                                     "ENV On Off",
+                                                     "Undock",
+                                                     "Power",
+                                                     "Popover",
+                                                     "Drop Down",
+                                                     "Drop Down LFO",
+                                                     "Sample Display",
+                                                     "All View Sample Display",
+                                                     "Sample",
+                                                     "Voice Mode",
+                                                     "Global Small",
+                                                     "FX Mode",
+                                                     "Checkbox",
+                                                     "Checkbox Inverted",
+                                                     "Checkbox Flipped"};
 
 enum class Form { None, Fixed, NineSlice };
 
@@ -40,12 +66,14 @@ struct Skin {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-const Skin kDropDownSkin {Form::NineSlice,
-                          {"UI/png/Skin/ComboBox/lfotype_combobox_closed.png",
-                           "UI/png/Skin/ComboBox/lfotype_combobox_closed.png",
-                           "UI/png/Skin/ComboBox/lfotype_combobox_closed.png",
-                           "UI/png/Skin/ComboBox/lfotype_combobox_closed.png"},
-                          20, 25, 0, 0};
+const Skin kDropDownSkin {
+    Form::NineSlice,
+    {"UI/png/Skin/ComboBox/lfotype_combobox_closed.png", "UI/png/Skin/ComboBox/lfotype_combobox_closed.png",
+     "UI/png/Skin/ComboBox/lfotype_combobox_closed.png", "UI/png/Skin/ComboBox/lfotype_combobox_closed.png"},
+    20,
+    25,
+    0,
+    0};
 const Skin kSkins[B::kStyleCount] = {
     {Form::NineSlice,
      {"UI/png/Skin/Buttons/button_on_up.png", "UI/png/Skin/Buttons/button_on_down.png",
@@ -158,15 +186,27 @@ const Skin kSkins[B::kStyleCount] = {
       "UI/png/Skin/Buttons/checkbox_off.png", "UI/png/Skin/Buttons/checkbox_off.png"}},
 };
 
-bool IsPicker(int style) { return style == B::LFOPicker || style == B::ENVPicker || style == B::ENVPickerExpanded; }
-bool IsDropDown(int style) { return style >= B::DropDown && style <= B::AllViewSampleDisplay; }
-bool IsCheckboxLook(int style) { return style >= B::Checkbox && style <= B::CheckboxFlipped; }
+bool IsPicker(int style)
+{
+    return style == B::LFOPicker || style == B::ENVPicker || style == B::ENVPickerExpanded;
+}
+bool IsDropDown(int style)
+{
+    return style >= B::DropDown && style <= B::AllViewSampleDisplay;
+}
+bool IsCheckboxLook(int style)
+{
+    return style >= B::Checkbox && style <= B::CheckboxFlipped;
+}
 // The nine-slice styles whose skins follow the button's width.
 bool StretchesToWidth(int style)
 {
     return style == B::Normal || style == B::NormalRed || style == B::PushButton || IsDropDown(style);
 }
-bool ClearsFixedImages(int style) { return style == B::Normal || style == B::NormalRed || style == B::PushButton; }
+bool ClearsFixedImages(int style)
+{
+    return style == B::Normal || style == B::NormalRed || style == B::PushButton;
+}
 
 String ImageName(const char* name, int index)
 {
@@ -176,7 +216,10 @@ String ImageName(const char* name, int index)
     return String(text.c_str());
 }
 
-int ClampStyle(int style) { return style >= 0 && style < B::kStyleCount ? style : B::Normal; }
+int ClampStyle(int style)
+{
+    return style >= 0 && style < B::kStyleCount ? style : B::Normal;
+}
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
@@ -201,7 +244,10 @@ VeskProperOnOffButton::VeskProperOnOffButton(Frame* frame, Window* parent, const
 {
 }
 
-VeskProperOnOffButton::~VeskProperOnOffButton() { undoForwarding_.disconnect(); }
+VeskProperOnOffButton::~VeskProperOnOffButton()
+{
+    undoForwarding_.disconnect();
+}
 
 void VeskProperOnOffButton::Initialise(bool forwardUndo)
 {

@@ -1,9 +1,9 @@
 #include "vesk/widgets/VeskProperPushButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/StretchableBits.h"
 #include "ui/core/Canvas.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
@@ -25,18 +25,22 @@ constexpr ButtonSkin kSkins[] = {
     {"Normal", "UI/png/Skin/Buttons/button_off.png", "UI/png/Skin/Buttons/button_on_up.png", 6, 10, 5, 12},
     {"Large", "UI/png/Skin/Buttons/Large/button_off.png", "UI/png/Skin/Buttons/Large/button_on_up.png", 6, 10, 5, 12},
     {"Aux", "UI/png/Skin/Buttons/AuxButton_Normal.png", "UI/png/Skin/Buttons/AuxButton_Pressed.png", 8, 8, 10, 9},
-    {"Aux Brown", "UI/png/Skin/Buttons/AuxButton_Brown_Normal.png", "UI/png/Skin/Buttons/AuxButton_Brown_Pressed.png", 8, 8, 10, 9},
-    {"Aux Blue", "UI/png/Skin/Buttons/AuxButton_Blue_Normal.png", "UI/png/Skin/Buttons/AuxButton_Blue_Pressed.png", 8, 8, 10, 9},
-    {"Thick Frame", "UI/png/Skin/Buttons/ThickFrameButton_Normal_Up.png", "UI/png/Skin/Buttons/ThickFrameButton_Normal_Down.png", 7, 7, 6, 6},
+    {"Aux Brown", "UI/png/Skin/Buttons/AuxButton_Brown_Normal.png", "UI/png/Skin/Buttons/AuxButton_Brown_Pressed.png",
+     8, 8, 10, 9},
+    {"Aux Blue", "UI/png/Skin/Buttons/AuxButton_Blue_Normal.png", "UI/png/Skin/Buttons/AuxButton_Blue_Pressed.png", 8,
+     8, 10, 9},
+    {"Thick Frame", "UI/png/Skin/Buttons/ThickFrameButton_Normal_Up.png",
+     "UI/png/Skin/Buttons/ThickFrameButton_Normal_Down.png", 7, 7, 6, 6},
     {"Thick Frame - Highlight", "UI/png/Skin/Buttons/ThickFrameButton_Highlight_Up.png",
      "UI/png/Skin/Buttons/ThickFrameButton_Highlight_Down.png", 7, 7, 6, 6},
-    {"Drop Down Arrow - Up", "UI/png/Skin/ComboBox/arrow_prev_up.png", "UI/png/Skin/ComboBox/arrow_prev_down.png", 0, 0, 0, 0},
-    {"Drop Down Arrow - Down", "UI/png/Skin/ComboBox/arrow_next_up.png", "UI/png/Skin/ComboBox/arrow_next_down.png", 0, 0, 0, 0},
+    {"Drop Down Arrow - Up", "UI/png/Skin/ComboBox/arrow_prev_up.png", "UI/png/Skin/ComboBox/arrow_prev_down.png", 0, 0,
+     0, 0},
+    {"Drop Down Arrow - Down", "UI/png/Skin/ComboBox/arrow_next_up.png", "UI/png/Skin/ComboBox/arrow_next_down.png", 0,
+     0, 0, 0},
     {"File System", "UI/png/Skin/Buttons/load_btn_off_up.png", "UI/png/Skin/Buttons/load_btn_on_up.png", 0, 0, 0, 0},
 };
-constexpr const char* kStyleNames[] = {kSkins[0].name, kSkins[1].name, kSkins[2].name, kSkins[3].name,
-                                       kSkins[4].name, kSkins[5].name, kSkins[6].name, kSkins[7].name,
-                                       kSkins[8].name, kSkins[9].name};
+constexpr const char* kStyleNames[] = {kSkins[0].name, kSkins[1].name, kSkins[2].name, kSkins[3].name, kSkins[4].name,
+                                       kSkins[5].name, kSkins[6].name, kSkins[7].name, kSkins[8].name, kSkins[9].name};
 constexpr const char* kIconNames[] = {"None", "Collapse", "Expand", "Dropdown", "Dropdown - Up"};
 constexpr const char* kIconImages[] = {nullptr, "UI/png/ButtonTabCollapse.png", "UI/png/ButtonTabExpand.png",
                                        "UI/png/ButtonDropdown.png", "UI/png/ButtonDropdownUp.png"};
@@ -47,7 +51,10 @@ const ButtonSkin& SkinOf(int style)
     return style >= 0 && style < int(std::size(kSkins)) ? kSkins[style] : kSkins[0];
 }
 
-bool IsAux(int style) { return style >= VeskProperPushButton::Aux && style <= VeskProperPushButton::AuxBlue; }
+bool IsAux(int style)
+{
+    return style >= VeskProperPushButton::Aux && style <= VeskProperPushButton::AuxBlue;
+}
 bool IsThick(int style)
 {
     return style == VeskProperPushButton::ThickFrame || style == VeskProperPushButton::ThickFrameHighlight;
@@ -57,12 +64,14 @@ bool IsImageSized(int style)
     return style >= VeskProperPushButton::DropDownArrowUp && style <= VeskProperPushButton::FileSystem;
 }
 // "Normal" and "Large" take the mod-button caption colours.
-bool IsModColoured(int style) { return style == VeskProperPushButton::Normal || style == VeskProperPushButton::Large; }
+bool IsModColoured(int style)
+{
+    return style == VeskProperPushButton::Normal || style == VeskProperPushButton::Large;
+}
 
 std::shared_ptr<StretchableBits> SkinImage(const char* image, const ButtonSkin& skin)
 {
-    return std::make_shared<StretchableBits>(String(image), skin.left, skin.right, skin.top,
-                                             skin.bottom);
+    return std::make_shared<StretchableBits>(String(image), skin.left, skin.right, skin.top, skin.bottom);
 }
 
 } // namespace
@@ -72,8 +81,8 @@ VeskProperPushButton::VeskProperPushButton(Frame* frame, Window* parent, const S
     : PushButton(frame, parent, name, caption, 0, String(), false), style_(style)
 {
     // Adding each property runs its handler once with the initial value.
-    AddEnumProperty<Style>(kStyleTypeName, kStyleNames, unsigned(std::size(kStyleNames)), kStyleTypeName,
-                           Style(style), [this] { OnStylePropertyChanged(); });
+    AddEnumProperty<Style>(kStyleTypeName, kStyleNames, unsigned(std::size(kStyleNames)), kStyleTypeName, Style(style),
+                           [this] { OnStylePropertyChanged(); });
     AddEnumProperty<ButtonIcon>(kIconTypeName, kIconNames, unsigned(std::size(kIconNames)), kIconTypeName, None,
                                 [this] { OnIconPropertyChanged(); });
     SetLayoutMode(0);
@@ -118,7 +127,10 @@ void VeskProperPushButton::OnStylePropertyChanged()
     InvalidateAll();
 }
 
-void VeskProperPushButton::OnIconPropertyChanged() { SetIcon(GetProperty<ButtonIcon>(kIconTypeName).ValueOr(None)); }
+void VeskProperPushButton::OnIconPropertyChanged()
+{
+    SetIcon(GetProperty<ButtonIcon>(kIconTypeName).ValueOr(None));
+}
 
 void VeskProperPushButton::SetIcon(int icon)
 {

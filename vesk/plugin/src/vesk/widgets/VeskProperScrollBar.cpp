@@ -1,7 +1,7 @@
 #include "vesk/widgets/VeskProperScrollBar.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/StretchableBits.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {
@@ -16,10 +16,19 @@ struct BarSkin {
     int thickness;
 };
 
-constexpr BarSkin kSmall {"UI/png/Skin/ScrollBar/smallscrollbar_back.png", 2, 2, 5, 5,
-                          "UI/png/Skin/ScrollBar/smallscrollbar_thumb.png", 2, 2, 2, 2, 5};
-constexpr BarSkin kPreset {"UI/png/Skin/Preset/scrollbar_back.png", 2, 2, 5, 5,
-                           "UI/png/Skin/Preset/scrollbar_thumb.png", 2, 2, 5, 5, 10};
+constexpr BarSkin kSmall {"UI/png/Skin/ScrollBar/smallscrollbar_back.png",
+                          2,
+                          2,
+                          5,
+                          5,
+                          "UI/png/Skin/ScrollBar/smallscrollbar_thumb.png",
+                          2,
+                          2,
+                          2,
+                          2,
+                          5};
+constexpr BarSkin kPreset {
+    "UI/png/Skin/Preset/scrollbar_back.png", 2, 2, 5, 5, "UI/png/Skin/Preset/scrollbar_thumb.png", 2, 2, 5, 5, 10};
 
 void DrawWhole(DrawContext& context, const StretchableBits& bits, const Point& at, unsigned alpha)
 {

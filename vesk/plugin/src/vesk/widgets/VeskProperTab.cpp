@@ -33,8 +33,14 @@ std::shared_ptr<DIBits> Copy(const char* name, bool flipped)
     return flipped ? PixelImage::Flip(shared, false, true) : PixelImage::CloneHandle(shared);
 }
 
-int WidthOf(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Width() : 0; }
-int HeightOf(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty() ? image->Height() : 0; }
+int WidthOf(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Width() : 0;
+}
+int HeightOf(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty() ? image->Height() : 0;
+}
 
 void DrawWhole(DrawContext& context, const std::shared_ptr<DIBits>& image, const Point& at, unsigned alpha)
 {

@@ -22,9 +22,15 @@ VeskProperTabGroup::VeskProperTabGroup(Frame*, Object* owner, const String& name
 
 VeskProperTabGroup::~VeskProperTabGroup() = default;
 
-VeskProperTab* VeskProperTabGroup::GetTab(unsigned index) const { return index < tabs_.size() ? tabs_[index] : nullptr; }
+VeskProperTab* VeskProperTabGroup::GetTab(unsigned index) const
+{
+    return index < tabs_.size() ? tabs_[index] : nullptr;
+}
 
-VeskProperTab* VeskProperTabGroup::GetSelectedTab() const { return selected_ ? GetTab(*selected_) : nullptr; }
+VeskProperTab* VeskProperTabGroup::GetSelectedTab() const
+{
+    return selected_ ? GetTab(*selected_) : nullptr;
+}
 
 void VeskProperTabGroup::SetSelectedIndex(unsigned index)
 {

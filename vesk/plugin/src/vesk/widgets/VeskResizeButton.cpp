@@ -1,7 +1,7 @@
 #include "vesk/widgets/VeskResizeButton.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 
 namespace UI {

@@ -22,9 +22,15 @@ namespace {
 
 constexpr const char* kMinusSign = "\xE2\x88\x92";
 
-double RoundHalfAway(double x) { return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5); }
+double RoundHalfAway(double x)
+{
+    return x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5);
+}
 
-unsigned Scaled(unsigned a, unsigned b) { return unsigned(RoundHalfAway(double(a) * double(b) / 255.0)); }
+unsigned Scaled(unsigned a, unsigned b)
+{
+    return unsigned(RoundHalfAway(double(a) * double(b) / 255.0));
+}
 
 } // namespace
 

@@ -18,11 +18,23 @@ constexpr uint32_t kTickColor = 0xFF1A1A1Au;
 constexpr int kBackgroundInset = 116;
 constexpr int kSnapDistance = 5;
 
-std::shared_ptr<DIBits> Skin(const String& name) { return GetImageResource(String(kSkin) + name); }
+std::shared_ptr<DIBits> Skin(const String& name)
+{
+    return GetImageResource(String(kSkin) + name);
+}
 
-bool Present(const std::shared_ptr<DIBits>& image) { return image && !image->IsEmpty(); }
-int WidthOf(const std::shared_ptr<DIBits>& image) { return Present(image) ? image->Width() : 0; }
-int HeightOf(const std::shared_ptr<DIBits>& image) { return Present(image) ? image->Height() : 0; }
+bool Present(const std::shared_ptr<DIBits>& image)
+{
+    return image && !image->IsEmpty();
+}
+int WidthOf(const std::shared_ptr<DIBits>& image)
+{
+    return Present(image) ? image->Width() : 0;
+}
+int HeightOf(const std::shared_ptr<DIBits>& image)
+{
+    return Present(image) ? image->Height() : 0;
+}
 
 void DrawWhole(DrawContext& context, const std::shared_ptr<DIBits>& image, const Point& at, unsigned alpha)
 {
@@ -47,8 +59,8 @@ VeskSlider::VeskSlider(Frame* frame, Window* parent, const String& name, int ori
 {
     const bool vertical = orientation == 1;
     const bool first = tabFirst && hasBackground;
-    background_ = Skin(String("VeskSlider_") + (vertical ? "V" : "H") + "Background_"
-                       + (vertical ? (first ? "Top" : "Bottom") : (first ? "Left" : "Right")) + "Tab.png");
+    background_ = Skin(String("VeskSlider_") + (vertical ? "V" : "H") + "Background_" +
+                       (vertical ? (first ? "Top" : "Bottom") : (first ? "Left" : "Right")) + "Tab.png");
     hLeft_ = Skin("VeskSlider_HTrack_Left.png");
     hFill_ = Skin("VeskSlider_HTrack_Fill.png");
     hRight_ = Skin("VeskSlider_HTrack_Right.png");
@@ -82,7 +94,10 @@ VeskSlider::VeskSlider(Frame* frame, Window* parent, const String& name)
 
 VeskSlider::~VeskSlider() = default;
 
-int VeskSlider::TrackInset() const { return hasBackground_ ? kBackgroundInset : 2 * trackOrigin_.x; }
+int VeskSlider::TrackInset() const
+{
+    return hasBackground_ ? kBackgroundInset : 2 * trackOrigin_.x;
+}
 
 Rect VeskSlider::GetTrackRect() const
 {
@@ -100,8 +115,14 @@ void VeskSlider::GetThumbExtents(int& before, int& after) const
 }
 
 // Horizontal: the first image is the low end; vertical: the high end.
-Rect VeskSlider::GetDecrementButtonRect() const { return EndRect(IsVertical() ? secondEnd_ : firstEnd_); }
-Rect VeskSlider::GetIncrementButtonRect() const { return EndRect(IsVertical() ? firstEnd_ : secondEnd_); }
+Rect VeskSlider::GetDecrementButtonRect() const
+{
+    return EndRect(IsVertical() ? secondEnd_ : firstEnd_);
+}
+Rect VeskSlider::GetIncrementButtonRect() const
+{
+    return EndRect(IsVertical() ? firstEnd_ : secondEnd_);
+}
 
 Rect VeskSlider::GetFocusRect() const
 {
@@ -152,7 +173,8 @@ void VeskSlider::Draw(DrawContext& context)
             context.BlendPixel({x, y0 + 6}, kTickColor, alpha);
         }
         DrawWhole(context, hHandle_,
-                  {x0 + 2 + position - (WidthOf(hHandle_) - 6) / 2, y0 + 2 + HeightOf(hLeft_) / 2 - (HeightOf(hHandle_) - 6) / 2},
+                  {x0 + 2 + position - (WidthOf(hHandle_) - 6) / 2,
+                   y0 + 2 + HeightOf(hLeft_) / 2 - (HeightOf(hHandle_) - 6) / 2},
                   alpha);
     } else {
         const int fill = trackFillImage_->Height();
@@ -170,9 +192,7 @@ void VeskSlider::Draw(DrawContext& context)
 void VeskSlider::PlaceEndWindows()
 {
     const Rect frame = GetFrameRect();
-    const auto top = [&](const Window& window, int dy) {
-        return frame.top + Height() / 2 - window.Height() / 2 + dy;
-    };
+    const auto top = [&](const Window& window, int dy) { return frame.top + Height() / 2 - window.Height() / 2 + dy; };
     if (minEndWindow_ != nullptr)
         minEndWindow_->SetAbsoluteBounds(frame.left + minOffset_.x + 3 - minEndWindow_->Width() + 1,
                                          top(*minEndWindow_, minOffset_.y), minEndWindow_->Width(),
@@ -192,7 +212,8 @@ void VeskSlider::RebuildTrack()
         if (Present(vTop_))
             DIBits::CopyRect(vTop_, vTop_->Bounds(), image, {0, vTop_->Width() - 1, 0, topCap - 1});
         if (Present(vFill_) && image->Height() - bottomCap - 1 >= topCap)
-            DIBits::CopyRect(vFill_, vFill_->Bounds(), image, {0, image->Width() - 1, topCap, image->Height() - bottomCap - 1});
+            DIBits::CopyRect(vFill_, vFill_->Bounds(), image,
+                             {0, image->Width() - 1, topCap, image->Height() - bottomCap - 1});
         if (Present(vBottom_))
             DIBits::CopyRect(vBottom_, vBottom_->Bounds(), image,
                              {0, vBottom_->Width() - 1, image->Height() - bottomCap, image->Height() - 1});

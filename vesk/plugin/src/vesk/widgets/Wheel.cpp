@@ -1,8 +1,8 @@
 #include "vesk/widgets/Wheel.h"
 
-#include "ui/core/DIBits.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
@@ -55,7 +55,10 @@ Wheel::~Wheel()
         delete labelText_;
 }
 
-bool Wheel::HoldsCapture() const { return GetFrame()->GetCaptureWindow() == this; }
+bool Wheel::HoldsCapture() const
+{
+    return GetFrame()->GetCaptureWindow() == this;
+}
 
 void Wheel::SetValue(float value)
 {

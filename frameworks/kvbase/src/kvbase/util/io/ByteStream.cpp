@@ -29,9 +29,13 @@ ByteStream::ByteStream(std::size_t count, const void* bytes)
     }
 }
 
-ByteStream::ByteStream(const void* bytes, std::size_t count) : ByteStream(count, bytes) {}
+ByteStream::ByteStream(const void* bytes, std::size_t count) : ByteStream(count, bytes)
+{
+}
 
-ByteStream::ByteStream(std::vector<uint8_t>&& bytes) : bytes_(std::move(bytes)) {}
+ByteStream::ByteStream(std::vector<uint8_t>&& bytes) : bytes_(std::move(bytes))
+{
+}
 
 void ByteStream::Clear()
 {
@@ -58,8 +62,7 @@ void ByteStream::Place(const void* source, std::size_t count)
     position_ = static_cast<uint32_t>(end);
 }
 
-template <typename T>
-ByteStream& ByteStream::Extract(T& value)
+template <typename T> ByteStream& ByteStream::Extract(T& value)
 {
     if (!Holds(sizeof(T)))
         KV_THROW(DataStreamIO(String("Can't extract %1 bytes at position %2, total size %3")
@@ -73,8 +76,7 @@ ByteStream& ByteStream::Extract(T& value)
     return *this;
 }
 
-template <typename T>
-ByteStream& ByteStream::Insert(T value)
+template <typename T> ByteStream& ByteStream::Insert(T value)
 {
     if (sizeof(T) > 1 && Reverses(byteOrder_))
         Reverse(&value, sizeof(T));
@@ -82,17 +84,50 @@ ByteStream& ByteStream::Insert(T value)
     return *this;
 }
 
-ByteStream& ByteStream::operator>>(double& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(float& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(uint32_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(int32_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(uint64_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(int64_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(uint16_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(int16_t& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(unsigned char& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(signed char& value) { return Extract(value); }
-ByteStream& ByteStream::operator>>(char& value) { return Extract(value); }
+ByteStream& ByteStream::operator>>(double& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(float& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(uint32_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(int32_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(uint64_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(int64_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(uint16_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(int16_t& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(unsigned char& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(signed char& value)
+{
+    return Extract(value);
+}
+ByteStream& ByteStream::operator>>(char& value)
+{
+    return Extract(value);
+}
 
 ByteStream& ByteStream::operator>>(bool& value)
 {
@@ -102,18 +137,54 @@ ByteStream& ByteStream::operator>>(bool& value)
     return *this;
 }
 
-ByteStream& ByteStream::operator<<(double value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(float value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(uint32_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(int32_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(uint64_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(int64_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(uint16_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(int16_t value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(unsigned char value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(signed char value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(char value) { return Insert(value); }
-ByteStream& ByteStream::operator<<(bool value) { return Insert(uint8_t(value ? 1 : 0)); }
+ByteStream& ByteStream::operator<<(double value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(float value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(uint32_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(int32_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(uint64_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(int64_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(uint16_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(int16_t value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(unsigned char value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(signed char value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(char value)
+{
+    return Insert(value);
+}
+ByteStream& ByteStream::operator<<(bool value)
+{
+    return Insert(uint8_t(value ? 1 : 0));
+}
 
 ByteStream& ByteStream::ReadBytes(std::vector<uint8_t>& bytes)
 {
@@ -162,7 +233,10 @@ ByteStream& ByteStream::WriteBytes(const std::vector<uint8_t>& bytes)
     return *this;
 }
 
-void ByteStream::WriteRawBytes(uint32_t count, const void* source) { Place(source, count); }
+void ByteStream::WriteRawBytes(uint32_t count, const void* source)
+{
+    Place(source, count);
+}
 
 ByteStream& ByteStream::WriteString(const String& text)
 {

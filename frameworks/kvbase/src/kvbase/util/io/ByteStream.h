@@ -73,10 +73,8 @@ public:
     void SetPosition(uint64_t position) override;
 
 private:
-    template <typename T>
-    ByteStream& Extract(T& value);
-    template <typename T>
-    ByteStream& Insert(T value);
+    template <typename T> ByteStream& Extract(T& value);
+    template <typename T> ByteStream& Insert(T value);
     // Whether count bytes can be read at the position.
     bool Holds(std::size_t count) const;
     void Place(const void* source, std::size_t count);

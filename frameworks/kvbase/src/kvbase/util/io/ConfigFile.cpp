@@ -98,7 +98,7 @@ std::optional<WidePath> SplitWide(const String& root, const String& name)
     auto wideValue = Platform::Os::Utf8ToUtf16(value);
     if (!wideKey || !wideValue)
         return std::nullopt;
-    return WidePath{std::move(*wideKey), std::move(*wideValue)};
+    return WidePath {std::move(*wideKey), std::move(*wideValue)};
 }
 
 std::optional<Value> Read(const String& root, ConfigFile::Hive hive, const String& name)
@@ -123,7 +123,7 @@ bool Write(const String& root, ConfigFile::Hive hive, const String& name, ValueT
 
 // A value of the type, of the exact size when one is given.
 std::optional<std::vector<uint8_t>> ReadTyped(const String& root, ConfigFile::Hive hive, const String& name,
-    ValueType type, size_t exactSize = 0)
+                                              ValueType type, size_t exactSize = 0)
 {
     auto value = Read(root, hive, name);
     if (!value || value->type != type || (exactSize != 0 && value->data.size() != exactSize))
@@ -131,8 +131,7 @@ std::optional<std::vector<uint8_t>> ReadTyped(const String& root, ConfigFile::Hi
     return std::move(value->data);
 }
 
-template <typename T>
-T FromLittleEndian(const uint8_t* bytes, size_t count)
+template <typename T> T FromLittleEndian(const uint8_t* bytes, size_t count)
 {
     T result = 0;
     for (size_t i = 0; i < count; ++i)
@@ -140,8 +139,7 @@ T FromLittleEndian(const uint8_t* bytes, size_t count)
     return result;
 }
 
-template <typename T>
-std::vector<uint8_t> ToLittleEndian(T value)
+template <typename T> std::vector<uint8_t> ToLittleEndian(T value)
 {
     std::vector<uint8_t> bytes(sizeof(T));
     for (size_t i = 0; i < sizeof(T); ++i)
@@ -188,7 +186,9 @@ void ListNames(const String& root, ConfigFile::Hive hive, const String& keyPath,
 
 } // namespace
 
-ConfigFile::ConfigFile(const String& root) : ConfigFile(root, Hive::CurrentUser) {}
+ConfigFile::ConfigFile(const String& root) : ConfigFile(root, Hive::CurrentUser)
+{
+}
 
 ConfigFile::ConfigFile(const String& root, Hive hive) : hive_(hive)
 {
@@ -353,7 +353,9 @@ void ConfigFile::CopyValue(const String& name, const ConfigFile& source)
         Write(root_, hive_, name, value->type, value->data.data(), value->data.size());
 }
 
-void ConfigFile::Flush() {}
+void ConfigFile::Flush()
+{
+}
 
 std::pair<String, String> ConfigFile::SplitPath(const String& root, const String& name)
 {

@@ -7,6 +7,9 @@ ConfigFileString::ConfigFileString(ConfigFile& store, const String& valueName, c
 {
 }
 
-ConfigFileString::~ConfigFileString() { store_.SetString(valueName_, value_); }
+ConfigFileString::~ConfigFileString()
+{
+    store_.SetString(valueName_, value_);
+}
 
 } // namespace Util

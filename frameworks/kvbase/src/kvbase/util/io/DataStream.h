@@ -17,9 +17,9 @@ namespace Util {
 class DataStream {
 public:
     enum ByteOrder : int32_t {
-        Native = 0,       // as the values lie in memory (little-endian here)
+        Native = 0, // as the values lie in memory (little-endian here)
         LittleEndian = 1,
-        BigEndian = 2,    // any other non-zero value behaves the same
+        BigEndian = 2, // any other non-zero value behaves the same
     };
 
     // The longest text a stream reads.

@@ -18,14 +18,20 @@ namespace {
 
 using Exception::FileIO;
 
-std::string ToStd(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string ToStd(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
 String LowerAscii(const std::string& text)
 {
     return String(text.c_str(), static_cast<unsigned>(text.size())).ToLower();
 }
 
-bool IsDrive(const std::string& text) { return text.size() == 2 && text[1] == ':'; }
+bool IsDrive(const std::string& text)
+{
+    return text.size() == 2 && text[1] == ':';
+}
 
 enum class Kind { Files, FilesAndFolders, Folders };
 

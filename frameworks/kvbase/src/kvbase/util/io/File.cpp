@@ -50,8 +50,8 @@ void SyncFolderOf(const std::string& file)
 {
     std::size_t separator = file.find_last_of('/');
     std::string folder = separator == std::string::npos ? std::string(".")
-        : separator == 0                                 ? std::string("/")
-                                                         : file.substr(0, separator);
+                         : separator == 0               ? std::string("/")
+                                                        : file.substr(0, separator);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -155,7 +155,9 @@ File::Mode File::BuildMode(uint32_t openFlags)
     return Mode {kTexts[row][(openFlags & OpenText) ? 1 : 0], flags};
 }
 
-File::File(const String& path) : path_(path) {}
+File::File(const String& path) : path_(path)
+{
+}
 
 File::~File()
 {
@@ -230,14 +232,18 @@ checked_value<int64_t> File::Tell() const
     return static_cast<int64_t>(position);
 }
 
-bool File::IsAtEnd() const { return open_ && stream_ && std::feof(stream_) != 0; }
+bool File::IsAtEnd() const
+{
+    return open_ && stream_ && std::feof(stream_) != 0;
+}
 
 void File::Read(void* buffer, std::size_t count)
 {
     if (count == 0 || !buffer)
         return;
     if (!stream_)
-        KV_THROW(FileIO(String("Attempt to read %1 bytes when not open").ArgUInt64(count), path_, FileIO::ReadError, 0));
+        KV_THROW(
+            FileIO(String("Attempt to read %1 bytes when not open").ArgUInt64(count), path_, FileIO::ReadError, 0));
     errno = 0;
     if (openFlags_ & OpenText) {
         // The position is what counts: line-end translation may deliver fewer bytes.
@@ -266,7 +272,8 @@ void File::Write(const void* buffer, std::size_t count)
     if (count == 0 || !buffer)
         return;
     if (!stream_)
-        KV_THROW(FileIO(String("Attempt to write %1 bytes when not open").ArgUInt64(count), path_, FileIO::WriteError, 0));
+        KV_THROW(
+            FileIO(String("Attempt to write %1 bytes when not open").ArgUInt64(count), path_, FileIO::WriteError, 0));
     errno = 0;
     std::size_t written = std::fwrite(buffer, 1, count, stream_);
     if (written < count) {
@@ -348,11 +355,20 @@ bool File::Move(const String& from, const String& to)
     return true;
 }
 
-bool File::Exists(const String& path) { return ::access(NativeOf(path).c_str(), F_OK) == 0; }
+bool File::Exists(const String& path)
+{
+    return ::access(NativeOf(path).c_str(), F_OK) == 0;
+}
 
-bool File::IsReadable(const String& path) { return ::access(NativeOf(path).c_str(), R_OK) == 0; }
+bool File::IsReadable(const String& path)
+{
+    return ::access(NativeOf(path).c_str(), R_OK) == 0;
+}
 
-bool File::IsWritable(const String& path) { return ::access(NativeOf(path).c_str(), W_OK) == 0; }
+bool File::IsWritable(const String& path)
+{
+    return ::access(NativeOf(path).c_str(), W_OK) == 0;
+}
 
 File::FileTimes File::GetModificationTime(const String& path)
 {

@@ -15,13 +15,13 @@ namespace Util {
 class File {
 public:
     enum OpenFlag : uint32_t {
-        OpenBinary = 1,     // the default; accepted for clarity
+        OpenBinary = 1, // the default; accepted for clarity
         OpenRead = 2,
         OpenWrite = 4,
-        OpenReadWrite = 8,  // keeps the contents unless OpenTruncate is given
+        OpenReadWrite = 8, // keeps the contents unless OpenTruncate is given
         OpenAppend = 16,
         OpenTruncate = 32,
-        OpenText = 64,      // no line-end translation on this system
+        OpenText = 64, // no line-end translation on this system
         OpenCreateNew = 128,
     };
 

@@ -10,20 +10,56 @@ using Exception::DataStreamIO;
 using Exception::FileIO;
 
 // A value as its String::Arg overload shows it.
-String ValueText(double value) { return String("%1").ArgDouble(value); }
-String ValueText(float value) { return String("%1").ArgFloat(value); }
-String ValueText(uint32_t value) { return String("%1").ArgUInt(value); }
-String ValueText(int32_t value) { return String("%1").ArgInt(value); }
-String ValueText(uint64_t value) { return String("%1").ArgUInt64(value); }
-String ValueText(int64_t value) { return String("%1").ArgInt64(value); }
-String ValueText(uint16_t value) { return String("%1").ArgUShort(value); }
-String ValueText(int16_t value) { return String("%1").ArgShort(value); }
-String ValueText(unsigned char value) { return String("%1").ArgUInt(value); }
-String ValueText(signed char value) { return String("%1").ArgInt(value); }
-String ValueText(char value) { return String("%1").ArgChar(value); }
+String ValueText(double value)
+{
+    return String("%1").ArgDouble(value);
+}
+String ValueText(float value)
+{
+    return String("%1").ArgFloat(value);
+}
+String ValueText(uint32_t value)
+{
+    return String("%1").ArgUInt(value);
+}
+String ValueText(int32_t value)
+{
+    return String("%1").ArgInt(value);
+}
+String ValueText(uint64_t value)
+{
+    return String("%1").ArgUInt64(value);
+}
+String ValueText(int64_t value)
+{
+    return String("%1").ArgInt64(value);
+}
+String ValueText(uint16_t value)
+{
+    return String("%1").ArgUShort(value);
+}
+String ValueText(int16_t value)
+{
+    return String("%1").ArgShort(value);
+}
+String ValueText(unsigned char value)
+{
+    return String("%1").ArgUInt(value);
+}
+String ValueText(signed char value)
+{
+    return String("%1").ArgInt(value);
+}
+String ValueText(char value)
+{
+    return String("%1").ArgChar(value);
+}
 
 // The file error's text is joined rather than substituted, so a '%' in it stays as it is.
-String WithFileError(const String& head, const FileIO& error) { return head + ": " + error.What(); }
+String WithFileError(const String& head, const FileIO& error)
+{
+    return head + ": " + error.What();
+}
 
 } // namespace
 
@@ -45,8 +81,7 @@ void FileStream::Close()
     }
 }
 
-template <typename T>
-FileStream& FileStream::Extract(T& value)
+template <typename T> FileStream& FileStream::Extract(T& value)
 {
     try {
         file_.Read(&value, sizeof(T));
@@ -59,8 +94,7 @@ FileStream& FileStream::Extract(T& value)
     return *this;
 }
 
-template <typename T>
-FileStream& FileStream::Insert(T value)
+template <typename T> FileStream& FileStream::Insert(T value)
 {
     T stored = value;
     if (sizeof(T) > 1 && Reverses(byteOrder_))
@@ -73,17 +107,50 @@ FileStream& FileStream::Insert(T value)
     return *this;
 }
 
-FileStream& FileStream::operator>>(double& value) { return Extract(value); }
-FileStream& FileStream::operator>>(float& value) { return Extract(value); }
-FileStream& FileStream::operator>>(uint32_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(int32_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(uint64_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(int64_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(uint16_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(int16_t& value) { return Extract(value); }
-FileStream& FileStream::operator>>(unsigned char& value) { return Extract(value); }
-FileStream& FileStream::operator>>(signed char& value) { return Extract(value); }
-FileStream& FileStream::operator>>(char& value) { return Extract(value); }
+FileStream& FileStream::operator>>(double& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(float& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(uint32_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(int32_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(uint64_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(int64_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(uint16_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(int16_t& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(unsigned char& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(signed char& value)
+{
+    return Extract(value);
+}
+FileStream& FileStream::operator>>(char& value)
+{
+    return Extract(value);
+}
 
 FileStream& FileStream::operator>>(bool& value)
 {
@@ -93,18 +160,54 @@ FileStream& FileStream::operator>>(bool& value)
     return *this;
 }
 
-FileStream& FileStream::operator<<(double value) { return Insert(value); }
-FileStream& FileStream::operator<<(float value) { return Insert(value); }
-FileStream& FileStream::operator<<(uint32_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(int32_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(uint64_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(int64_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(uint16_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(int16_t value) { return Insert(value); }
-FileStream& FileStream::operator<<(unsigned char value) { return Insert(value); }
-FileStream& FileStream::operator<<(signed char value) { return Insert(value); }
-FileStream& FileStream::operator<<(char value) { return Insert(value); }
-FileStream& FileStream::operator<<(bool value) { return Insert(static_cast<unsigned char>(value ? 1 : 0)); }
+FileStream& FileStream::operator<<(double value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(float value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(uint32_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(int32_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(uint64_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(int64_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(uint16_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(int16_t value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(unsigned char value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(signed char value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(char value)
+{
+    return Insert(value);
+}
+FileStream& FileStream::operator<<(bool value)
+{
+    return Insert(static_cast<unsigned char>(value ? 1 : 0));
+}
 
 FileStream& FileStream::ReadBytes(std::vector<uint8_t>& bytes)
 {
@@ -193,7 +296,10 @@ uint64_t FileStream::GetPosition() const
     return position ? static_cast<uint64_t>(*position) : 0;
 }
 
-uint64_t FileStream::GetSize() const { return file_.GetSize().ValueOr(0); }
+uint64_t FileStream::GetSize() const
+{
+    return file_.GetSize().ValueOr(0);
+}
 
 void FileStream::SetPosition(uint64_t position)
 {

@@ -68,10 +68,8 @@ public:
     void SetPosition(uint64_t position) override;
 
 private:
-    template <typename T>
-    FileStream& Extract(T& value);
-    template <typename T>
-    FileStream& Insert(T value);
+    template <typename T> FileStream& Extract(T& value);
+    template <typename T> FileStream& Insert(T value);
 
     File file_;
     ByteOrder byteOrder_ = Native;

@@ -11,13 +11,25 @@ namespace Util::Path {
 
 namespace {
 
-std::string ToStd(const String& text) { return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length()); }
+std::string ToStd(const String& text)
+{
+    return text.IsEmpty() ? std::string() : std::string(text.Data(), text.Length());
+}
 
-String FromStd(const std::string& text) { return String(text.c_str(), static_cast<unsigned>(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), static_cast<unsigned>(text.size()));
+}
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 
 void StripTrailingSeparators(std::string& text)
 {
@@ -106,7 +118,10 @@ String AsFolder(String path)
     return FromStd(text);
 }
 
-String Combine(String folder, String relative) { return Normalize(folder + relative); }
+String Combine(String folder, String relative)
+{
+    return Normalize(folder + relative);
+}
 
 String ToBackslashes(String path)
 {
@@ -199,13 +214,25 @@ String GetLongPath(String path)
     return PathExists(text) ? FromStd(text) : path;
 }
 
-String ToNative(String path) { return WithoutFolderSeparator(path, Simplify(GetLongPath(path))); }
+String ToNative(String path)
+{
+    return WithoutFolderSeparator(path, Simplify(GetLongPath(path)));
+}
 
-String ToNativeFolder(String path) { return Simplify(GetLongPath(path)); }
+String ToNativeFolder(String path)
+{
+    return Simplify(GetLongPath(path));
+}
 
-String ToCanonical(String path) { return WithoutFolderSeparator(path, Simplify(GetLongPath(path))); }
+String ToCanonical(String path)
+{
+    return WithoutFolderSeparator(path, Simplify(GetLongPath(path)));
+}
 
-String ToCanonicalFolder(String path) { return Simplify(GetLongPath(path)); }
+String ToCanonicalFolder(String path)
+{
+    return Simplify(GetLongPath(path));
+}
 
 bool IsSame(String a, String b)
 {
@@ -261,7 +288,10 @@ String StripExtension(String name)
     return FromStd(text.substr(0, dot));
 }
 
-String GetBaseName(String path) { return StripExtension(GetFileName(path)); }
+String GetBaseName(String path)
+{
+    return StripExtension(GetFileName(path));
+}
 
 String GetExtension(String path)
 {
@@ -296,8 +326,8 @@ String ToFileUrl(String path)
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : WithSlashes(ToStd(path))) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~' || c == '/';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~' || c == '/';
         if (plain) {
             url += static_cast<char>(c);
         } else {

@@ -11,7 +11,10 @@ namespace {
 // The longest module or temporary folder name accepted, in bytes.
 constexpr std::size_t kMaxNameLength = 4095;
 
-String FromStd(const std::string& text) { return String(text.c_str(), static_cast<unsigned>(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), static_cast<unsigned>(text.size()));
+}
 
 String ModuleFolderOf(const std::string& file)
 {
@@ -83,6 +86,9 @@ String GetCrashReports()
     return String();
 }
 
-String GetProgramFiles() { return Path::AsFolder(FromStd(Platform::Os::ProgramFilesFolder())); }
+String GetProgramFiles()
+{
+    return Path::AsFolder(FromStd(Platform::Os::ProgramFilesFolder()));
+}
 
 } // namespace Util::SpecialFolders

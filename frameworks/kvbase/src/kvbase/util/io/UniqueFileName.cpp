@@ -51,7 +51,7 @@ CreatedPaths& Created()
 uint32_t SuffixSeed()
 {
     try {
-        return std::random_device{}();
+        return std::random_device {}();
     } catch (...) {
         const uint64_t ticks = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
         return uint32_t(ticks ^ (ticks >> 32)) ^ (Platform::Os::CurrentProcessId() * 2654435761u);

@@ -20,10 +20,8 @@ static_assert(sizeof(void*) * 3 <= kHeapHeaderBytes);
 } // namespace
 
 PoolAllocator::PoolAllocator(const String& name, uint32_t blockBytes)
-    : name_(name),
-      lock_(String("%1 Critical Section").Arg(name)),
-      block_(blockBytes > 0 ? VecMath::Malloc<uint8_t>(int(blockBytes)) : nullptr),
-      blockSize_(block_ ? blockBytes : 0)
+    : name_(name), lock_(String("%1 Critical Section").Arg(name)),
+      block_(blockBytes > 0 ? VecMath::Malloc<uint8_t>(int(blockBytes)) : nullptr), blockSize_(block_ ? blockBytes : 0)
 {
 }
 
@@ -61,7 +59,9 @@ void* PoolAllocator::Allocate(uint32_t bytes)
     return p;
 }
 
-void PoolAllocator::Release(void* /*block*/, uint32_t /*bytes*/) {}
+void PoolAllocator::Release(void* /*block*/, uint32_t /*bytes*/)
+{
+}
 
 int32_t PoolAllocator::GetMark()
 {

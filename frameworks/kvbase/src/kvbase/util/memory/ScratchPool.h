@@ -48,8 +48,8 @@ private:
     String name_;
     Atomic::CriticalSection lock_;
     uint8_t* block_ = nullptr;
-    std::atomic<uint32_t> blockSize_{0};
-    std::atomic<int32_t> offset_{0};
+    std::atomic<uint32_t> blockSize_ {0};
+    std::atomic<int32_t> offset_ {0};
     uint32_t pendingSize_ = 0;
 };
 

@@ -10,8 +10,7 @@ EnumParamMemory::EnumParamMemory(unsigned value, unsigned minimum, unsigned maxi
 {
 }
 
-EnumParamMemory::EnumParamMemory(unsigned value, unsigned minimum, unsigned maximum,
-                                 const std::vector<String>& names)
+EnumParamMemory::EnumParamMemory(unsigned value, unsigned minimum, unsigned maximum, const std::vector<String>& names)
     : EnumParamMemory(value, minimum, maximum)
 {
     const std::uint64_t count = maximum >= minimum ? std::uint64_t(maximum) - minimum + 1 : 0;

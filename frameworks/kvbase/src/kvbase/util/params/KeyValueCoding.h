@@ -25,8 +25,7 @@ public:
     virtual ~KeyValueCoding() = default;
 
     // The pointer at the end of the path when the value there holds exactly a T*; else null.
-    template <typename T>
-    T* ValueForKeyPathAs(const String& keyPath)
+    template <typename T> T* ValueForKeyPathAs(const String& keyPath)
     {
         const std::any value = ResolveKeyPath(keyPath);
         T* const* typed = std::any_cast<T*>(&value);

@@ -14,8 +14,7 @@ namespace Controller {
 // edit as one gesture. Implementations of SetValue fire valueChanged with the
 // new value after it changed, and only then.
 // UI thread only.
-template <typename T>
-class Param : public Object {
+template <typename T> class Param : public Object {
 public:
     using Handle = std::shared_ptr<GrabbedParamHandle<T>>;
 

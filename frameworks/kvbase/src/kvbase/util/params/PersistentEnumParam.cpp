@@ -78,8 +78,8 @@ void PersistentEnumParam::SetTarget(EnumParam* target)
 void PersistentEnumParam::Connect()
 {
     valueConnection_ = target_->valueChanged.connect([this](const unsigned&) { valueChanged(GetValue()); });
-    rangeConnection_ =
-        target_->rangeChanged.connect([this](const value_range<unsigned>&) { rangeChanged(GetRange()); });
+    rangeConnection_ = target_->rangeChanged.connect(
+        [this](const value_range<unsigned>&) { rangeChanged(GetRange()); });
 }
 
 void PersistentEnumParam::SetValue(const unsigned& value)

@@ -37,8 +37,7 @@ std::set<String> PersistentParamsHolder::AllKeys() const
     return keys;
 }
 
-template <typename Persistent, typename Target>
-void PersistentParamsHolder::Register(const String& key, Target* param)
+template <typename Persistent, typename Target> void PersistentParamsHolder::Register(const String& key, Target* param)
 {
     auto found = entries_.find(key);
     if (found != entries_.end()) {

@@ -33,8 +33,7 @@ public:
     void RegisterFloat(const String& key, FloatParam* param);
 
 private:
-    template <typename Persistent, typename Target>
-    void Register(const String& key, Target* param);
+    template <typename Persistent, typename Target> void Register(const String& key, Target* param);
 
     std::map<String, std::variant<PersistentBoolParam*, PersistentEnumParam*, PersistentFloatParam*>> entries_;
     std::vector<std::shared_ptr<Object>> owned_;

@@ -7,8 +7,7 @@ namespace Controller {
 
 // A parameter with one range and a default. Implementations that can change
 // their range fire rangeChanged with the new one. UI thread only.
-template <typename T>
-class SingleParam : public Param<T> {
+template <typename T> class SingleParam : public Param<T> {
 public:
     boost::signals2::signal<void(const value_range<T>&)> rangeChanged;
 

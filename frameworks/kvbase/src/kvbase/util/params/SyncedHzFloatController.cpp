@@ -86,7 +86,7 @@ value_range<float> SyncedHzFloatController::GetRange() const
 {
     if (IsSynced())
         return {0.0f, 1.0f};
-    return free_ ? free_->GetRange() : value_range<float>{1.0f, 0.0f};
+    return free_ ? free_->GetRange() : value_range<float> {1.0f, 0.0f};
 }
 
 float SyncedHzFloatController::GetDefaultValue() const

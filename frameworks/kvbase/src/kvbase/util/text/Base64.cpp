@@ -25,7 +25,10 @@ int ValueOf(unsigned char c)
 
 } // namespace
 
-String Base64Encode(const std::vector<uint8_t>& data) { return Base64Encode(data.size(), data.data()); }
+String Base64Encode(const std::vector<uint8_t>& data)
+{
+    return Base64Encode(data.size(), data.data());
+}
 
 String Base64Encode(size_t count, const void* data)
 {
@@ -36,8 +39,8 @@ String Base64Encode(size_t count, const void* data)
     text.reserve((count + 2) / 3 * 4);
     for (size_t i = 0; i < count; i += 3) {
         const size_t left = count - i;
-        const uint32_t group = (uint32_t(bytes[i]) << 16) | (left > 1 ? uint32_t(bytes[i + 1]) << 8 : 0)
-            | (left > 2 ? uint32_t(bytes[i + 2]) : 0);
+        const uint32_t group = (uint32_t(bytes[i]) << 16) | (left > 1 ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                               (left > 2 ? uint32_t(bytes[i + 2]) : 0);
         text += kAlphabet[(group >> 18) & 63];
         text += kAlphabet[(group >> 12) & 63];
         text += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';

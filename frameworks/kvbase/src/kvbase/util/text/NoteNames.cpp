@@ -12,8 +12,14 @@ namespace {
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 // Pitch class and octave with floor division, so that notes below 0 still name a real key.
-int PitchClass(int note) { return ((note % 12) + 12) % 12; }
-int Octave(int note) { return int((int64_t(note) - PitchClass(note)) / 12 - 1); }
+int PitchClass(int note)
+{
+    return ((note % 12) + 12) % 12;
+}
+int Octave(int note)
+{
+    return int((int64_t(note) - PitchClass(note)) / 12 - 1);
+}
 
 struct NamedClass {
     const char* name;
@@ -22,22 +28,13 @@ struct NamedClass {
 
 // "♯" and "♭" are U+266F and U+266D in UTF-8.
 const NamedClass kNamedClasses[] = {
-    {"c", 0},
-    {"c#", 1}, {"c\xe2\x99\xaf", 1}, {"db", 1}, {"d\xe2\x99\xad", 1},
-    {"d", 2},
-    {"d#", 3}, {"d\xe2\x99\xaf", 3}, {"eb", 3}, {"e\xe2\x99\xad", 3},
-    {"e", 4},
-    {"e#", 5}, {"e\xe2\x99\xaf", 5},
-    {"fb", 4}, {"f\xe2\x99\xad", 4},
-    {"f", 5},
-    {"f#", 6}, {"f\xe2\x99\xaf", 6}, {"gb", 6}, {"g\xe2\x99\xad", 6},
-    {"g", 7},
-    {"g#", 8}, {"g\xe2\x99\xaf", 8}, {"ab", 8}, {"a\xe2\x99\xad", 8},
-    {"a", 9},
-    {"a#", 10}, {"a\xe2\x99\xaf", 10}, {"bb", 10}, {"b\xe2\x99\xad", 10},
-    {"b", 11},
-    {"b#", 0}, {"b\xe2\x99\xaf", 0},
-    {"cb", 11}, {"c\xe2\x99\xad", 11},
+    {"c", 0},  {"c#", 1},  {"c\xe2\x99\xaf", 1},  {"db", 1},  {"d\xe2\x99\xad", 1},
+    {"d", 2},  {"d#", 3},  {"d\xe2\x99\xaf", 3},  {"eb", 3},  {"e\xe2\x99\xad", 3},
+    {"e", 4},  {"e#", 5},  {"e\xe2\x99\xaf", 5},  {"fb", 4},  {"f\xe2\x99\xad", 4},
+    {"f", 5},  {"f#", 6},  {"f\xe2\x99\xaf", 6},  {"gb", 6},  {"g\xe2\x99\xad", 6},
+    {"g", 7},  {"g#", 8},  {"g\xe2\x99\xaf", 8},  {"ab", 8},  {"a\xe2\x99\xad", 8},
+    {"a", 9},  {"a#", 10}, {"a\xe2\x99\xaf", 10}, {"bb", 10}, {"b\xe2\x99\xad", 10},
+    {"b", 11}, {"b#", 0},  {"b\xe2\x99\xaf", 0},  {"cb", 11}, {"c\xe2\x99\xad", 11},
 };
 
 } // namespace

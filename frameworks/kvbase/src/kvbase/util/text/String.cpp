@@ -18,9 +18,15 @@
 
 namespace {
 
-unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 unsigned LengthSum(size_t a, size_t b)
 {
@@ -30,7 +36,10 @@ unsigned LengthSum(size_t a, size_t b)
 }
 
 // Length in bytes of the UTF-8 sequence a lead byte starts (its leading one bits, at most 7).
-unsigned SequenceLength(unsigned char lead) { return std::min(static_cast<unsigned>(std::countl_one(lead)), 7u); }
+unsigned SequenceLength(unsigned char lead)
+{
+    return std::min(static_cast<unsigned>(std::countl_one(lead)), 7u);
+}
 
 // Byte 160 is the Latin-1 no-break space, but in UTF-8 it is also the last byte of many
 // characters ('à' is C3 A0, 'ム' E3 83 A0); there it must not be trimmed away.
@@ -122,7 +131,10 @@ ParsedMagnitude ParseMagnitude(const String& text, int base, bool acceptMinus)
 
 const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-int ValidBase(int base) { return base < 2 || base > 36 ? 10 : base; }
+int ValidBase(int base)
+{
+    return base < 2 || base > 36 ? 10 : base;
+}
 
 String FormatInteger(uint32_t magnitude, bool negative, int base, checked_value<unsigned> width)
 {
@@ -198,7 +210,10 @@ String::Buffer::Buffer(unsigned size) : length(size), capacity(size), bytes(new 
     bytes[size] = 0;
 }
 
-char String::DecimalSeparator() { return LoadDecimalSeparator(); }
+char String::DecimalSeparator()
+{
+    return LoadDecimalSeparator();
+}
 
 String::String(const char* text)
 {
@@ -212,9 +227,15 @@ String::String(const char* text, unsigned maxLength)
         *this = FromBytes(text, strnlen(text, maxLength));
 }
 
-String::String(char c) : String(WithLength(1)) { MutableData()[0] = c; }
+String::String(char c) : String(WithLength(1))
+{
+    MutableData()[0] = c;
+}
 
-String String::WithLength(unsigned length) { return String(std::make_shared<Buffer>(length)); }
+String String::WithLength(unsigned length)
+{
+    return String(std::make_shared<Buffer>(length));
+}
 
 String String::FromBytes(const char* bytes, size_t length)
 {
@@ -224,7 +245,10 @@ String String::FromBytes(const char* bytes, size_t length)
     return result;
 }
 
-char* String::MutableData() { return buffer_->bytes.get(); }
+char* String::MutableData()
+{
+    return buffer_->bytes.get();
+}
 
 void String::Detach(unsigned minimumLength)
 {
@@ -258,7 +282,10 @@ String String::FromWide(const char16_t* text, int encoding)
     return FromBytes(bytes->data(), bytes->size());
 }
 
-String String::NewLine() { return String("\r\n"); }
+String String::NewLine()
+{
+    return String("\r\n");
+}
 
 std::shared_ptr<char16_t[]> String::ToWide(int encoding) const
 {
@@ -285,13 +312,25 @@ unsigned CountNullTerminated(const char16_t* text)
     return count;
 }
 
-bool String::operator==(const String& other) const { return std::strcmp(CStr(), other.CStr()) == 0; }
+bool String::operator==(const String& other) const
+{
+    return std::strcmp(CStr(), other.CStr()) == 0;
+}
 
-bool String::Equals(const char* other) const { return other != nullptr && std::strcmp(CStr(), other) == 0; }
+bool String::Equals(const char* other) const
+{
+    return other != nullptr && std::strcmp(CStr(), other) == 0;
+}
 
-bool String::operator<(const String& other) const { return std::strcmp(CStr(), other.CStr()) < 0; }
+bool String::operator<(const String& other) const
+{
+    return std::strcmp(CStr(), other.CStr()) < 0;
+}
 
-bool String::operator<=(const String& other) const { return std::strcmp(CStr(), other.CStr()) <= 0; }
+bool String::operator<=(const String& other) const
+{
+    return std::strcmp(CStr(), other.CStr()) <= 0;
+}
 
 String& String::Append(const String& other)
 {
@@ -316,9 +355,15 @@ String String::Concat(const String& a, const String& b)
     return result;
 }
 
-String String::ConcatCString(const String& a, const char* b) { return Concat(a, String(b)); }
+String String::ConcatCString(const String& a, const char* b)
+{
+    return Concat(a, String(b));
+}
 
-String String::ConcatToCString(const char* a, const String& b) { return Concat(String(a), b); }
+String String::ConcatToCString(const char* a, const String& b)
+{
+    return Concat(String(a), b);
+}
 
 String String::Insert(unsigned position, const String& text) const
 {
@@ -402,9 +447,9 @@ checked_value<unsigned> String::IndexOfString(const char* text, unsigned start, 
     const char* needleEnd = needle + std::strlen(needle);
     const char* begin = CStr() + start;
     const char* end = CStr() + length;
-    const char* found = caseSensitive
-        ? std::search(begin, end, needle, needleEnd)
-        : std::search(begin, end, needle, needleEnd, [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+    const char* found = caseSensitive ? std::search(begin, end, needle, needleEnd)
+                                      : std::search(begin, end, needle, needleEnd,
+                                                    [](char a, char b) { return FoldCase(a) == FoldCase(b); });
     if (found == end && needle != needleEnd)
         return {};
     return static_cast<unsigned>(found - CStr());
@@ -522,7 +567,9 @@ String String::Replace(const String& from, const String& to) const
         return *this;
     const char* data = CStr();
     const unsigned fromLength = from.Length();
-    auto occurs = [&](unsigned i) { return i + fromLength <= length && std::memcmp(data + i, from.CStr(), fromLength) == 0; };
+    auto occurs = [&](unsigned i) {
+        return i + fromLength <= length && std::memcmp(data + i, from.CStr(), fromLength) == 0;
+    };
 
     size_t occurrences = 0;
     for (unsigned i = 0; i < length;) {
@@ -680,11 +727,20 @@ String String::Substitute(const String& text) const
     return result;
 }
 
-String String::Arg(const String& text) const { return Substitute(text); }
+String String::Arg(const String& text) const
+{
+    return Substitute(text);
+}
 
-String String::ArgCString(const char* text) const { return Substitute(String(text)); }
+String String::ArgCString(const char* text) const
+{
+    return Substitute(String(text));
+}
 
-String String::ArgChar(char c) const { return Substitute(String(c)); }
+String String::ArgChar(char c) const
+{
+    return Substitute(String(c));
+}
 
 String String::ArgShort(int16_t value, int base, checked_value<unsigned> width) const
 {

@@ -142,9 +142,18 @@ private:
     std::shared_ptr<Buffer> buffer_;
 };
 
-inline String operator+(const String& a, const String& b) { return String::Concat(a, b); }
-inline String operator+(const String& a, const char* b) { return String::ConcatCString(a, b); }
-inline String operator+(const char* a, const String& b) { return String::ConcatToCString(a, b); }
+inline String operator+(const String& a, const String& b)
+{
+    return String::Concat(a, b);
+}
+inline String operator+(const String& a, const char* b)
+{
+    return String::ConcatCString(a, b);
+}
+inline String operator+(const char* a, const String& b)
+{
+    return String::ConcatToCString(a, b);
+}
 
 // Number of 16-bit units before the terminating 0; 0 for a null pointer.
 unsigned CountNullTerminated(const char16_t* text);

@@ -11,14 +11,20 @@ namespace {
 const char* const kLanguageCodes[] = {"en", "ja", "de", "fr", "it", "es", "ko"};
 constexpr uint32_t kLanguageCount = std::size(kLanguageCodes);
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string ToStd(const String& text)
 {
     return text.Data() ? std::string(text.Data(), text.Length()) : std::string();
 }
 
-String FromStd(const std::string& text) { return String(text.c_str(), static_cast<unsigned>(text.size())); }
+String FromStd(const std::string& text)
+{
+    return String(text.c_str(), static_cast<unsigned>(text.size()));
+}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {

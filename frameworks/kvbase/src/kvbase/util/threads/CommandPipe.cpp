@@ -47,16 +47,10 @@ private:
 } // namespace
 
 CommandPipe::CommandPipe(const String& name, void* owner, uint32_t capacity, checked_value<uint32_t> holdLimitMs,
-    CriticalSection* lock, ThreadMark* lowThreadMark, ThreadMark* highThreadMark)
-    : name_(name),
-      owner_(owner),
-      highQueue_(String("%1 High-Priority Queue").Arg(name), capacity, true),
-      lowQueue_(String("%1 Low-Priority Queue").Arg(name), capacity, true),
-      holdLimitMs_(holdLimitMs),
-      lock_(lock),
-      held_(!holdLimitMs.IsValid()),
-      lowThreadMark_(lowThreadMark),
-      highThreadMark_(highThreadMark)
+                         CriticalSection* lock, ThreadMark* lowThreadMark, ThreadMark* highThreadMark)
+    : name_(name), owner_(owner), highQueue_(String("%1 High-Priority Queue").Arg(name), capacity, true),
+      lowQueue_(String("%1 Low-Priority Queue").Arg(name), capacity, true), holdLimitMs_(holdLimitMs), lock_(lock),
+      held_(!holdLimitMs.IsValid()), lowThreadMark_(lowThreadMark), highThreadMark_(highThreadMark)
 {
 }
 
@@ -162,8 +156,7 @@ void CommandPipe::ProcessLow()
     ProcessReturns();
 
     bool holdInForce = held_.load();
-    if (holdInForce && holdLimitMs_
-        && HoldExpired(Platform::Os::TickCountMs(), holdStamp_.load(), *holdLimitMs_)) {
+    if (holdInForce && holdLimitMs_ && HoldExpired(Platform::Os::TickCountMs(), holdStamp_.load(), *holdLimitMs_)) {
         held_.store(false);
         holdInForce = false;
     }

@@ -101,8 +101,8 @@ class CommandPipe : public CommandPipeHigh, public CommandPipeLow {
 public:
     // Tells code run by a command which thread is acting as a side.
     struct ThreadMark {
-        std::atomic<uint32_t> threadId{0};
-        std::atomic<bool> active{false};
+        std::atomic<uint32_t> threadId {0};
+        std::atomic<bool> active {false};
     };
 
     static constexpr uint32_t kDefaultCapacity = 1024;
@@ -111,7 +111,7 @@ public:
     // the high side holds it while it cycles. Without a hold limit the pipe
     // starts held, and only Resume lets the low side run high steps.
     CommandPipe(const String& name, void* owner, uint32_t capacity, checked_value<uint32_t> holdLimitMs,
-        CriticalSection* lock, ThreadMark* lowThreadMark, ThreadMark* highThreadMark);
+                CriticalSection* lock, ThreadMark* lowThreadMark, ThreadMark* highThreadMark);
     // Low side, after both sides stopped: deletes every queued command unrun.
     ~CommandPipe() override;
 
@@ -143,14 +143,14 @@ private:
 
     String name_;
     void* owner_;
-    std::atomic<Util::WaitCondition*> highWake_{nullptr};
-    std::atomic<Util::WaitCondition*> lowWake_{nullptr};
+    std::atomic<Util::WaitCondition*> highWake_ {nullptr};
+    std::atomic<Util::WaitCondition*> lowWake_ {nullptr};
     Util::FIFO<Command*> highQueue_;
     Util::FIFO<Command*> lowQueue_;
     checked_value<uint32_t> holdLimitMs_;
     CriticalSection* lock_;
     std::atomic<bool> held_;
-    std::atomic<uint32_t> holdStamp_{0};
+    std::atomic<uint32_t> holdStamp_ {0};
     ThreadMark* lowThreadMark_;
     ThreadMark* highThreadMark_;
 };

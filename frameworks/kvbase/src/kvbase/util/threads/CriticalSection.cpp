@@ -2,8 +2,7 @@
 
 namespace Atomic {
 
-CriticalSection::CriticalSection(const String& name)
-    : name_(name), mutex_(std::make_unique<std::recursive_mutex>())
+CriticalSection::CriticalSection(const String& name) : name_(name), mutex_(std::make_unique<std::recursive_mutex>())
 {
 }
 

@@ -41,12 +41,12 @@ private:
 class ScopedLock {
 public:
     struct TryTag {};
-    static constexpr TryTag Try{};
+    static constexpr TryTag Try {};
     // The one wait the design allows the audio thread: the processing lock. Entered and left
     // under a real-time exemption (only the entering and leaving: what the scope does is still
     // checked), so the real-time sanitizer reports every other lock.
     struct AllowedWaitTag {};
-    static constexpr AllowedWaitTag AllowedWait{};
+    static constexpr AllowedWaitTag AllowedWait {};
     // For the memory pools, which processing shares with nobody while a block runs: a free
     // lock is taken without waiting (and without a report); a lock another thread holds is
     // waited for like a plain Enter, which the real-time sanitizer reports on the audio thread.

@@ -9,7 +9,7 @@ namespace Util {
 bool SupportsDenormalsAreZero()
 {
     // -1 not asked yet; a concurrent first use asks twice and stores the same answer.
-    static std::atomic<int> supported{-1};
+    static std::atomic<int> supported {-1};
     int answer = supported.load(std::memory_order_relaxed);
     if (answer < 0) {
         answer = Platform::Os::ProbeDenormalsAreZero() ? 1 : 0;
@@ -26,6 +26,9 @@ DenormalGuard::DenormalGuard() : saved_(Platform::Os::ReadFloatingPointControl()
     Platform::Os::WriteFloatingPointControl(mode);
 }
 
-DenormalGuard::~DenormalGuard() { Platform::Os::WriteFloatingPointControl(saved_); }
+DenormalGuard::~DenormalGuard()
+{
+    Platform::Os::WriteFloatingPointControl(saved_);
+}
 
 } // namespace Util

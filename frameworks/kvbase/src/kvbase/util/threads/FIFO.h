@@ -21,15 +21,11 @@ namespace Util {
 // read lock. A popper never waits for it: Pop only try-locks and reports
 // nothing this time, so a real-time reader neither blocks nor allocates. A
 // real-time writer grows only when its reader has fallen N - 1 elements behind.
-template <typename T>
-class FIFO {
+template <typename T> class FIFO {
 public:
     FIFO(const String& name, uint32_t capacity, bool growWhenFull)
-        : name_(name),
-          growWhenFull_(growWhenFull),
-          capacity_(std::max<uint32_t>(capacity, 1)),
-          slots_(std::make_unique<T[]>(capacity_.load())),
-          readLock_(String("%1 Read Lock").Arg(name)),
+        : name_(name), growWhenFull_(growWhenFull), capacity_(std::max<uint32_t>(capacity, 1)),
+          slots_(std::make_unique<T[]>(capacity_.load())), readLock_(String("%1 Read Lock").Arg(name)),
           writeLock_(String("%1 Write Lock").Arg(name))
     {
     }
@@ -147,8 +143,8 @@ private:
     String name_;
     bool growWhenFull_;
     // Each index on a cache line of its own: the popper writes one, the pusher the other.
-    alignas(64) std::atomic<uint32_t> readIndex_{0};
-    alignas(64) std::atomic<uint32_t> writeIndex_{0};
+    alignas(64) std::atomic<uint32_t> readIndex_ {0};
+    alignas(64) std::atomic<uint32_t> writeIndex_ {0};
     alignas(64) std::atomic<uint32_t> capacity_;
     std::unique_ptr<T[]> slots_;
     Atomic::CriticalSection readLock_;

@@ -12,8 +12,7 @@ static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
 // Stores newValue only when *value equals expected; true when it stored.
 inline bool CompareExchange(std::int32_t* value, std::int32_t newValue, std::int32_t expected)
 {
-    return std::atomic_ref<std::int32_t>(*value).compare_exchange_strong(expected, newValue,
-                                                                          std::memory_order_seq_cst);
+    return std::atomic_ref<std::int32_t>(*value).compare_exchange_strong(expected, newValue, std::memory_order_seq_cst);
 }
 
 // The new value.

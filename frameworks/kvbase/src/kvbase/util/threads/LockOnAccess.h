@@ -8,8 +8,7 @@ namespace Atomic {
 
 // A value reachable only through a handle that holds the value's lock while it lives.
 // Several instances may share one lock. Any thread; making a handle blocks.
-template <typename T>
-class LockOnAccessInstance {
+template <typename T> class LockOnAccessInstance {
 public:
     template <typename... Args>
     explicit LockOnAccessInstance(CriticalSection& lock, Args&&... args)
@@ -22,18 +21,14 @@ public:
     CriticalSection& Lock() const { return *lock_; }
 
 private:
-    template <typename>
-    friend class LockOnAccessHandle;
+    template <typename> friend class LockOnAccessHandle;
     CriticalSection* lock_;
     T value_;
 };
 
-template <typename T>
-class LockOnAccessHandle {
+template <typename T> class LockOnAccessHandle {
 public:
-    explicit LockOnAccessHandle(LockOnAccessInstance<T>& instance) : lock_(instance.Lock()), value_(instance.value_)
-    {
-    }
+    explicit LockOnAccessHandle(LockOnAccessInstance<T>& instance) : lock_(instance.Lock()), value_(instance.value_) {}
     LockOnAccessHandle(const LockOnAccessHandle&) = delete;
     LockOnAccessHandle& operator=(const LockOnAccessHandle&) = delete;
 

@@ -27,7 +27,7 @@ namespace Util {
 using RealTimeExempt = __rtsan::ScopedDisabler;
 #else
 struct RealTimeExempt {
-    RealTimeExempt() {}  // user-provided, so an unused exemption draws no warning
+    RealTimeExempt() {} // user-provided, so an unused exemption draws no warning
 };
 #endif
 

@@ -14,8 +14,7 @@ namespace DSP::Vesk {
 // and leaves the slot empty, so neither side allocates or frees (what a moved-from
 // element still owns stays with whoever popped it). A ring of capacity n holds n - 1
 // elements.
-template <typename T>
-class SpscRing {
+template <typename T> class SpscRing {
 public:
     explicit SpscRing(std::size_t capacity) : slots_(capacity < 2 ? 2 : capacity) {}
     SpscRing(const SpscRing&) = delete;
@@ -67,8 +66,8 @@ private:
     std::size_t Next(std::size_t index) const { return index + 1 == slots_.size() ? 0 : index + 1; }
 
     std::vector<T> slots_;
-    std::atomic<std::size_t> read_{0};
-    std::atomic<std::size_t> write_{0};
+    std::atomic<std::size_t> read_ {0};
+    std::atomic<std::size_t> write_ {0};
 };
 
 } // namespace DSP::Vesk

@@ -15,8 +15,7 @@ public:
     const char* what() const noexcept override { return "call to empty boost::function"; }
 };
 
-template <typename Function>
-void RequireTarget(const Function& function)
+template <typename Function> void RequireTarget(const Function& function)
 {
     if (!function)
         throw EmptyFunctionCall();
@@ -24,7 +23,9 @@ void RequireTarget(const Function& function)
 
 } // namespace
 
-TaskQueue::TaskQueue(bool runInline) : parallel_(!runInline) {}
+TaskQueue::TaskQueue(bool runInline) : parallel_(!runInline)
+{
+}
 
 TaskQueue::~TaskQueue() = default;
 

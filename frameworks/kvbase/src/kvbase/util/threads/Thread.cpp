@@ -10,7 +10,7 @@
 namespace Util {
 
 struct Thread::RunRecord {
-    std::atomic<uint32_t> state{StateIdle};
+    std::atomic<uint32_t> state {StateIdle};
     std::thread::id id;
     // Held by the body's end (OnExit and the final state) and by LetGo, so a
     // run that is let go cannot be inside OnExit of a vanishing object.
@@ -28,11 +28,8 @@ bool InProgress(uint32_t state)
 } // namespace
 
 Thread::Thread(const String& name, uint32_t priority, bool com)
-    : name_(name),
-      priority_(priority),
-      stateLock_(String("%1 critical section").Arg(name)),
-      run_(std::make_shared<RunRecord>()),
-      com_(com)
+    : name_(name), priority_(priority), stateLock_(String("%1 critical section").Arg(name)),
+      run_(std::make_shared<RunRecord>()), com_(com)
 {
 }
 

@@ -6,7 +6,9 @@
 
 namespace Util {
 
-WaitCondition::WaitCondition(const String& name) : name_(name) {}
+WaitCondition::WaitCondition(const String& name) : name_(name)
+{
+}
 
 WaitCondition::~WaitCondition() = default;
 

@@ -35,8 +35,8 @@ private:
     String name_;
     // Each signal that finds a waiter starts a new generation; a waiter sleeps
     // until the generation it saw has passed, so no stale signal outlives it.
-    std::atomic<uint32_t> generation_{0};
-    std::atomic<int32_t> waiters_{0};
+    std::atomic<uint32_t> generation_ {0};
+    std::atomic<int32_t> waiters_ {0};
 };
 
 } // namespace Util

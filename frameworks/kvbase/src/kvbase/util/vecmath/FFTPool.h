@@ -47,7 +47,7 @@ private:
     String name_;
     Atomic::CriticalSection lock_;
     std::atomic<IPP::FFTState_Float*> setups_[kOrderSlots];
-    std::atomic<uint8_t*> workBuffer_{nullptr};
+    std::atomic<uint8_t*> workBuffer_ {nullptr};
     int workBytes_ = 0;
     std::vector<uint8_t*> retiredBuffers_;
 };

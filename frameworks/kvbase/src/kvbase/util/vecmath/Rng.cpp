@@ -4,7 +4,10 @@
 
 namespace Util {
 
-Rng::Rng(checked_value<uint32_t> seed) { Reseed(seed); }
+Rng::Rng(checked_value<uint32_t> seed)
+{
+    Reseed(seed);
+}
 
 void Rng::Reseed(checked_value<uint32_t> seed)
 {

@@ -11,7 +11,7 @@ namespace Util::VecMath {
 
 namespace {
 
-constexpr std::align_val_t kAlignment{64};
+constexpr std::align_val_t kAlignment {64};
 
 void* AlignedBlock(int count, size_t elementSize)
 {
@@ -20,22 +20,19 @@ void* AlignedBlock(int count, size_t elementSize)
     return ::operator new(size_t(count) * elementSize, kAlignment, std::nothrow);
 }
 
-template <typename T>
-void CopyBytes(int n, const T* source, T* destination)
+template <typename T> void CopyBytes(int n, const T* source, T* destination)
 {
     if (n > 0 && source && destination)
         std::memcpy(destination, source, size_t(n) * sizeof(T));
 }
 
-template <typename T>
-void MoveBytes(int n, const T* source, T* destination)
+template <typename T> void MoveBytes(int n, const T* source, T* destination)
 {
     if (n > 0 && source && destination)
         std::memmove(destination, source, size_t(n) * sizeof(T));
 }
 
-template <typename T>
-void Fill(int n, T* __restrict destination, T value)
+template <typename T> void Fill(int n, T* __restrict destination, T value)
 {
     if (n <= 0 || !destination)
         return;
@@ -53,8 +50,7 @@ void ScaledConversion(int n, const From* __restrict source, To* __restrict desti
         destination[i] = To(source[i]) * factor;
 }
 
-template <typename T>
-void DeinterleaveAny(int channels, int frames, const T* source, T* const* destination)
+template <typename T> void DeinterleaveAny(int channels, int frames, const T* source, T* const* destination)
 {
     if (channels <= 0 || frames <= 0 || !source || !destination)
         return;
@@ -73,20 +69,17 @@ int Init()
     return 0;
 }
 
-template <>
-uint8_t* Malloc<uint8_t>(int count)
+template <> uint8_t* Malloc<uint8_t>(int count)
 {
     return static_cast<uint8_t*>(AlignedBlock(count, sizeof(uint8_t)));
 }
 
-template <>
-float* Malloc<float>(int count)
+template <> float* Malloc<float>(int count)
 {
     return static_cast<float*>(AlignedBlock(count, sizeof(float)));
 }
 
-template <>
-double* Malloc<double>(int count)
+template <> double* Malloc<double>(int count)
 {
     return static_cast<double*>(AlignedBlock(count, sizeof(double)));
 }
@@ -97,25 +90,73 @@ void Free(void* block)
         ::operator delete(block, kAlignment);
 }
 
-void Copy(int n, const uint8_t* source, uint8_t* destination) { CopyBytes(n, source, destination); }
-void Copy(int n, const int16_t* source, int16_t* destination) { CopyBytes(n, source, destination); }
-void Copy(int n, const int32_t* source, int32_t* destination) { CopyBytes(n, source, destination); }
-void Copy(int n, const float* source, float* destination) { CopyBytes(n, source, destination); }
-void Copy(int n, const double* source, double* destination) { CopyBytes(n, source, destination); }
+void Copy(int n, const uint8_t* source, uint8_t* destination)
+{
+    CopyBytes(n, source, destination);
+}
+void Copy(int n, const int16_t* source, int16_t* destination)
+{
+    CopyBytes(n, source, destination);
+}
+void Copy(int n, const int32_t* source, int32_t* destination)
+{
+    CopyBytes(n, source, destination);
+}
+void Copy(int n, const float* source, float* destination)
+{
+    CopyBytes(n, source, destination);
+}
+void Copy(int n, const double* source, double* destination)
+{
+    CopyBytes(n, source, destination);
+}
 
-void Move(int n, const uint8_t* source, uint8_t* destination) { MoveBytes(n, source, destination); }
-void Move(int n, const int32_t* source, int32_t* destination) { MoveBytes(n, source, destination); }
-void Move(int n, const float* source, float* destination) { MoveBytes(n, source, destination); }
-void Move(int n, const double* source, double* destination) { MoveBytes(n, source, destination); }
+void Move(int n, const uint8_t* source, uint8_t* destination)
+{
+    MoveBytes(n, source, destination);
+}
+void Move(int n, const int32_t* source, int32_t* destination)
+{
+    MoveBytes(n, source, destination);
+}
+void Move(int n, const float* source, float* destination)
+{
+    MoveBytes(n, source, destination);
+}
+void Move(int n, const double* source, double* destination)
+{
+    MoveBytes(n, source, destination);
+}
 
-void Set(int n, int32_t* destination, int32_t value) { Fill(n, destination, value); }
-void Set(int n, float* destination, float value) { Fill(n, destination, value); }
-void Set(int n, double* destination, double value) { Fill(n, destination, value); }
+void Set(int n, int32_t* destination, int32_t value)
+{
+    Fill(n, destination, value);
+}
+void Set(int n, float* destination, float value)
+{
+    Fill(n, destination, value);
+}
+void Set(int n, double* destination, double value)
+{
+    Fill(n, destination, value);
+}
 
-void Zero(int n, uint8_t* destination) { Fill<uint8_t>(n, destination, 0); }
-void Zero(int n, int32_t* destination) { Fill<int32_t>(n, destination, 0); }
-void Zero(int n, float* destination) { Fill(n, destination, 0.0f); }
-void Zero(int n, double* destination) { Fill(n, destination, 0.0); }
+void Zero(int n, uint8_t* destination)
+{
+    Fill<uint8_t>(n, destination, 0);
+}
+void Zero(int n, int32_t* destination)
+{
+    Fill<int32_t>(n, destination, 0);
+}
+void Zero(int n, float* destination)
+{
+    Fill(n, destination, 0.0f);
+}
+void Zero(int n, double* destination)
+{
+    Fill(n, destination, 0.0);
+}
 
 void Convert(int n, const float* __restrict source, double* __restrict destination)
 {

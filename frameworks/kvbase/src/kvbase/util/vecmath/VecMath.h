@@ -23,14 +23,10 @@ int Init();
 
 // Block of count elements (bytes, floats or doubles), 64-byte aligned; null for a
 // count of 0 or below or when memory runs out. Free it with Free.
-template <typename T = uint8_t>
-T* Malloc(int count);
-template <>
-uint8_t* Malloc<uint8_t>(int count);
-template <>
-float* Malloc<float>(int count);
-template <>
-double* Malloc<double>(int count);
+template <typename T = uint8_t> T* Malloc(int count);
+template <> uint8_t* Malloc<uint8_t>(int count);
+template <> float* Malloc<float>(int count);
+template <> double* Malloc<double>(int count);
 // Frees a block from Malloc; null is ignored.
 void Free(void* block);
 

@@ -35,8 +35,7 @@ float* Floats(ComplexFloat* p)
     return reinterpret_cast<float*>(p);
 }
 
-template <typename T>
-void AddInPlaceAny(int n, const T* __restrict s, T* __restrict d)
+template <typename T> void AddInPlaceAny(int n, const T* __restrict s, T* __restrict d)
 {
     if (Skip(n, s, d))
         return;
@@ -44,8 +43,7 @@ void AddInPlaceAny(int n, const T* __restrict s, T* __restrict d)
         d[i] += s[i];
 }
 
-template <typename T>
-void MulAny(int n, const T* a, const T* b, T* d)
+template <typename T> void MulAny(int n, const T* a, const T* b, T* d)
 {
     if (Skip(n, a, b, d))
         return;
@@ -53,8 +51,7 @@ void MulAny(int n, const T* a, const T* b, T* d)
         d[i] = a[i] * b[i];
 }
 
-template <typename T>
-void MulInPlaceAny(int n, const T* __restrict s, T* __restrict d)
+template <typename T> void MulInPlaceAny(int n, const T* __restrict s, T* __restrict d)
 {
     if (Skip(n, s, d))
         return;
@@ -62,8 +59,7 @@ void MulInPlaceAny(int n, const T* __restrict s, T* __restrict d)
         d[i] *= s[i];
 }
 
-template <typename T>
-void MulConstInPlaceAny(int n, T* d, T value)
+template <typename T> void MulConstInPlaceAny(int n, T* d, T value)
 {
     if (Skip(n, d))
         return;

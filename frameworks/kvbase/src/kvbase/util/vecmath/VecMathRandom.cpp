@@ -29,7 +29,7 @@ void RandUniformInit(RandUniformState** state, float low, float high, unsigned s
 {
     if (!state)
         return;
-    *state = new (std::nothrow) RandUniformState{seed, low, high};
+    *state = new (std::nothrow) RandUniformState {seed, low, high};
 }
 
 void RandUniform(RandUniformState* state, int n, float* destination)

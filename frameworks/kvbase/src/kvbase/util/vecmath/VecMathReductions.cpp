@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kLanes = 8;
 
-template <typename Acc, typename Term>
-Acc LaneSum(int n, Term term)
+template <typename Acc, typename Term> Acc LaneSum(int n, Term term)
 {
     Acc lanes[kLanes] = {};
     int i = 0;
@@ -27,8 +26,7 @@ Acc LaneSum(int n, Term term)
     return total;
 }
 
-template <typename T, typename Better>
-T LaneBest(int n, const T* s, Better better)
+template <typename T, typename Better> T LaneBest(int n, const T* s, Better better)
 {
     T lanes[kLanes];
     for (int j = 0; j < kLanes; ++j)

@@ -9,8 +9,7 @@ namespace Util::VecMath {
 
 namespace {
 
-template <typename Weight>
-void ApplyWindow(int n, float* buffer, Weight weight)
+template <typename Weight> void ApplyWindow(int n, float* buffer, Weight weight)
 {
     // A window of one point is 1; nothing to multiply.
     if (n <= 1 || !buffer)
@@ -22,8 +21,7 @@ void ApplyWindow(int n, float* buffer, Weight weight)
 
 // The double forms round-trip through a float vector, so they give exactly what
 // the float window gives.
-template <typename FloatWindow>
-void ApplyAtFloatPrecision(int n, double* buffer, FloatWindow window)
+template <typename FloatWindow> void ApplyAtFloatPrecision(int n, double* buffer, FloatWindow window)
 {
     if (n <= 0 || !buffer)
         return;

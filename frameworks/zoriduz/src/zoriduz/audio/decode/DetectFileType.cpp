@@ -88,8 +88,7 @@ bool DetectFromHeader(const uint8_t* bytes, std::size_t count, bool* mediaFormat
 
 namespace {
 
-bool Detect(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc,
-            bool standalone)
+bool Detect(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc, bool standalone)
 {
     if (mediaFormat)
         *mediaFormat = false;
@@ -132,8 +131,7 @@ bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool u
     return Detect(path, mediaFormat, fileType, useExtension, acceptAifc, false);
 }
 
-bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension,
-                              bool acceptAifc)
+bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc)
 {
     return Detect(path, mediaFormat, fileType, useExtension, acceptAifc, true);
 }

@@ -18,8 +18,7 @@ bool DetectFileType(const String& path, bool* mediaFormat, int* fileType, bool u
 // The standalone program's detection: the same, and besides FLAC and Ogg from their
 // first bytes and, after Windows Media, a container a media framework would open
 // (MP4 and the others of IsCompressedContainer) as MediaFoundation.
-bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension,
-                              bool acceptAifc);
+bool DetectFileTypeStandalone(const String& path, bool* mediaFormat, int* fileType, bool useExtension, bool acceptAifc);
 
 // The header test alone, over at most the first 2048 bytes of a file; standalone
 // adds the standalone program's types. Any thread; real-time safe.

@@ -9,8 +9,7 @@ namespace Velmar::Decode {
 
 FileDecoder::FileDecoder(const String& path, std::vector<uint32_t> extraChunkCodes)
     : lock_(String("Velmar Decoder %1").Arg(Util::Path::ToNative(path))),
-      file_(std::make_unique<File>(path, nullptr, File::OpenRead, nullptr)),
-      opened_(file_->IsOpen()),
+      file_(std::make_unique<File>(path, nullptr, File::OpenRead, nullptr)), opened_(file_->IsOpen()),
       extraCodes_(std::move(extraChunkCodes))
 {
 }
@@ -62,8 +61,7 @@ uint64_t FileDecoder::BytesLeft() const
     return position < size ? size - position : 0;
 }
 
-template <typename T>
-bool FileDecoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error)
+template <typename T> bool FileDecoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error)
 {
     if (frameCount == 0)
         return true;
@@ -77,7 +75,7 @@ bool FileDecoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination,
     if (!CheckRequest(startFrame, frameCount, error))
         return false;
     const std::size_t channels = static_cast<std::size_t>(channels_);
-    uint8_t* raw = raw_.Reserve(std::size_t{std::min(frameCount, kPieceFrames)} * FrameBytes() + 1);
+    uint8_t* raw = raw_.Reserve(std::size_t {std::min(frameCount, kPieceFrames)} * FrameBytes() + 1);
     if (!raw) {
         if (error)
             *error = ENOMEM;
@@ -87,8 +85,8 @@ bool FileDecoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination,
         const uint32_t piece = std::min(frameCount - done, kPieceFrames);
         if (!ReadRaw(startFrame + done, piece, done != 0, raw, error))
             return false;
-        const std::size_t samples = std::size_t{piece} * channels;
-        SampleConversion::Convert(PrepareRaw(raw, samples), raw, samples, destination + std::size_t{done} * channels);
+        const std::size_t samples = std::size_t {piece} * channels;
+        SampleConversion::Convert(PrepareRaw(raw, samples), raw, samples, destination + std::size_t {done} * channels);
         done += piece;
     }
     return true;

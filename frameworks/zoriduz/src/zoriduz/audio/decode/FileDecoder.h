@@ -65,8 +65,7 @@ protected:
     std::vector<uint32_t> extraCodes_;
 
 private:
-    template <typename T>
-    bool Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error);
+    template <typename T> bool Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error);
 
     RawBuffer raw_;
 };

@@ -23,7 +23,7 @@ public:
     uint8_t* Data() { return data_.get(); }
 
 private:
-    static constexpr std::align_val_t kAlign{64};
+    static constexpr std::align_val_t kAlign {64};
     struct Free {
         void operator()(uint8_t* p) const { ::operator delete(p, kAlign); }
     };

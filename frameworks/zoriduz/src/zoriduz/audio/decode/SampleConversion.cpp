@@ -9,8 +9,7 @@ namespace {
 
 // Every stored integer is exact in the output type, and the scales are powers of two,
 // so computing in the output type rounds once, as the wider type would.
-template <typename Out>
-void ConvertTo(Layout layout, const uint8_t* raw, std::size_t n, Out* out)
+template <typename Out> void ConvertTo(Layout layout, const uint8_t* raw, std::size_t n, Out* out)
 {
     constexpr Out k8 = Out(1) / Out(128);
     constexpr Out k16 = Out(1) / Out(32768);

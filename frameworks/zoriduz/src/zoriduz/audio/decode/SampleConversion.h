@@ -8,12 +8,12 @@
 namespace Velmar::Decode::SampleConversion {
 
 enum class Layout {
-    Unsigned8,  // (byte - 128) / 128
-    Signed8,    // byte / 128
-    Int16,      // value / 2^15
-    Int24,      // sign-extended value / 2^23
-    Int32,      // value / 2^31
-    Float32,    // copied
+    Unsigned8, // (byte - 128) / 128
+    Signed8,   // byte / 128
+    Int16,     // value / 2^15
+    Int24,     // sign-extended value / 2^23
+    Int32,     // value / 2^31
+    Float32,   // copied
 };
 
 void Convert(Layout layout, const uint8_t* raw, std::size_t n, float* destination);

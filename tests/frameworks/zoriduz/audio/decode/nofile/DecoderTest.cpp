@@ -10,7 +10,7 @@ using namespace Velmar::Decode;
 
 TEST(NoFileDecoderTest, SilenceUpToTheLength)
 {
-    Result result{Result::FormatError, String("x")};
+    Result result {Result::FormatError, String("x")};
     NoFile::Decoder decoder(2, 48000.0f, 100, &result);
     EXPECT_TRUE(result.IsOk());
     EXPECT_TRUE(result.message.IsEmpty());

@@ -1,9 +1,9 @@
 #include "vesk/synth/element/VeskElement.h"
 
 #include "vesk/instrument/MIDIDispatcher.h"
-#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/ParamRemapper.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/modulation/ModRoutingController.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 // What the members need to go.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "vesk/synth/SynthData.h"
+#include "vesk/synth/element/VeskElementProxy.h"
 #include "vesk/synth/voices/KeyBits.h"
 #include "vesk/synth/voices/PlayheadTable.h"
 #include "vesk/synth/voices/Playheads.h"
-#include "vesk/synth/SynthData.h"
-#include "vesk/synth/element/VeskElementProxy.h"
 
 // Voice engine and modulation graph
 #include "vesk/instrument/PatchableBuffer.h"
@@ -52,7 +52,7 @@ namespace Instrument {
 class Phasor;
 class Wavetable;
 class WavetableManager;
-}
+} // namespace Instrument
 namespace KvTarsh {
 class Resampler;
 }
@@ -63,8 +63,7 @@ namespace Util {
 class ByteStream;
 }
 namespace DSP::Meter {
-template <typename T>
-class MeterResultDelegate;
+template <typename T> class MeterResultDelegate;
 }
 
 namespace DSP::Vesk {
@@ -221,10 +220,7 @@ public:
     // Macro n (below 8); an empty text beyond.
     String GetMacroName(uint32_t n) const;
     void SetMacroName(uint32_t n, const String& name);
-    boost::signals2::signal<void(uint32_t, String)>& GetMacroNameChangedSignal()
-    {
-        return macroNameChanged_;
-    }
+    boost::signals2::signal<void(uint32_t, String)>& GetMacroNameChangedSignal() { return macroNameChanged_; }
 
     // The sample library's folder and sub-path, stored with a trailing separator.
     void SetLibraryFolder(checked_value<String> folder);
@@ -440,19 +436,19 @@ private:
     std::shared_ptr<SynthData> synthData_;
     uint32_t selectedPool_ = 0;
     bool midiLearnEnabled_ = false;
-    std::array<int32_t, 3> versionNumbers_{};
+    std::array<int32_t, 3> versionNumbers_ {};
     std::shared_ptr<ModRoutingController> modRouting_;
     std::shared_ptr<ParamRemapper> paramRemapper_;
     checked_value<double> tempo_;
     checked_value<double> transportA_;
     checked_value<double> transportB_;
 
-    std::vector<std::shared_ptr<const Region>> poolSelections_ =
-        std::vector<std::shared_ptr<const Region>>(SynthData::kPoolCount);
-    std::vector<std::shared_ptr<Velmar::Clip>> poolClips_ =
-        std::vector<std::shared_ptr<Velmar::Clip>>(SynthData::kPoolCount);
-    std::vector<std::shared_ptr<const String>> poolFilePaths_ =
-        std::vector<std::shared_ptr<const String>>(SynthData::kPoolCount);
+    std::vector<std::shared_ptr<const Region>> poolSelections_ = std::vector<std::shared_ptr<const Region>>(
+        SynthData::kPoolCount);
+    std::vector<std::shared_ptr<Velmar::Clip>> poolClips_ = std::vector<std::shared_ptr<Velmar::Clip>>(
+        SynthData::kPoolCount);
+    std::vector<std::shared_ptr<const String>> poolFilePaths_ = std::vector<std::shared_ptr<const String>>(
+        SynthData::kPoolCount);
     std::vector<std::shared_ptr<Sample>> poolSamples_ = std::vector<std::shared_ptr<Sample>>(SynthData::kPoolCount);
     std::bitset<SynthData::kPoolCount> poolAwaitingClip_;
     std::vector<uint64_t> poolLoopStartFrames_ = std::vector<uint64_t>(SynthData::kPoolCount, 0);
@@ -492,10 +488,10 @@ private:
     bool loading_ = false;
     // Set once the parameters are built: the update brackets after it are loads.
     bool built_ = false;
-    std::atomic<int32_t> lastController_{0};
-    std::atomic<bool> controllerSeenFlag_{false};
-    std::atomic<bool> macroChangedFlag_{false};
-    std::atomic<uint8_t> lastModWheel_{0};
+    std::atomic<int32_t> lastController_ {0};
+    std::atomic<bool> controllerSeenFlag_ {false};
+    std::atomic<bool> macroChangedFlag_ {false};
+    std::atomic<uint8_t> lastModWheel_ {0};
     boost::signals2::signal<void(float, bool)> tempoChanged_;
     boost::signals2::signal<void(uint32_t, String)> macroNameChanged_;
     checked_value<String> libraryFolder_;
@@ -506,8 +502,8 @@ private:
     ::PlayheadTable playheadDisplay_;
     // Voice engine and modulation graph
     using Setter = std::function<void(const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>;
-    using Consumer = std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&,
-                                        uint32_t)>;
+    using Consumer =
+        std::function<void(float, float, const std::shared_ptr<Instrument::PatchableBuffer<float>>&, uint32_t)>;
     void CreateVoiceEngine(float sampleRate, uint32_t channelFormat);
     void CreateModules();
     void CreateLFOModule(uint32_t n);
@@ -517,9 +513,10 @@ private:
     void CreateSourceModules();
     void CreatePoolModule(uint32_t p);
     // A module input with one channel per voice, fed to setter(voice, buffer).
-    void AddVoiceInput(BasicModule& module, const char* input,
-                       const std::function<void(VeskVoice&, const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>& setter,
-                       Consumer consumer);
+    void AddVoiceInput(
+        BasicModule& module, const char* input,
+        const std::function<void(VeskVoice&, const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>& setter,
+        Consumer consumer);
     ModuleHandle AddModule(const String& name);
     void RenderSharedLFO(uint32_t n, uint32_t frames) KV_REALTIME;
     // True unless v names a voice that is not sounding. Audio thread.
@@ -542,7 +539,7 @@ private:
     std::shared_ptr<Instrument::WavetableManager> wavetableManager_;
     std::shared_ptr<Instrument::Wavetable> defaultWavetable_;
     std::array<String, kLFOCount> lfoWavetableNames_;
-    std::array<bool, kLFOCount> lfoWavetableFlags_{};
+    std::array<bool, kLFOCount> lfoWavetableFlags_ {};
     std::shared_ptr<Instrument::Phasor> phasor_;
     std::shared_ptr<std::vector<ModuleHandle>> liveModules_;
     std::unique_ptr<Atomic::CommandPipe> routerPipe_;
@@ -561,9 +558,9 @@ private:
     std::vector<std::shared_ptr<Instrument::PatchableBuffer<float>>> aftertouchOutputs_;
     std::shared_ptr<Instrument::PatchableBuffer<float>> modWheelOutput_;
     std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, SynthData::kMacroCount> macroOutputs_;
-    std::array<bool, kLFOCount> lfoRendered_{};
+    std::array<bool, kLFOCount> lfoRendered_ {};
     // Each LFO module's five inputs, in the voices' order: rate, depth, phase, attack, shape.
-    std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_{};
+    std::array<std::array<const ModuleInput*, 5>, kLFOCount> lfoInputs_ {};
     uint32_t blockFrames_ = kMaxBlock;
     std::vector<bool> modMeterFlags_;
     std::vector<bool> modMeterActive_;
@@ -601,8 +598,8 @@ private:
     void AddNotifier(Notifier notifier);
     std::vector<Notifier> notifiers_;
     // Set once RunNotifiersOnce connected and ran them.
-    std::atomic<bool> notifiersLive_{false};
-    std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_{};
+    std::atomic<bool> notifiersLive_ {false};
+    std::array<std::atomic<float>, kLFOCount> lfoEffectiveRates_ {};
 
     // --- Editor interface and state blob ---
     // The LFO holders a wavetable goes to: the global sources, then every voice's.

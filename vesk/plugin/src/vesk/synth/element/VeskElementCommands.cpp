@@ -1,11 +1,11 @@
 // The synth element's command-side operations: clearing a pool, running a function
 // on the processing side and the long-lived monitors.
 
-#include "vesk/synth/voices/GetPlayheadsCommand.h"
 #include "vesk/synth/element/MIDIMonitorCommand.h"
 #include "vesk/synth/element/MacroMonitorCommand.h"
 #include "vesk/synth/element/TempoChangeMonitorCommand.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/voices/GetPlayheadsCommand.h"
 
 #include "dsp/element/FunctionObjectCommand.h"
 

@@ -4,11 +4,10 @@
 #include "vesk/instrument/WavetableManager.h"
 #include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/Global.h"
-#include "vesk/synth/modulation/LFOWavetableCommand.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/modulation/LFOWavetableCommand.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
-
 
 namespace DSP::Vesk {
 
@@ -49,7 +48,8 @@ bool VeskElement::SetLFOWavetable(const String& name, uint32_t lfo)
 {
     if (lfo >= kLFOCount)
         return false;
-    std::shared_ptr<Instrument::Wavetable> wavetable = wavetableManager_ ? wavetableManager_->LoadWavetable(name) : nullptr;
+    std::shared_ptr<Instrument::Wavetable> wavetable = wavetableManager_ ? wavetableManager_->LoadWavetable(name)
+                                                                         : nullptr;
     lfoWavetableNames_[lfo] = name;
     lfoWavetableFlags_[lfo] = !wavetable;
     const bool sampleAndHold = name.IndexOfString("Sample & Hold", 0, false).IsValid();

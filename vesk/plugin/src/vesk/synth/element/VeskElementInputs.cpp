@@ -5,12 +5,12 @@
 #include "vesk/envelope/VeskEnvelope.h"
 #include "vesk/filter/VeskFilter.h"
 #include "vesk/instrument/LFOGen.h"
+#include "vesk/synth/element/TempoSync.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModMeterSlots.h"
 #include "vesk/synth/modulation/ModulationMapping.h"
 #include "vesk/synth/modulation/ModulationRouter.h"
 #include "vesk/synth/modulation/ModulationSources.h"
-#include "vesk/synth/element/TempoSync.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
@@ -42,11 +42,21 @@ enum LFOInput : uint32_t { kRate, kDepth, kPhase, kAttack, kShape };
 void SetLFOInput(Instrument::LFOGen& lfo, uint32_t input, const BufferHandle& b)
 {
     switch (input) {
-    case kRate: lfo.SetRateInput(b); break;
-    case kDepth: lfo.SetAmountInput(b); break;
-    case kPhase: lfo.SetStartPhaseInput(b); break;
-    case kAttack: lfo.SetAttackInput(b); break;
-    default: lfo.SetMorphInput(b); break;
+    case kRate:
+        lfo.SetRateInput(b);
+        break;
+    case kDepth:
+        lfo.SetAmountInput(b);
+        break;
+    case kPhase:
+        lfo.SetStartPhaseInput(b);
+        break;
+    case kAttack:
+        lfo.SetAttackInput(b);
+        break;
+    default:
+        lfo.SetMorphInput(b);
+        break;
     }
 }
 
@@ -55,7 +65,10 @@ void SetLFOInput(Instrument::LFOGen& lfo, uint32_t input, const BufferHandle& b)
 const char* const kSendInputs[] = {"DistortionSend", "ChorusSend", "DelaySend", "ReverbSend"};
 constexpr uint32_t kPoolSendOfEffect[] = {2, 1, 0, 3};
 
-BufferHandle MakeBuffer() { return std::make_shared<Buffer>(kChunk); }
+BufferHandle MakeBuffer()
+{
+    return std::make_shared<Buffer>(kChunk);
+}
 
 void Fill(Buffer& buffer, float value, uint32_t frames)
 {
@@ -76,7 +89,10 @@ ModuleInput::Consumer HoldingLastValue(ModuleInput::Consumer consumer)
 }
 
 // k(note): 0..60 onto -1..0, above 60 onto 0..1.
-float KeyTrack(uint8_t note) { return note <= 60 ? float(note) / 60.0f - 1.0f : float(note - 60) / 67.0f; }
+float KeyTrack(uint8_t note)
+{
+    return note <= 60 ? float(note) / 60.0f - 1.0f : float(note - 60) / 67.0f;
+}
 
 } // namespace
 
@@ -88,8 +104,7 @@ VeskElement::ModuleHandle VeskElement::AddModule(const String& name)
 }
 
 void VeskElement::AddVoiceInput(BasicModule& module, const char* input,
-                                const std::function<void(VeskVoice&, const BufferHandle&)>& setter,
-                                Consumer consumer)
+                                const std::function<void(VeskVoice&, const BufferHandle&)>& setter, Consumer consumer)
 {
     std::vector<BasicModule::Setter> setters;
     for (VeskVoice* voice : voices_)
@@ -241,18 +256,20 @@ void VeskElement::CreateEnvelopeModule(uint32_t n)
             Map::Cubic(b->values.data(), f, base, 1.0f, 10000.0f);
         };
     };
-    AddVoiceInput(*module, "Attack", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetAttackInput(b); },
-                  time(env.attack.value));
-    AddVoiceInput(*module, "Decay", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetDecayInput(b); },
-                  time(env.decay.value));
+    AddVoiceInput(
+        *module, "Attack", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetAttackInput(b); },
+        time(env.attack.value));
+    AddVoiceInput(
+        *module, "Decay", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetDecayInput(b); },
+        time(env.decay.value));
     AddVoiceInput(
         *module, "Sustain", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetSustainInput(b); },
         [&env](float, float, const BufferHandle& b, uint32_t f) {
             Map::Linear(b->values.data(), f, env.sustain.value, 0.0f, 100.0f);
         });
-    AddVoiceInput(*module, "Release",
-                  [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetReleaseInput(b); },
-                  time(env.release.value));
+    AddVoiceInput(
+        *module, "Release", [envelope](VeskVoice& v, const BufferHandle& b) { envelope(v).SetReleaseInput(b); },
+        time(env.release.value));
 
     module->SetProcessFunction([this, n](uint32_t f) {
         for (uint32_t v : voiceController_->GetActiveList())
@@ -315,8 +332,8 @@ void VeskElement::CreateSourceModules()
 
     ModuleHandle velocity = AddModule(String("Velocity"));
     velocity->AddOutput(String("Output"), perVoice(velocityOutputs_), 3, 0.0f, 1.0f);
-    velocity->SetProcessFunction(perVoiceProcess(
-        velocityOutputs_, [](const VeskVoice& v) { return float(v.GetVelocity()) / 127.0f; }));
+    velocity->SetProcessFunction(
+        perVoiceProcess(velocityOutputs_, [](const VeskVoice& v) { return float(v.GetVelocity()) / 127.0f; }));
 
     ModuleHandle keys = AddModule(String("KeyTracking"));
     keys->AddOutput(String("Output"), perVoice(keyTrackingOutputs_), 4, -1.0f, 1.0f);
@@ -325,8 +342,8 @@ void VeskElement::CreateSourceModules()
 
     ModuleHandle aftertouch = AddModule(String("Aftertouch"));
     aftertouch->AddOutput(String("Output"), perVoice(aftertouchOutputs_), 5, 0.0f, 1.0f);
-    aftertouch->SetProcessFunction(perVoiceProcess(
-        aftertouchOutputs_, [](const VeskVoice& v) { return float(v.GetPressure()) / 127.0f; }));
+    aftertouch->SetProcessFunction(
+        perVoiceProcess(aftertouchOutputs_, [](const VeskVoice& v) { return float(v.GetPressure()) / 127.0f; }));
 
     for (uint32_t m = 0; m < SynthData::kMacroCount; ++m) {
         ModuleHandle macro = AddModule(String("Macro%1").ArgUInt(m + 1));

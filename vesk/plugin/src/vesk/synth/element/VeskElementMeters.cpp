@@ -3,9 +3,9 @@
 
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/ModResult.h"
+#include "vesk/synth/element/TempoSync.h"
 #include "vesk/synth/modulation/ModMeterSlots.h"
 #include "vesk/synth/modulation/ModuleInput.h"
-#include "vesk/synth/element/TempoSync.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
@@ -70,8 +70,8 @@ const Instrument::PatchableBuffer<float>* VeskElement::FindTargetBuffer(uint32_t
 
 void VeskElement::ReadModMeter(uint32_t slot, MeterResults::ModResult& result) const KV_REALTIME
 {
-    const Instrument::PatchableBuffer<float>* buffer =
-        meterVoice_ ? FindTargetBuffer(slot, meterVoice_->GetIndex()) : nullptr;
+    const Instrument::PatchableBuffer<float>* buffer = meterVoice_ ? FindTargetBuffer(slot, meterVoice_->GetIndex())
+                                                                   : nullptr;
     if (!buffer)
         return;
     const float last = buffer->values[std::clamp<size_t>(blockFrames_, 1, buffer->values.size()) - 1];
@@ -116,8 +116,8 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
             SetModMeterActive(j, false);
             continue;
         }
-        const Instrument::PatchableBuffer<float>* buffer =
-            metered ? FindTargetBuffer(j, meterVoice_->GetIndex()) : nullptr;
+        const Instrument::PatchableBuffer<float>* buffer = metered ? FindTargetBuffer(j, meterVoice_->GetIndex())
+                                                                   : nullptr;
         if (buffer && buffer->valid) {
             delegate.Update([this, j](MeterResults::ModResult& result) {
                 result.markA = false;

@@ -16,7 +16,10 @@ namespace {
 
 constexpr uint32_t kModWheelIndex = 276;
 
-bool IsAllNotesOff(const MIDI::MIDIMessage& m) { return m.type == 0xB0 && (m.data1 == 123 || m.data1 == 124); }
+bool IsAllNotesOff(const MIDI::MIDIMessage& m)
+{
+    return m.type == 0xB0 && (m.data1 == 123 || m.data1 == 124);
+}
 
 } // namespace
 
@@ -24,14 +27,16 @@ void VeskElement::AttachMIDIDispatcher(std::shared_ptr<Instrument::MIDIDispatche
 {
     if (!dispatcher)
         return;
-    dispatcher->AddHandler(IsAllNotesOff, Instrument::MIDIDispatcher::MessageHandler(
-                                              [this](const MIDI::MIDIMessage&, uint32_t) { ReleaseAllAndForgetKeys(); }));
-    dispatcher->AddHandler(Instrument::MIDI_Filter_ModWheel{},
+    dispatcher->AddHandler(IsAllNotesOff,
+                           Instrument::MIDIDispatcher::MessageHandler(
+                               [this](const MIDI::MIDIMessage&, uint32_t) { ReleaseAllAndForgetKeys(); }));
+    dispatcher->AddHandler(Instrument::MIDI_Filter_ModWheel {},
                            Instrument::MIDIDispatcher::MessageHandler(
                                [this](const MIDI::MIDIMessage& message, uint32_t) { OnModWheel(message.data2); }));
-    dispatcher->AddHandler(Instrument::MIDI_Filter_All_CC{},
-                           Instrument::MIDIDispatcher::TwoDataBytesHandler(
-                               [this](uint32_t controller, uint32_t value, uint32_t) { OnControlChange(controller, value); }));
+    dispatcher->AddHandler(
+        Instrument::MIDI_Filter_All_CC {},
+        Instrument::MIDIDispatcher::TwoDataBytesHandler(
+            [this](uint32_t controller, uint32_t value, uint32_t) { OnControlChange(controller, value); }));
     if (voiceController_)
         voiceController_->RegisterMIDIHandlers(*dispatcher);
 }

@@ -8,9 +8,9 @@
 #include "vesk/synth/element/VeskElement.h"
 
 #include "vesk/envelope/VeskEnvelope.h"
+#include "vesk/synth/element/ParamChangeNotifier.h"
 #include "vesk/synth/modulation/BasicModule.h"
 #include "vesk/synth/modulation/ModulationSources.h"
-#include "vesk/synth/element/ParamChangeNotifier.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
@@ -40,7 +40,8 @@ void SetOnEveryEnvelope(const std::vector<VeskVoice*>& voices, uint32_t envelope
 
 // LFO n of every voice, then the controller's, takes its settings from the record.
 void ApplyToEveryLFO(const std::vector<VeskVoice*>& voices, VeskVoiceController& controller, uint32_t lfo,
-                     void (VeskVoice::*voiceApplier)(uint32_t), void (VeskVoiceController::*controllerApplier)(uint32_t))
+                     void (VeskVoice::*voiceApplier)(uint32_t),
+                     void (VeskVoiceController::*controllerApplier)(uint32_t))
 {
     for (VeskVoice* voice : voices)
         (voice->*voiceApplier)(lfo);
@@ -48,8 +49,7 @@ void ApplyToEveryLFO(const std::vector<VeskVoice*>& voices, VeskVoiceController&
 }
 
 // The processing side's notifier: silent until the element is finished.
-template <typename T>
-std::function<void(T)> WhenLive(const std::atomic<bool>& live, std::function<void(T)> notifier)
+template <typename T> std::function<void(T)> WhenLive(const std::atomic<bool>& live, std::function<void(T)> notifier)
 {
     return [&live, notifier = std::move(notifier)](T value) {
         if (live.load(std::memory_order_acquire))
@@ -59,41 +59,44 @@ std::function<void(T)> WhenLive(const std::atomic<bool>& live, std::function<voi
 
 } // namespace
 
-void VeskElement::AddNotifier(Notifier notifier) { notifiers_.push_back(std::move(notifier)); }
+void VeskElement::AddNotifier(Notifier notifier)
+{
+    notifiers_.push_back(std::move(notifier));
+}
 
 ElementDispatcher::FloatNotifier VeskElement::OnUI(uint32_t index, FloatNotifier notifier)
 {
-    AddNotifier(Notifier{index, false, std::move(notifier), {}, {}});
+    AddNotifier(Notifier {index, false, std::move(notifier), {}, {}});
     return {};
 }
 
 ElementDispatcher::BoolNotifier VeskElement::OnUI(uint32_t index, BoolNotifier notifier)
 {
-    AddNotifier(Notifier{index, false, {}, std::move(notifier), {}});
+    AddNotifier(Notifier {index, false, {}, std::move(notifier), {}});
     return {};
 }
 
 ElementDispatcher::EnumNotifier VeskElement::OnUI(uint32_t index, EnumNotifier notifier)
 {
-    AddNotifier(Notifier{index, false, {}, {}, std::move(notifier)});
+    AddNotifier(Notifier {index, false, {}, {}, std::move(notifier)});
     return {};
 }
 
 ElementDispatcher::FloatNotifier VeskElement::OnProcessing(uint32_t index, FloatNotifier notifier)
 {
-    AddNotifier(Notifier{index, true, notifier, {}, {}});
+    AddNotifier(Notifier {index, true, notifier, {}, {}});
     return WhenLive<float>(notifiersLive_, std::move(notifier));
 }
 
 ElementDispatcher::BoolNotifier VeskElement::OnProcessing(uint32_t index, BoolNotifier notifier)
 {
-    AddNotifier(Notifier{index, true, {}, notifier, {}});
+    AddNotifier(Notifier {index, true, {}, notifier, {}});
     return WhenLive<bool>(notifiersLive_, std::move(notifier));
 }
 
 ElementDispatcher::EnumNotifier VeskElement::OnProcessing(uint32_t index, EnumNotifier notifier)
 {
-    AddNotifier(Notifier{index, true, {}, {}, notifier});
+    AddNotifier(Notifier {index, true, {}, {}, notifier});
     return WhenLive<uint32_t>(notifiersLive_, std::move(notifier));
 }
 
@@ -134,10 +137,15 @@ void VeskElement::OnVoiceCount(float value)
     GetVoiceController()->SetVoiceLimit(uint32_t(std::lround(value)));
 }
 
-void VeskElement::OnPolyMode(uint32_t value) { GetVoiceController()->SetVoiceMode(int32_t(value)); }
+void VeskElement::OnPolyMode(uint32_t value)
+{
+    GetVoiceController()->SetVoiceMode(int32_t(value));
+}
 
 // The voice controller turns the stored milliseconds into seconds at each note.
-void VeskElement::OnGlideTime(float) {}
+void VeskElement::OnGlideTime(float)
+{
+}
 
 void VeskElement::OnLFORate(uint32_t lfo, float)
 {
@@ -145,21 +153,27 @@ void VeskElement::OnLFORate(uint32_t lfo, float)
         ResyncLFO(lfo);
 }
 
-void VeskElement::OnLFOResync(uint32_t lfo) { ResyncLFO(lfo); }
+void VeskElement::OnLFOResync(uint32_t lfo)
+{
+    ResyncLFO(lfo);
+}
 
 void VeskElement::OnLFODepth(uint32_t lfo, float)
 {
-    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFODepth, &VeskVoiceController::SetLFODepth);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFODepth,
+                    &VeskVoiceController::SetLFODepth);
 }
 
 void VeskElement::OnLFOPhase(uint32_t lfo, float)
 {
-    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOPhase, &VeskVoiceController::SetLFOPhase);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOPhase,
+                    &VeskVoiceController::SetLFOPhase);
 }
 
 void VeskElement::OnLFOShape(uint32_t lfo, float)
 {
-    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOShape, &VeskVoiceController::SetLFOShape);
+    ApplyToEveryLFO(GetVoices(), *GetVoiceController(), lfo, &VeskVoice::SetLFOShape,
+                    &VeskVoiceController::SetLFOShape);
 }
 
 void VeskElement::OnLFOAttack(uint32_t lfo, float)
@@ -169,7 +183,9 @@ void VeskElement::OnLFOAttack(uint32_t lfo, float)
 }
 
 // The LFO process function reads the flag every chunk.
-void VeskElement::OnLFORestart(uint32_t, bool) {}
+void VeskElement::OnLFORestart(uint32_t, bool)
+{
+}
 
 void VeskElement::OnLFOInvert(uint32_t lfo, bool)
 {

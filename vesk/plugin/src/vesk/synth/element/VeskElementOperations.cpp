@@ -1,11 +1,11 @@
 // The synth element's smaller operations: macro names, library placeholders in stored
 // paths, the pitch wheel, notes from the on-screen keyboard and the play-head feed.
 
-#include "vesk/synth/voices/ReactivateVoicesCommand.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
+#include "vesk/synth/voices/ReactivateVoicesCommand.h"
 #include "vesk/synth/voices/SetNoteStateCommand.h"
 #include "vesk/synth/voices/SetPitchWheelCommand.h"
-#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/voices/VeskVoiceController.h"
 
 #include <algorithm>
@@ -19,7 +19,10 @@ const String kLibraryPlaceholder("VESKLIBRARY");
 const String kSubPathPlaceholder("SUBPATH");
 constexpr uint32_t kPitchBendUpIndex = 249, kPitchBendDownIndex = 681;
 
-String ForwardSlashes(const String& text) { return text.ReplaceChar('\\', '/'); }
+String ForwardSlashes(const String& text)
+{
+    return text.ReplaceChar('\\', '/');
+}
 
 checked_value<String> AsStoredFolder(checked_value<String> folder)
 {
@@ -45,7 +48,10 @@ String ExpandPlaceholder(const String& path, const String& placeholder, const St
 
 } // namespace
 
-String VeskElement::GetMacroName(uint32_t n) const { return n < macroNames_.size() ? macroNames_[n] : String(""); }
+String VeskElement::GetMacroName(uint32_t n) const
+{
+    return n < macroNames_.size() ? macroNames_[n] : String("");
+}
 
 void VeskElement::SetMacroName(uint32_t n, const String& name)
 {
@@ -55,7 +61,10 @@ void VeskElement::SetMacroName(uint32_t n, const String& name)
     macroNameChanged_(n, name);
 }
 
-void VeskElement::SetLibraryFolder(checked_value<String> folder) { libraryFolder_ = AsStoredFolder(std::move(folder)); }
+void VeskElement::SetLibraryFolder(checked_value<String> folder)
+{
+    libraryFolder_ = AsStoredFolder(std::move(folder));
+}
 
 void VeskElement::SetLibrarySubPath(checked_value<String> subPath)
 {
@@ -117,7 +126,10 @@ void VeskElement::GetKeyStates(std::bitset<128>& keys) const
         voiceController_->GetKeyStates(keys);
 }
 
-void VeskElement::ReactivateVoices() { PostCommand(std::make_unique<ReactivateVoicesCommand>(this)); }
+void VeskElement::ReactivateVoices()
+{
+    PostCommand(std::make_unique<ReactivateVoicesCommand>(this));
+}
 
 void VeskElement::ReceivePlayheads(const PlayheadTable& snapshot)
 {
@@ -134,8 +146,8 @@ void VeskElement::ReceivePlayheads(const PlayheadTable& snapshot)
                 const auto& map = sample->GetTimeMap();
                 const uint32_t lastTime = map.back().milliseconds;
                 for (const Sample::TimeMapEntry& entry : map)
-                    playheadDisplay_.Push(v, p, {cell.tick + entry.milliseconds - lastTime, cell.delay,
-                                                 int64_t(entry.clipFrame), true});
+                    playheadDisplay_.Push(
+                        v, p, {cell.tick + entry.milliseconds - lastTime, cell.delay, int64_t(entry.clipFrame), true});
             }
             playheadDisplay_.Push(v, p, {cell.tick, cell.delay, cell.position, cell.positionValid});
         }

@@ -40,7 +40,10 @@ String CleanDoubleSlashes(const String& path)
     return cleaned;
 }
 
-String PathText(const std::shared_ptr<const String>& path) { return path ? *path : String(); }
+String PathText(const std::shared_ptr<const String>& path)
+{
+    return path ? *path : String();
+}
 
 // A frame count from a float parameter; NaN and negatives give 0.
 uint64_t FrameCount(float value)

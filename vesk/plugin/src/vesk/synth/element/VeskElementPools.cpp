@@ -1,9 +1,9 @@
 // The synth element's pools: the UI-side mirrors and the commands that carry each
 // change to the engine's records.
 
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/PoolCommands.h"
 #include "vesk/synth/pools/Sample.h"
-#include "vesk/synth/element/VeskElement.h"
 
 namespace DSP::Vesk {
 
@@ -11,23 +11,37 @@ namespace {
 
 constexpr uint32_t kPools = SynthData::kPoolCount;
 
-template <typename T>
-T MirrorOf(const std::vector<T>& mirror, uint32_t n)
+template <typename T> T MirrorOf(const std::vector<T>& mirror, uint32_t n)
 {
     return n < kPools ? mirror[n] : T();
 }
 
 } // namespace
 
-std::shared_ptr<Velmar::Clip> VeskElement::GetPoolClip(uint32_t n) const { return MirrorOf(poolClips_, n); }
+std::shared_ptr<Velmar::Clip> VeskElement::GetPoolClip(uint32_t n) const
+{
+    return MirrorOf(poolClips_, n);
+}
 
-std::shared_ptr<const String> VeskElement::GetPoolFilePath(uint32_t n) const { return MirrorOf(poolFilePaths_, n); }
+std::shared_ptr<const String> VeskElement::GetPoolFilePath(uint32_t n) const
+{
+    return MirrorOf(poolFilePaths_, n);
+}
 
-std::shared_ptr<const Region> VeskElement::GetPoolSelection(uint32_t n) const { return MirrorOf(poolSelections_, n); }
+std::shared_ptr<const Region> VeskElement::GetPoolSelection(uint32_t n) const
+{
+    return MirrorOf(poolSelections_, n);
+}
 
-std::shared_ptr<Sample> VeskElement::GetPoolSample(uint32_t n) const { return MirrorOf(poolSamples_, n); }
+std::shared_ptr<Sample> VeskElement::GetPoolSample(uint32_t n) const
+{
+    return MirrorOf(poolSamples_, n);
+}
 
-uint64_t VeskElement::GetPoolLoopStartFrame(uint32_t n) const { return MirrorOf(poolLoopStartFrames_, n); }
+uint64_t VeskElement::GetPoolLoopStartFrame(uint32_t n) const
+{
+    return MirrorOf(poolLoopStartFrames_, n);
+}
 
 std::optional<uint64_t> VeskElement::GetVoicePoolPosition(uint32_t voice, uint32_t n) const
 {
@@ -37,9 +51,15 @@ std::optional<uint64_t> VeskElement::GetVoicePoolPosition(uint32_t voice, uint32
     return latest.valid && latest.position >= 0 ? std::optional<uint64_t>(uint64_t(latest.position)) : std::nullopt;
 }
 
-uint64_t VeskElement::GetPoolLoopEndFrame(uint32_t n) const { return MirrorOf(poolLoopEndFrames_, n); }
+uint64_t VeskElement::GetPoolLoopEndFrame(uint32_t n) const
+{
+    return MirrorOf(poolLoopEndFrames_, n);
+}
 
-bool VeskElement::IsPoolAwaitingClip(uint32_t n) const { return n < kPools && poolAwaitingClip_[n]; }
+bool VeskElement::IsPoolAwaitingClip(uint32_t n) const
+{
+    return n < kPools && poolAwaitingClip_[n];
+}
 
 void VeskElement::SetPoolAwaitingClip(uint32_t n, bool awaiting)
 {

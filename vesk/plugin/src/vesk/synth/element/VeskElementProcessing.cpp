@@ -104,7 +104,10 @@ void VeskElement::OnReset() KV_REALTIME
     lastModWheel_.store(0, std::memory_order_relaxed);
 }
 
-void VeskElement::OnUIServiced() { routerPipe_->ProcessLow(); }
+void VeskElement::OnUIServiced()
+{
+    routerPipe_->ProcessLow();
+}
 
 bool VeskElement::IsChannelLive(uint32_t v) const KV_REALTIME
 {

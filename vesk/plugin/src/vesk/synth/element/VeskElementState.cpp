@@ -39,7 +39,10 @@ void WriteHeader(Util::ByteStream& stream, const std::array<int32_t, 3>& version
         stream << static_cast<uint32_t>(word);
 }
 
-bool BytesRemain(const Util::DataStream& stream) { return !stream.AtEnd(); }
+bool BytesRemain(const Util::DataStream& stream)
+{
+    return !stream.AtEnd();
+}
 
 void NeedBytes(const Util::DataStream& stream, uint64_t count)
 {

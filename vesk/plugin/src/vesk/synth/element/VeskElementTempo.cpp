@@ -28,9 +28,15 @@ void VeskElement::SetTempo(double tempo, bool valid)
         ResyncLFO(n);
 }
 
-void VeskElement::SetHostTransportValueA(double value, bool present) { StoreIfChanged(transportA_, value, present); }
+void VeskElement::SetHostTransportValueA(double value, bool present)
+{
+    StoreIfChanged(transportA_, value, present);
+}
 
-void VeskElement::SetHostTransportValueB(double value, bool present) { StoreIfChanged(transportB_, value, present); }
+void VeskElement::SetHostTransportValueB(double value, bool present)
+{
+    StoreIfChanged(transportB_, value, present);
+}
 
 void VeskElement::ResyncLFO(uint32_t n)
 {

@@ -10,7 +10,9 @@ constexpr int32_t kNoSourceType = 7;
 
 } // namespace
 
-BasicModule::BasicModule(const String& name) : name_(name) {}
+BasicModule::BasicModule(const String& name) : name_(name)
+{
+}
 
 BasicModule::~BasicModule() = default;
 
@@ -35,14 +37,12 @@ void BasicModule::AddInput(const String& name, const Setter& setter, uint32_t bu
     inputs_[name] = std::move(input);
 }
 
-void BasicModule::AddOutput(const String& name, const ModBufferHandle& buffer, int32_t sourceType, float min,
-                            float max)
+void BasicModule::AddOutput(const String& name, const ModBufferHandle& buffer, int32_t sourceType, float min, float max)
 {
-    AddOutput(name, ModBufferList{buffer}, sourceType, min, max);
+    AddOutput(name, ModBufferList {buffer}, sourceType, min, max);
 }
 
-void BasicModule::AddOutput(const String& name, const ModBufferList& channels, int32_t sourceType, float min,
-                            float max)
+void BasicModule::AddOutput(const String& name, const ModBufferList& channels, int32_t sourceType, float min, float max)
 {
     ModuleOutput output;
     output.channels = channels;
@@ -61,7 +61,7 @@ void BasicModule::ConnectInput(const String& input, uint32_t slot, const ModuleI
     if (it == inputs_.end())
         return;
     // A global target follows a per-voice source through its monitor.
-    ModBufferList sources = it->second->GetChannelCount() < 2 ? ModBufferList{message.sourceMonitor}
+    ModBufferList sources = it->second->GetChannelCount() < 2 ? ModBufferList {message.sourceMonitor}
                                                               : message.sourceChannels;
     it->second->Connect(slot, std::move(sources), message);
 }
@@ -102,13 +102,13 @@ ModBufferHandle BasicModule::GetOutputMonitor(const String& output) const
 ModBufferList BasicModule::GetOutputChannels(const String& output) const
 {
     auto it = outputs_.find(output);
-    return it == outputs_.end() ? ModBufferList{} : it->second.channels;
+    return it == outputs_.end() ? ModBufferList {} : it->second.channels;
 }
 
 std::pair<float, float> BasicModule::GetOutputRange(const String& name) const
 {
     auto it = outputs_.find(name);
-    return it == outputs_.end() ? std::pair{-1.0f, 1.0f} : std::pair{it->second.min, it->second.max};
+    return it == outputs_.end() ? std::pair {-1.0f, 1.0f} : std::pair {it->second.min, it->second.max};
 }
 
 int32_t BasicModule::GetOutputType(const String& name) const
@@ -190,13 +190,17 @@ void BasicModule::ReleaseRetiredSources()
         input->ReleaseRetired();
 }
 
-DelayModule::DelayModule(const String& name, ModBufferList channels)
-    : BasicModule(name), channels_(std::move(channels))
+DelayModule::DelayModule(const String& name, ModBufferList channels) : BasicModule(name), channels_(std::move(channels))
 {
 }
 
-void DelayModule::Process(uint32_t) KV_REALTIME {}
+void DelayModule::Process(uint32_t) KV_REALTIME
+{
+}
 
-ModBufferList DelayModule::GetOutputChannels(const String&) const { return channels_; }
+ModBufferList DelayModule::GetOutputChannels(const String&) const
+{
+    return channels_;
+}
 
 } // namespace DSP::Vesk

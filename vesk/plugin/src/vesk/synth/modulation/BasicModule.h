@@ -46,10 +46,8 @@ public:
                           uint32_t bufferLength);
     // Build time; an empty setter is not called.
     virtual void AddInput(const String& name, const Setter& setter, uint32_t bufferLength);
-    virtual void AddOutput(const String& name, const ModBufferHandle& buffer, int32_t sourceType, float min,
-                           float max);
-    virtual void AddOutput(const String& name, const ModBufferList& channels, int32_t sourceType, float min,
-                           float max);
+    virtual void AddOutput(const String& name, const ModBufferHandle& buffer, int32_t sourceType, float min, float max);
+    virtual void AddOutput(const String& name, const ModBufferList& channels, int32_t sourceType, float min, float max);
     // UI thread.
     virtual void ConnectInput(const String& input, uint32_t slot, const ModuleInput::ConnectionMessage& message);
     virtual void DisconnectInput(const String& input, uint32_t slot);

@@ -1,8 +1,8 @@
 #include "vesk/synth/modulation/LFOAppliers.h"
 
 #include "vesk/instrument/LFOGen.h"
-#include "vesk/synth/modulation/ModulationSources.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/modulation/ModulationSources.h"
 
 namespace DSP::Vesk {
 

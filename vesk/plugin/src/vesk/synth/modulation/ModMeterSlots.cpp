@@ -6,11 +6,11 @@ const char* const kModMeterGroupNames[kModMeterGroupCount] = {"LFO",    "ENV",  
                                                               "Chorus", "Delay", "Reverb", "ModWheel", "Master"};
 
 const ModMeterTarget kModMeterTargets[kModMeterTargetCount] = {
-    {0, "Shape", 5},          {0, "Rate", 5},       {0, "Depth", 5},          {0, "Phase", 5},
-    {0, "Attack", 5},         {1, "Attack", 5},     {1, "Decay", 5},          {1, "Sustain", 5},
-    {1, "Release", 5},        {2, "Cutoff", 1},     {2, "Resonance", 1},      {3, "Gain", 4},
-    {3, "Pan", 4},            {3, "CoarseTune", 4}, {3, "FineTune", 4},       {3, "DistortionSend", 4},
-    {3, "ChorusSend", 4},     {3, "DelaySend", 4},  {3, "ReverbSend", 4},     {9, "Gain", 1},
+    {0, "Shape", 5},      {0, "Rate", 5},       {0, "Depth", 5},      {0, "Phase", 5},
+    {0, "Attack", 5},     {1, "Attack", 5},     {1, "Decay", 5},      {1, "Sustain", 5},
+    {1, "Release", 5},    {2, "Cutoff", 1},     {2, "Resonance", 1},  {3, "Gain", 4},
+    {3, "Pan", 4},        {3, "CoarseTune", 4}, {3, "FineTune", 4},   {3, "DistortionSend", 4},
+    {3, "ChorusSend", 4}, {3, "DelaySend", 4},  {3, "ReverbSend", 4}, {9, "Gain", 1},
     {9, "Pan", 1},
 };
 

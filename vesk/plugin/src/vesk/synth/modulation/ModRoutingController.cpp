@@ -11,17 +11,32 @@ constexpr uint32_t kSourceParamMax = ModRoutingController::kSourceCount;
 constexpr uint32_t kTypeParamMax = 8;
 constexpr int32_t kNoSourceType = 7;
 
-bool IsLFO(uint32_t s) { return s >= 1 && s <= 5; }
-bool IsEnvelope(uint32_t s) { return s >= 6 && s <= 10; }
-bool IsMacro(uint32_t s) { return s >= 11 && s <= 18; }
+bool IsLFO(uint32_t s)
+{
+    return s >= 1 && s <= 5;
+}
+bool IsEnvelope(uint32_t s)
+{
+    return s >= 6 && s <= 10;
+}
+bool IsMacro(uint32_t s)
+{
+    return s >= 11 && s <= 18;
+}
 constexpr uint32_t kVelocity = 19;
 constexpr uint32_t kKeyTracking = 20;
 constexpr uint32_t kAftertouch = 21;
 constexpr uint32_t kModWheel = 22;
 
-void SetSlotValue(Controller::EnumParamMemory& param, uint32_t value) { param.SetValueWithGrab(value); }
+void SetSlotValue(Controller::EnumParamMemory& param, uint32_t value)
+{
+    param.SetValueWithGrab(value);
+}
 
-String PoolModule(uint32_t pool) { return String("Pool%1").ArgUInt(pool); }
+String PoolModule(uint32_t pool)
+{
+    return String("Pool%1").ArgUInt(pool);
+}
 
 } // namespace
 
@@ -65,7 +80,10 @@ int32_t ModRoutingController::ChooseCombineOperation(uint32_t c, uint32_t d)
     return kAdd;
 }
 
-void ModRoutingController::SetRouter(std::shared_ptr<ModulationRouter> router) { router_ = std::move(router); }
+void ModRoutingController::SetRouter(std::shared_ptr<ModulationRouter> router)
+{
+    router_ = std::move(router);
+}
 
 void ModRoutingController::RegisterModule(const ModuleHandle& module, uint32_t source)
 {
@@ -352,7 +370,10 @@ bool ModRoutingController::ReadBlock(Util::DataStream& stream, const String* poo
     return read;
 }
 
-bool ModRoutingController::ReadRouting(Util::DataStream& stream) { return ReadBlock(stream, nullptr); }
+bool ModRoutingController::ReadRouting(Util::DataStream& stream)
+{
+    return ReadBlock(stream, nullptr);
+}
 
 bool ModRoutingController::ReadPoolRouting(Util::DataStream& stream, uint32_t pool)
 {

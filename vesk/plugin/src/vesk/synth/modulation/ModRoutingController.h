@@ -56,8 +56,7 @@ public:
     void RegisterModule(const ModuleHandle& module, uint32_t source);
 
     // Slots outside 0-2 are ignored.
-    void Connect(const String& source, const String& output, const String& target, const String& input,
-                 uint32_t slot);
+    void Connect(const String& source, const String& output, const String& target, const String& input, uint32_t slot);
     void Disconnect(const String& target, const String& input, uint32_t slot);
     void DisconnectSource(const String& source);
     void DisconnectSourceFromTarget(const String& source, const String& target, const String& input);

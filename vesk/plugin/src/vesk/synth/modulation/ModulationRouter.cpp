@@ -13,7 +13,10 @@ namespace {
 constexpr int32_t kNoSourceType = 7;
 constexpr int32_t kHighestOperation = 3;
 
-bool IsSlot(int32_t slot) { return slot >= 0 && uint32_t(slot) < ModuleInput::kSlotCount; }
+bool IsSlot(int32_t slot)
+{
+    return slot >= 0 && uint32_t(slot) < ModuleInput::kSlotCount;
+}
 
 } // namespace
 
@@ -45,7 +48,7 @@ const ModulationRouter::Vertex* ModulationRouter::AddModule(const ModuleHandle& 
         return nullptr;
     if (gate_)
         module->SetChannelGate(gate_);
-    vertices_.push_back(std::make_unique<Vertex>(Vertex{module, kModuleVertex, module->GetName(), 0}));
+    vertices_.push_back(std::make_unique<Vertex>(Vertex {module, kModuleVertex, module->GetName(), 0}));
     return vertices_.back().get();
 }
 
@@ -73,8 +76,8 @@ const ModulationRouter::Edge* ModulationRouter::FindEdge(const Vertex* from, con
 
 bool ModulationRouter::Reaches(const Vertex* from, const Vertex* target) const
 {
-    std::vector<const Vertex*> seen{from};
-    std::deque<const Vertex*> queue{from};
+    std::vector<const Vertex*> seen {from};
+    std::deque<const Vertex*> queue {from};
     while (!queue.empty()) {
         const Vertex* at = queue.front();
         queue.pop_front();
@@ -112,7 +115,7 @@ void ModulationRouter::RemoveFromOrder(const Vertex* vertex)
 void ModulationRouter::RaiseDepths(Vertex* from)
 {
     // The graph has no cycle (feedback runs through delay vertices), so this ends.
-    std::vector<Vertex*> work{from};
+    std::vector<Vertex*> work {from};
     while (!work.empty()) {
         Vertex* at = work.back();
         work.pop_back();
@@ -148,7 +151,7 @@ void ModulationRouter::Connect(const String& source, const String& output, const
     Vertex* feeding = s;
     if (Reaches(d, s)) {
         auto delay = std::make_shared<DelayModule>(s->name + ":delay", s->module->GetOutputChannels(output));
-        vertices_.push_back(std::make_unique<Vertex>(Vertex{delay, kDelayVertex, s->name, 0}));
+        vertices_.push_back(std::make_unique<Vertex>(Vertex {delay, kDelayVertex, s->name, 0}));
         feeding = vertices_.back().get();
     }
     ModuleInput::ConnectionMessage message;
@@ -162,10 +165,10 @@ void ModulationRouter::Connect(const String& source, const String& output, const
 
     Edge* edge = FindEdge(feeding, d);
     if (!edge) {
-        edges_.push_back(Edge{feeding, d, {}});
+        edges_.push_back(Edge {feeding, d, {}});
         edge = &edges_.back();
     }
-    edge->records.push_back(Connection{input, slot, output});
+    edge->records.push_back(Connection {input, slot, output});
     AppendToOrder(feeding);
     AppendToOrder(d);
     RaiseDepths(feeding);
@@ -189,7 +192,7 @@ void ModulationRouter::Disconnect(const String& source, const String& output, co
     Vertex* d = FindVertex(destination);
     if (!s || !d)
         return;
-    const Connection record{input, slot, output};
+    const Connection record {input, slot, output};
     auto holds = [&](const Edge* edge) {
         return edge && std::find(edge->records.begin(), edge->records.end(), record) != edge->records.end();
     };
@@ -267,8 +270,7 @@ void ModulationRouter::Commit()
     pipe_.PostToHigh(new ModulationTraversalCommand(std::move(list), liveList_, std::move(graph)));
 }
 
-void ModulationRouter::SetCombineOperation(const String& module, const String& input, int32_t slot,
-                                           int32_t operation)
+void ModulationRouter::SetCombineOperation(const String& module, const String& input, int32_t slot, int32_t operation)
 {
     if (uint32_t(operation) > uint32_t(kHighestOperation))
         return;

@@ -73,8 +73,8 @@ public:
     const Vertex* AddModule(const ModuleHandle& module);
     void Connect(const String& source, const String& output, const String& destination, const String& input,
                  int32_t slot);
-    void ConnectAndCommit(const String& source, const String& output, const String& destination,
-                          const String& input, int32_t slot);
+    void ConnectAndCommit(const String& source, const String& output, const String& destination, const String& input,
+                          int32_t slot);
     void Disconnect(const String& source, const String& output, const String& destination, const String& input,
                     int32_t slot);
     void DisconnectInput(const String& module, const String& input, int32_t slot);

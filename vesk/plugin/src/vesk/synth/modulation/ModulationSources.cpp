@@ -6,7 +6,7 @@
 
 namespace DSP::Vesk {
 
-std::atomic<uint32_t> ModulationSources::seedCounter_{0};
+std::atomic<uint32_t> ModulationSources::seedCounter_ {0};
 
 ModulationSources::ModulationSources(float sampleRate, uint32_t chunkLength,
                                      std::shared_ptr<Instrument::Wavetable> wavetable,
@@ -44,7 +44,7 @@ void ModulationSources::Release(uint32_t offset) KV_REALTIME
     // Envelopes close their gates from the next rendered sample on.
     for (const auto& envelope : envelopes_)
         envelope->Stop();
-    pendingStarts_.fill(PendingStart{});
+    pendingStarts_.fill(PendingStart {});
 }
 
 void ModulationSources::Reset() KV_REALTIME
@@ -53,7 +53,7 @@ void ModulationSources::Reset() KV_REALTIME
         lfo->Reset();
     for (const auto& envelope : envelopes_)
         envelope->Reset();
-    pendingStarts_.fill(PendingStart{});
+    pendingStarts_.fill(PendingStart {});
 }
 
 bool ModulationSources::AnyEnvelopeActive() const
@@ -84,7 +84,7 @@ void ModulationSources::RenderEnvelope(uint32_t index, uint32_t frames) KV_REALT
     std::fill(out.begin(), out.end(), envelope.IsInverted() ? 1.0f : 0.0f);
     const uint32_t start = std::min(pending.offset, frames);
     envelope.Render(frames - start, out.data() + start);
-    pending = PendingStart{};
+    pending = PendingStart {};
 }
 
 } // namespace DSP::Vesk

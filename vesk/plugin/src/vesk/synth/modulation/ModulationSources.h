@@ -56,8 +56,8 @@ private:
     std::array<std::shared_ptr<Envelope::VeskEnvelope>, kCount> envelopes_;
     std::array<Buffer, kCount> lfoOutputs_;
     std::array<Buffer, kCount> envelopeOutputs_;
-    std::array<PendingStart, kCount> pendingStarts_{};
-    std::array<uint32_t, kCount> seeds_{};
+    std::array<PendingStart, kCount> pendingStarts_ {};
+    std::array<uint32_t, kCount> seeds_ {};
 };
 
 } // namespace DSP::Vesk

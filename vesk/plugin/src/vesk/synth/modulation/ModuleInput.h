@@ -87,9 +87,9 @@ public:
 private:
     struct Slot {
         String label;
-        std::atomic<int32_t> operation{0};
-        std::atomic<float> amount{1.0f};
-        std::atomic<bool> connected{false};
+        std::atomic<int32_t> operation {0};
+        std::atomic<float> amount {1.0f};
+        std::atomic<bool> connected {false};
         float sourceMin = -1.0f;
         float sourceMax = 1.0f;
         // Audio side only.
@@ -118,8 +118,8 @@ private:
     // UI side: changes waiting for room in the pending queue, in order.
     std::vector<Change> deferred_;
     Consumer consumer_;
-    std::atomic<float> rangeMin_{1.0f};
-    std::atomic<float> rangeMax_{0.0f};
+    std::atomic<float> rangeMin_ {1.0f};
+    std::atomic<float> rangeMax_ {0.0f};
     Gate gate_;
     std::vector<float> scratch_;
     // Set once an evaluation marks a channel written; while clear no channel is, and the

@@ -1,15 +1,15 @@
 #include "vesk/synth/pools/PoolCommands.h"
 
-#include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/element/VeskElement.h"
+#include "vesk/synth/pools/Sample.h"
 
 namespace DSP::Vesk {
 
 bool UpdatePoolLoopFrameCommand::ExecuteOnProcessing() KV_REALTIME
 {
     if (pool_ < SynthData::kPoolCount && pools_)
-        ((*pools_)[pool_].*(isStart_ ? &SynthData::PoolRecord::loopStartFrame : &SynthData::PoolRecord::loopEndFrame)) =
-            frame_;
+        ((*pools_)[pool_].*
+         (isStart_ ? &SynthData::PoolRecord::loopStartFrame : &SynthData::PoolRecord::loopEndFrame)) = frame_;
     return false;
 }
 
@@ -38,7 +38,10 @@ UpdatePoolSampleCommand::UpdatePoolSampleCommand(std::weak_ptr<SynthData> data, 
     CountPending(1);
 }
 
-UpdatePoolSampleCommand::~UpdatePoolSampleCommand() { CountPending(-1); }
+UpdatePoolSampleCommand::~UpdatePoolSampleCommand()
+{
+    CountPending(-1);
+}
 
 void UpdatePoolSampleCommand::CountPending(int32_t delta)
 {

@@ -19,8 +19,7 @@ using PoolRecords = std::array<SynthData::PoolRecord, SynthData::kPoolCount>;
 // time safe), so the old value leaves the engine inside the command and is dropped
 // by the UI step or the destructor, on the UI thread. A pool index above 3 changes
 // nothing.
-template <typename Value, Value SynthData::PoolRecord::*Field>
-class ExchangePoolValueCommand : public DSPCommand {
+template <typename Value, Value SynthData::PoolRecord::*Field> class ExchangePoolValueCommand : public DSPCommand {
 public:
     ExchangePoolValueCommand(PoolRecords* pools, uint32_t pool, Value value)
         : pools_(pools), pool_(pool), value_(std::move(value))

@@ -13,7 +13,10 @@ constexpr double kMinimumFrequency = 30.0;
 constexpr double kMaximumFrequency = 4000.0;
 constexpr int kSmoothingWidth = 101;
 
-double Cents(double frequency) { return 1200.0 * std::log2(frequency / RootNoteDetector::kMidiNoteZero); }
+double Cents(double frequency)
+{
+    return 1200.0 * std::log2(frequency / RootNoteDetector::kMidiNoteZero);
+}
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "vesk/synth/pools/RootNoteDetector.h"
 #include "vesk/timestretch/TarshResampler.h"
 
-#include "dsp/selection/Region.h"
 #include "dsp/element/SelExtractor.h"
+#include "dsp/selection/Region.h"
 
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/ElementHostImpl.h"
@@ -30,7 +30,10 @@ uint64_t OneMinute(Velmar::Clip& clip)
     return rate > 0.0f ? uint64_t(60.0 * double(rate)) : 0;
 }
 
-uint64_t EditedLength(Velmar::Clip& clip) { return clip.GetVersionLength(clip.GetVersionCount() - 1); }
+uint64_t EditedLength(Velmar::Clip& clip)
+{
+    return clip.GetVersionLength(clip.GetVersionCount() - 1);
+}
 
 // Reads count frames from frame `from` of the clip's last version into per-channel
 // blocks at offset, through one bounded interleaved buffer. Answers the frames read.
@@ -76,7 +79,10 @@ uint64_t ReadDeinterleaved(Velmar::Clip& clip, uint64_t from, uint64_t count, ui
     return done;
 }
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_acquire); }
+bool Cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load(std::memory_order_acquire);
+}
 
 // The region with time 0 at the buffer's first frame.
 std::shared_ptr<const Region> MoveRegion(const Region& region, double firstFrame)
@@ -85,13 +91,14 @@ std::shared_ptr<const Region> MoveRegion(const Region& region, double firstFrame
     for (auto& loop : loops)
         for (auto& point : loop)
             point.x -= firstFrame;
-    return std::make_shared<const Region>(Math::PolygonBag(region.GetPolygons(), std::move(loops)),
-                                          region.GetValue());
+    return std::make_shared<const Region>(Math::PolygonBag(region.GetPolygons(), std::move(loops)), region.GetValue());
 }
 
 } // namespace
 
-Sample::Sample() : scratch_(kScratchFrames, 0.0f) {}
+Sample::Sample() : scratch_(kScratchFrames, 0.0f)
+{
+}
 
 Sample::~Sample() = default;
 
@@ -137,7 +144,7 @@ void Sample::FillFromClip(Velmar::Clip& clip)
         return;
     const uint64_t frames = std::min(frameCount_, OneMinute(clip));
     if (frames != frameCount_)
-        return; // longer than a minute: the preview stays empty
+        return;                                   // longer than a minute: the preview stays empty
     data_.resize(size_t(frames) * channelCount_); // unset: the read writes every sample, or clears them all
     SetChannelPointers();
     bool failed = false;
@@ -182,8 +189,7 @@ bool Sample::Build(int mode, const std::shared_ptr<Velmar::Clip>& clip, const st
 }
 
 bool Sample::BuildSteps(const std::shared_ptr<Velmar::Clip>& clip, const std::shared_ptr<const Region>& region,
-                        float processingRate, float timeStretchRate, double pitchRange,
-                        const std::atomic<bool>* cancel)
+                        float processingRate, float timeStretchRate, double pitchRange, const std::atomic<bool>* cancel)
 {
     sourceRate_ = clip->GetSampleRate();
     inverseSourceRate_ = sourceRate_ > 0.0f ? 1.0f / sourceRate_ : 0.0f;
@@ -233,11 +239,11 @@ bool Sample::BuildSteps(const std::shared_ptr<Velmar::Clip>& clip, const std::sh
     uint32_t latency = 0;
     if (useRegion) {
         auto moved = MoveRegion(*region, double(first) - double(second));
-        auto data = std::make_shared<const SelExtractor::SelExtractorData>(moved, bufferLength,
-                                                                         uint32_t(sourceRate_), 0.0f);
+        auto data = std::make_shared<const SelExtractor::SelExtractorData>(moved, bufferLength, uint32_t(sourceRate_),
+                                                                           0.0f);
         for (uint32_t c = 0; c < channelCount_; c += 2)
-            extractors.push_back(std::make_unique<SelExtractor::SelExtractor>(
-                &host, uint32_t(sourceRate_), c + 1 < channelCount_ ? 1u : 0u, data));
+            extractors.push_back(std::make_unique<SelExtractor::SelExtractor>(&host, uint32_t(sourceRate_),
+                                                                              c + 1 < channelCount_ ? 1u : 0u, data));
         latency = uint32_t(std::max(extractors.front()->ComputeLatency(), 0));
     }
 
@@ -321,8 +327,8 @@ void Sample::PrepareTimeStretch()
         float* to[2] = {render.GetChannel(0) + A + asked, render.GetChannel(1) + A + asked};
         ReadFrames(n, 2, to);
         asked += n;
-        timeMap_.push_back({uint32_t(std::llround(double(asked) * 1000.0 / double(sourceRate_))),
-                            position_ + startFrame_});
+        timeMap_.push_back(
+            {uint32_t(std::llround(double(asked) * 1000.0 / double(sourceRate_))), position_ + startFrame_});
     }
     const uint32_t n = loopEnabled_ ? q : uint32_t(std::min<uint64_t>(q, frameCount_ - startOffset_));
     const double step = double(sourceRate_) / double(timeStretchRate_);

@@ -148,24 +148,14 @@ private:
     uint64_t position_ = 0;
     uint64_t effectiveLoopStart_ = 0, effectiveLoopEnd_ = 0;
     // Growing leaves new samples unset: every sample is written by the read that follows.
-    template <typename T>
-    struct UnsetAllocator : std::allocator<T> {
-        template <typename U>
-        struct rebind {
+    template <typename T> struct UnsetAllocator : std::allocator<T> {
+        template <typename U> struct rebind {
             using other = UnsetAllocator<U>;
         };
         UnsetAllocator() = default;
-        template <typename U>
-        UnsetAllocator(const UnsetAllocator<U>&) noexcept
-        {
-        }
-        template <typename U>
-        void construct(U* p) noexcept
-        {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... Args>
-        void construct(U* p, Args&&... args)
+        template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args)
         {
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }

@@ -67,8 +67,8 @@ void Sample::CopyFrames(uint64_t from, uint64_t k, uint32_t offset, uint32_t cha
 // A partner is the frame the incoming pass would play at that moment, so that the pass goes
 // on from it without a frame left out: the wrap plays LS after LE - 1 (partner LS - 1), the
 // turn plays LE - 1 again (partner LE).
-void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
-                               uint32_t channels, float* const* outputs) KV_REALTIME
+void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset, uint32_t channels,
+                               float* const* outputs) KV_REALTIME
 {
     const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
     const uint64_t W = table.Size();
@@ -89,8 +89,8 @@ void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, 
 // loop start, its partners fade towards it (from after the loop end in mode 2 with
 // loop, else mirrored about the start). As moving forwards, the pass after the wrap or
 // the turn goes on from the last partner: LE - 1 after partner LE, LS after LS - 1.
-void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset,
-                                uint32_t channels, float* const* outputs) KV_REALTIME
+void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k, uint32_t offset, uint32_t channels,
+                                float* const* outputs) KV_REALTIME
 {
     const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
     const uint64_t W = table.Size();

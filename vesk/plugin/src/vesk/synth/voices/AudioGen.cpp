@@ -14,12 +14,8 @@ namespace VM = Util::VecMath;
 
 AudioGen::AudioGen(float sampleRate, uint32_t channels, uint32_t maxChunk, SynthData::PoolRecord* pool,
                    const PanTable* panTable)
-    : Instrument::Generator(sampleRate, channels, maxChunk),
-      pool_(pool),
-      panTable_(panTable),
-      panBuffer_(maxChunk),
-      leftGains_(maxChunk),
-      rightGains_(maxChunk)
+    : Instrument::Generator(sampleRate, channels, maxChunk), pool_(pool), panTable_(panTable), panBuffer_(maxChunk),
+      leftGains_(maxChunk), rightGains_(maxChunk)
 {
     // A render starts the lines only with what is left of the start delay inside its
     // chunk, so no delay reaches a chunk; a line a second long would hold 256 of them

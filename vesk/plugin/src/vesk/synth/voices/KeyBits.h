@@ -12,10 +12,7 @@ namespace DSP::Vesk {
 // own, so relaxed order is enough. Real-time safe.
 class KeyBits {
 public:
-    bool IsDown(uint8_t note) const
-    {
-        return (Word(note).load(std::memory_order_relaxed) >> (note & 63u)) & 1u;
-    }
+    bool IsDown(uint8_t note) const { return (Word(note).load(std::memory_order_relaxed) >> (note & 63u)) & 1u; }
     void Press(uint8_t note) { Word(note).fetch_or(Bit(note), std::memory_order_relaxed); }
     void Release(uint8_t note) { Word(note).fetch_and(~Bit(note), std::memory_order_relaxed); }
     // Both words at once, notes 0-63 in the first.
@@ -46,7 +43,7 @@ private:
     std::atomic<uint64_t>& Word(uint8_t note) { return words_[(note >> 6) & 1u]; }
     const std::atomic<uint64_t>& Word(uint8_t note) const { return words_[(note >> 6) & 1u]; }
 
-    std::array<std::atomic<uint64_t>, 2> words_{};
+    std::array<std::atomic<uint64_t>, 2> words_ {};
 };
 
 } // namespace DSP::Vesk

@@ -1,10 +1,10 @@
 #include "vesk/synth/voices/ManageTarshPlusInstancesCommand.h"
 
+#include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/pools/Sample.h"
 #include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/voices/TarshPlusData.h"
 #include "vesk/synth/voices/TarshVoiceAccess.h"
-#include "vesk/synth/element/VeskElement.h"
 
 #include "vesk/instrument/Voice.h"
 

@@ -20,8 +20,8 @@ public:
     virtual void Lookup(uint32_t frames, const float* pan, float* left, float* right) const;
 
 private:
-    std::array<float, kSize> left_{};
-    std::array<float, kSize> right_{};
+    std::array<float, kSize> left_ {};
+    std::array<float, kSize> right_ {};
 };
 
 } // namespace DSP::Vesk

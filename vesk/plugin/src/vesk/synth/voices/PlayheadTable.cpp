@@ -72,7 +72,7 @@ void PlayheadTable::Update(uint32_t now)
                 const PlayheadFIFO::Entry& entry = fifo.entries[static_cast<size_t>(read)];
                 if (!IsDue(entry.dueTick, now))
                     break;
-                latest_[voice][pool] = entry.position >= 0 ? Latest{entry.position, true} : Latest{};
+                latest_[voice][pool] = entry.position >= 0 ? Latest {entry.position, true} : Latest {};
                 read = NextIndex(read);
                 fifo.readIndex.store(read, std::memory_order_release);
             }
@@ -83,7 +83,7 @@ void PlayheadTable::Update(uint32_t now)
 PlayheadTable::Latest PlayheadTable::GetLatest(uint32_t voice, uint32_t pool) const
 {
     assert(InGrid(voice, pool));
-    return InGrid(voice, pool) ? latest_[voice][pool] : Latest{};
+    return InGrid(voice, pool) ? latest_[voice][pool] : Latest {};
 }
 
 uint32_t PlayheadTable::CountActiveVoices() const

@@ -17,9 +17,9 @@ struct PlayheadFIFO {
         int64_t position = 0; // -1: the voice had no position
     };
 
-    std::atomic<int32_t> readIndex{0};
-    std::atomic<int32_t> writeIndex{0};
-    std::array<Entry, kSize> entries{};
+    std::atomic<int32_t> readIndex {0};
+    std::atomic<int32_t> writeIndex {0};
+    std::array<Entry, kSize> entries {};
 };
 
 } // namespace DSP::Vesk
@@ -66,7 +66,7 @@ private:
     static bool InGrid(uint32_t voice, uint32_t pool) { return voice < kVoiceCount && pool < kPoolCount; }
 
     std::array<std::array<std::shared_ptr<DSP::Vesk::PlayheadFIFO>, kPoolCount>, kVoiceCount> fifos_;
-    std::array<std::array<Latest, kPoolCount>, kVoiceCount> latest_{};
+    std::array<std::array<Latest, kPoolCount>, kVoiceCount> latest_ {};
     // Empty ring and no latest record since the last ClearSlot: nothing for Update to look at.
     std::array<std::array<bool, kPoolCount>, kVoiceCount> cleared_;
 };

@@ -14,10 +14,8 @@ namespace VM = Util::VecMath;
 ResamplingAudioGen::ResamplingAudioGen(float sampleRate, uint32_t channels, uint32_t maxChunk,
                                        SynthData::PoolRecord* pool, const PanTable* panTable,
                                        KvTarsh::Resampler* resampler)
-    : AudioGen(sampleRate, channels, maxChunk, pool, panTable),
-      sourceStorage_(size_t(channels) * kSourceFrames, 0.0f),
-      sourceBuffers_(channels),
-      resampler_(resampler),
+    : AudioGen(sampleRate, channels, maxChunk, pool, panTable), sourceStorage_(size_t(channels) * kSourceFrames, 0.0f),
+      sourceBuffers_(channels), resampler_(resampler),
       lookAhead_(uint32_t(std::max(0, resampler->GetLargestLookAhead()))),
       window_(int32_t(channels), 2 * lookAhead_ + kSourceFrames)
 {

@@ -33,10 +33,7 @@ public:
     void SetPitchBend(double cents) override { pitchBend_ = cents; }
 
     // The ratio a glide starts from; the current ratio jumps there.
-    void SetGlideStart(double ratio)
-    {
-        currentRatio_ = glideStart_ = ratio;
-    }
+    void SetGlideStart(double ratio) { currentRatio_ = glideStart_ = ratio; }
     void ClearGlide()
     {
         glideStep_ = 0.0;

@@ -32,7 +32,10 @@ Sample* SamplerGen::ValidSample() const KV_REALTIME
     return sample && sample->IsValid() ? sample : nullptr;
 }
 
-static uint64_t WholeFrames(float value) { return value > 0.0f ? uint64_t(value) : 0; }
+static uint64_t WholeFrames(float value)
+{
+    return value > 0.0f ? uint64_t(value) : 0;
+}
 
 static bool StartsBackwards(uint32_t playbackMode)
 {
@@ -75,7 +78,10 @@ void SamplerGen::ClearCarry() KV_REALTIME
         instance_->resampler->ResetAll();
 }
 
-void SamplerGen::NoteOff(uint32_t /*offset*/) KV_REALTIME { state_ = Released; }
+void SamplerGen::NoteOff(uint32_t /*offset*/) KV_REALTIME
+{
+    state_ = Released;
+}
 
 float SamplerGen::InputValue(const Signal& input, float otherwise) const KV_REALTIME
 {

@@ -119,7 +119,8 @@ uint32_t SamplerGen::RenderStretched(uint32_t frames, double ratio) KV_REALTIME
             if (ends) {
                 given = uint32_t(std::min<uint64_t>(std::max(need, required), ts.queue.GetLength()));
                 for (int32_t c = 0; c < ts.queue.GetChannelCount(); ++c)
-                    VM::Zero(int(given - std::min(given, ts.queue.GetFill())), ts.queue.GetChannel(c) + ts.queue.GetFill());
+                    VM::Zero(int(given - std::min(given, ts.queue.GetFill())),
+                             ts.queue.GetChannel(c) + ts.queue.GetFill());
             }
             const uint32_t valid = ends ? uint32_t(toEnd) : ts.queue.GetFill();
             std::array<float*, 2> after {};

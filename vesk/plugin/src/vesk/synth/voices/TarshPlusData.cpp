@@ -12,13 +12,9 @@ uint32_t TarshPlusData::RateFactor(bool reducedRate, float sampleRate)
 }
 
 TarshPlusData::TarshPlusData(int32_t channelCount, float sampleRate, int32_t blockFrames, bool reduced)
-    : reducedRate(reduced),
-      channels(std::clamp(channelCount, 1, 2)),
-      block(blockFrames),
-      rateFactor(RateFactor(reduced, sampleRate)),
-      resamplerMargin(reduced ? 16 : 0),
-      internalRate(sampleRate / float(rateFactor)),
-      queue(channels, 0)
+    : reducedRate(reduced), channels(std::clamp(channelCount, 1, 2)), block(blockFrames),
+      rateFactor(RateFactor(reduced, sampleRate)), resamplerMargin(reduced ? 16 : 0),
+      internalRate(sampleRate / float(rateFactor)), queue(channels, 0)
 {
 }
 

@@ -59,10 +59,10 @@ struct TarshPlusData {
     std::unique_ptr<ResampleInt> resampler;
     // Raised frames beyond a chunk, per channel, played first in the next one.
     struct Carry {
-        std::array<float, kMaxCarry> values{};
+        std::array<float, kMaxCarry> values {};
         uint32_t count = 0;
     };
-    std::array<Carry, 2> carry{};
+    std::array<Carry, 2> carry {};
 };
 
 } // namespace DSP::Vesk

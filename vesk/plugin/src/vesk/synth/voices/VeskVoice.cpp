@@ -3,9 +3,9 @@
 #include "vesk/filter/VeskFilter.h"
 #include "vesk/instrument/LFOGen.h"
 #include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/modulation/LFOAppliers.h"
 #include "vesk/synth/modulation/ModulationSources.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/PanTable.h"
 #include "vesk/synth/voices/SamplerGen.h"
 
@@ -27,10 +27,16 @@ float SmootherCoefficient(float sampleRate, double seconds)
     return float(1.0 - std::exp(-1.0 / (seconds * double(sampleRate))));
 }
 
-float FlushTiny(float v) { return v > -1e-18f && v < 1e-18f ? 0.0f : v; }
+float FlushTiny(float v)
+{
+    return v > -1e-18f && v < 1e-18f ? 0.0f : v;
+}
 
 // The modulation graph writes a buffer for the chunks it is connected in.
-bool IsWritten(const VeskVoice::BufferHandle& buffer) { return Instrument::IsUsable(buffer); }
+bool IsWritten(const VeskVoice::BufferHandle& buffer)
+{
+    return Instrument::IsUsable(buffer);
+}
 
 } // namespace
 
@@ -206,7 +212,7 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
     EffectsCanopy* canopy = synthData_ ? synthData_->canopy.get() : nullptr;
     const uint32_t channels = GetChannelCount();
     const float velocityGain = velocityGain_;
-    std::array<bool, kEffectCount> sending{};
+    std::array<bool, kEffectCount> sending {};
     for (uint32_t j = 0; canopy && j < kEffectCount; ++j)
         sending[j] = canopy->IsSendEnabled(j);
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
@@ -364,11 +370,16 @@ VeskVoice::BufferHandle VeskVoice::GetModulationEndpoint(uint32_t kind, uint32_t
             return {};
         const PoolInputs& inputs = poolInputs_[index];
         switch (kind) {
-        case 11: return inputs.gain;
-        case 12: return inputs.pan;
-        case 13: return inputs.coarseTune;
-        case 14: return inputs.fineTune;
-        default: return inputs.sends[kind - 15];
+        case 11:
+            return inputs.gain;
+        case 12:
+            return inputs.pan;
+        case 13:
+            return inputs.coarseTune;
+        case 14:
+            return inputs.fineTune;
+        default:
+            return inputs.sends[kind - 15];
         }
     }
     if (kind == 19)
@@ -465,7 +476,10 @@ void VeskVoice::SetLFOInvert(uint32_t n)
         ApplyLFOInvert(*sources_, *synthData_, n);
 }
 
-void VeskVoice::SetLFORate(uint32_t n, float hz) { ApplyLFORate(*sources_, n, hz); }
+void VeskVoice::SetLFORate(uint32_t n, float hz)
+{
+    ApplyLFORate(*sources_, n, hz);
+}
 
 void VeskVoice::SetLFOWavetable(uint32_t n, std::shared_ptr<Instrument::Wavetable> wavetable, bool flag)
 {

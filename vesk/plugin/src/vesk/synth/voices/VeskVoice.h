@@ -152,15 +152,15 @@ private:
     float filterResonance_ = 0.0f;
     uint32_t filterType_ = 0;
     std::shared_ptr<ModulationSources> sources_;
-    std::array<float, kMaxChunk> sendRamp_{};
+    std::array<float, kMaxChunk> sendRamp_ {};
     float velocityGain_ = 1.0f;
-    std::atomic<float> masterGain_{1.0f};
-    std::atomic<float> masterPan_{0.0f};
+    std::atomic<float> masterGain_ {1.0f};
+    std::atomic<float> masterPan_ {0.0f};
     BufferHandle amplitudeInput_;
     BufferHandle panInput_;
     const PanTable* panTable_;
-    std::array<float, kMaxChunk> leftGains_{};
-    std::array<float, kMaxChunk> rightGains_{};
+    std::array<float, kMaxChunk> leftGains_ {};
+    std::array<float, kMaxChunk> rightGains_ {};
     Smoother leftGain_;
     Smoother rightGain_;
     // The sample players among the generators, by pool; built with the voice.

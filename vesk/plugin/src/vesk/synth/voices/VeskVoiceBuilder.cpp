@@ -1,7 +1,7 @@
 #include "vesk/synth/voices/VeskVoiceBuilder.h"
 
-#include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/SynthData.h"
+#include "vesk/synth/voices/SamplerGen.h"
 #include "vesk/synth/voices/VeskVoice.h"
 
 namespace DSP::Vesk {
@@ -28,8 +28,8 @@ void VeskVoiceBuilder::Build(uint32_t count, std::vector<std::shared_ptr<Instrum
         auto voice = std::make_shared<VeskVoice>(i, rate, channels, VeskVoice::kMaxChunk, synthData_.get(), panTable_,
                                                  globalPhasor_, defaultWavetable_);
         for (uint32_t p = 0; p < SynthData::kPoolCount; ++p)
-            voice->AddGenerator(std::make_shared<SamplerGen>(rate, channels, VeskVoice::kMaxChunk, &synthData_->pools[p],
-                                                             panTable_, resampler_));
+            voice->AddGenerator(std::make_shared<SamplerGen>(rate, channels, VeskVoice::kMaxChunk,
+                                                             &synthData_->pools[p], panTable_, resampler_));
         voices.push_back(std::move(voice));
     }
 }

@@ -3,9 +3,9 @@
 #include "vesk/instrument/LFOGen.h"
 #include "vesk/instrument/MIDIDispatcher.h"
 #include "vesk/instrument/MIDIFilters.h"
+#include "vesk/synth/SynthData.h"
 #include "vesk/synth/modulation/LFOAppliers.h"
 #include "vesk/synth/modulation/ModulationSources.h"
-#include "vesk/synth/SynthData.h"
 #include "vesk/synth/voices/VeskVoice.h"
 #include "vesk/synth/voices/VeskVoiceBuilder.h"
 
@@ -43,7 +43,10 @@ VeskVoiceController::~VeskVoiceController()
         Voice(i).SetGlideSource(nullptr);
 }
 
-VeskVoice& VeskVoiceController::Voice(uint32_t index) const { return static_cast<VeskVoice&>(*voices_[index]); }
+VeskVoice& VeskVoiceController::Voice(uint32_t index) const
+{
+    return static_cast<VeskVoice&>(*voices_[index]);
+}
 
 std::shared_ptr<VeskVoice> VeskVoiceController::GetVeskVoice(uint32_t index) const
 {
@@ -52,7 +55,10 @@ std::shared_ptr<VeskVoice> VeskVoiceController::GetVeskVoice(uint32_t index) con
     return std::static_pointer_cast<VeskVoice>(voices_[index]);
 }
 
-float VeskVoiceController::GlideSeconds() const { return synthData_ ? synthData_->global.glideTime * 0.001f : 0.0f; }
+float VeskVoiceController::GlideSeconds() const
+{
+    return synthData_ ? synthData_->global.glideTime * 0.001f : 0.0f;
+}
 
 uint32_t VeskVoiceController::Process(uint32_t frames) KV_REALTIME
 {
@@ -119,19 +125,21 @@ void VeskVoiceController::RegisterMIDIHandlers(Instrument::MIDIDispatcher& dispa
 {
     using Handler = Instrument::MIDIDispatcher::TwoDataBytesHandler;
     dispatcher_ = &dispatcher;
-    dispatcher.AddHandler(Instrument::MIDI_FILTER_NOTE_ON_RANGE{0, 127}, Handler([this](uint32_t note, uint32_t velocity, uint32_t offset) {
+    dispatcher.AddHandler(Instrument::MIDI_FILTER_NOTE_ON_RANGE {0, 127},
+                          Handler([this](uint32_t note, uint32_t velocity, uint32_t offset) {
                               HandleMIDINoteOn(uint8_t(note), uint8_t(velocity), offset);
                           }));
-    dispatcher.AddHandler(Instrument::MIDI_FILTER_NOTE_OFF_RANGE{0, 127},
+    dispatcher.AddHandler(Instrument::MIDI_FILTER_NOTE_OFF_RANGE {0, 127},
                           Handler([this](uint32_t note, uint32_t, uint32_t) { HandleMIDINoteOff(uint8_t(note)); }));
-    dispatcher.AddHandler(Instrument::MIDI_Filter_PitchWheel{},
+    dispatcher.AddHandler(Instrument::MIDI_Filter_PitchWheel {},
                           Handler([this](uint32_t lsb, uint32_t msb, uint32_t) { HandleMIDIPitchWheel(lsb, msb); }));
-    dispatcher.AddHandler(Instrument::MIDI_Filter_Aftertouch{}, Handler([this](uint32_t note, uint32_t value, uint32_t) {
-                              SetPolyPressure(uint8_t(note), uint8_t(value));
-                          }));
-    dispatcher.AddHandler(Instrument::MIDI_Filter_Sustain{},
-                          Handler([this](uint32_t, uint32_t value, uint32_t offset) { SetSustainPedal(value, offset); }));
-    dispatcher.AddHandler(Instrument::MIDI_Filter_ChannelPressure{},
+    dispatcher.AddHandler(
+        Instrument::MIDI_Filter_Aftertouch {},
+        Handler([this](uint32_t note, uint32_t value, uint32_t) { SetPolyPressure(uint8_t(note), uint8_t(value)); }));
+    dispatcher.AddHandler(
+        Instrument::MIDI_Filter_Sustain {},
+        Handler([this](uint32_t, uint32_t value, uint32_t offset) { SetSustainPedal(value, offset); }));
+    dispatcher.AddHandler(Instrument::MIDI_Filter_ChannelPressure {},
                           Handler([this](uint32_t value, uint32_t, uint32_t) { SetChannelPressure(uint8_t(value)); }));
 }
 
@@ -175,7 +183,7 @@ void VeskVoiceController::PostRetry(uint8_t note, uint8_t velocity, uint32_t off
     // Timed events enter at their chunk with their offset and are carried from there, so the
     // event is placed at the next chunk's start with the remaining distance as its offset.
     const uint32_t next = chunkStart + dispatcher_->GetChunkFrames();
-    *slot = Retry{due, note, true, true};
+    *slot = Retry {due, note, true, true};
     dispatcher_->AddTimedEvent(kNoteOnStatus << 24 | uint32_t(note) << 16 | uint32_t(velocity) << 8, due - next, next);
 }
 
@@ -431,7 +439,10 @@ void VeskVoiceController::SetLFOShape(uint32_t n)
         ApplyLFOShape(*globalSources_, *synthData_, n);
 }
 
-void VeskVoiceController::SetLFORate(uint32_t n, float hz) { ApplyLFORate(*globalSources_, n, hz); }
+void VeskVoiceController::SetLFORate(uint32_t n, float hz)
+{
+    ApplyLFORate(*globalSources_, n, hz);
+}
 
 void VeskVoiceController::SetLFOWavetable(uint32_t n, std::shared_ptr<Instrument::Wavetable> wavetable, bool flag)
 {

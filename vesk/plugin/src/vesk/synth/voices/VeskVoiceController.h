@@ -19,7 +19,7 @@
 namespace Instrument {
 class MIDIDispatcher;
 class Wavetable;
-}
+} // namespace Instrument
 
 namespace DSP::Vesk {
 
@@ -156,7 +156,7 @@ private:
     std::shared_ptr<ModulationSources> globalSources_;
     Instrument::MIDIDispatcher* dispatcher_ = nullptr;
     uint32_t retryFrames_;
-    std::array<Retry, kMaxRetries> retries_{};
+    std::array<Retry, kMaxRetries> retries_ {};
 };
 
 } // namespace DSP::Vesk

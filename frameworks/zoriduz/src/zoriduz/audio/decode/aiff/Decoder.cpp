@@ -140,7 +140,7 @@ Result Decoder::ParseSound(uint64_t size)
     const uint32_t offset = Be32(b);
     if (!ReadBytes(b, 4))
         return {Result::FormatError, at("Can't grab block size at %1")};
-    if (size < uint64_t{offset} + 8)
+    if (size < uint64_t {offset} + 8)
         return {Result::FormatError,
                 String("Invalid offset %1, data chunk only contains %2 bytes").ArgUInt(offset).ArgUInt64(size)};
     dataStart_ = file_->GetPosition() + offset;
@@ -196,9 +196,8 @@ Result Decoder::ParseHeader()
     if (!haveSound)
         return {Result::FormatError, String("Didn't find sound data chunk")};
     if (bytesPerSample_ < 1 || bytesPerSample_ > 4 || (float_ && bytesPerSample_ != 4))
-        return {Result::FormatError, String("Unsupported bit depth: %1%2")
-                                         .ArgUInt(bytesPerSample_ * 8)
-                                         .Arg(String(float_ ? " float" : ""))};
+        return {Result::FormatError,
+                String("Unsupported bit depth: %1%2").ArgUInt(bytesPerSample_ * 8).Arg(String(float_ ? " float" : ""))};
     // Never more frames than the file holds, truncated or not.
     frameCount_ = std::min<uint64_t>(declaredFrames, WholeFrames());
     return {};
@@ -217,7 +216,7 @@ bool Decoder::CheckRequest(uint64_t startFrame, uint32_t frameCount, int* error)
 bool Decoder::ReadRaw(uint64_t startFrame, uint32_t frameCount, bool /*continuing*/, uint8_t* raw, int* error)
 {
     const uint64_t position = dataStart_ + startFrame * FrameBytes();
-    return file_->Read(std::size_t{frameCount} * FrameBytes(), raw, &position, error);
+    return file_->Read(std::size_t {frameCount} * FrameBytes(), raw, &position, error);
 }
 
 SampleConversion::Layout Decoder::PrepareRaw(uint8_t* raw, std::size_t samples)

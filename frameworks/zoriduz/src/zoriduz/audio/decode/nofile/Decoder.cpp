@@ -19,8 +19,7 @@ void Decoder::GetSampleFormat(int* bits, bool* isFloat) const
         *isFloat = true;
 }
 
-template <typename T>
-bool Decoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error)
+template <typename T> bool Decoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error)
 {
     if (frameCount == 0)
         return true;
@@ -29,7 +28,7 @@ bool Decoder::Read(uint64_t startFrame, uint32_t frameCount, T* destination, int
             *error = ShortRead;
         return false;
     }
-    std::fill_n(destination, std::size_t{frameCount} * static_cast<std::size_t>(std::max(channels_, 0)), T(0));
+    std::fill_n(destination, std::size_t {frameCount} * static_cast<std::size_t>(std::max(channels_, 0)), T(0));
     return true;
 }
 

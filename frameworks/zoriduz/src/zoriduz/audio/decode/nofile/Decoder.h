@@ -24,8 +24,7 @@ public:
     Result Reopen(const String& path) override;
 
 private:
-    template <typename T>
-    bool Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error);
+    template <typename T> bool Read(uint64_t startFrame, uint32_t frameCount, T* destination, int* error);
 
     int channels_;
     float sampleRate_;

@@ -91,9 +91,9 @@ Result Decoder::ParseFormat()
     if (!ReadLe32(formatSize))
         return Refuse(Result::FormatError, at("Can't read format chunk size at %1"));
     if (formatSize < kFormatBytes)
-        return Refuse(Result::FormatError, String("Format chunk is %1 bytes, expected at least %2 bytes")
-                                               .ArgUInt(formatSize)
-                                               .ArgUInt(kFormatBytes));
+        return Refuse(
+            Result::FormatError,
+            String("Format chunk is %1 bytes, expected at least %2 bytes").ArgUInt(formatSize).ArgUInt(kFormatBytes));
     const uint64_t formatStart = file_->GetPosition();
     uint8_t f[kFormatBytes];
     if (!file_->Read(sizeof f, f, nullptr, nullptr))
@@ -112,8 +112,9 @@ Result Decoder::ParseFormat()
             return Refuse(Result::ReadError, at("Reading extensible extra bytes failed at %1"));
         const uint32_t extension = Le16(sizeBytes);
         if (extension < kExtensionBytes)
-            return Refuse(Result::FormatError,
-                          String("Expected wave format extensible chunk, but only %1 extra bytes found").ArgUInt(extension));
+            return Refuse(
+                Result::FormatError,
+                String("Expected wave format extensible chunk, but only %1 extra bytes found").ArgUInt(extension));
         uint8_t e[kExtensionBytes];
         if (!file_->Read(sizeof e, e, nullptr, nullptr))
             return Refuse(Result::ReadError, at("Reading wave format extensible chunk failed at %1"));
@@ -190,7 +191,7 @@ Result Decoder::ParseHeader()
             frameCount_ += frames;
             segments_.push_back({file_->GetPosition(), frames * frameBytes});
         }
-        const uint64_t skip = uint64_t{declared} + (declared & 1);
+        const uint64_t skip = uint64_t {declared} + (declared & 1);
         if (left <= skip + 8)
             break;
         if (!file_->Seek(file_->GetPosition() + skip))
@@ -228,7 +229,7 @@ bool Decoder::ReadRaw(uint64_t startFrame, uint32_t frameCount, bool continuing,
         segmentIndex_ = i;
         segmentOffset_ = offset - segmentStart;
     }
-    const uint64_t wanted = uint64_t{frameCount} * FrameBytes();
+    const uint64_t wanted = uint64_t {frameCount} * FrameBytes();
     for (uint64_t done = 0; done < wanted;) {
         if (segmentIndex_ >= segments_.size())
             return fail(ShortRead);
