@@ -219,10 +219,20 @@ TEST(PathTest, RootsAndDisplayNames)
         bool root;
     };
     const Case roots[] = {
-        {"", true},      {"/", true},     {"//", true},       {"\\", true},    {"C:/", true},     {"C:", true},
-        {"/a", false}, // three characters once simplified, yet a folder
-        {"//x/", false}, {"/a/b", false}, {"\\\\?\\", false}, {"//?/", false}, {"\\/?\\", false}, // the long-path
-                                                                                                  // prefix alone
+        {"", true},
+        {"/", true},
+        {"//", true},
+        {"\\", true},
+        {"C:/", true},
+        {"C:", true},
+        // three characters once simplified, yet a folder
+        {"/a", false},
+        {"//x/", false},
+        {"/a/b", false},
+        // the long-path prefix alone
+        {"\\\\?\\", false},
+        {"//?/", false},
+        {"\\/?\\", false},
     };
     for (const auto& c : roots)
         EXPECT_EQ(Path::IsRoot(String(c.path)), c.root) << c.path;
