@@ -46,7 +46,7 @@ void RegisterConsoleCommands();
 
 // The "perf" command alone, for its own tests.
 void RunPerfCommand(const String& line, ConsoleOutput& output, DSP::BufferProfilerRegistry& registry);
-// The "perf" command's help: its options, from the table the command dispatches on.
+// The "perf" command's registered help text.
 String PerfHelpText();
 
 } // namespace DevTools

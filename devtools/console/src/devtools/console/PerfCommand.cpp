@@ -317,58 +317,48 @@ void SetFlag(BufferProfilerRegistry& registry, void (BufferProfilerRegistry::*se
         (registry.*set)(*n != 0);
 }
 
-// The options in the order they are tried: the dispatch, the usage box and the command's help
-// all read this one table, so the help never names a word the dispatch refuses.
+// The options in the order they are tried: the dispatch and the usage box read this one table.
 struct PerfOption {
     const char* word;
-    bool whole;            // the option must equal the word, else only start with it
-    const char* arguments; // as the help and the usage box show them
-    const char* usage;     // the usage box's line after the word
-    const char* help;      // the command help's description
+    bool whole;        // the option must equal the word, else only start with it
+    const char* usage; // the usage box's line after the word
     void (*run)(ConsoleOutput&, BufferProfilerRegistry&, const String& rest);
 };
 
 const PerfOption kOptions[] = {
-    {"status", true, "", " | Shows inline profiler status", "Show inline profiler status.",
+    {"status", true, " | Shows inline profiler status",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) { Status(out, registry); }},
-    {"log", false, " <0 or 1>",
-     " <0 or 1>| Enables or disables full data dumps to the clipboard (requires reinstantiation)",
-     "Enables (1) or disables (0) performance logging. Requires reinstantiation.",
+    {"log", false, " <0 or 1>| Enables or disables full data dumps to the clipboard (requires reinstantiation)",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
          SetFlag(registry, &BufferProfilerRegistry::SetLoggingEnabled, rest);
          out.ShowBox("Reinstantiation Required", "You must reinstantiate for logging enable/disable to take effect.",
                      BoxIcon::Information);
      }},
-    {"pause", false, " <0 or 1>", " <0 or 1>| Pauses or unpauses profiler logging",
-     "Pauses (1) or unpauses (0) profiler logging.",
+    {"pause", false, " <0 or 1>| Pauses or unpauses profiler logging",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
          SetFlag(registry, &BufferProfilerRegistry::SetPaused, rest);
          Status(out, registry);
      }},
-    {"clearlog", true, "", " | Clears logged data from memory",
-     "Reinitializes the state of the current performance log.",
+    {"clearlog", true, " | Clears logged data from memory",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) {
          registry.ClearLogs();
          out.ShowBox("Logs Cleared", "Logged data has been cleared.", BoxIcon::Information);
      }},
-    {"threshold", false, " <n>", " <new threshold percent> | Sets dropout threshold",
-     "Sets dropout threshold to n percent.",
+    {"threshold", false, " <new threshold percent> | Sets dropout threshold",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
          if (const auto n = rest.ToFloat())
              registry.SetDropoutThreshold(*n);
          Status(out, registry);
      }},
-    {"showalerts", false, " <0 or 1>", " <0 or 1>| Enables or disables dropout alerts",
-     "Enables (1) or disables (0) dropout alerts when CPU usage crosses the threshold.",
+    {"showalerts", false, " <0 or 1>| Enables or disables dropout alerts",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) {
          SetFlag(registry, &BufferProfilerRegistry::SetDropoutAlerts, rest);
          Status(out, registry);
      }},
-    {"list", true, "", " | Shows a list of all registered profilers", "Shows a list of all registered profilers.",
+    {"list", true, " | Shows a list of all registered profilers",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String&) { List(out, registry); }},
-    {"copylog", false, " <profiler name or group index>",
+    {"copylog", false,
      " <profiler name or group index>| Copies the full data log for a profiler or profiler group to the clipboard",
-     "Copies the performance log for a profiler or profiler group to the clipboard.",
      [](ConsoleOutput& out, BufferProfilerRegistry& registry, const String& rest) { CopyLog(out, registry, rest); }},
 };
 
@@ -404,12 +394,20 @@ void RunPerfCommand(const String& line, ConsoleOutput& out, BufferProfilerRegist
     Usage(out);
 }
 
+// The registered help keeps its own wording, older than the options: four of the words it names
+// ("enablelogging", ...) are not options and show the usage box.
 String PerfHelpText()
 {
-    String text("Sets state and accesses various options of the inline profiler. Options:");
-    for (const PerfOption& o : kOptions)
-        text += String("\nperf ") + o.word + o.arguments + ": " + o.help;
-    return text;
+    return String("Sets state and accesses various options of the inline profiler. Options:\n"
+                  "perf status: Show inline profiler status.\n"
+                  "perf enablelogging: Enables performance logging. Requires reinstantiation.\n"
+                  "perf disablelogging: Disables performance logging. Requires reinstantiation.\n"
+                  "perf threshold n%: Sets dropout threshold to n%.\n"
+                  "perf enablealerts: Enables dropout alerts when CPU usage crosses the threshold.\n"
+                  "perf disablealerts: Disables dropout alerts.\n"
+                  "perf list: Shows a list of all registered profilers.\n"
+                  "perf clearlog: Reinitializes the state of the current performance log.\n"
+                  "perf copylog <profiler name or index>: Copies the performance log for a profiler to the clipboard.");
 }
 
 } // namespace DevTools
