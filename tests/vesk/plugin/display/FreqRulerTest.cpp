@@ -391,8 +391,8 @@ TEST_F(FreqRulerTest, ProductRulerKeepsTheBottomStripForHz)
     ASSERT_FALSE(mono.GetLabels().empty());
     for (const auto& label : mono.GetLabels()) {
         const UI::Rect b = label.window->GetBounds();
-        // Right-aligned three columns short of the two columns of minor ticks.
-        EXPECT_EQ(b.right, 41 - 1 - 5);
+        // Right-aligned two columns from the right edge.
+        EXPECT_EQ(b.right, 41 - 1 - 2);
         if (b.top >= h - 21) {
             EXPECT_FALSE(label.window->IsVisible());
         }

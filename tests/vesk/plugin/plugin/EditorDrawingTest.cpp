@@ -64,8 +64,9 @@ protected:
     UI::Window* Root() { return Window()->GetRootView(); }
 };
 
-// The labels stand right-aligned below their ticks: their glyphs keep clear of the two columns of
-// minor ticks at the ruler's right edge and of the display's frame beyond it.
+// The labels stand right-aligned two columns from the ruler's right edge, below their ticks. A bold
+// glyph's ink may reach one column past its text box, into the inner column of the minor ticks,
+// never into the outer one.
 TEST_F(EditorDrawing, FrequencyRulerLabelsKeepClearOfTheTicks)
 {
     UI::Window* ruler = NamedWindow(Pool(), "Frequency Ruler");
@@ -74,22 +75,26 @@ TEST_F(EditorDrawing, FrequencyRulerLabelsKeepClearOfTheTicks)
     ASSERT_NE(shot, nullptr);
     const UI::Rect r = ruler->GetFrameRect();
     const uint32_t background = shot->At(r.left + 1, r.top + 1);
-    const auto& ticks = static_cast<UI::FreqRuler*>(ruler)->GetMajorTicks();
+    auto* product = static_cast<UI::FreqRuler*>(ruler);
+    const auto& major = product->GetMajorTicks();
+    const auto& minor = product->GetMinorTicks();
+    const auto onTick = [&](int y) {
+        return std::find(major.begin(), major.end(), y - r.top) != major.end() ||
+               std::find(minor.begin(), minor.end(), y - r.top) != minor.end();
+    };
     int labels = 0;
     for (UI::Window* child : ruler->GetChildren()) {
         auto* label = dynamic_cast<UI::Text*>(child);
-        if (label == nullptr || !label->IsVisible() || label == static_cast<UI::FreqRuler*>(ruler)->GetUnitLabel())
+        if (label == nullptr || !label->IsVisible() || label == product->GetUnitLabel())
             continue;
         ++labels;
         const UI::Rect l = label->GetFrameRect();
         SCOPED_TRACE(label->GetText().CStr());
-        EXPECT_LE(l.right, r.right - 4) << "the text box ends before the minor ticks";
-        // The column before the minor ticks stays empty over the label's rows, but where a major
-        // tick crosses it: no glyph reaches it.
+        EXPECT_EQ(l.right, r.right - 2) << "right-aligned two columns from the edge";
         for (int y = l.top; y <= l.bottom; ++y) {
-            if (std::find(ticks.begin(), ticks.end(), y - r.top) == ticks.end()) {
-                EXPECT_TRUE(Luminance(shot->At(r.right - 2 - 1, y)) <= Luminance(background) + 8.0) << "row " << y;
-            }
+            if (onTick(y))
+                continue;
+            EXPECT_TRUE(Luminance(shot->At(r.right - 1, y)) <= Luminance(background) + 8.0) << "row " << y;
         }
     }
     EXPECT_GE(labels, 5);

@@ -10,9 +10,9 @@ namespace UI {
 namespace {
 
 constexpr uint32_t kSeparatorColor = 0xFF868686u;
-// From the right edge to a label's right edge: the minor ticks take the last two columns, and a
-// bold glyph reaches a column past its text box, so three more keep it clear of ticks and frame.
-constexpr int kLabelInset = 5;
+// From the right edge to a label's right edge: the labels sit below their ticks, so they may
+// share the minor ticks' two columns.
+constexpr int kLabelInset = 2;
 
 } // namespace
 
