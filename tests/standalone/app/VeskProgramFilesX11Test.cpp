@@ -4,6 +4,7 @@
 #include "VeskProgramRig.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "ui/composite/FileExplorer.h"
 
 #include <iterator>
 
@@ -17,6 +18,8 @@ using namespace VeskProgramRig;
 constexpr int kQuestionYesX = 242;                // the first of two message box buttons
 constexpr int kDialogOkX = 470, kDialogOkY = 355; // Open / Choose
 constexpr int kNameX = 200;                       // the name field, left of Open
+// The chooser's folder list: its corner in the dialog, its rows and the rows it shows whole.
+constexpr int kListLeft = 8, kListTop = 8, kListRow = 19, kListPage = 17;
 
 bool HasXTest(Display* display)
 {
@@ -305,6 +308,70 @@ TEST_F(VeskProgramFiles, TheLibraryChooserTakesATypedFolder)
     PressReturn();
     EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); })) << "one Return chose nothing";
     EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (library / "").lexically_normal());
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(Ended(first), 0);
+}
+
+// The home holds nothing of the user's: the chooser still lists the file system from its top,
+// with the home opened and chosen, so that the user goes up out of it to any other folder. Here:
+// the home's arrow closes it, and the folder beside it is clicked and chosen.
+TEST_F(VeskProgramFiles, TheLibraryChooserReachesAFolderOutsideAFreshHome)
+{
+    ASSERT_TRUE(HasXTest(user));
+    RunACopyOfTheProgram();
+    // Right after the home in the list: its name and more, and nothing else of that start.
+    const fs::path beside = scratch.path.parent_path() / (scratch.path.filename().string() + "-x");
+    fs::create_directories(beside);
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } removeBeside {beside};
+    pid_t first = Start();
+    const ::Window question = WaitForWindow("Invalid Vesk Library");
+    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
+    XWindowAttributes box {};
+    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
+    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
+    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    Shoot(chooser, 520, 400, "vesk-program-files-chooser-from-the-top.png");
+
+    // Where the rows are: the same tree read as the chooser reads it, the home opened and shown
+    // on the last whole row when it lies further down.
+    UI::FileExplorer tree;
+    tree.options.foldersOnly = true;
+    tree.maximumDepth = 4096;
+    tree.SetRootFolder(String("/"));
+    std::vector<String> opened;
+    const String home(scratch.path.c_str());
+    ASSERT_TRUE(tree.OpenTo(home, opened));
+    tree.ToggleExpanded(home);
+    std::vector<UI::FileExplorerRow> rows;
+    tree.BuildRows(rows);
+    const auto row = [&](const fs::path& path) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (std::string(rows[i].path.CStr()) == path.string())
+                return int(i);
+        return -1;
+    };
+    const int homeRow = row(scratch.path), besideRow = row(beside);
+    ASSERT_GE(homeRow, 0);
+    ASSERT_EQ(besideRow, homeRow + 1);
+    const int homeSlot = std::min(homeRow, kListPage - 1);
+    const int depth = int(std::distance(scratch.path.begin(), scratch.path.end())) - 1;
+    // The home's arrow, then the row below it (the partly shown one under the last whole row).
+    const std::vector<uint32_t> before = CaptureX11Window(user, chooser, 0, 0, 520, 400);
+    ClickX11Window(user, chooser, kListLeft + (depth - 1) * 13 + 6, kListTop + homeSlot * kListRow + kListRow / 2);
+    ClickX11Window(user, chooser, kListLeft + 200, kListTop + (homeSlot + 1) * kListRow + 4);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return CaptureX11Window(user, chooser, 0, 0, 520, 400) != before; }));
+    Shoot(chooser, 520, 400, "vesk-program-files-chooser-outside-the-home.png");
+    ClickX11Window(user, chooser, kDialogOkX, kDialogOkY);
+    EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); }));
+    EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (beside / "").lexically_normal());
     ASSERT_EQ(::kill(first, SIGTERM), 0);
     EXPECT_EQ(Ended(first), 0);
 }

@@ -89,12 +89,31 @@ void FileExplorerNode::SetPathAndRefresh(const std::optional<String>& path, cons
 
 void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFolders)
 {
+    hideHidden_ = hideHidden;
+    foldersOnly_ = foldersOnly;
+    noSubFolders_ = noSubFolders;
     if (!path_)
         return;
     hasSubFolders_.reset();
-    if (depth_ > explorer_->maximumDepth || noSubFolders) {
-        if (!foldersOnly)
-            ListFiles(hideHidden);
+    read_ = false;
+    // A closed folder is read when it is opened: a tree costs only what the user looks into.
+    if (expanded_) {
+        Read();
+        return;
+    }
+    children_.clear();
+    files_.clear();
+}
+
+void FileExplorerNode::Read()
+{
+    if (!path_)
+        return;
+    read_ = true;
+    if (depth_ > explorer_->maximumDepth || noSubFolders_) {
+        children_.clear();
+        if (!foldersOnly_)
+            ListFiles(hideHidden_);
         return;
     }
     // The last reading's sizes are the best guess of this one's.
@@ -103,20 +122,28 @@ void FileExplorerNode::Refresh(bool hideHidden, bool foldersOnly, bool noSubFold
     folders.reserve(children_.size());
     files.reserve(files_.size());
     children_.clear();
-    Util::Dir::ListEntries(*path_, &folders, foldersOnly ? nullptr : &files);
+    files_.clear();
+    Util::Dir::ListEntries(*path_, &folders, foldersOnly_ ? nullptr : &files);
     hasSubFolders_ = !folders.empty();
     std::sort(folders.begin(), folders.end(),
               [](const String& a, const String& b) { return FileExplorer::NaturalLess(a, b); });
     children_.reserve(folders.size());
     for (const String& name : folders) {
-        // Link loops and huge trees end here, or at the depth limit.
+        // Huge folders end here; link loops end at the depth limit or where the user stops opening.
         if (++explorer_->listingCount >= FileExplorer::kListingCap)
             return;
         children_.emplace_back(false, explorer_, depth_ + 1, filters_);
-        children_.back().SetPathAndRefresh(*path_ + "/" + name, name, hideHidden, foldersOnly, false);
+        children_.back().SetPathAndRefresh(*path_ + "/" + name, name, hideHidden_, foldersOnly_, false);
     }
-    if (!foldersOnly)
-        TakeFiles(std::move(files), hideHidden);
+    if (!foldersOnly_)
+        TakeFiles(std::move(files), hideHidden_);
+}
+
+void FileExplorerNode::Open()
+{
+    expanded_ = true;
+    if (!read_)
+        Read();
 }
 
 void FileExplorerNode::ListFiles(bool hideHidden)
@@ -173,7 +200,8 @@ bool FileExplorerNode::MatchesFilter(const String& name) const
 
 void FileExplorerNode::RefreshFiles(bool hideHidden, const std::optional<String>& path)
 {
-    if (!path_)
+    // A folder not read yet lists its files when it is opened.
+    if (!path_ || !read_)
         return;
     if (!path || FileExplorer::StripTrailingBackslash(*path) == *path_)
         ListFiles(hideHidden);
@@ -211,7 +239,10 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, int depth)
 bool FileExplorerNode::SetExpanded(const String& path, bool expand, std::vector<String>& out)
 {
     if (path_ && Util::Path::IsSame(Util::Path::Normalize(*path_), Util::Path::Normalize(path))) {
-        expanded_ = expand || isRoot_;
+        if (expand || isRoot_)
+            Open();
+        else
+            expanded_ = false;
         out.push_back(path);
         for (FileExplorerNode& child : children_)
             if (child.path_)
@@ -226,7 +257,10 @@ bool FileExplorerNode::SetExpanded(const String& path, bool expand, std::vector<
 
 void FileExplorerNode::ApplyExpandedList(const std::vector<String>& paths)
 {
-    expanded_ = isRoot_ || (path_ && std::find(paths.begin(), paths.end(), *path_) != paths.end());
+    if (isRoot_ || (path_ && std::find(paths.begin(), paths.end(), *path_) != paths.end()))
+        Open();
+    else
+        expanded_ = false;
     for (FileExplorerNode& child : children_)
         child.ApplyExpandedList(paths);
 }
@@ -235,7 +269,10 @@ bool FileExplorerNode::ToggleExpanded(const String& path)
 {
     if (path_ && *path_ == path) {
         // The root's own row is never shown: it stays open.
-        expanded_ = !expanded_ || isRoot_;
+        if (!expanded_ || isRoot_)
+            Open();
+        else
+            expanded_ = false;
         return true;
     }
     for (FileExplorerNode& child : children_)
@@ -246,6 +283,8 @@ bool FileExplorerNode::ToggleExpanded(const String& path)
 
 bool FileExplorerNode::RevealFiles(const std::vector<String>& paths)
 {
+    if (!read_)
+        Read();
     bool found = false;
     for (FileExplorerNode& child : children_)
         found = child.RevealFiles(paths) || found;
@@ -254,6 +293,25 @@ bool FileExplorerNode::RevealFiles(const std::vector<String>& paths)
             found = true;
     expanded_ = found || !children_.empty() || isRoot_;
     return found;
+}
+
+bool FileExplorerNode::OpenTo(const String& folder, std::vector<String>& opened)
+{
+    for (FileExplorerNode& child : children_) {
+        if (!child.path_)
+            continue;
+        const String& path = *child.path_;
+        const bool same = folder == path;
+        const bool below = folder.Length() > path.Length() && folder.StartsWith(path) &&
+                           (path.CStr()[path.Length() - 1] == '/' || folder.CStr()[path.Length()] == '/');
+        if (!same && !below)
+            continue;
+        if (!child.expanded_)
+            opened.push_back(path);
+        child.Open();
+        return same || child.OpenTo(folder, opened);
+    }
+    return false;
 }
 
 // The model.
@@ -293,17 +351,32 @@ void FileExplorer::SetFilters(const std::vector<String>& filters)
 
 void FileExplorer::SetExpanded(const String& folderPath, bool expand, std::vector<String>& out)
 {
+    listingCount = 0;
     root_->SetExpanded(folderPath, expand, out);
 }
 
 bool FileExplorer::ToggleExpanded(const String& path)
 {
+    listingCount = 0;
     return root_->ToggleExpanded(path);
 }
 
 void FileExplorer::RevealFiles(const std::vector<String>& paths)
 {
+    listingCount = 0;
     root_->RevealFiles(paths);
+}
+
+bool FileExplorer::OpenTo(const String& folderPath, std::vector<String>& opened)
+{
+    const std::optional<String>& root = root_->GetPath();
+    if (!root)
+        return false;
+    const String folder = StripTrailingBackslash(CollapseSeparators(folderPath));
+    if (folder == *root)
+        return true;
+    listingCount = 0;
+    return root_->OpenTo(folder, opened);
 }
 
 void FileExplorer::BuildRows(std::vector<FileExplorerRow>& rows) const

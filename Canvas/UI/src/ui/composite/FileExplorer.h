@@ -26,8 +26,9 @@ struct FileExplorerRow {
 };
 
 // A folder read from disk: its sub-folders (nodes held by value, in display order) and its files.
-// A node without a path reads nothing. File names are bytes as the file system gives them.
-// UI thread only.
+// A node without a path reads nothing. A folder is read when it is first opened (the root when its
+// path is set), so a tree of any size costs only the folders the user looks into; a closed folder
+// holds no nodes until then. File names are bytes as the file system gives them. UI thread only.
 class FileExplorerNode {
 public:
     struct FileEntry {
@@ -45,19 +46,27 @@ public:
     // Stores the path with every run of separators collapsed to one, then refreshes.
     void SetPathAndRefresh(const std::optional<String>& path, const String& name, bool hideHidden, bool foldersOnly,
                            bool noSubFolders);
-    // Re-reads the sub-folders (within the depth limit) and the files, as the flags allow.
+    // Forgets what was read and keeps the flags for the next reading; an open folder is read again
+    // at once (its sub-folders within the depth limit, and its files), a closed one when opened.
     void Refresh(bool hideHidden, bool foldersOnly, bool noSubFolders);
     void ListFiles(bool hideHidden);
     // Re-lists the files of every node, or only of the node whose path is given.
     void RefreshFiles(bool hideHidden, const std::optional<String>& path);
     void AppendRows(std::vector<FileExplorerRow>& rows, int depth) const;
     // The node naming the folder and its whole subtree get the flag; their paths are collected.
-    // True when something was collected.
+    // True when something was collected. Opening the subtree reads it.
     bool SetExpanded(const String& path, bool expand, std::vector<String>& out);
     void ApplyExpandedList(const std::vector<String>& paths);
     bool ToggleExpanded(const String& path);
-    // Expands the folders holding the listed files and every folder that has sub-folders.
+    // Expands the folders holding the listed files and every folder that has sub-folders: reads
+    // the whole tree below (within the depth limit and the listing cap).
     bool RevealFiles(const std::vector<String>& paths);
+    // Opens, reading as it goes, every folder from this one's children down to the folder named
+    // (the named one included); the paths of folders that were closed are collected. True when
+    // the folder lies in this tree.
+    bool OpenTo(const String& folder, std::vector<String>& opened);
+    // Whether the folder has been read since its last refresh.
+    bool IsRead() const { return read_; }
 
     const std::vector<FileExplorerNode>& GetChildren() const { return children_; }
     const std::vector<FileEntry>& GetFiles() const { return files_; }
@@ -70,6 +79,8 @@ public:
     bool IsExpanded() const { return expanded_; }
 
 private:
+    void Read();
+    void Open();
     bool HasSubFolders() const;
     bool MatchesFilter(const String& name) const;
     void TakeFiles(std::vector<String> names, bool hideHidden);
@@ -83,13 +94,19 @@ private:
     std::optional<String> path_;
     String name_;
     bool expanded_;
+    bool read_ = false;
+    // The flags of the last refresh, for a reading on opening.
+    bool hideHidden_ = false;
+    bool foldersOnly_ = false;
+    bool noSubFolders_ = false;
     // Whether the folder has sub-folders, as its last reading found; read on demand otherwise.
     mutable std::optional<bool> hasSubFolders_;
 };
 
 // The model behind the file explorer view: one root folder, the folder tree below it read into
-// nodes, per-folder expanded flags, the name order and the listing limits; it flattens the visible
-// tree into rows. Owned by value by its view. UI thread only; all reading happens synchronously.
+// nodes as folders are opened, per-folder expanded flags, the name order and the listing limits;
+// it flattens the visible tree into rows. Owned by value by its view. UI thread only; all reading
+// happens synchronously. Every call that opens folders starts a new listing count.
 class FileExplorer {
 public:
     static constexpr unsigned kListingCap = 10000;
@@ -127,6 +144,9 @@ public:
     void SetExpanded(const String& folderPath, bool expand, std::vector<String>& out);
     bool ToggleExpanded(const String& path);
     void RevealFiles(const std::vector<String>& paths);
+    // Opens the folders down to the one named (a path below the root), reading them; the paths of
+    // those that were closed are collected. True when the folder lies below the root.
+    bool OpenTo(const String& folderPath, std::vector<String>& opened);
     void BuildRows(std::vector<FileExplorerRow>& rows) const;
     // The icons of the first entry of that name, else of the first entry; none without entries.
     std::pair<std::shared_ptr<DIBits>, std::shared_ptr<DIBits>> GetEntryIcons(const String& name) const;

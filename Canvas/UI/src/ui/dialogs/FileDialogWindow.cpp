@@ -32,6 +32,8 @@ constexpr uint32_t kArrowColor = 0xFFD0D0D0u;
 constexpr uint32_t kSelectedArrowColor = 0xFFFFFFFFu;
 constexpr uint32_t kFolderColor = 0xFFD8B04Cu;
 constexpr uint32_t kSelectedFolderColor = 0xFFF0D070u;
+// The folder chooser shows the whole file system, read as folders open: no depth limit to speak of.
+constexpr unsigned kChooserDepth = 4096;
 
 std::shared_ptr<DIBits> Drawn(const std::vector<float>& xs, const std::vector<float>& ys, uint32_t color)
 {
@@ -104,6 +106,11 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
     view_->SetBounds(kMargin, top, kWidth - 2 * kMargin, kHeight - top - bottomRows);
     view_->multiSelect = setup_.multiSelect;
     view_->GetModel().options.foldersOnly = setup_.kind == FileDialogSetup::Kind::Folder;
+    if (setup_.kind == FileDialogSetup::Kind::Folder) {
+        // Every folder is reachable from the top; the start folder is opened and chosen below.
+        view_->GetModel().maximumDepth = kChooserDepth;
+        view_->SetRootFolder(String("/"));
+    }
     // The dialog's patterns decide (ignoring case), not the model's extensions.
     view_->GetModel().SetFilters({});
     view_->FileSelected.connect([this](const String& path, bool) { OnFileSelected(path); });
@@ -111,7 +118,14 @@ FileDialogWindow::FileDialogWindow(Frame* frame, const FileDialogSetup& setup)
         OnFileSelected(path);
         Accept();
     });
-    view_->FolderActivated.connect([this](const String& path, bool) { GoToFolder(path); });
+    view_->FolderActivated.connect([this](const String& path, bool) {
+        // The chooser's double-click has opened or closed the folder already: it only becomes the
+        // folder chosen.
+        if (setup_.kind == FileDialogSetup::Kind::Folder)
+            folder_ = Util::Path::AsFolder(path);
+        else
+            GoToFolder(path);
+    });
 
     int row = kHeight - bottomRows + 4;
     nameEdit_ = new SimpleEdit(frame, this, "File Name", setup_.fileName, false);
@@ -178,11 +192,31 @@ void FileDialogWindow::FillRecentCombo()
 void FileDialogWindow::GoToFolder(const String& folder)
 {
     folder_ = Util::Path::AsFolder(folder);
+    if (setup_.kind == FileDialogSetup::Kind::Folder) {
+        ShowInTree(folder_);
+        return;
+    }
     // The model reads a folder in native form: no trailing separator but for the root.
     view_->SetRootFolder(folder_.Length() > 1 ? folder_.Left(folder_.Length() - 1) : folder_);
     if (recentCombo_ != nullptr) {
         const int listed = FindRecentFolder(*setup_.recentFolders, folder_);
         recentCombo_->Select(listed >= 0 ? std::optional<unsigned>(static_cast<unsigned>(listed)) : std::nullopt);
+    }
+}
+
+void FileDialogWindow::ShowInTree(const String& folder)
+{
+    const String path = FileExplorer::StripTrailingBackslash(folder);
+    std::vector<String> opened;
+    view_->GetModel().OpenTo(path, opened);
+    for (const String& each : opened)
+        view_->AddExpandedPath(each);
+    view_->ClearFolderSelection();
+    view_->Refresh();
+    if (view_->FindRow(path)) {
+        view_->AddFolderToSelection(path);
+        view_->EnsureRowVisible(path);
+        view_->Refresh();
     }
 }
 

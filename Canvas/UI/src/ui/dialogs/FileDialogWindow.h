@@ -19,7 +19,8 @@ namespace UI::Native {
 // recent folders above it, a name edit, a combo box of filters and two push buttons below.
 // Choosing a recent folder goes there at once and keeps the typed name. The Return that ends the
 // typing of a name accepts it at once; a file picked in an opened sub-folder is named from the
-// folder shown. UI thread only.
+// folder shown. The folder chooser's view holds the whole file system from its top, its folders
+// read as they open, with the start folder opened and chosen. UI thread only.
 class FileDialogWindow : public Window {
 public:
     static constexpr int kWidth = 520;
@@ -55,6 +56,8 @@ public:
 private:
     class FilteredView;
     void FillRecentCombo();
+    // The chooser's tree opened down to the folder (and the folder itself), which is selected.
+    void ShowInTree(const String& folder);
     void OnFileSelected(const String& path);
     // What the name field shows for a listed file: its path from the folder shown.
     String NameOf(const String& path) const;

@@ -145,6 +145,10 @@ TEST(FileExplorerModel, DepthLimitListingCapAndRowCapBoundTheWork)
     UI::FileExplorer model;
     model.maximumDepth = 3;
     model.SetRootFolder(tree.Root());
+    std::vector<String> opened;
+    // Opened as far down as the limit lets the tree go: d5 is never read.
+    EXPECT_FALSE(model.OpenTo(S(tree.At("d1/d2/d3/d4/d5")), opened));
+    EXPECT_EQ(opened.size(), 4u);
     int levels = 0;
     for (const UI::FileExplorerNode* node = &model.GetRootNode(); node != nullptr; ++levels) {
         const UI::FileExplorerNode* next = nullptr;
@@ -224,4 +228,66 @@ TEST(FileExplorerModel, PinnedEntriesLeadTheRowsAndLendTheirIcons)
     EXPECT_EQ(model.GetEntryIcons(String("Recent")).first, ring);
     EXPECT_EQ(model.GetEntryIcons(String("Other")).first, star); // the first entry's
     EXPECT_EQ(model.GetEntryIcons(String("Other")).second, dot);
+}
+
+// Only opened folders are read: a deep tree, a link loop among them, costs what the user opens.
+TEST(FileExplorerModel, FoldersAreReadWhenTheyAreOpened)
+{
+    Tree tree({"a/b/c/d/e/f/g/h/i/j/k/deep.xml", "a/b/side.xml", "z/", "top.xml"});
+    fs::create_directory_symlink(tree.path, tree.path / "a" / "b" / "up");
+    UI::FileExplorer model;
+    model.maximumDepth = 64; // no limit needed when nothing is read ahead
+    model.SetRootFolder(tree.Root());
+    // The root's two folders and its file; nothing below is read.
+    EXPECT_EQ(model.listingCount, 3u);
+    ASSERT_EQ(model.GetRootNode().GetChildren().size(), 2u);
+    const UI::FileExplorerNode& a = model.GetRootNode().GetChildren()[0];
+    EXPECT_FALSE(a.IsRead());
+    EXPECT_TRUE(a.GetChildren().empty());
+    // A closed folder still shows whether it can be opened.
+    std::vector<UI::FileExplorerRow> closed;
+    model.BuildRows(closed);
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_TRUE(closed[0].hasContent);
+    EXPECT_FALSE(closed[1].hasContent);
+
+    EXPECT_TRUE(model.ToggleExpanded(S(tree.At("a"))));
+    EXPECT_TRUE(model.GetRootNode().GetChildren()[0].IsRead());
+    EXPECT_EQ(model.listingCount, 1u) << "one folder read, its own count";
+    EXPECT_EQ(Shown(model), (Strings {"1 a/+", "2 b/", "1 z/", "1 top"}));
+
+    // Opening down to a folder reads each on the way, and names those that were closed.
+    std::vector<String> opened;
+    EXPECT_TRUE(model.OpenTo(S(tree.At("a/b/c/d/e/f/g/h/i/j/k") + "/"), opened));
+    ASSERT_EQ(opened.size(), 10u);
+    EXPECT_EQ(std::string(opened.front().CStr()), tree.At("a/b"));
+    const Strings rows = Shown(model);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "12 deep"), rows.end()) << "past the old depth limit";
+    // The link loop is listed but not followed.
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "3 up/"), rows.end());
+    // A name that merely starts like a folder's is not below it; a folder outside is not found.
+    opened.clear();
+    EXPECT_FALSE(model.OpenTo(S(tree.At("a/bx")), opened));
+    EXPECT_FALSE(model.OpenTo(String("/nowhere"), opened));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(model.OpenTo(tree.Root(), opened)); // the root itself
+}
+
+// A folder opened from the view's list of open folders is read again after a rescan, and a
+// refresh of the files leaves the folders never opened unread.
+TEST(FileExplorerModel, RescanReadsTheOpenFoldersAgain)
+{
+    Tree tree({"a/one.xml", "b/two.xml"});
+    UI::FileExplorer model;
+    model.SetRootFolder(tree.Root());
+    model.ToggleExpanded(S(tree.At("a")));
+    std::ofstream(tree.path / "a" / "new.xml").put('x');
+    model.listingCount = 0;
+    model.GetRootNode().Refresh(false, false, false);
+    EXPECT_EQ(Shown(model), (Strings {"1 a/", "1 b/"})) << "new nodes start closed";
+    model.GetRootNode().ApplyExpandedList({S(tree.At("a"))});
+    EXPECT_EQ(Shown(model), (Strings {"1 a/+", "2 new", "2 one", "1 b/"}));
+    model.GetRootNode().RefreshFiles(false, std::nullopt);
+    EXPECT_FALSE(model.GetRootNode().GetChildren()[1].IsRead());
+    EXPECT_TRUE(model.GetRootNode().GetChildren()[1].GetFiles().empty());
 }

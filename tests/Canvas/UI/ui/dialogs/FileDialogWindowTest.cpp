@@ -149,11 +149,54 @@ TEST_F(DrawnDialog, TypedNamesFoldersAndCancel)
 
     String folder;
     presenter.onShown = [&](FileDialogWindow& dialog) {
-        EXPECT_EQ(Names(dialog), std::vector<std::string> {"Drums"});
+        // The start folder is opened and chosen; its sub-folder shows below it, and no file does.
+        EXPECT_EQ(dialog.GetView()->GetSelectedFolder(), std::optional<String>(Str(root)));
+        const auto start = dialog.GetView()->FindRow(Str(root));
+        ASSERT_TRUE(start.has_value());
+        ASSERT_GT(dialog.GetView()->GetRows().size(), *start + 1);
+        EXPECT_EQ(dialog.GetView()->GetRows()[*start + 1].path, Str(root / "Drums"));
+        EXPECT_EQ(dialog.GetView()->FindRow(Str(root / "a.wav")), std::nullopt);
         ClickRow(dialog, root / "Drums");
         ClickButton(*dialog.GetOkButton());
     };
     EXPECT_EQ(UI::Native::BrowseForFolder(folder, Str(root), "Choose", 0, presenter), Str(root / "Drums") + "/");
+}
+
+// A fresh home holds no visible folder: the chooser still lists the file system from its top, so
+// that the user opens folders down to any other and chooses it.
+TEST_F(DrawnDialog, TheFolderChooserReachesAnyFolderFromAFreshHome)
+{
+    const fs::path home = root / "home";
+    const fs::path target = root / "elsewhere" / "x";
+    fs::create_directories(home);
+    fs::create_directories(target);
+    const char* const oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    String folder;
+    presenter.onShown = [&](FileDialogWindow& dialog) {
+        UI::FileExplorerView& view = *dialog.GetView();
+        EXPECT_EQ(view.GetSelectedFolder(), std::optional<String>(Str(home)));
+        EXPECT_TRUE(view.FindRow(String("/tmp")).has_value()) << "the top of the file system is listed";
+        // Down from the top as a user goes: each folder scrolled to and opened by its arrow.
+        fs::path at = "/";
+        for (const fs::path& part : target.relative_path()) {
+            at /= part;
+            view.EnsureRowVisible(Str(at));
+            const auto row = view.FindRow(Str(at));
+            ASSERT_TRUE(row.has_value()) << at;
+            if (at != target && !view.GetRows()[*row].expanded) {
+                const UI::Rect arrow = view.GetArrowRect(*row);
+                Click(view, {(arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2});
+                ASSERT_TRUE(view.GetRows()[*view.FindRow(Str(at))].expanded) << at;
+            }
+        }
+        ClickRow(dialog, target);
+        ClickButton(*dialog.GetOkButton());
+    };
+    const String chosen = UI::Native::BrowseForFolder(folder, String(), "Choose", 0, presenter);
+    ::setenv("HOME", keptHome.c_str(), 1);
+    EXPECT_EQ(chosen, Str(target) + "/");
 }
 
 // A file picked in an opened sub-folder is named from the folder shown, so that Open finds it.

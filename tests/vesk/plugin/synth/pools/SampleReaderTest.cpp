@@ -240,31 +240,114 @@ TEST_F(SampleReaderTest, LoopCrossfadeMixesTheTwoSegmentsByTheTable)
 
 // A loop of whole cycles wraps without a tick: the pass after the wrap goes on from the
 // frame the cross-fade brought in, so no step is larger than the tone's own (a frame left
-// out doubles the step at the wrap).
+// out doubles the step at the wrap). A cross-fade shortened to the room beside the loop
+// keeps the tone's level exactly: its weights sum to one.
 TEST_F(SampleReaderTest, WholeCycleLoopWrapsWithoutAStep)
 {
-    constexpr int kPeriod = 100, N = 1000, LS = 200, LE = 600;
-    Channels tone(2, std::vector<float>(N));
-    for (int i = 0; i < N; ++i)
-        tone[0][size_t(i)] = tone[1][size_t(i)] = float(std::sin(2.0 * M_PI * i / kPeriod));
-    const float plainStep = float(2.0 * std::sin(M_PI / kPeriod));
-    for (uint32_t mode : {Sample::kForwards, Sample::kBackwards}) {
-        SCOPED_TRACE(mode);
-        auto s = SampleTest::MakeSample(folder, tone);
-        s->SetXFadeTable(std::make_shared<XFadeTable>(64));
-        s->SetPlaybackMode(mode);
-        s->SetLoopEnabled(true);
-        s->SetLoopFrames(LS, LE);
-        s->SetBackwards(mode == Sample::kBackwards);
-        s->SetPosition(mode == Sample::kBackwards ? LE : LS);
-        const auto played = Play(*s, 3 * (LE - LS), 17);
-        ASSERT_EQ(played.size(), size_t(3 * (LE - LS)));
-        float largest = 0.0f;
-        for (size_t i = 1; i < played.size(); ++i)
-            largest = std::max(largest, std::fabs(played[i] - played[i - 1]));
-        // The curves' sum reaches 1.23 in the middle of the fade; a skipped frame makes it 2.
-        EXPECT_LT(largest, 1.3f * plainStep);
+    constexpr int kPeriod = 100;
+    const struct Case {
+        const char* name;
+        int N, LS, LE;
+        uint32_t W;
+        float largestStep; // against the tone's own
+    } cases[] = {
+        // The curves' sum reaches 1.23 in the middle of the full fade; a skipped frame makes it 2.
+        {"full fade", 1000, 200, 600, 64, 1.3f},
+        {"shortened to the room before and after", 600, 100, 500, 256, 1.01f},
+        {"shortened to a few frames", 420, 10, 410, 512, 1.01f},
+    };
+    for (const Case& c : cases) {
+        Channels tone(2, std::vector<float>(size_t(c.N)));
+        for (int i = 0; i < c.N; ++i)
+            tone[0][size_t(i)] = tone[1][size_t(i)] = float(std::sin(2.0 * M_PI * i / kPeriod));
+        const float plainStep = float(2.0 * std::sin(M_PI / kPeriod));
+        for (uint32_t mode : {Sample::kForwards, Sample::kBackwards}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Sample::kForwards ? " forwards" : " backwards"));
+            auto s = SampleTest::MakeSample(folder, tone);
+            s->SetXFadeTable(std::make_shared<XFadeTable>(c.W));
+            s->SetPlaybackMode(mode);
+            s->SetLoopEnabled(true);
+            s->SetLoopFrames(uint64_t(c.LS), uint64_t(c.LE));
+            s->SetBackwards(mode == Sample::kBackwards);
+            s->SetPosition(uint64_t(mode == Sample::kBackwards ? c.LE : c.LS));
+            const size_t count = size_t(3 * (c.LE - c.LS));
+            const auto played = Play(*s, count, 17);
+            ASSERT_EQ(played.size(), count);
+            float largest = 0.0f;
+            for (size_t i = 1; i < played.size(); ++i)
+                largest = std::max(largest, std::fabs(played[i] - played[i - 1]));
+            EXPECT_LT(largest, c.largestStep * plainStep);
+        }
     }
+}
+
+// A cross-fade shortened below the table's length (the room before the loop start or after its
+// end, or the loop itself, is shorter) still runs its whole course: at every frame the two
+// weights sum to one, the outgoing weight falls from the plain frame before the fade to the
+// plain frame after it in steps no larger than a fade of that length needs, so that neither
+// end steps. The weights are read back from two channels: one of ones (their sum) and one of
+// frame numbers (which of the pair each weight belongs to).
+TEST_F(SampleReaderTest, AShortenedCrossfadeSumsToOneAndRunsItsWholeCourse)
+{
+    const struct Layout {
+        int N, LS, LE;
+        uint32_t W;
+    } layouts[] = {
+        {300, 10, 290, 64},   // ten frames of room on either side
+        {400, 150, 170, 64},  // a loop of 21 frames
+        {300, 3, 295, 64},    // three and five frames of room
+        {300, 2, 298, 64},    // the shortest fade with a frame of its own
+        {1000, 37, 900, 500}, // a long table
+        {2000, 400, 1700, 500},
+    };
+    const struct Path {
+        uint32_t mode;
+        bool backwards;
+    } paths[] = {{Sample::kForwards, false}, {Sample::kBackwards, true},  {Sample::kFwdsBkwds, false},
+                 {Sample::kFwdsBkwds, true}, {Sample::kBkwdsFwds, false}, {Sample::kBkwdsFwds, true}};
+    int shortened = 0;
+    for (const Layout& l : layouts) {
+        Channels x(2, std::vector<float>(size_t(l.N), 1.0f));
+        std::iota(x[1].begin(), x[1].end(), 0.0f);
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::to_string(l.N) + " frames, loop " + std::to_string(l.LS) + ".." + std::to_string(l.LE) +
+                         ", table " + std::to_string(l.W) + ", mode " + std::to_string(path.mode) +
+                         (path.backwards ? " backwards" : " forwards"));
+            auto s = SampleTest::MakeSample(folder, x);
+            s->SetXFadeTable(std::make_shared<XFadeTable>(l.W));
+            s->SetPlaybackMode(path.mode);
+            s->SetLoopEnabled(true);
+            s->SetLoopFrames(uint64_t(l.LS), uint64_t(l.LE));
+            s->SetBackwards(path.backwards);
+            s->ComputeLoop();
+            const int X = int(s->GetCrossfadeLength());
+            if (X < 2 || X >= int(l.W))
+                continue;
+            ++shortened;
+            // From the plain frame before the fade through its X - 1 frames to the first plain
+            // frame after it.
+            s->SetPosition(uint64_t(path.backwards ? l.LS + X : l.LE - X));
+            std::vector<float> ones(size_t(X) + 1), frames(size_t(X) + 1);
+            float* out[2] = {ones.data(), frames.data()};
+            ASSERT_EQ(s->ReadFrames(uint32_t(X) + 1, 2, out), uint32_t(X) + 1);
+            const bool wrap = (path.mode == Sample::kForwards && !path.backwards) ||
+                              (path.mode == Sample::kBackwards && path.backwards);
+            std::vector<float> outgoing {1.0f};
+            for (int n = 1; n < X; ++n) {
+                const int p = path.backwards ? l.LS + X - 1 - n : l.LE - X + n;
+                const int partner = path.backwards ? (wrap ? p + (l.LE - l.LS) : 2 * l.LS - p - 1)
+                                                   : (wrap ? p - (l.LE - l.LS) : 2 * l.LE - p - 1);
+                ASSERT_NEAR(ones[size_t(n)], 1.0f, 1e-6f) << "frame " << n << " of the fade";
+                outgoing.push_back((frames[size_t(n)] - float(partner)) / float(p - partner));
+            }
+            outgoing.push_back(0.0f);
+            for (size_t i = 1; i < outgoing.size(); ++i) {
+                EXPECT_LE(outgoing[i], outgoing[i - 1] + 1e-3f) << "frame " << i;
+                EXPECT_LE(outgoing[i - 1] - outgoing[i], 2.0f / float(X)) << "frame " << i;
+            }
+        }
+    }
+    EXPECT_GE(shortened, 20) << "the layouts shorten the fade on most paths";
 }
 
 // Loop frames, start offsets and cross-fade lengths come from presets and host state:

@@ -7,6 +7,36 @@
 
 namespace DSP::Vesk {
 
+namespace {
+
+struct FadeWeights {
+    float in, out;
+};
+
+// The weights of frame j (0 at the fade's first frame, up to X - 2) of a cross-fade of X frames.
+// A fade of the table's length reads the curve and its mirror. A shortened one (the loop or the
+// room beside it is shorter than the table) reads the whole curve stretched over its frames, and
+// the outgoing audio keeps what the incoming leaves: the weights sum to one and meet at both ends
+// as the full fade's do, and a frame and a partner of equal value keep their level. (The table's
+// top or bottom part alone would leave the outgoing audio at half or more when the incoming takes
+// over: a step at every wrap.)
+FadeWeights Weights(const XFadeTable& table, uint64_t X, uint64_t j) KV_REALTIME
+{
+    const uint32_t W = table.Size();
+    if (X >= W)
+        return {table.Value(uint32_t(j)), table.Value(uint32_t(W - 1 - j))};
+    // Frames 0 .. X - 2 lie between the last plain outgoing frame and the first plain incoming
+    // one: at 1 / X .. (X - 1) / X of the curve, whose entry i sits at (i + 0.5) / W.
+    const double t = double(j + 1) * double(W) / double(X) - 0.5;
+    const uint32_t below = uint32_t(std::clamp(t, 0.0, double(W - 1)));
+    const uint32_t above = std::min(below + 1, W - 1);
+    const double f = std::clamp(t - double(below), 0.0, 1.0);
+    const float in = float(table.Value(below) + f * (table.Value(above) - table.Value(below)));
+    return {in, 1.0f - in};
+}
+
+} // namespace
+
 void Sample::ComputeLoop() KV_REALTIME
 {
     const uint64_t N = frameCount_;
@@ -71,7 +101,6 @@ void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, 
                                float* const* outputs) KV_REALTIME
 {
     const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
-    const uint64_t W = table.Size();
     const bool wrap = playbackMode_ == kForwards && loopEnabled_;
     for (uint32_t c = 0; c < channels; ++c) {
         const float* source = SourceChannel(c);
@@ -79,8 +108,9 @@ void Sample::CrossfadeForwards(const XFadeTable& table, uint64_t X, uint64_t k, 
         for (uint64_t i = 0; i < k; ++i) {
             const uint64_t p = P + i, d = LE - p;
             const uint64_t partner = wrap ? p - (LE - LS) : 2 * LE - p - 1;
-            scratch_[size_t(i)] = source[partner] * table.Value(uint32_t(X - 1 - d));
-            to[i] = source[p] * table.Value(uint32_t(W - X + d)) + scratch_[size_t(i)];
+            const FadeWeights w = Weights(table, X, X - 1 - d);
+            scratch_[size_t(i)] = source[partner] * w.in;
+            to[i] = source[p] * w.out + scratch_[size_t(i)];
         }
     }
 }
@@ -93,17 +123,16 @@ void Sample::CrossfadeBackwards(const XFadeTable& table, uint64_t X, uint64_t k,
                                 float* const* outputs) KV_REALTIME
 {
     const uint64_t LS = effectiveLoopStart_, LE = effectiveLoopEnd_, P = position_;
-    const uint64_t W = table.Size();
     const bool wrap = playbackMode_ == kBackwards && loopEnabled_;
     for (uint32_t c = 0; c < channels; ++c) {
         const float* source = SourceChannel(c);
         float* to = outputs[c] + offset;
         for (uint64_t i = 0; i < k; ++i) {
             const uint64_t p = P - 1 - i, e = p - LS;
-            const float incoming = wrap ? source[p + (LE - LS)] * table.Value(uint32_t(W - 2 - e))
-                                        : source[2 * LS - p - 1] * table.Value(uint32_t(X - 2 - e));
+            const FadeWeights w = Weights(table, X, X - 2 - e);
+            const float incoming = (wrap ? source[p + (LE - LS)] : source[2 * LS - p - 1]) * w.in;
             scratch_[size_t(i)] = incoming;
-            to[i] = source[p] * table.Value(uint32_t(e + 1)) + incoming;
+            to[i] = source[p] * w.out + incoming;
         }
     }
 }
