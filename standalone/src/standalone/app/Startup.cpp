@@ -22,8 +22,8 @@
 #include "ui/core/MessageBox.h"
 #include "ui/dialogs/DrawnMessageBox.h"
 #include "ui/platform/Application.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
