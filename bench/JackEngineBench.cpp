@@ -9,7 +9,7 @@
 // period of CPU. Goal: no xruns.
 #include "standalone/bridge/AudioEngine.h"
 #include "standalone/devices/asio/DeviceASIO.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "platform/audio/JackClient.h"
 #include "platform/midi/ScriptedMidi.h"

@@ -2,8 +2,8 @@
 // controller column) repainted whole, beside a bare AGG fill of the same area. Goal: under 3 ms.
 
 #include "vesk/modulation/ModView.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/modulation/ModRoutingController.h"

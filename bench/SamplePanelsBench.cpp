@@ -8,8 +8,8 @@
 #include "vesk/panels/PianoRollKeyboard.h"
 #include "vesk/panels/PopupManager.h"
 #include "vesk/panels/SamplePanelView.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

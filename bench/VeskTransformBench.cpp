@@ -6,7 +6,7 @@
 // and whose effect tails have died away, beside an idle FluidSynth with its effects on; its
 // counters carry both costs and their ratio, measured in alternating turns.
 
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"

@@ -32,6 +32,7 @@ constexpr float kRate = 44100.0f;
 constexpr uint32_t kBlock = 32;
 constexpr uint32_t kFrames = 4096;
 constexpr int kVoices = 32;
+constexpr Instrument::NoteStart kNote {60, 100};
 constexpr uint32_t kLoop = 4410; // 10 Hz fundamental at 44.1 kHz: a loop with rich partials
 
 std::vector<float> LoopSamples()
@@ -179,7 +180,7 @@ void Ours(benchmark::State& state)
     auto builder = std::make_shared<BenchBuilder>(&loop, uint32_t(state.range(1)), state.range(2) != 0);
     Instrument::VoiceManager manager(builder, kVoices);
     for (int v = 0; v < voices; ++v)
-        manager.AllocateVoice(0);
+        manager.AllocateVoice(kNote, 0);
     for (auto _ : state) {
         for (uint32_t done = 0; done < kFrames; done += kBlock)
             manager.Process(kBlock);

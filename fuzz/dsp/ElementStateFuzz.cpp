@@ -2,7 +2,7 @@
 // well-formed (the saved values, a length word, exactly that many extra bytes), and what an
 // element then saves, once reloaded, loads back, compares equal and saves again unchanged.
 // The input: one byte picking the element, then the blob.
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "dsp/element/ReferenceElementHost.h"

@@ -4,7 +4,7 @@
 // input, the other reads back what the first then writes. Sample files are looked up
 // in a scratch folder of the process's own only; wavetables in the shipped folder.
 
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 

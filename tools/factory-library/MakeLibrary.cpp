@@ -6,7 +6,7 @@
 #include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/SynthController.h"
 #include "vesk/controllers/VeskController.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "vesk/synth/EffectsCanopy.h"

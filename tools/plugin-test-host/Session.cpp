@@ -363,7 +363,7 @@ bool Session::Screenshot(const Scene* scene, const EditorState& state, const std
     if (done) {
         Call(kOpcodeStart, 0, instance, nullptr);
         KvEditorRecord editor {};
-        editor.subOperation = 0;
+        editor.subOperation = OperationCode(EditorOperation::Open);
         editor.frameWidth = 1080;
         editor.frameHeight = 630;
         auto photograph = [&](const std::string& path) {
@@ -373,7 +373,8 @@ bool Session::Screenshot(const Scene* scene, const EditorState& state, const std
             message.second = path.size();
             return Call(kOpcodeHostMessage, 1, instance, &message);
         };
-        if (const int32_t status = Call(kOpcodeEditor, 1, instance, &editor); status != kPluginOk) {
+        if (const int32_t status = Call(kOpcodeEditor, IndexOfSide(PluginSide::UI), instance, &editor);
+            status != kPluginOk) {
             error = "the instance made no editor (status " + std::to_string(status) + ")";
             done = false;
         } else {
@@ -400,8 +401,8 @@ bool Session::Screenshot(const Scene* scene, const EditorState& state, const std
                 done = false;
             }
             editor = {};
-            editor.subOperation = 1;
-            Call(kOpcodeEditor, 1, instance, &editor);
+            editor.subOperation = OperationCode(EditorOperation::Close);
+            Call(kOpcodeEditor, IndexOfSide(PluginSide::UI), instance, &editor);
         }
     }
     Call(kOpcodeDestroy, 0, instance, nullptr);

@@ -6,6 +6,7 @@
 #include "Scene.h"
 #include "Score.h"
 
+#include "plugincore/PluginOperations.h"
 #include "plugincore/PluginRecords.h"
 
 #include <cstdio>

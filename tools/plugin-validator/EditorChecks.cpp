@@ -23,13 +23,13 @@ int EditorRounds()
     return end != text && *end == '\0' && value >= 0 && value <= 1000 ? int(value) : 50;
 }
 
-int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* out = nullptr)
+int32_t EditorCall(Instance& instance, EditorOperation operation, KvEditorRecord* out = nullptr)
 {
     KvEditorRecord record {};
-    record.subOperation = subOperation;
+    record.subOperation = OperationCode(operation);
     record.frameWidth = 1080;
     record.frameHeight = 630;
-    const int32_t status = instance.Call(kOpcodeEditor, 1, &record);
+    const int32_t status = instance.Call(kOpcodeEditor, IndexOfSide(PluginSide::UI), &record);
     if (out != nullptr)
         *out = record;
     return status;
@@ -38,17 +38,17 @@ int32_t EditorCall(Instance& instance, uint32_t subOperation, KvEditorRecord* ou
 Outcome OpenWhileOpen(const Context& c)
 {
     Instance instance(c.entry);
-    if (const int32_t status = EditorCall(instance, 0); status != kPluginOk)
+    if (const int32_t status = EditorCall(instance, EditorOperation::Open); status != kPluginOk)
         return Outcome::Fail("sub-operation 0 answered " + std::to_string(status));
-    if (const int32_t status = EditorCall(instance, 0); status != kPluginNoEditor)
+    if (const int32_t status = EditorCall(instance, EditorOperation::Open); status != kPluginNoEditor)
         return Outcome::Fail("sub-operation 0 while open answered " + std::to_string(status));
     KvEditorRecord record {};
-    if (EditorCall(instance, 6, &record) != kPluginOk || record.nativeWindow == 0)
+    if (EditorCall(instance, EditorOperation::NativeWindow, &record) != kPluginOk || record.nativeWindow == 0)
         return Outcome::Fail("the open editor has no native window");
-    if (EditorCall(instance, 1) != kPluginOk || EditorCall(instance, 6, &record) != kPluginOk ||
-        record.nativeWindow != 0)
+    if (EditorCall(instance, EditorOperation::Close) != kPluginOk ||
+        EditorCall(instance, EditorOperation::NativeWindow, &record) != kPluginOk || record.nativeWindow != 0)
         return Outcome::Fail("sub-operation 1 left a native window");
-    if (const int32_t status = EditorCall(instance, 1); status != kPluginOk)
+    if (const int32_t status = EditorCall(instance, EditorOperation::Close); status != kPluginOk)
         return Outcome::Fail("sub-operation 1 without an editor answered " + std::to_string(status));
     return Outcome::Pass();
 }
@@ -73,9 +73,9 @@ Outcome OpenAndCloseWhileProcessing(const Context& c)
     std::string failure;
     const int rounds = EditorRounds();
     for (int round = 0; round < rounds && failure.empty(); ++round) {
-        if (const int32_t status = EditorCall(instance, 0); status != kPluginOk)
+        if (const int32_t status = EditorCall(instance, EditorOperation::Open); status != kPluginOk)
             failure = "round " + std::to_string(round) + ": sub-operation 0 answered " + std::to_string(status);
-        else if (const int32_t closed = EditorCall(instance, 1); closed != kPluginOk)
+        else if (const int32_t closed = EditorCall(instance, EditorOperation::Close); closed != kPluginOk)
             failure = "round " + std::to_string(round) + ": sub-operation 1 answered " + std::to_string(closed);
     }
     stop = true;
@@ -95,7 +95,7 @@ Outcome RandomEventsAndMessages(const Context& c)
     // The left button, moves and the wheel: the right button's menus wait for a choice.
     const uint32_t mouseTypes[] = {0, 1, 6, 7};
     for (int opened = 0; opened < 2; ++opened) {
-        if (opened == 1 && EditorCall(instance, 0) != kPluginOk)
+        if (opened == 1 && EditorCall(instance, EditorOperation::Open) != kPluginOk)
             return Outcome::Fail("sub-operation 0 failed");
         for (int i = 0; i < 300; ++i) {
             KvKeyRecord key {uint32_t(any(0, 1)), uint32_t(any(0, 0x1FF)), uint32_t(any(0, 255)),
@@ -125,7 +125,7 @@ Outcome RandomEventsAndMessages(const Context& c)
         KvMouseRecord release {0, 0, 0, 1, 0, 0, 0};
         instance.Call(kOpcodeMouseEvent, 1, &release);
     }
-    if (EditorCall(instance, 1) != kPluginOk)
+    if (EditorCall(instance, EditorOperation::Close) != kPluginOk)
         return Outcome::Fail("sub-operation 1 failed");
     return Outcome::Pass();
 }

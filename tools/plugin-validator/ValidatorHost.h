@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugincore/PluginOperations.h"
 #include "plugincore/PluginRecords.h"
 
 #include "Scene.h"

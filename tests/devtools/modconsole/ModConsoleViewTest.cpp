@@ -2,7 +2,7 @@
 
 #include "devtools/modconsole/ModConsoleController.h"
 
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/views/ModView.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

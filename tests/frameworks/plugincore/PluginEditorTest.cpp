@@ -38,7 +38,7 @@ public:
     bool Query(void*, void*) override { return true; }
     // Takes the host messages of one code and keeps what reached it.
     static constexpr uint32_t kTakenCode = 0x1234u;
-    bool HandleHostMessage(uint32_t side, uint32_t code, uint64_t, uint64_t) override
+    bool HandleHostMessage(PluginSide side, uint32_t code, uint64_t, uint64_t) override
     {
         messages.emplace_back(side, code);
         return code == kTakenCode;
@@ -50,7 +50,7 @@ public:
         return false;
     }
 
-    static inline std::vector<std::pair<uint32_t, uint32_t>> messages;
+    static inline std::vector<std::pair<PluginSide, uint32_t>> messages;
     static inline std::vector<float> extension25;
     static inline std::vector<int32_t> settleMarks;
 };
@@ -177,13 +177,15 @@ TEST_F(PluginEditorTest, HostMessagesAndTheFloatExtensionReachTheDSPRoot)
     Plugin plugin(&QuietHost);
     EmptyTransform::messages.clear();
     EmptyTransform::extension25.clear();
-    EXPECT_EQ(plugin.HandleHostMessage(0, EmptyTransform::kTakenCode, 0, 0), kPluginOk);
-    EXPECT_EQ(plugin.HandleHostMessage(1, EmptyTransform::kTakenCode, 0, 0), kPluginOk) << "without an editor too";
-    EXPECT_EQ(plugin.HandleHostMessage(1, 0x5678u, 0, 0), kPluginUnsupported);
-    EXPECT_EQ(plugin.HandleHostMessage(0, 0x8070A002u, 0, 0), kPluginOk) << "accepted and ignored";
+    EXPECT_EQ(plugin.HandleHostMessage(PluginSide::Processing, EmptyTransform::kTakenCode, 0, 0), kPluginOk);
+    EXPECT_EQ(plugin.HandleHostMessage(PluginSide::UI, EmptyTransform::kTakenCode, 0, 0), kPluginOk)
+        << "without an editor too";
+    EXPECT_EQ(plugin.HandleHostMessage(PluginSide::UI, 0x5678u, 0, 0), kPluginUnsupported);
+    EXPECT_EQ(plugin.HandleHostMessage(PluginSide::Processing, 0x8070A002u, 0, 0), kPluginOk) << "accepted and ignored";
     EXPECT_EQ(EmptyTransform::messages,
-              (std::vector<std::pair<uint32_t, uint32_t>> {
-                  {0, EmptyTransform::kTakenCode}, {1, EmptyTransform::kTakenCode}, {1, 0x5678u}}));
+              (std::vector<std::pair<PluginSide, uint32_t>> {{PluginSide::Processing, EmptyTransform::kTakenCode},
+                                                             {PluginSide::UI, EmptyTransform::kTakenCode},
+                                                             {PluginSide::UI, 0x5678u}}));
 
     plugin.HostExtension25(2.75f);
     EXPECT_EQ(EmptyTransform::extension25, std::vector<float> {2.75f}) << "the host's float arrives whole";
@@ -197,11 +199,11 @@ TEST_F(PluginEditorTest, TheSettleMarkerNamesTheBuildAndTheSettlingThread)
     EXPECT_EQ(Factory().markWhileBuilt, -1);
     EXPECT_EQ(Util::GetSettleThread(), 0) << "construction is done";
     EmptyTransform::settleMarks.clear();
-    plugin.SetActive(0, true, false);
+    plugin.SetActive(PluginSide::Processing, true, false);
     int32_t audioThread = 0;
     std::thread audio([&] {
         audioThread = static_cast<int32_t>(Platform::Os::CurrentThreadId());
-        plugin.SetActive(0, true, false);
+        plugin.SetActive(PluginSide::Processing, true, false);
     });
     audio.join();
     ASSERT_EQ(EmptyTransform::settleMarks.size(), 2u);
@@ -215,14 +217,14 @@ TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivati
     Factory().makeWindow = true;
     {
         Plugin plugin(&QuietHost);
-        plugin.SetActive(0, true, true);
+        plugin.SetActive(PluginSide::Processing, true, true);
         ASSERT_EQ(Editor(plugin, 0), kPluginOk);
         ASSERT_NE(dynamic_cast<LoggingWindow*>(plugin.GetEditor()), nullptr);
         LoggingWindow::log.clear();
 
         plugin.SetState(0, nullptr);
-        plugin.SetActive(0, true, true);
-        plugin.SetActive(1, false, false);
+        plugin.SetActive(PluginSide::Processing, true, true);
+        plugin.SetActive(PluginSide::UI, false, false);
         plugin.OnParameterChanged(nullptr, String("Outside"));
         {
             const UI::UICodeScope inside(plugin.GetUICodeToken());
@@ -237,7 +239,7 @@ TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivati
         EXPECT_EQ(Editor(plugin, 1), kPluginOk);
         LoggingWindow::log.clear();
         plugin.SetState(0, nullptr);
-        plugin.SetActive(0, false, true);
+        plugin.SetActive(PluginSide::Processing, false, true);
         EXPECT_TRUE(LoggingWindow::log.empty()) << "a closed editor hears nothing";
     }
     Factory().makeWindow = false;

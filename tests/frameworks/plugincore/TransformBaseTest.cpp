@@ -163,7 +163,7 @@ TEST(TransformBaseTest, UnoverriddenHooksAnswerTheirDefaults)
     EXPECT_FALSE(t.HostExtension32(1, 2));
     EXPECT_EQ(t.HostExtension24(3), 0);
     EXPECT_FALSE(t.HostExtension27(1, 2, 3, 4, 5, 6, 7));
-    EXPECT_FALSE(t.HandleHostMessage(1, 2, 3, 4));
+    EXPECT_FALSE(t.HandleHostMessage(PluginSide::UI, 2, 3, 4));
     EXPECT_TRUE(t.QueryFlagA());
     EXPECT_EQ(t.QueryDouble(), 0.0);
     EXPECT_TRUE(t.GetTransformName().IsEmpty());

@@ -1,6 +1,6 @@
 // Test labels: threaded
 #include "standalone/bridge/AudioEngine.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "../engine/FakeAudioDevice.h"
 

@@ -3,7 +3,7 @@
 // the transform's queue without growing it, and a block waits on no lock but the
 // processing lock.
 #include "standalone/bridge/Wrapper.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "standalone/engine/ElementPlugin.h"
 #include "zoriduz/audio/ElementHostImpl.h"

@@ -1,5 +1,5 @@
 #include "standalone/bridge/Wrapper.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "standalone/engine/ElementPlugin.h"
 #include "zoriduz/audio/ElementHostImpl.h"

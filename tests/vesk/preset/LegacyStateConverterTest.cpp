@@ -1,5 +1,5 @@
 #include "vesk/preset/LegacyStateConverter.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/preset/PresetFile.h"
 

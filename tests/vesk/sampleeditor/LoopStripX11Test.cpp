@@ -1,7 +1,7 @@
 // Test labels: x11
 // The loop strip on a private X server: its end handle pressed and dragged by a second client
 // as a user would.
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/sampleeditor/EditorSelectionLoopControlView.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"

@@ -3,6 +3,7 @@
 #include "plugincore/HostInformation.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
+#include "plugincore/PluginOperations.h"
 #include "plugincore/TransformBase.h"
 
 #include "dsp/element/DSPSet.h"
@@ -60,8 +61,8 @@ Plugin::Plugin(PluginCoreCallbackFn host, uint64_t hostReference, const String& 
         throw std::runtime_error("the instance has no DSP root");
     RefreshProcessOrder();
     BuildElementParameterList();
-    UpdateLatency(1, false);
-    UpdateLatency(0, false);
+    UpdateLatency(PluginSide::UI, false);
+    UpdateLatency(PluginSide::Processing, false);
     ComputeFixedStateSize();
     if (const int32_t interval = GetDefinition().GetTimerInterval(); interval > 0 && editorHost_)
         editorHost_->StartUITimer(static_cast<uint32_t>(interval), [this] { OnUITimer(); });
@@ -276,17 +277,18 @@ int32_t Plugin::HostExtension36(void* /*record*/)
 int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
 {
     const std::vector<DSP::Element*> elements = Elements();
-    switch (record.subOperation) {
-    case 0:
+    const auto operation = static_cast<InstanceInfoOperation>(record.subOperation);
+    switch (operation) {
+    case InstanceInfoOperation::ElementCount:
         record.count = static_cast<uint32_t>(elements.size());
         return kPluginOk;
-    case 1:
+    case InstanceInfoOperation::Element:
         if (record.count != elements.size() || record.index >= elements.size())
             return kPluginUnsupported;
         CopyTextField(record.name, sizeof record.name, elements[record.index]->GetName());
         record.handle = reinterpret_cast<uintptr_t>(elements[record.index]);
         return kPluginOk;
-    case 2: {
+    case InstanceInfoOperation::SettleHook: {
         // Settling runs under the processing lock, so the hook changes under it too.
         const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
         settleHook_ = record.settleHook;
@@ -296,15 +298,15 @@ int32_t Plugin::QueryInstanceInfo(KvInstanceInfoRecord& record)
                                         settleFullReset_);
         return kPluginOk;
     }
-    case 3:
-    case 4:
-    case 5:
+    case InstanceInfoOperation::RedrawFlashMode:
+    case InstanceInfoOperation::RedrawFlashTextOnly:
+    case InstanceInfoOperation::TextDrawHook:
         // The toolkit's drawing aid is read where the windows live: set there, under the UI lock.
         return RunEditorCall([&] {
             if (editorHost_) {
-                if (record.subOperation == 3)
+                if (operation == InstanceInfoOperation::RedrawFlashMode)
                     editorHost_->SetRedrawFlashMode(record.drawMode);
-                else if (record.subOperation == 4)
+                else if (operation == InstanceInfoOperation::RedrawFlashTextOnly)
                     editorHost_->SetRedrawFlashTextOnly(record.drawFlash != 0);
                 else
                     editorHost_->SetTextDrawHook(record.textCallback, record.textUser);

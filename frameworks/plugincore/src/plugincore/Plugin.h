@@ -44,7 +44,7 @@ class Plugin : public PluginCore, public DSP::ElementHost, public Util::HistoryD
 public:
     using Clock = std::function<uint64_t()>;
     // (side, automatable index) -> 1 when it took the host's write itself.
-    using ParameterInterceptor = std::function<int32_t(uint32_t side, uint32_t index)>;
+    using ParameterInterceptor = std::function<int32_t(PluginSide side, uint32_t index)>;
 
     Plugin(PluginCoreCallbackFn host = nullptr, uint64_t hostReference = 0, const String& hostText = {},
            const KvHostRecord& hostRecord = {}, float sampleRate = 44100.0f, int32_t channelFormat = 1,
@@ -70,14 +70,14 @@ public:
     void Stop() override;
     void GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
                               uint32_t& firstMark, uint32_t& secondMark) override;
-    int32_t HandleParameterCall(uint32_t opcode, uint32_t side, void* record) override;
+    int32_t HandleParameterCall(uint32_t opcode, PluginSide side, void* record) override;
     void ReportEditorWindows(void* record) override;
     // Both locks, processing first; not real-time safe.
-    int32_t Reconfigure(uint32_t index, float sampleRate, int32_t channelFormat) override;
+    int32_t Reconfigure(PluginSide side, float sampleRate, int32_t channelFormat) override;
     int32_t Reinitialize() override;
-    uint32_t GetLatency(uint32_t side) override;
-    uint32_t ResetAndGetLatency(uint32_t side) override;
-    void SetActive(uint32_t side, bool active, bool keepRunningState) override;
+    uint32_t GetLatency(PluginSide side) override;
+    uint32_t ResetAndGetLatency(PluginSide side) override;
+    void SetActive(PluginSide side, bool active, bool keepRunningState) override;
     // Audio side, under the processing lock.
     void onSettle() override;
     // Audio thread under the processing lock; real-time safe.
@@ -97,7 +97,7 @@ public:
     int32_t HostExtension34(void* record) override;
     int32_t HostExtension35(void* record) override;
     int32_t HostExtension36(void* record) override;
-    int32_t HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second) override;
+    int32_t HandleHostMessage(PluginSide side, uint32_t code, uint64_t first, uint64_t second) override;
     bool HostExtension32(uint32_t first, uint32_t second) override;
     // No lock held; any thread the host calls on.
     int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) override;
@@ -158,7 +158,7 @@ public:
     void BuildElementParameterList();
     const std::vector<DSP::ElementParamVariant>& GetElementParameterList() const { return elementParams_; }
     // 6 for a value that is not finite; 0 otherwise, written or not.
-    int32_t SetParameterFromHost(uint32_t side, const DSP::ElementParamVariant& handle, float value);
+    int32_t SetParameterFromHost(PluginSide side, const DSP::ElementParamVariant& handle, float value);
     // UI thread, before the host writes parameters.
     void SetParameterInterceptor(ParameterInterceptor interceptor) { interceptor_ = std::move(interceptor); }
     // A side-0 change waiting for the UI timer. Any thread.
@@ -190,9 +190,9 @@ public:
     // thread while the calling block waits: an offline block renders what a live one would
     // after the timer's tick. The audio thread of an offline block only.
     void FollowAudioSideChangesNow();
-    // The side's own thread (side 0 audio, side 1 UI).
-    void UpdateLatency(uint32_t side, bool notify);
-    void SettlePendingLatency(uint32_t side);
+    // The side's own thread.
+    void UpdateLatency(PluginSide side, bool notify);
+    void SettlePendingLatency(PluginSide side);
     // False when the state could not be carried across the change. Takes both locks,
     // processing first; not real-time safe.
     bool ApplyFormat(float sampleRate, int32_t channelFormat, bool force);
@@ -272,8 +272,8 @@ private:
     static void RunSettleHook(void* user, DSP::Element* element, bool before);
     int32_t HandleStateCall(KvStateRecord& record) override;
     int32_t GetParameterInfos(uint32_t count, uint8_t* records, bool elementList);
-    int32_t GetParameterValue(uint32_t side, KvParameterValue& record, bool elementList);
-    int32_t SetParameterValue(uint32_t side, const KvParameterValue& record, bool elementList);
+    int32_t GetParameterValue(PluginSide side, KvParameterValue& record, bool elementList);
+    int32_t SetParameterValue(PluginSide side, const KvParameterValue& record, bool elementList);
     void SendGesture(int32_t kind, DSP::Element* element, const String& parameter);
     bool IsMarkedProcessingThread() const { return markedThread_.load() == std::this_thread::get_id(); }
     // Where the window side runs its work; at once without one.

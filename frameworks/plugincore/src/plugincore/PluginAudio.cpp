@@ -89,7 +89,7 @@ void Plugin::ProcessBlock(uint32_t frames, float** channels, KvTransport* transp
     processingNow_ = false;
     int32_t expected = 1;
     if (pendingLatency_[0].compare_exchange_strong(expected, 0))
-        UpdateLatency(0, true);
+        UpdateLatency(PluginSide::Processing, true);
     transportInUse_ = false;
     activity_.EndProcessCall();
 }
@@ -114,50 +114,51 @@ void Plugin::QueueMIDI(uint32_t count, const uint32_t* events, const uint32_t* o
     activity_.EndProcessCall();
 }
 
-void Plugin::UpdateLatency(uint32_t side, bool notify)
+void Plugin::UpdateLatency(PluginSide side, bool notify)
 {
-    if (side > 1 || !transform_)
+    if (!transform_)
         return;
+    const uint32_t index = IndexOfSide(side);
     uint32_t raw = 0;
     for (DSP::Element* element : processOrder_)
-        if (transform_->Query(reinterpret_cast<void*>(static_cast<uintptr_t>(side)), element))
-            raw += static_cast<uint32_t>(std::max<int32_t>(element->GetLatency(static_cast<int32_t>(side)), 0));
+        if (transform_->Query(reinterpret_cast<void*>(static_cast<uintptr_t>(index)), element))
+            raw += static_cast<uint32_t>(std::max<int32_t>(element->GetLatency(static_cast<int32_t>(index)), 0));
     uint32_t value = raw;
     if (!delayCompensation_)
         value = 0;
     else if (frozenLatency_.IsValid())
         value = static_cast<uint32_t>(frozenLatency_.Value());
-    if (value != reportedLatency_[side]) {
-        reportedLatency_[side] = value;
+    if (value != reportedLatency_[index]) {
+        reportedLatency_[index] = value;
         if (notify)
             NotifyHostLatency(side, value);
     }
-    rawLatency_[side] = raw;
+    rawLatency_[index] = raw;
 }
 
-uint32_t Plugin::GetLatency(uint32_t side)
+uint32_t Plugin::GetLatency(PluginSide side)
 {
-    return side <= 1 ? reportedLatency_[side] : 0;
+    return reportedLatency_[IndexOfSide(side)];
 }
 
-uint32_t Plugin::ResetAndGetLatency(uint32_t side)
+uint32_t Plugin::ResetAndGetLatency(PluginSide side)
 {
     for (DSP::Element* element : Elements())
         element->Reset();
-    UpdateLatency(0, false);
-    UpdateLatency(1, false);
+    UpdateLatency(PluginSide::Processing, false);
+    UpdateLatency(PluginSide::UI, false);
     return GetLatency(side);
 }
 
-void Plugin::SettlePendingLatency(uint32_t side)
+void Plugin::SettlePendingLatency(PluginSide side)
 {
     int32_t expected = 1;
-    if (side == 0 && pendingLatency_[0].compare_exchange_strong(expected, 0)) {
-        UpdateLatency(0, true);
-    } else if (side == 1 && pendingLatency_[1].compare_exchange_strong(expected, 0)) {
+    if (side == PluginSide::Processing && pendingLatency_[0].compare_exchange_strong(expected, 0)) {
+        UpdateLatency(PluginSide::Processing, true);
+    } else if (side == PluginSide::UI && pendingLatency_[1].compare_exchange_strong(expected, 0)) {
         if (DSP::DSPSetBase* set = GetSet())
             set->PollParameterChanges();
-        UpdateLatency(1, true);
+        UpdateLatency(PluginSide::UI, true);
     }
 }
 
@@ -166,9 +167,10 @@ void Plugin::NotifyLatencyChanged(int32_t side)
     if (!transform_ || rebuilding_)
         return;
     DSP::DSPSetBase* set = GetSet();
-    if (side == 0) {
+    // The elements name the side by its index.
+    if (side == int32_t(IndexOfSide(PluginSide::Processing))) {
         pendingLatency_[1].exchange(1);
-        UpdateLatency(0, true);
+        UpdateLatency(PluginSide::Processing, true);
         if (!reconfiguring_ && IsAudioRunning()) {
             deferredParamChange_ = true;
             return;
@@ -179,15 +181,15 @@ void Plugin::NotifyLatencyChanged(int32_t side)
         if (pendingLatency_[1].compare_exchange_strong(expected, 0)) {
             if (set)
                 set->PollParameterChanges();
-            UpdateLatency(1, true);
+            UpdateLatency(PluginSide::UI, true);
         }
-    } else if (side == 1) {
+    } else if (side == int32_t(IndexOfSide(PluginSide::UI))) {
         pendingLatency_[0].exchange(1);
-        UpdateLatency(1, true);
+        UpdateLatency(PluginSide::UI, true);
         if (reconfiguring_ || !IsAudioRunning()) {
             int32_t expected = 1;
             if (pendingLatency_[0].compare_exchange_strong(expected, 0))
-                UpdateLatency(0, true);
+                UpdateLatency(PluginSide::Processing, true);
         }
     }
 }
@@ -205,14 +207,14 @@ void Plugin::onSettle()
     transform_->Settle();
 }
 
-void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
+void Plugin::SetActive(PluginSide side, bool active, bool keepRunningState)
 {
     if (!active && !keepRunningState) {
         processingNow_ = false;
         activityCleared_ = true;
     }
     if (active && !keepRunningState) {
-        if (side == 1) {
+        if (side == PluginSide::UI) {
             const Atomic::ScopedLock lock(GetThreadController().GetProcessingLock());
             const FlagScope exclusive(exclusive_);
             onSettle();
@@ -220,7 +222,7 @@ void Plugin::SetActive(uint32_t side, bool active, bool keepRunningState)
             onSettle();
         }
     }
-    if (side == 0) {
+    if (side == PluginSide::Processing) {
         transform_->OnAudioActive(active ? 1 : 0);
         if (editorHost_ && IsEditorOpen())
             editorHost_->OnAudioActiveChanged(active);
@@ -336,7 +338,7 @@ int32_t Plugin::ApplyFormatGuarded(float sampleRate, int32_t channelFormat, bool
     return ApplyFormat(sampleRate, channelFormat, force) ? kPluginOk : kPluginUnsupported;
 }
 
-int32_t Plugin::Reconfigure(uint32_t /*index*/, float sampleRate, int32_t channelFormat)
+int32_t Plugin::Reconfigure(PluginSide /*side*/, float sampleRate, int32_t channelFormat)
 {
     if (!IsSupportedSampleRate(sampleRate) || channelFormat != 1)
         return kPluginUnsupported;
@@ -384,5 +386,5 @@ void Plugin::OnUITimer()
     if (set)
         set->ServiceUI();
     transform_->OnUITick();
-    SettlePendingLatency(1);
+    SettlePendingLatency(PluginSide::UI);
 }

@@ -82,9 +82,9 @@ int32_t PluginCore::HandleStateCall(KvStateRecord& record)
     }
 }
 
-void PluginCore::NotifyHostLatency(uint32_t side, uint32_t latency)
+void PluginCore::NotifyHostLatency(PluginSide side, uint32_t latency)
 {
-    CallHost(kHostLatency, side != 0 ? 1 : 0, &latency);
+    CallHost(kHostLatency, IndexOfSide(side), &latency);
 }
 
 bool PluginCore::CanResizeEditor() const

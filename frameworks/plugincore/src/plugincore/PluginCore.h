@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugincore/PluginCreationRecord.h"
+#include "plugincore/PluginOperations.h"
 #include "plugincore/PluginRecords.h"
 #include "plugincore/ThreadController.h"
 
@@ -50,14 +51,14 @@ public:
     virtual void Stop() = 0;
     virtual void GetDiagnosticCapture(uint32_t* position, uint32_t* capacity, uint32_t* count, uint32_t* buffer,
                                       uint32_t& firstMark, uint32_t& secondMark) = 0;
-    virtual int32_t HandleParameterCall(uint32_t opcode, uint32_t side, void* record) = 0;
+    virtual int32_t HandleParameterCall(uint32_t opcode, PluginSide side, void* record) = 0;
     virtual void ReportEditorWindows(void* record) = 0;
     // Both locks held, processing first.
-    virtual int32_t Reconfigure(uint32_t index, float sampleRate, int32_t channelFormat) = 0;
+    virtual int32_t Reconfigure(PluginSide side, float sampleRate, int32_t channelFormat) = 0;
     virtual int32_t Reinitialize() = 0;
-    virtual uint32_t GetLatency(uint32_t side) = 0;
-    virtual uint32_t ResetAndGetLatency(uint32_t side) = 0;
-    virtual void SetActive(uint32_t side, bool active, bool keepRunningState) = 0;
+    virtual uint32_t GetLatency(PluginSide side) = 0;
+    virtual uint32_t ResetAndGetLatency(PluginSide side) = 0;
+    virtual void SetActive(PluginSide side, bool active, bool keepRunningState) = 0;
     // Audio side.
     virtual void onSettle() = 0;
     // Audio thread; real-time safe.
@@ -79,7 +80,7 @@ public:
     virtual int32_t HostExtension34(void* record) = 0;
     virtual int32_t HostExtension35(void* record) = 0;
     virtual int32_t HostExtension36(void* record) = 0;
-    virtual int32_t HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second) = 0;
+    virtual int32_t HandleHostMessage(PluginSide side, uint32_t code, uint64_t first, uint64_t second) = 0;
     virtual bool HostExtension32(uint32_t /*first*/, uint32_t /*second*/) { return false; }
     // No lock held.
     virtual int32_t QueryInstanceInfo(KvInstanceInfoRecord& record) = 0;
@@ -87,8 +88,8 @@ public:
     // The channel pointers a block reads from the host's array. Any thread.
     virtual uint32_t GetChannelCount() const = 0;
 
-    // Host opcode 2 with index (side != 0).
-    void NotifyHostLatency(uint32_t side, uint32_t latency);
+    // Host opcode 2 with the side's index.
+    void NotifyHostLatency(PluginSide side, uint32_t latency);
     // Host opcode 10 (index 1): whether the host lets the editor ask for another size.
     bool CanResizeEditor() const;
     // Host opcode 11 (index 1) with the size kept inside the definition's editor limits.

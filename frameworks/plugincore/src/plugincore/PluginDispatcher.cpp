@@ -4,6 +4,7 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDefinition.h"
 #include "plugincore/PluginFactory.h"
+#include "plugincore/PluginOperations.h"
 
 #include "kvbase/util/threads/CriticalSection.h"
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-enum class Side { Either, Processing, UI, Any };
+// Which indices an opcode takes: either side, one of them, or any index at all.
+enum class SidesAllowed { Either, Processing, UI, Any };
 
 // The record's text up to its first NUL and never past the field.
 String FieldText(const char* field, size_t size)
@@ -81,17 +83,17 @@ void DestroyInstance(PluginCore* core)
 int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
 {
     const auto index = static_cast<int32_t>(q.index);
-    switch (q.subOperation) {
-    case 0:
+    switch (static_cast<DefinitionQueryOperation>(q.subOperation)) {
+    case DefinitionQueryOperation::HostListCount:
         q.count = static_cast<uint32_t>(d.GetHostListCount());
         return kPluginOk;
-    case 1:
+    case DefinitionQueryOperation::HostListValue:
         q.value = d.GetHostListValue(index);
         return kPluginOk;
-    case 2:
+    case DefinitionQueryOperation::HostListValue2:
         q.value = d.GetHostListValue2(index);
         return kPluginOk;
-    case 3: {
+    case DefinitionQueryOperation::HostListEntry: {
         if (q.text == nullptr || q.bytes == nullptr)
             return kPluginNoRecord;
         String name;
@@ -101,10 +103,10 @@ int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
         std::copy(bytes.begin(), bytes.end(), q.bytes);
         return kPluginOk;
     }
-    case 4:
+    case DefinitionQueryOperation::HostListCurrent:
         q.value = d.GetHostListCurrent();
         return kPluginOk;
-    case 5: {
+    case DefinitionQueryOperation::HostListName: {
         if (q.text == nullptr)
             return kPluginNoRecord;
         const String name = d.GetHostListName();
@@ -116,7 +118,7 @@ int32_t QueryDefinition(const PluginDefinition& d, KvDefinitionQuery& q)
     }
 }
 
-int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
+int32_t Run(PluginCore& core, uint32_t opcode, PluginSide side, void* args)
 {
     switch (opcode) {
     case kOpcodeDiagnosticCapture: {
@@ -143,23 +145,23 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
     case kOpcodeElementParameterInfo:
     case kOpcodeGetElementParameter:
     case kOpcodeSetElementParameter:
-        return core.HandleParameterCall(opcode, index, args);
+        return core.HandleParameterCall(opcode, side, args);
     case kOpcodeEditorWindows:
         core.ReportEditorWindows(args);
         return kPluginOk;
     case kOpcodeSetFormat: {
         const auto& r = *static_cast<KvFormatRecord*>(args);
-        return core.Reconfigure(index, r.sampleRate, r.channelFormat);
+        return core.Reconfigure(side, r.sampleRate, r.channelFormat);
     }
     case kOpcodeGetLatency:
-        *static_cast<uint32_t*>(args) = core.GetLatency(index);
+        *static_cast<uint32_t*>(args) = core.GetLatency(side);
         return kPluginOk;
     case kOpcodeResetLatency:
-        *static_cast<uint32_t*>(args) = core.ResetAndGetLatency(index);
+        *static_cast<uint32_t*>(args) = core.ResetAndGetLatency(side);
         return kPluginOk;
     case kOpcodeSetActive: {
         const auto* words = static_cast<const uint32_t*>(args);
-        core.SetActive(index, words[0] != 0, words[1] != 0);
+        core.SetActive(side, words[0] != 0, words[1] != 0);
         return kPluginOk;
     }
     case kOpcodeSettle:
@@ -244,7 +246,7 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
         return core.HostExtension36(args);
     case kOpcodeHostMessage: {
         const auto& r = *static_cast<KvHostMessageRecord*>(args);
-        return core.HandleHostMessage(index, r.code, r.first, r.second);
+        return core.HandleHostMessage(side, r.code, r.first, r.second);
     }
     default:
         return kPluginUnsupported;
@@ -253,7 +255,7 @@ int32_t Run(PluginCore& core, uint32_t opcode, uint32_t index, void* args)
 
 struct Check {
     bool record;
-    Side side;
+    SidesAllowed sides;
     bool lock;
 };
 
@@ -262,12 +264,12 @@ std::optional<Check> ChecksFor(uint32_t opcode)
 {
     switch (opcode) {
     case kOpcodeDiagnosticCapture:
-        return Check {false, Side::Either, true};
+        return Check {false, SidesAllowed::Either, true};
     case kOpcodeLockOnlyA:
     case kOpcodeLockOnlyB:
     case kOpcodeStart:
     case kOpcodeStop:
-        return Check {false, Side::Either, true};
+        return Check {false, SidesAllowed::Either, true};
     case kOpcodeParameterCount:
     case kOpcodeParameterInfo:
     case kOpcodeGetParameter:
@@ -286,40 +288,40 @@ std::optional<Check> ChecksFor(uint32_t opcode)
     case kOpcodeExtension35:
     case kOpcodeExtension36:
     case kOpcodeHostMessage:
-        return Check {true, Side::Either, true};
+        return Check {true, SidesAllowed::Either, true};
     case kOpcodeSettle:
-        return Check {false, Side::Processing, true};
+        return Check {false, SidesAllowed::Processing, true};
     case kOpcodeProcessBlock:
     case kOpcodeQueueMIDI:
-        return Check {false, Side::Processing, true};
+        return Check {false, SidesAllowed::Processing, true};
     case kOpcodeExtension24:
     case kOpcodeExtension25:
     case kOpcodeExtension26:
     case kOpcodeExtension27:
-        return Check {false, Side::Any, true};
+        return Check {false, SidesAllowed::Any, true};
     case kOpcodeEditor:
     case kOpcodeKeyEvent:
     case kOpcodeMouseEvent:
     case kOpcodeState:
     case kOpcodeExtension32:
-        return Check {true, Side::UI, true};
+        return Check {true, SidesAllowed::UI, true};
     case kOpcodeInstanceInfo:
-        return Check {true, Side::Either, false};
+        return Check {true, SidesAllowed::Either, false};
     default:
         return std::nullopt;
     }
 }
 
-bool IndexAllowed(Side side, uint32_t index)
+bool IndexAllowed(SidesAllowed sides, uint32_t index)
 {
-    switch (side) {
-    case Side::Either:
-        return index <= 1;
-    case Side::Processing:
-        return index == 0;
-    case Side::UI:
-        return index == 1;
-    case Side::Any:
+    switch (sides) {
+    case SidesAllowed::Either:
+        return SideOfIndex(index).has_value();
+    case SidesAllowed::Processing:
+        return SideOfIndex(index) == PluginSide::Processing;
+    case SidesAllowed::UI:
+        return SideOfIndex(index) == PluginSide::UI;
+    case SidesAllowed::Any:
         return true;
     }
     return false;
@@ -347,31 +349,34 @@ int32_t Dispatch(int32_t magic, uint32_t opcode, uint32_t index, void* instance,
         return kPluginUnsupported;
     if (check->record && arguments == nullptr)
         return kPluginNoRecord;
-    if (!IndexAllowed(check->side, index))
+    if (!IndexAllowed(check->sides, index))
         return kPluginWrongIndex;
+    // The opcodes that take any index do not read it; past the UI side they run as the audio
+    // side does, under the processing lock.
+    const PluginSide side = SideOfIndex(index).value_or(PluginSide::Processing);
     if (opcode == kOpcodeInstanceInfo)
         return core->QueryInstanceInfo(*static_cast<KvInstanceInfoRecord*>(arguments));
     ThreadController& locks = core->GetThreadController();
     // The editor's calls run where its windows live, taking the UI lock there: this thread
     // waits holding none, or the two would wait for each other.
-    if (index == 1 && (opcode == kOpcodeEditor || opcode == kOpcodeKeyEvent || opcode == kOpcodeMouseEvent ||
-                       opcode == kOpcodeHostMessage))
+    if (side == PluginSide::UI && (opcode == kOpcodeEditor || opcode == kOpcodeKeyEvent ||
+                                   opcode == kOpcodeMouseEvent || opcode == kOpcodeHostMessage))
         if (auto* plugin = dynamic_cast<Plugin*>(core))
-            return plugin->RunEditorCall([&] { return Run(*core, opcode, index, arguments); });
+            return plugin->RunEditorCall([&] { return Run(*core, opcode, side, arguments); });
     // Both locks, processing first, for the UI-side calls that reach the processing side
     // (a restore changes what the elements process).
     std::optional<Atomic::ScopedLock> first;
     const bool restore = opcode == kOpcodeState &&
                          static_cast<const KvStateRecord*>(arguments)->subOperation == kStateRestore;
-    if (index == 1 && (opcode == kOpcodeSetFormat || opcode == kOpcodeSetActive || restore))
+    if (side == PluginSide::UI && (opcode == kOpcodeSetFormat || opcode == kOpcodeSetActive || restore))
         first.emplace(locks.GetProcessingLock());
     // The processing lock is the one wait the audio side allows itself.
     std::optional<Atomic::ScopedLock> lock;
-    if (index == 1)
+    if (side == PluginSide::UI)
         lock.emplace(locks.GetUILock());
     else
         lock.emplace(locks.GetProcessingLock(), Atomic::ScopedLock::AllowedWait);
-    return Run(*core, opcode, index, arguments);
+    return Run(*core, opcode, side, arguments);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "plugincore/Plugin.h"
 
 #include "plugincore/PluginDefinition.h"
+#include "plugincore/PluginOperations.h"
 #include "plugincore/TransformBase.h"
 
 #include "dsp/element/DSPCommand.h"
@@ -143,38 +144,38 @@ void Plugin::OnStateChanged()
 int32_t Plugin::HandleEditorCall(KvEditorRecord& record)
 {
     const PluginDefinition& d = GetDefinition();
-    switch (record.subOperation) {
-    case 0:
+    switch (static_cast<EditorOperation>(record.subOperation)) {
+    case EditorOperation::Open:
         return CreatePluginEditor(record.parent, record.frameWidth, record.frameHeight, record.attachedWindow,
                                   record.canvasOption != 0, record.diagnostic != 0);
-    case 1:
+    case EditorOperation::Close:
         CloseEditor(true);
         return kPluginOk;
-    case 2:
-    case 3:
-    case 4:
+    case EditorOperation::Hook2:
+    case EditorOperation::Hook3:
+    case EditorOperation::Hook4:
         return kPluginOk;
-    case 5:
+    case EditorOperation::CanClose:
         record.canClose = HasEditor() ? (editorHost_->CanCloseEditor() ? 1 : 0) : 1;
         return kPluginOk;
-    case 6:
+    case EditorOperation::NativeWindow:
         record.nativeWindow = editorWindow_.load();
         return kPluginOk;
-    case 7:
+    case EditorOperation::NativeMessage:
         record.handled = HasEditor() && editorHost_->HandleNativeMessage(record.message, record.first,
                                                                          static_cast<int64_t>(record.second))
                              ? 1
                              : 0;
         return kPluginOk;
-    case 8:
+    case EditorOperation::SetFrameSize:
         if (HasEditor())
             editorHost_->SetFrameSize(record.frameWidth, record.frameHeight);
         return kPluginOk;
-    case 9:
+    case EditorOperation::SetHostSize:
         if (HasEditor())
             editorHost_->SetHostSize(record.hostWidth, record.hostHeight);
         return kPluginOk;
-    case 10: {
+    case EditorOperation::ClampHostSize: {
         auto clamp = [](int32_t value, checked_value<int32_t> low, checked_value<int32_t> high) {
             float v = static_cast<float>(value);
             if (low.IsValid())
@@ -187,7 +188,7 @@ int32_t Plugin::HandleEditorCall(KvEditorRecord& record)
         record.hostHeight = clamp(record.hostHeight, d.GetMinEditorHeight(), d.GetMaxEditorHeight());
         return kPluginOk;
     }
-    case 11:
+    case EditorOperation::CloseQuery:
         record.canClose = 1;
         record.outValue = 0;
         return kPluginOk;
@@ -212,11 +213,11 @@ bool Plugin::HandleMouseEvent(KvMouseRecord& record)
     return false;
 }
 
-int32_t Plugin::HandleHostMessage(uint32_t side, uint32_t code, uint64_t first, uint64_t second)
+int32_t Plugin::HandleHostMessage(PluginSide side, uint32_t code, uint64_t first, uint64_t second)
 {
     if (code == 0x8070A002u)
         return kPluginOk;
     const bool root = transform_->HandleHostMessage(side, code, first, second);
-    const bool editor = side == 1 && HasEditor() && editorHost_->HandleHostMessage(code, first, second);
+    const bool editor = side == PluginSide::UI && HasEditor() && editorHost_->HandleHostMessage(code, first, second);
     return root || editor ? kPluginOk : kPluginUnsupported;
 }

@@ -59,14 +59,14 @@ void Plugin::BuildElementParameterList()
             elementParams_.push_back(handle);
 }
 
-int32_t Plugin::SetParameterFromHost(uint32_t side, const DSP::ElementParamVariant& handle, float value)
+int32_t Plugin::SetParameterFromHost(PluginSide side, const DSP::ElementParamVariant& handle, float value)
 {
     // A host value the elements cannot take is refused before it reaches them.
     if (!std::isfinite(value))
         return kPluginUnsupported;
-    const ThreadMark mark(markedThread_, side == 0);
+    const ThreadMark mark(markedThread_, side == PluginSide::Processing);
     const Util::DenormalGuard denormals;
-    const auto s = static_cast<int32_t>(side);
+    const auto s = static_cast<int32_t>(IndexOfSide(side));
     const bool changed = std::visit(
         [&](const auto& param) {
             if (!param.GetImpl())
@@ -86,7 +86,7 @@ int32_t Plugin::SetParameterFromHost(uint32_t side, const DSP::ElementParamVaria
         },
         handle);
     if (changed) {
-        if (side == 1)
+        if (side == PluginSide::UI)
             OnStateChanged();
         else
             deferredParamChange_ = true;
@@ -95,7 +95,7 @@ int32_t Plugin::SetParameterFromHost(uint32_t side, const DSP::ElementParamVaria
     return kPluginOk;
 }
 
-int32_t Plugin::HandleParameterCall(uint32_t opcode, uint32_t side, void* record)
+int32_t Plugin::HandleParameterCall(uint32_t opcode, PluginSide side, void* record)
 {
     switch (opcode) {
     case kOpcodeParameterCount:
@@ -152,7 +152,7 @@ int32_t Plugin::GetParameterInfos(uint32_t count, uint8_t* records, bool element
     return kPluginOk;
 }
 
-int32_t Plugin::GetParameterValue(uint32_t side, KvParameterValue& record, bool elementList)
+int32_t Plugin::GetParameterValue(PluginSide side, KvParameterValue& record, bool elementList)
 {
     const DSP::ElementParamVariant* handle = nullptr;
     if (elementList) {
@@ -164,12 +164,12 @@ int32_t Plugin::GetParameterValue(uint32_t side, KvParameterValue& record, bool 
     }
     if (handle == nullptr)
         return kPluginUnsupported;
-    const ThreadMark mark(markedThread_, side == 0);
-    record.value = ParameterRecords::Read(*handle, static_cast<int32_t>(side));
+    const ThreadMark mark(markedThread_, side == PluginSide::Processing);
+    record.value = ParameterRecords::Read(*handle, static_cast<int32_t>(IndexOfSide(side)));
     return kPluginOk;
 }
 
-int32_t Plugin::SetParameterValue(uint32_t side, const KvParameterValue& record, bool elementList)
+int32_t Plugin::SetParameterValue(PluginSide side, const KvParameterValue& record, bool elementList)
 {
     if (elementList)
         return record.index < elementParams_.size()
@@ -194,7 +194,9 @@ void Plugin::SendGesture(int32_t kind, DSP::Element* element, const String& para
     const checked_value<unsigned> index = set ? set->IndexOf(element, parameter) : checked_value<unsigned>();
     if (!index.IsValid())
         return;
-    KvParameterGesture gesture {kind, index.Value(), ParameterRecords::Read(set->GetEntries()[index.Value()].param, 1)};
+    KvParameterGesture gesture {kind, index.Value(),
+                                ParameterRecords::Read(set->GetEntries()[index.Value()].param,
+                                                       static_cast<int32_t>(IndexOfSide(PluginSide::UI)))};
     CallHost(kHostParameter, 1, &gesture);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugincore/PluginOperations.h"
+
 #include "kvbase/util/text/String.h"
 #include "kvbase/util/threads/RealTime.h"
 
@@ -64,7 +66,7 @@ public:
     virtual void HostExtension26() {}
     virtual bool HostExtension27(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return false; }
     // A host message the transform takes (true) or leaves to the editor.
-    virtual bool HandleHostMessage(uint32_t /*side*/, uint32_t /*code*/, uint64_t /*first*/, uint64_t /*second*/)
+    virtual bool HandleHostMessage(PluginSide /*side*/, uint32_t /*code*/, uint64_t /*first*/, uint64_t /*second*/)
     {
         return false;
     }

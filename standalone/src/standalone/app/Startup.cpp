@@ -22,8 +22,8 @@
 #include "ui/core/MessageBox.h"
 #include "ui/dialogs/DrawnMessageBox.h"
 #include "ui/platform/Application.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 
@@ -148,8 +148,6 @@ int RunApplication(const StartOptions& options)
             for (const auto& [name, element] : set->GetElements())
                 if (element)
                     DSP::Element::LoadPersistentParams(name, *element, *settings);
-            if (!canvas->ValueForKey("dsp").has_value())
-                canvas->SetValueForKey("dsp", static_cast<Controller::KeyValueCoding*>(set));
 
             const Analytics::ProductInfo product {String(), String(Id::kProductKey), String(Id::kVersion),
                                                   String(Id::kBuild), AnalyticsDataFolder()};

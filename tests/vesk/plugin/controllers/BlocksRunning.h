@@ -5,7 +5,7 @@
 // program includes this once, after the standard headers it leans on: it replaces the
 // program's allocator.
 #include "vesk/controllers/VeskController.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/VeskTransform.h"
 #include "vesk/synth/element/VeskElement.h"

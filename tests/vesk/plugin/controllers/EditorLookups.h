@@ -38,6 +38,19 @@ inline void ExpectAllFound(UI::Canvas& canvas, DSP::DSPSet& set)
     EXPECT_NE(Find<ParamRemapper*>(canvas, "MIDIParamRemapper"), nullptr);
     EXPECT_NE(Find<const UI::ModMeterDelegateTable*>(canvas, "ModMeterDelegates"), nullptr);
     EXPECT_NE(Find<const UI::ModMeterDelegateTable*>(canvas, "EffectModMeterDelegates"), nullptr);
+    // The root of the layouts' key paths is the same set, published by the same function.
+    EXPECT_EQ(Find<Controller::KeyValueCoding*>(canvas, "dsp"), static_cast<Controller::KeyValueCoding*>(&set));
+    EXPECT_NE(canvas.ResolveKeyPath(String("dsp.Vesk Element.Filter_Cutoff")).type(), typeid(void));
+    // The typed context reads back each object the set has.
+    const UI::EngineObjects published = UI::PublishedEngineObjects(canvas);
+    const UI::EngineObjects expected = UI::EngineObjectsOf(&set);
+    EXPECT_EQ(published.set, &set);
+    EXPECT_EQ(published.remapper, expected.remapper);
+    EXPECT_EQ(published.routing, expected.routing);
+    EXPECT_EQ(published.modMeters, expected.modMeters);
+    EXPECT_EQ(published.effectModMeters, expected.effectModMeters);
+    EXPECT_NE(published.modMeters, nullptr);
+    EXPECT_NE(published.effectModMeters, nullptr);
 }
 
 } // namespace EditorLookups

@@ -11,8 +11,11 @@
 
 namespace {
 
+using Instrument::NoteStart;
 using Instrument::Voice;
 using Instrument::VoiceManager;
+
+constexpr NoteStart kNote {60, 100};
 
 // Records the hooks the synthesizer fills.
 class RecordingManager : public VoiceManager {
@@ -20,7 +23,13 @@ public:
     using VoiceManager::VoiceManager;
     void OnVoiceStolen(std::optional<uint32_t> index) override { stolen.push_back(*index); }
     void OnHandoverBegin(uint32_t released, uint32_t held) override { handovers.push_back({released, held}); }
+    void OnVoiceStarting(uint32_t index, const NoteStart& note) override { starts.push_back({index, note}); }
+    struct Start {
+        uint32_t index;
+        NoteStart note;
+    };
     std::vector<uint32_t> stolen;
+    std::vector<Start> starts;
     std::vector<std::pair<uint32_t, uint32_t>> handovers;
 };
 
@@ -47,20 +56,41 @@ struct ManagerFixture {
 TEST(VoiceManagerTest, FreeVoicesFromTheBackOfTheList)
 {
     ManagerFixture f(3);
-    EXPECT_EQ(f.manager.AllocateVoice(0), 2u);
-    EXPECT_EQ(f.manager.AllocateVoice(0), 1u);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 0), 2u);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 0), 1u);
     EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {2, 1}));
     EXPECT_EQ(f.Process(), std::vector<float>(32, 2.0f));
     EXPECT_EQ(f.manager.CountSoundingVoices(), 2u);
     EXPECT_EQ(f.manager.GetNewestActiveVoice(), 1u);
 }
 
+TEST(VoiceManagerTest, EachStartingVoiceHearsTheNoteItWasAllocatedFor)
+{
+    ManagerFixture f(2, 1, 5);
+    f.manager.SetStealMode(VoiceManager::FadeAndHandOver);
+    f.manager.AllocateVoice({60, 100}, 0);
+    f.manager.AllocateVoice({64, 1}, 0);
+    f.Process();
+    // The steal refuses this note for now: no voice starts for it, and the note that finally
+    // takes the stolen voice is the one given then.
+    EXPECT_EQ(f.manager.AllocateVoice({67, 50}, 0), std::nullopt);
+    f.Process();
+    EXPECT_EQ(f.manager.AllocateVoice({72, 127}, 0), 1u);
+    ASSERT_EQ(f.manager.starts.size(), 3u);
+    const std::vector<std::pair<uint32_t, NoteStart>> expected {{1, {60, 100}}, {0, {64, 1}}, {1, {72, 127}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(f.manager.starts[i].index, expected[i].first) << i;
+        EXPECT_EQ(f.manager.starts[i].note.note, expected[i].second.note) << i;
+        EXPECT_EQ(f.manager.starts[i].note.velocity, expected[i].second.velocity) << i;
+    }
+}
+
 TEST(VoiceManagerTest, WithoutStealingAFullManagerRefusesAndChangesNothing)
 {
     ManagerFixture f(2);
-    f.manager.AllocateVoice(0);
-    f.manager.AllocateVoice(0);
-    EXPECT_EQ(f.manager.AllocateVoice(5), std::nullopt);
+    f.manager.AllocateVoice(kNote, 0);
+    f.manager.AllocateVoice(kNote, 0);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 5), std::nullopt);
     EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {1, 0}));
     EXPECT_TRUE(f.manager.stolen.empty());
     EXPECT_EQ(f.Process(), std::vector<float>(32, 2.0f));
@@ -70,9 +100,9 @@ TEST(VoiceManagerTest, StealingTheOldestTakesItAtOnce)
 {
     ManagerFixture f(2);
     f.manager.SetStealMode(VoiceManager::StealOldest);
-    f.manager.AllocateVoice(0);
-    f.manager.AllocateVoice(0);
-    EXPECT_EQ(f.manager.AllocateVoice(3), 1u);
+    f.manager.AllocateVoice(kNote, 0);
+    f.manager.AllocateVoice(kNote, 0);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 3), 1u);
     EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {0, 1}));
 }
 
@@ -80,22 +110,22 @@ TEST(VoiceManagerTest, StealModeTwoFadesTheStolenVoiceAndHandsItOverLater)
 {
     ManagerFixture f(2, 1, 5);
     f.manager.SetStealMode(VoiceManager::FadeAndHandOver);
-    f.manager.AllocateVoice(0); // voice 1
-    f.manager.AllocateVoice(0); // voice 0
+    f.manager.AllocateVoice(kNote, 0); // voice 1
+    f.manager.AllocateVoice(kNote, 0); // voice 0
     f.Process();
     // No voice releases: the oldest is stolen.
-    EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 0), std::nullopt);
     EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {1}));
     EXPECT_EQ(f.manager.GetVoice(1)->GetTransition(), Voice::FadingOut);
     EXPECT_TRUE(f.manager.GetVoice(1)->IsReleasing());
-    EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt); // still fading
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 0), std::nullopt); // still fading
     const std::vector<float> mix = f.Process();
     // Voice 1 rings 5 frames under its fade, then nothing; voice 0 holds.
     const std::vector<float>& fade = f.manager.GetVoice(1)->GetFadeOutTable();
     for (uint32_t i = 0; i < 32; ++i)
         EXPECT_FLOAT_EQ(mix[i], 1.0f + (i < 5 ? fade[i] : 0.0f)) << i;
     EXPECT_TRUE(f.manager.GetFreeList().empty()); // the stolen voice waits in its slot
-    EXPECT_EQ(f.manager.AllocateVoice(7), 1u);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 7), 1u);
     EXPECT_EQ(f.manager.GetActiveList(), (std::vector<uint32_t> {0, 1}));
     const std::vector<float> next = f.Process();
     EXPECT_EQ(next[6], 1.0f);
@@ -107,9 +137,9 @@ TEST(VoiceManagerTest, StealModeTwoPrefersAReleasingVoice)
     ManagerFixture f(3);
     f.manager.SetStealMode(VoiceManager::FadeAndHandOver);
     for (int i = 0; i < 3; ++i)
-        f.manager.AllocateVoice(0); // voices 2, 1, 0
+        f.manager.AllocateVoice(kNote, 0); // voices 2, 1, 0
     f.manager.ReleaseVoice(1, 0);
-    EXPECT_EQ(f.manager.AllocateVoice(0), std::nullopt);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 0), std::nullopt);
     EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {1}));
 }
 
@@ -117,9 +147,9 @@ TEST(VoiceManagerTest, ResetDuringAStealReturnsTheStolenVoice)
 {
     ManagerFixture f(2);
     f.manager.SetStealMode(VoiceManager::FadeAndHandOver);
-    f.manager.AllocateVoice(0);
-    f.manager.AllocateVoice(0);
-    f.manager.AllocateVoice(0);
+    f.manager.AllocateVoice(kNote, 0);
+    f.manager.AllocateVoice(kNote, 0);
+    f.manager.AllocateVoice(kNote, 0);
     f.manager.ResetVoices();
     EXPECT_EQ(f.manager.GetFreeList().size(), 2u);
     EXPECT_TRUE(f.manager.GetActiveList().empty());
@@ -130,9 +160,9 @@ TEST(VoiceManagerTest, PolyLimitFadesAndReleasesTheOldestHeldVoice)
     ManagerFixture f(8);
     f.manager.SetVoiceLimit(4);
     for (int i = 0; i < 4; ++i)
-        f.manager.AllocateVoice(0); // voices 7, 6, 5, 4
+        f.manager.AllocateVoice(kNote, 0); // voices 7, 6, 5, 4
     f.Process();
-    EXPECT_EQ(f.manager.AllocateVoice(5), 3u);
+    EXPECT_EQ(f.manager.AllocateVoice(kNote, 5), 3u);
     EXPECT_EQ(f.manager.stolen, (std::vector<uint32_t> {7}));
     EXPECT_TRUE(f.manager.GetVoice(7)->IsReleasing());
     const std::vector<float> mix = f.Process();
@@ -149,9 +179,9 @@ TEST(VoiceManagerTest, MonoHandsTheHeldNoteBackAtTheReleaseOffset)
 {
     ManagerFixture f(4, 1, 0);
     f.manager.SetVoiceMode(VoiceManager::Mono);
-    const uint32_t a = *f.manager.AllocateVoice(0);
+    const uint32_t a = *f.manager.AllocateVoice(kNote, 0);
     f.Process();
-    const uint32_t b = *f.manager.AllocateVoice(0); // A fades out, stays held
+    const uint32_t b = *f.manager.AllocateVoice(kNote, 0); // A fades out, stays held
     f.Process();
     EXPECT_TRUE(f.manager.GetVoice(a)->IsStopped());
     EXPECT_FALSE(f.manager.GetVoice(a)->IsReleasing());
@@ -173,9 +203,9 @@ TEST(VoiceManagerTest, LegatoFadesTheNewVoiceIn)
 {
     ManagerFixture f(4);
     f.manager.SetVoiceMode(VoiceManager::Legato);
-    const uint32_t a = *f.manager.AllocateVoice(0);
+    const uint32_t a = *f.manager.AllocateVoice(kNote, 0);
     EXPECT_EQ(f.manager.GetVoice(a)->GetTransition(), Voice::Steady);
-    const uint32_t b = *f.manager.AllocateVoice(3);
+    const uint32_t b = *f.manager.AllocateVoice(kNote, 3);
     EXPECT_EQ(f.manager.GetVoice(b)->GetTransition(), Voice::FadingIn);
     EXPECT_EQ(f.manager.GetVoice(a)->GetTransition(), Voice::FadingOut);
 }
@@ -189,14 +219,14 @@ TEST(VoiceManagerTest, PanLawOnTwoChannelBusesOnly)
                           Case {0.5f, 0.70710677f * 0.5f, 0.70710677f + 0.29289323f * 0.5f}}) {
         ManagerFixture f(2, 2);
         f.manager.SetPan(c.pan);
-        f.manager.AllocateVoice(0);
+        f.manager.AllocateVoice(kNote, 0);
         EXPECT_FLOAT_EQ(f.Process(0)[0], c.left) << c.pan;
         EXPECT_FLOAT_EQ(f.manager.GetOutputBuffers()[1][0], c.right) << c.pan;
     }
     for (uint32_t channels : {1u, 3u}) {
         ManagerFixture f(2, channels);
         f.manager.SetPan(-1.0f);
-        f.manager.AllocateVoice(0);
+        f.manager.AllocateVoice(kNote, 0);
         f.Process();
         for (uint32_t c = 0; c < channels; ++c)
             EXPECT_EQ(f.manager.GetOutputBuffers()[c][0], 1.0f) << channels;
@@ -206,7 +236,7 @@ TEST(VoiceManagerTest, PanLawOnTwoChannelBusesOnly)
 TEST(VoiceManagerTest, GainGlidesExceptRightAfterAReset)
 {
     ManagerFixture f(2);
-    f.manager.AllocateVoice(0);
+    f.manager.AllocateVoice(kNote, 0);
     f.manager.SetGain(0.5f); // snaps: nothing has been processed yet
     EXPECT_EQ(f.Process()[0], 0.5f);
     f.manager.SetGain(0.25f);
@@ -216,7 +246,7 @@ TEST(VoiceManagerTest, GainGlidesExceptRightAfterAReset)
     EXPECT_GT(glide[31], 0.25f);
     f.manager.ResetVoices();
     f.manager.SetGain(1.0f);
-    f.manager.AllocateVoice(0);
+    f.manager.AllocateVoice(kNote, 0);
     EXPECT_EQ(f.Process(), std::vector<float>(32, 1.0f));
     f.manager.SetBypass(true);
     EXPECT_EQ(f.Process(), std::vector<float>(32, 0.0f));
@@ -225,7 +255,7 @@ TEST(VoiceManagerTest, GainGlidesExceptRightAfterAReset)
 TEST(VoiceManagerTest, FinishedVoicesReturnToTheFreeList)
 {
     ManagerFixture f(2, 1, 3);
-    const uint32_t v = *f.manager.AllocateVoice(0);
+    const uint32_t v = *f.manager.AllocateVoice(kNote, 0);
     f.manager.SetPendingRelease(v, 40);
     f.Process();
     EXPECT_TRUE(f.manager.IsVoiceActive(v));

@@ -23,6 +23,8 @@ namespace {
 using Instrument::LFOGen;
 using Instrument::PatchableBuffer;
 
+constexpr Instrument::NoteStart kNote {60, 100};
+
 // A voice as the synthesizer builds one: an oscillator summed into the output, five LFOs
 // rendered but muted (modulation only), five envelopes and the filter run between rendering
 // and summing.
@@ -129,7 +131,7 @@ TEST(VoiceRealTimeTest, RenderingThirtyTwoVoicesAllocatesNothingAndTakesNoLock)
         RealTimeProbe::Scope scope;
         for (int block = 0; block < 600; ++block) {
             clock.Advance(32, 0);
-            if (block % 3 == 0 && manager.AllocateVoice(uint32_t(block % 32)))
+            if (block % 3 == 0 && manager.AllocateVoice(kNote, uint32_t(block % 32)))
                 ++started;
             if (block % 7 == 0)
                 if (auto oldest = manager.GetLastActiveVoice())

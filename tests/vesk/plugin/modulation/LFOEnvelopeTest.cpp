@@ -14,7 +14,7 @@
 #include "vesk/display/VeskWaveform.h"
 #include "vesk/instrument/Sample.h"
 #include "vesk/instrument/WavetableManager.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/SynthData.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"

@@ -9,8 +9,8 @@
 
 #include "vesk/controllers/LFOVizController.h"
 #include "vesk/display/VeskWaveform.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 
 #include "vesk/controllers/ModController.h"

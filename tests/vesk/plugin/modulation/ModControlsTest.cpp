@@ -8,7 +8,7 @@
 #include "vesk/modulation/VeskModSliderGroup.h"
 
 #include "vesk/controllers/ModController.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/synth/element/VeskElement.h"
 #include "vesk/synth/modulation/ModRoutingController.h"

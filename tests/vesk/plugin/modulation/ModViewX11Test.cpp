@@ -3,7 +3,7 @@
 // through XTest from a second client, with screenshots of what the server shows: the view narrow,
 // wide and undocked, and the panels side by side.
 #include "vesk/modulation/ModView.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/EffectsController.h"
 #include "vesk/controllers/VeskController.h"

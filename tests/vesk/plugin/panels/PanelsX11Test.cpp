@@ -17,8 +17,8 @@
 #include "vesk/controllers/PresetController.h"
 #include "vesk/controllers/VeskController.h"
 #include "vesk/controllers/VeskViewBase.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"
 

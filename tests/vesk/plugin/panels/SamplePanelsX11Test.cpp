@@ -10,8 +10,8 @@
 #include "vesk/panels/SamplePanel.h"
 #include "vesk/panels/SamplePanelView.h"
 #include "vesk/panels/SampleSelector.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/views/GlobalView.h"
 #include "vesk/views/MixerView.h"
 

@@ -132,10 +132,10 @@ TEST_F(EditorEntryPointTest, OpenedOnceUntilClosedAndAnsweredWithoutOne)
     EXPECT_EQ(Editor(0), kPluginOk) << "open again once closed";
 }
 
-TEST_F(EditorEntryPointTest, TheFiveNamesLiveAsLongAsEachWindow)
+TEST_F(EditorEntryPointTest, TheSixNamesLiveAsLongAsEachWindow)
 {
-    const char* const names[] = {"MIDIParamRemapper", "DSPSet", "routing", "ModMeterDelegates",
-                                 "EffectModMeterDelegates"};
+    // "dsp" among them: the key paths' root comes and goes with the others.
+    const auto& names = UI::kPublishedNames;
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(Editor(0), kPluginOk) << round;
         for (const char* name : names)

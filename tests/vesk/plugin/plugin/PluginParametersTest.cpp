@@ -183,9 +183,9 @@ TEST_F(PluginParametersTest, OnlyARealChangeOfTheProcessingSideWaitsForTheTimer)
 TEST_F(PluginParametersTest, TheInterceptorCanTakeTheAutomatableWrite)
 {
     const uint32_t index = AddAutomatable();
-    std::vector<std::pair<uint32_t, uint32_t>> asked;
+    std::vector<std::pair<PluginSide, uint32_t>> asked;
     int32_t answer = 1;
-    host.Instance().SetParameterInterceptor([&](uint32_t side, uint32_t index) {
+    host.Instance().SetParameterInterceptor([&](PluginSide side, uint32_t index) {
         asked.emplace_back(side, index);
         return answer;
     });
@@ -197,7 +197,7 @@ TEST_F(PluginParametersTest, TheInterceptorCanTakeTheAutomatableWrite)
     answer = 0;
     EXPECT_EQ(Set(11, 1, index, other), kPluginOk);
     EXPECT_EQ(Get(10, 1, index), other);
-    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>> {{1, index}, {1, index}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<PluginSide, uint32_t>> {{PluginSide::UI, index}, {PluginSide::UI, index}}));
 }
 
 TEST_F(PluginParametersTest, EditsReachTheHostAsGesturesOfAutomatableParameters)

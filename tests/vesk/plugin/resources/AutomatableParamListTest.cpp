@@ -1,4 +1,4 @@
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "plugincore/preset/ParamSetImpl.h"

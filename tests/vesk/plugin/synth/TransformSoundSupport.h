@@ -4,7 +4,7 @@
 // pool samples from WAV files written here, MIDI placed on absolute frames and queued in
 // the host block each event falls in, and renders in host blocks of any size.
 
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 
 #include "vesk/meter/MeterResults.h"

@@ -1,5 +1,5 @@
 #include "vesk/synth/VeskDSPSet.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"

@@ -1,5 +1,5 @@
 // Test labels: realtime
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/ReferenceElementHost.h"

@@ -2,8 +2,8 @@
 // The drop-down, the macro view and the options popup on a private X server with the built
 // skins: a drop-down row chosen through XTest from a second client, and screenshots of each.
 #include "vesk/panels/MacroView.h"
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/views/OptionsView.h"
 
 #include "vesk/controllers/VeskController.h"

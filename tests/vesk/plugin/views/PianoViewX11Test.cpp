@@ -2,8 +2,8 @@
 // The piano strip and a key map on a private X server, played through XTest from a second
 // client: a press and a glide on the keyboard, a key-range bar dragged, the pitch wheel dragged
 // and let go.
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/views/PianoView.h"
 
 #include "vesk/controllers/SynthController.h"

@@ -2,8 +2,8 @@
 // The pool area on a private X server, played through XTest from a second client: "Clear
 // Sample" from a pool's drawn menu, a click on the tool strip's "Brush", and a rectangle, a
 // lasso and a brush stroke drawn by the pointer over the pool's displays.
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/views/PoolView.h"
 #include "vesk/views/ToolsView.h"
 

@@ -1,5 +1,5 @@
 #include "vesk/widgets/MIDIMapControl.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/VeskController.h"
 #include "vesk/synth/ParamRemapper.h"

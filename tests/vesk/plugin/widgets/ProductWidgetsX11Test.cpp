@@ -1,6 +1,6 @@
 // Test labels: x11
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/ProductWidgetTypes.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskDSPSet.h"
 #include "vesk/widgets/MIDIMapControl.h"
 #include "vesk/widgets/RegisterWidgetTypes.h"

@@ -1,4 +1,4 @@
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/element/VeskElement.h"
 
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"

@@ -118,7 +118,7 @@ TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilen
         const uint32_t stolen = e.VoicesOf(45).at(0);
 
         const uint64_t noteFrame = e.frame + c.offset;
-        e.Midi(kNoteOn, 100, 100, c.offset);
+        e.Midi(kNoteOn, 100, 77, c.offset);
         e.Chunk();
         EXPECT_TRUE(e.VoicesOf(100).empty()) << "no voice was free";
         EXPECT_EQ(e.controller->GetVeskVoice(stolen)->GetTransition(), Instrument::Voice::FadingOut);
@@ -138,6 +138,7 @@ TEST(VeskVoiceControllerTest, AFullEngineRetriesTheNoteWhenTheStolenVoiceIsSilen
             continue;
         }
         ASSERT_EQ(e.VoicesOf(100), std::vector<uint32_t> {stolen});
+        EXPECT_EQ(e.controller->GetVeskVoice(stolen)->GetVelocity(), 77) << "the retry keeps the note's velocity";
         EXPECT_TRUE(keys[100]);
         const float* out = e.controller->GetVeskVoice(stolen)->GetOutput()[0];
         const uint32_t startInChunk = uint32_t(startFrame - (e.frame - kChunk));

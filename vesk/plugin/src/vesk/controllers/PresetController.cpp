@@ -1,6 +1,6 @@
 #include "vesk/controllers/PresetController.h"
 
-#include "vesk/preset/PresetSynthEngine.h"
+#include "vesk/synth/PresetSynthEngine.h"
 #include "vesk/synth/ShippedFolders.h"
 
 #include "plugincore/preset/PresetDSPSetInterface.h"

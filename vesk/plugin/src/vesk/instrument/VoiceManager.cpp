@@ -30,7 +30,7 @@ VoiceManager::~VoiceManager() = default;
 void VoiceManager::OnVoiceStolen(std::optional<uint32_t>)
 {
 }
-void VoiceManager::OnVoiceStarting(uint32_t)
+void VoiceManager::OnVoiceStarting(uint32_t, const NoteStart&)
 {
 }
 void VoiceManager::OnHandoverBegin(uint32_t, uint32_t)
@@ -47,7 +47,7 @@ void VoiceManager::RemoveActive(uint32_t index)
         active_.erase(it);
 }
 
-std::optional<uint32_t> VoiceManager::AllocateVoice(uint32_t offset) KV_REALTIME
+std::optional<uint32_t> VoiceManager::AllocateVoice(const NoteStart& note, uint32_t offset) KV_REALTIME
 {
     uint32_t index = 0;
     if (!free_.empty()) {
@@ -88,7 +88,7 @@ std::optional<uint32_t> VoiceManager::AllocateVoice(uint32_t offset) KV_REALTIME
         return std::nullopt;
     }
     MakeRoomForVoice(index, offset);
-    OnVoiceStarting(index);
+    OnVoiceStarting(index, note);
     active_.push_back(index);
     voices_[index]->NoteOn(offset);
     if (voiceMode_ == Legato && active_.size() > 1) {

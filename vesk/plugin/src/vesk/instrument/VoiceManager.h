@@ -13,6 +13,12 @@
 
 namespace Instrument {
 
+// The note a voice is allocated for, handed on to OnVoiceStarting as it is.
+struct NoteStart {
+    uint8_t note = 0;
+    uint8_t velocity = 0;
+};
+
 // Owns a fixed set of voices: hands out free voices for new notes, steals voices when none is
 // free, hands a held note back to its voice in the mono modes, renders the active voices into
 // a mix bus and applies smoothed pan and gain to it. Built and destroyed off the audio thread,
@@ -39,13 +45,15 @@ public:
     virtual uint32_t Process(uint32_t frames) KV_REALTIME;
     virtual void ResetVoices() KV_REALTIME;
     virtual void OnVoiceStolen(std::optional<uint32_t> index);
-    virtual void OnVoiceStarting(uint32_t index);
+    // Called once the voice is chosen for note and before it starts, so that a derived manager
+    // can tune it to the note. Audio thread.
+    virtual void OnVoiceStarting(uint32_t index, const NoteStart& note);
     virtual void OnHandoverBegin(uint32_t releasedIndex, uint32_t heldIndex);
     virtual void OnHandoverEnd(uint32_t releasedIndex, uint32_t heldIndex);
 
-    // The voice that now plays the note whose note-on lies at offset; empty when none can be
+    // The voice that now plays note, whose note-on lies at offset; empty when none can be
     // given now (the caller retries later).
-    std::optional<uint32_t> AllocateVoice(uint32_t offset) KV_REALTIME;
+    std::optional<uint32_t> AllocateVoice(const NoteStart& note, uint32_t offset) KV_REALTIME;
     void ReleaseVoice(uint32_t index, uint32_t offset) KV_REALTIME;
     // Releases voice index at offset frames from the start of the next processed block.
     void SetPendingRelease(uint32_t index, uint32_t offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/controllers/PublishedObjects.h"
 #include "vesk/display/MeterUI.h"
 #include "vesk/meter/ModResult.h"
 
@@ -51,11 +52,6 @@ private:
     bool valid_ = false;
     uint8_t disabledAlpha_ = 0;
 };
-
-// The table of meter delegates by parameter id ("LFO0_Shape", "Master_Gain"), published on the
-// canvas as a pointer to it under "ModMeterDelegates" or "EffectModMeterDelegates".
-using ModMeterDelegateTable =
-    std::map<String, std::shared_ptr<DSP::Meter::MeterResultDelegate<MeterResults::ModResult>>>;
 
 // The window over a modulation control that holds its meter and chooses what it follows: the
 // control's parameter id with its LFO, envelope or pool index as 0, re-indexed when another LFO

@@ -1,7 +1,7 @@
 #include "vesk/plugin/Transform.h"
 
-#include "vesk/plugin/EditorObjects.h"
 #include "vesk/plugin/Plugin.h"
+#include "vesk/plugin/RootEditorObjects.h"
 #include "vesk/synth/VeskTransform.h"
 
 #include "dsp/element/DSPSet.h"

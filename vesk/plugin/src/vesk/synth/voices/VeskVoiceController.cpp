@@ -85,13 +85,13 @@ void VeskVoiceController::OnVoiceStolen(std::optional<uint32_t> index) KV_REALTI
         sustained_.erase(it);
 }
 
-void VeskVoiceController::OnVoiceStarting(uint32_t index) KV_REALTIME
+void VeskVoiceController::OnVoiceStarting(uint32_t index, const Instrument::NoteStart& note) KV_REALTIME
 {
     VeskVoice& voice = Voice(index);
     const bool glide = GlideSeconds() > 0.0f;
     std::shared_ptr<VeskVoice> source = glide ? lastVoice_ : nullptr;
-    voice.SetNote(note_);
-    voice.SetVelocity(velocity_);
+    voice.SetNote(note.note);
+    voice.SetVelocity(note.velocity);
     voice.SetPitchBend(GetRememberedBend());
     if (sustainDown_ && sustained_.size() < sustained_.capacity())
         sustained_.push_back(index);
@@ -214,16 +214,9 @@ bool VeskVoiceController::NoteOnAt(uint8_t note, uint8_t velocity, uint32_t offs
         for (uint32_t n = 0; n < SynthData::kLFOCount; ++n)
             globalSources_->GetLFO(n)->NoteOn(offset);
     }
-    const uint8_t savedNote = note_;
-    const uint8_t savedVelocity = velocity_;
-    note_ = note;
-    velocity_ = velocity;
-    const std::optional<uint32_t> index = AllocateVoice(offset);
-    if (!index) {
-        note_ = savedNote;
-        velocity_ = savedVelocity;
+    const std::optional<uint32_t> index = AllocateVoice({note, velocity}, offset);
+    if (!index)
         return false;
-    }
     VeskVoice& voice = Voice(*index);
     if (held) {
         voice.ContinuePlayback(&Voice(*held));

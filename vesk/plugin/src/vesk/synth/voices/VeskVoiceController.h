@@ -46,7 +46,7 @@ public:
     uint32_t Process(uint32_t frames) KV_REALTIME override;
     void ResetVoices() KV_REALTIME override;
     void OnVoiceStolen(std::optional<uint32_t> index) KV_REALTIME override;
-    void OnVoiceStarting(uint32_t index) KV_REALTIME override;
+    void OnVoiceStarting(uint32_t index, const Instrument::NoteStart& note) KV_REALTIME override;
     void OnHandoverBegin(uint32_t releasedIndex, uint32_t heldIndex) KV_REALTIME override;
     void OnHandoverEnd(uint32_t releasedIndex, uint32_t heldIndex) KV_REALTIME override;
     void SetSampleRate(float rate) { sampleRate_ = rate; }
@@ -144,12 +144,10 @@ private:
     // not put its older position back where the UI reads it.
     std::atomic<uint64_t> bend_ {0};
     uint32_t uiMoves_ = 0; // UI thread
-    uint8_t velocity_ = 0;
     // The last pressure of either kind, which a monophonic line carries on.
     uint8_t pressure_ = 0;
     // The channel's last pressure: a note started later hears it.
     uint8_t channelPressure_ = 0;
-    uint8_t note_ = 0;
     std::shared_ptr<VeskVoice> lastVoice_;
     bool sustainDown_ = false;
     bool voiceLimitOn_ = false;

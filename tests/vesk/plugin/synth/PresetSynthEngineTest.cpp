@@ -1,5 +1,5 @@
-#include "vesk/preset/PresetSynthEngine.h"
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/synth/PresetSynthEngine.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/PresetController.h"
 #include "vesk/preset/PresetFileFactory.h"

@@ -1,4 +1,4 @@
-#include "vesk/preset/PresetSynthEngine.h"
+#include "vesk/synth/PresetSynthEngine.h"
 
 #include "vesk/synth/EffectsCanopy.h"
 #include "vesk/synth/VeskTransform.h"

@@ -1,4 +1,4 @@
-#include "vesk/plugin/EditorObjects.h"
+#include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/UndoRedoController.h"
 #include "vesk/controllers/VeskController.h"
