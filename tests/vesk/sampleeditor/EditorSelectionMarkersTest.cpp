@@ -229,6 +229,32 @@ TEST_F(MarkersTest, LoopLinesAreDashedColumnsInsideTheSelection)
     EXPECT_TRUE(overlay->GetLoopStartLine().IsEmpty());
 }
 
+// The idle tick refreshes the markers each time: only a marker that changed asks for a repaint,
+// of where it was and where it is now.
+TEST_F(MarkersTest, AnIdleRefreshRepaintsOnlyTheMarkersThatChanged)
+{
+    UI::MemoryDrawContext context("Painted");
+    frame.SetFrameRect({0, kWidth - 1, 0, kHeight - 1});
+    frame.SetNativeWindow(0, &context);
+    frame.SetPaintEnabled(true);
+    Set(0, 100, 600, 40.0f, nullptr);
+    ASSERT_FALSE(overlay->GetZoneA().rect.IsEmpty());
+    frame.Paint();
+    ASSERT_TRUE(frame.GetDirtyRects().empty());
+    overlay->RefreshMarkers();
+    EXPECT_TRUE(frame.GetDirtyRects().empty()) << frame.GetDirtyRects().size() << " rectangles to repaint";
+
+    Element().SetParamValue(1, String("Pool0_XFade_Length"), 20.0f);
+    overlay->RefreshMarkers();
+    const auto covers = [&](int column) {
+        return std::any_of(frame.GetDirtyRects().begin(), frame.GetDirtyRects().end(),
+                           [&](const UI::Rect& r) { return r.left <= column && column <= r.right; });
+    };
+    EXPECT_TRUE(covers(60) && covers(100) && covers(560) && covers(600)) << "both zones, where they were and are";
+    EXPECT_FALSE(covers(300)) << "nothing between them";
+    frame.SetNativeWindow(0, nullptr);
+}
+
 TEST_F(MarkersTest, TheStartLineCountsFromTheSelectionOrTheClipsEnd)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,7 @@ protected:
             Editor(1);
         Destroy();
         RemoveHive();
+        opened_.clear();
         hive_ = TestHive::Path() + "." + state.name;
         ::setenv("VESK_REGISTRY", hive_.c_str(), 1);
         Util::ConfigFile(String("SOFTWARE\\Tolvane\\Vesk2")).SetBool(String("SimpleTutorialShowAtStart"), false);
@@ -75,12 +77,25 @@ protected:
             const std::string path = EditorWalk::PathOf(*hit, &Root());
             EXPECT_EQ(path.rfind(action.target, 0), 0u)
                 << "the click at " << action.x << "," << action.y << " lands on " << path << ", not " << action.target;
+            const UI::Point at = hit->GetAbsolutePosition();
+            const UI::Rect opener {at.x, at.x + hit->Width() - 1, at.y, at.y + hit->Height() - 1};
+            const std::vector<const UI::Window*> before = EditorWalk::ShownPopups(Root());
             for (uint32_t type : {6u, 0u, 1u}) {
                 KvMouseRecord record {action.x, action.y, 0, type, type == 0 ? 1u : 0u, 0, 0};
                 EXPECT_EQ(Call(30, 1, slot, &record), kPluginOk);
             }
+            Settle();
+            for (const UI::Window* popup : EditorWalk::ShownPopups(Root()))
+                if (std::find(before.begin(), before.end(), popup) == before.end())
+                    opened_.push_back({popup, opener, path});
+            return;
         }
-        // Drawers slide: the next click goes where the widgets came to rest.
+        Settle();
+    }
+
+    // Drawers slide: the next action goes where the widgets came to rest.
+    void Settle()
+    {
         UI::Frame& frame = *Window()->GetFrame();
         Tick();
         // A drawer's slide takes many ticks in a sanitizer build: the bound is generous.
@@ -122,8 +137,14 @@ protected:
         Window()->GetFrame()->GetAnimator().SetEnabled(false);
         for (const PluginHost::EditorAction& action : state.actions)
             Act(action);
+        if (state.actions.empty() && std::getenv("VESK_WALK_TRACE") != nullptr)
+            Trace(Root(), 0);
         return true;
     }
 
+    // The popups the clicks opened, each with the control clicked.
+    const std::vector<EditorWalk::OpenedPopup>& Opened() const { return opened_; }
+
     std::string hive_;
+    std::vector<EditorWalk::OpenedPopup> opened_;
 };

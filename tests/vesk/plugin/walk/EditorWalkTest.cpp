@@ -1,12 +1,14 @@
 // Test labels: editor slow
 // The whole built editor, opened through the entry point and driven as a user drives it into each
 // state the host's gallery photographs, walked for cut texts, placeholders, blank buttons, widgets
-// drawn over or outside others and missing skins. What is not mended yet is listed in
+// drawn over or outside others, popups opened away from the control clicked or drawn see-through,
+// and missing skins. What is not mended yet is listed in
 // known-open-faults.tsv: a fault missing there fails the state's test, and once every state has
 // run, the rows no state shows any more are named for removal. Each state prints its faults, and
 // the last to finish the whole list: the designer's to-do list.
 #include "DeclaredOutside.h"
 #include "DeclaredOverlays.h"
+#include "DeclaredPopups.h"
 #include "DeclaredTextOverlaps.h"
 #include "EditorStateDriver.h"
 #include "WidgetWalk.h"
@@ -141,10 +143,11 @@ protected:
     }
 
     // The editor in the state, walked: the main frame and every floating window shown.
-    std::vector<EditorWalk::Failure> Walk(const PluginHost::EditorState& state, const EditorWalk::WalkSetup& setup)
+    std::vector<EditorWalk::Failure> Walk(const PluginHost::EditorState& state, EditorWalk::WalkSetup setup)
     {
         if (!Reach(state))
             return {};
+        setup.opened = Opened();
         // The screenshot settles the editor (its displays and animations) before the walk.
         EXPECT_NE(Screenshot(std::string(state.name) + ".png"), nullptr);
         std::vector<EditorWalk::Failure> failures = EditorWalk::WalkTree(Root(), setup);
@@ -175,6 +178,8 @@ TEST_P(EditorWalkTest, EveryShownWidgetReadsFinished)
     setup.frames = EditorWalk::DeclaredFrames();
     setup.textOverlaps = EditorWalk::DeclaredTextOverlaps();
     setup.covers = EditorWalk::DeclaredCovers();
+    setup.places = EditorWalk::DeclaredPlaces();
+    setup.seeThrough = EditorWalk::DeclaredSeeThrough();
     CompareWithKnown(GetParam().name, Walk(GetParam(), setup));
 }
 

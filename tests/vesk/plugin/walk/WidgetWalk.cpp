@@ -1,5 +1,6 @@
 #include "WidgetWalk.h"
 
+#include "ui/composite/PopupWindow.h"
 #include "ui/controls/Bitmap.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/ImageResource.h"
@@ -12,6 +13,7 @@
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Font.h"
+#include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/Window.h"
 
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <typeinfo>
@@ -33,7 +36,8 @@ namespace EditorWalk {
 namespace {
 
 constexpr const char* kKindNames[] = {"text-too-wide", "placeholder",    "empty-caption", "blank-button",
-                                      "overlap",       "outside-parent", "missing-skin",  "text-over-text"};
+                                      "overlap",       "outside-parent", "missing-skin",  "text-over-text",
+                                      "popup-away",    "see-through"};
 
 // The properties a layout names a shown caption with.
 constexpr const char* kCaptionProperties[] = {"Text", "Caption", "Caption Text", "ButtonText", "Label Text", "Label"};
@@ -183,6 +187,146 @@ std::optional<UI::Rect> TextInk(const UI::Window& window)
     return std::nullopt;
 }
 
+// The box of the pixels a text drawn at the point inks, cut by the clip; all in the same
+// coordinates; none when it inks nothing there.
+std::optional<UI::Rect> InkBoxIn(UI::Font* font, UI::Point at, const String& text, const UI::Rect& clip)
+{
+    const int width = clip.Width(), height = clip.Height();
+    if (font == nullptr || text.IsEmpty() || width <= 0 || height <= 0)
+        return std::nullopt;
+    UI::MemoryDrawContext context("Text Ink");
+    context.SetSize({width, height});
+    context.DrawRect({0, width - 1, 0, height - 1}, 1, 0xFF000000u, 255);
+    context.DrawText(font, {at.x - clip.left, at.y - clip.top}, text, 0xFFFFFFFFu, 255);
+    const std::shared_ptr<UI::DIBits> image = context.GrabBitmap();
+    if (!image || image->Width() != width || image->Height() != height)
+        return std::nullopt;
+    std::optional<UI::Rect> ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if ((image->At(x, y) & 0xFFFFFFu) == 0)
+                continue;
+            ink = !ink ? UI::Rect {x, x, y, y}
+                       : UI::Rect {std::min(ink->left, x), std::max(ink->right, x), std::min(ink->top, y),
+                                   std::max(ink->bottom, y)};
+        }
+    if (ink)
+        *ink = {ink->left + clip.left, ink->right + clip.left, ink->top + clip.top, ink->bottom + clip.top};
+    return ink;
+}
+
+// A text a window drew where the frame painted it, with the box its ink took in frame coordinates.
+struct DrawnInk {
+    std::string text;
+    UI::Rect box;
+};
+
+// The buttons whose looks place their label each their own way (an on/off button's, a radio
+// button's): their texts are read where they really draw them, not where a rule says they do.
+bool DrawsOwnLabel(const UI::Window& window)
+{
+    return dynamic_cast<const UI::OnOffButton*>(&window) != nullptr ||
+           dynamic_cast<const UI::RadioButton*>(&window) != nullptr;
+}
+
+// A drawing context that notes, for the windows that place their own labels, where each text
+// they draw inks, and draws nothing else worth keeping.
+class InkRecorder : public UI::MemoryDrawContext {
+public:
+    explicit InkRecorder(UI::Canvas* canvas) : UI::MemoryDrawContext(String("Ink Recorder")), canvas_(canvas) {}
+
+    void DrawText(UI::Font* font, const UI::Point& point, const String& text, uint32_t, unsigned alpha) override
+    {
+        Note(font, point, text, alpha, GetClipRect());
+    }
+    void DrawTextInRect(UI::Font* font, const UI::Rect& rect, const UI::Point& point, const String& text,
+                        uint32_t color, unsigned alpha, int horizontalAlign, int verticalAlign) override
+    {
+        // Centred in the rectangle: placed as the font places it, read where the text lands.
+        if (horizontalAlign == 0 && verticalAlign == 0)
+            Note(font, point, text, alpha, GetClipRect());
+        MemoryDrawContext::DrawTextInRect(font, rect, point, text, color, alpha, horizontalAlign, verticalAlign);
+    }
+
+    std::map<const UI::Window*, std::vector<DrawnInk>> inks;
+
+private:
+    void Note(UI::Font* font, const UI::Point& point, const String& text, unsigned alpha, const UI::Rect& clip)
+    {
+        const UI::Window* window = canvas_ != nullptr ? canvas_->GetDrawingWindow() : nullptr;
+        if (window == nullptr || (alpha & 0xFFu) == 0 || !DrawsOwnLabel(*window))
+            return;
+        const UI::Point origin = GetOrigin();
+        if (const std::optional<UI::Rect> box = InkBoxIn(font, {origin.x + point.x, origin.y + point.y}, text, clip))
+            inks[window].push_back({Std(text), *box});
+    }
+
+    UI::Canvas* canvas_;
+};
+
+// The texts of the windows that place their own labels, read where the root and what it holds,
+// drawn once as the frame draws them, put them.
+std::map<const UI::Window*, std::vector<DrawnInk>> RecordLabels(const UI::Window& root)
+{
+    const UI::Rect box = FrameBox(root);
+    if (box.right < 0 || box.bottom < 0)
+        return {};
+    InkRecorder recorder(root.GetCanvas());
+    recorder.SetSize({box.right + 1, box.bottom + 1});
+    recorder.SetClipRect(box);
+    recorder.SetOrigin({box.left, box.top});
+    auto& window = const_cast<UI::Window&>(root);
+    UI::Canvas* canvas = root.GetCanvas();
+    if (canvas != nullptr)
+        canvas->PushDrawingWindow(&window);
+    window.Draw(recorder);
+    if (canvas != nullptr)
+        canvas->PopDrawingWindow(&window);
+    return std::move(recorder.inks);
+}
+
+// The popup and what it holds drawn alone over a plain colour, in frame coordinates.
+std::shared_ptr<UI::DIBits> DrawAlone(const UI::Window& popup, uint32_t under)
+{
+    UI::Frame* frame = popup.GetFrame();
+    if (frame == nullptr)
+        return nullptr;
+    const UI::Rect box = FrameBox(popup);
+    UI::MemoryDrawContext context("Popup Alone");
+    context.SetSize({box.right + 1, box.bottom + 1});
+    context.SetClipRect({0, box.right, 0, box.bottom});
+    context.DrawRect({0, box.right, 0, box.bottom}, 1, under, 255);
+    context.SetClipRect(box);
+    context.SetOrigin({box.left, box.top});
+    auto& window = const_cast<UI::Window&>(popup);
+    UI::Canvas* canvas = popup.GetCanvas();
+    if (canvas != nullptr)
+        canvas->PushDrawingWindow(&window);
+    window.Draw(context);
+    if (canvas != nullptr)
+        canvas->PopDrawingWindow(&window);
+    return context.GrabBitmap();
+}
+
+// What of a popup is its face, in frame coordinates: its hit region when it has one (the rest is
+// margin and shadow), else its box.
+UI::Rect PopupFace(const UI::PopupWindow& popup)
+{
+    const UI::Point at = popup.GetAbsolutePosition();
+    if (!popup.IsHitRegionEnabled())
+        return FrameBox(popup);
+    const UI::Rect region = popup.GetHitRegion();
+    return {at.x + region.left, at.x + region.right, at.y + region.top, at.y + region.bottom};
+}
+
+// Pixels between two boxes, 0 when they touch or cross.
+int Gap(const UI::Rect& a, const UI::Rect& b)
+{
+    const int dx = std::max({0, a.left - b.right - 1, b.left - a.right - 1});
+    const int dy = std::max({0, a.top - b.bottom - 1, b.top - a.bottom - 1});
+    return std::max(dx, dy);
+}
+
 bool Crosses(const UI::Rect& a, const UI::Rect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -190,13 +334,17 @@ bool Crosses(const UI::Rect& a, const UI::Rect& b)
 
 class Walker {
 public:
-    Walker(const UI::Window& root, const WalkSetup& setup) : root_(root), setup_(setup) {}
+    Walker(const UI::Window& root, const WalkSetup& setup) : root_(root), setup_(setup), labels_(RecordLabels(root)) {}
 
     void Visit(const UI::Window& window)
     {
         CheckTexts(window);
         CheckButton(window);
         NoteInk(window);
+        if (const auto* popup = dynamic_cast<const UI::PopupWindow*>(&window)) {
+            CheckPlace(*popup);
+            CheckOpaque(*popup);
+        }
         std::vector<const UI::Window*> shown;
         for (const UI::Window* child : window.GetChildren())
             if (child != nullptr && IsShown(*child))
@@ -244,6 +392,14 @@ private:
 
     void NoteInk(const UI::Window& window)
     {
+        if (DrawsOwnLabel(window)) {
+            // Read where the paint drew them, already cut by every window around.
+            const auto drawn = labels_.find(&window);
+            if (drawn != labels_.end())
+                for (const DrawnInk& ink : drawn->second)
+                    inks_.push_back({&window, PathOf(window, &root_), ink.text, ink.box});
+            return;
+        }
         std::optional<UI::Rect> ink = TextInk(window);
         if (!ink)
             return;
@@ -284,6 +440,75 @@ private:
     }
 
     std::vector<Ink> inks_;
+
+    // A popup a click opened lies where that control is, unless the editor places it elsewhere on
+    // purpose.
+    void CheckPlace(const UI::PopupWindow& popup)
+    {
+        const auto opened = std::find_if(setup_.opened.begin(), setup_.opened.end(),
+                                         [&](const OpenedPopup& o) { return o.popup == &popup; });
+        if (opened == setup_.opened.end())
+            return;
+        const UI::Rect face = PopupFace(popup);
+        const int gap = Gap(face, opened->opener);
+        if (gap <= kPopupReach)
+            return;
+        const std::string path = PathOf(popup, &root_);
+        if (std::any_of(setup_.places.begin(), setup_.places.end(),
+                        [&](const DeclaredPlace& place) { return PathMatches(place.path, path); }))
+            return;
+        failures.push_back({Kind::PopupAway,
+                            path,
+                            std::to_string(gap) + " px from " + opened->openerPath + " (" +
+                                std::to_string(opened->opener.left) + "," + std::to_string(opened->opener.top) + ")",
+                            face,
+                            {}});
+    }
+
+    // A popup's face hides what lies under it: drawn alone over black and over white, no pixel of
+    // it may differ by more than its declared opacity lets through. A few pixels (rounded corners,
+    // an edge's anti-aliasing) may.
+    void CheckOpaque(const UI::PopupWindow& popup)
+    {
+        const std::string path = PathOf(popup, &root_);
+        int allowed = 252;
+        for (const DeclaredSeeThrough& declared : setup_.seeThrough)
+            if (PathMatches(declared.path, path))
+                allowed = std::min(allowed, declared.alpha - 2);
+        const std::shared_ptr<UI::DIBits> black = DrawAlone(popup, 0xFF000000u), white = DrawAlone(popup, 0xFFFFFFFFu);
+        if (!black || !white)
+            return;
+        const UI::Rect face = PopupFace(popup);
+        const UI::Rect inner {std::max(face.left + 2, 0), std::min(face.right - 2, black->Width() - 1),
+                              std::max(face.top + 2, 0), std::min(face.bottom - 2, black->Height() - 1)};
+        if (inner.left > inner.right || inner.top > inner.bottom)
+            return;
+        long through = 0;
+        int least = 255;
+        for (int y = inner.top; y <= inner.bottom; ++y)
+            for (int x = inner.left; x <= inner.right; ++x) {
+                const uint32_t b = black->At(x, y), w = white->At(x, y);
+                int diff = 0;
+                for (int shift : {0, 8, 16})
+                    diff = std::max(diff, int((w >> shift) & 0xFFu) - int((b >> shift) & 0xFFu));
+                const int alpha = 255 - diff;
+                if (alpha < allowed) {
+                    ++through;
+                    least = std::min(least, alpha);
+                }
+            }
+        const long area = long(inner.Width()) * inner.Height();
+        if (through * 100 <= area)
+            return;
+        failures.push_back({Kind::SeeThrough,
+                            path,
+                            std::to_string(through * 100 / area) +
+                                " % of its face lets the windows under it show, "
+                                "down to alpha " +
+                                std::to_string(least),
+                            face,
+                            {}});
+    }
 
     void Add(Kind kind, const UI::Window& window, std::string text)
     {
@@ -470,6 +695,7 @@ private:
 
     const UI::Window& root_;
     const WalkSetup& setup_;
+    const std::map<const UI::Window*, std::vector<DrawnInk>> labels_;
 };
 
 } // namespace
@@ -626,6 +852,20 @@ bool SkinManifest::LooksLikePlainPlate(const UI::DIBits& image) const
             return true;
     }
     return false;
+}
+
+std::vector<const UI::Window*> ShownPopups(const UI::Window& window)
+{
+    std::vector<const UI::Window*> popups;
+    if (!IsShown(window))
+        return popups;
+    if (dynamic_cast<const UI::PopupWindow*>(&window) != nullptr)
+        popups.push_back(&window);
+    for (const UI::Window* child : window.GetChildren())
+        if (child != nullptr)
+            for (const UI::Window* popup : ShownPopups(*child))
+                popups.push_back(popup);
+    return popups;
 }
 
 std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup)

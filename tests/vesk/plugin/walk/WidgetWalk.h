@@ -2,7 +2,8 @@
 
 // Walks a built editor's window tree as a user sees it and lists what reads as unfinished: texts
 // cut by their box, placeholders, blank buttons, siblings drawn over each other, children drawn
-// outside their parent, and skin images a layout names that the packed skins lack.
+// outside their parent, popups opened away from their control or drawn see-through, and skin
+// images a layout names that the packed skins lack.
 
 #include "ui/core/Geometry.h"
 
@@ -26,7 +27,9 @@ enum class Kind {
     Overlap,
     OutsideParent,
     MissingSkin,
-    TextOverText
+    TextOverText,
+    PopupAway,
+    SeeThrough
 };
 
 const char* KindName(Kind kind);
@@ -103,6 +106,30 @@ struct DeclaredCover {
     const char* reason;
 };
 
+// A popup a click opened, with the box (frame coordinates) and path of the window clicked.
+struct OpenedPopup {
+    const UI::Window* popup;
+    UI::Rect opener;
+    std::string openerPath;
+};
+
+// A popup whose place the editor fixes away from the control that opens it (a pattern as above).
+struct DeclaredPlace {
+    const char* path;
+    const char* reason;
+};
+
+// A popup or list the editor draws at a fixed opacity over the windows under it: no pixel of its
+// face may let more through than that alpha does.
+struct DeclaredSeeThrough {
+    const char* path;
+    int alpha;
+    const char* reason;
+};
+
+// How far a popup's face may lie from the control that opened it, in pixels.
+constexpr int kPopupReach = 4;
+
 struct WalkSetup {
     const SkinManifest* manifest = nullptr;
     std::vector<DeclaredOverlay> overlays;
@@ -110,7 +137,13 @@ struct WalkSetup {
     std::vector<DeclaredFrame> frames;
     std::vector<DeclaredTextOverlap> textOverlaps;
     std::vector<DeclaredCover> covers;
+    std::vector<OpenedPopup> opened;
+    std::vector<DeclaredPlace> places;
+    std::vector<DeclaredSeeThrough> seeThrough;
 };
+
+// Every shown popup (a UI::PopupWindow) under the window, the window itself included.
+std::vector<const UI::Window*> ShownPopups(const UI::Window& window);
 
 // Every visible window under the root (the root's own name starts each path).
 std::vector<Failure> WalkTree(const UI::Window& root, const WalkSetup& setup);

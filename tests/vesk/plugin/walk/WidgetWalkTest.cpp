@@ -5,8 +5,10 @@
 #include "Canvas/UI/support/TextFixture.h"
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
+#include "ui/composite/PopupWindow.h"
 #include "ui/controls/PixmapButton.h"
 #include "ui/controls/Text.h"
+#include "ui/core/DrawContext.h"
 #include "ui/core/Window.h"
 #include "vesk/panels/VeskPresetControl.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
@@ -26,6 +28,19 @@ class Solid : public UI::Window {
 public:
     using UI::Window::Window;
     void Draw(UI::DrawContext& context) override { UI::Window::Draw(context); }
+};
+
+// A window whose whole box is one colour at one opacity.
+class Fill : public UI::Window {
+public:
+    Fill(UI::Frame* frame, UI::Window* parent, const char* name, unsigned alpha)
+        : UI::Window(frame, parent, name), alpha_(alpha)
+    {
+    }
+    void Draw(UI::DrawContext& context) override { context.DrawRect(LocalBounds(), 1, 0xFF406080u, alpha_); }
+
+private:
+    unsigned alpha_;
 };
 
 class WidgetWalkTest : public TextFixture::Canvas {
@@ -84,6 +99,9 @@ protected:
         setup.frames = frames;
         setup.textOverlaps = textOverlaps;
         setup.covers = covers;
+        setup.opened = opened;
+        setup.places = places;
+        setup.seeThrough = seeThrough;
         std::set<std::string> found;
         for (const EditorWalk::Failure& failure : EditorWalk::WalkTree(root, setup)) {
             EXPECT_FALSE(failure.Line().empty());
@@ -105,7 +123,26 @@ protected:
     std::filesystem::path manifestPath;
     std::vector<EditorWalk::DeclaredTextOverlap> textOverlaps;
     std::vector<EditorWalk::DeclaredCover> covers;
+    std::vector<EditorWalk::OpenedPopup> opened;
+    std::vector<EditorWalk::DeclaredPlace> places;
+    std::vector<EditorWalk::DeclaredSeeThrough> seeThrough;
     UI::Window root {&frame, nullptr, "Root"};
+};
+
+// Popups, each a face of one colour at one opacity, opened by a click on a box (frame coordinates).
+class PopupWalkTest : public WidgetWalkTest {
+protected:
+    PopupWalkTest() { root.SetSize(400, 300); }
+
+    UI::PopupWindow* Popup(const char* name, UI::Rect box, unsigned alpha = 255)
+    {
+        auto* popup = new UI::PopupWindow(&frame, &root, name);
+        popup->SetBounds(box.left, box.top, box.Width(), box.Height());
+        auto* face = new Fill(&frame, popup, "Face", alpha);
+        face->SetBounds(0, 0, box.Width(), box.Height());
+        return popup;
+    }
+    void OpenedBy(const UI::Window* popup, UI::Rect opener) { opened.push_back({popup, opener, "Root/Opener"}); }
 };
 
 TEST_F(WidgetWalkTest, TextsCutByTheirBoxOrHoldingAPlaceholder)
@@ -268,6 +305,52 @@ TEST_F(ProductButtonWalkTest, ThePresetStripsButtonShowsTheStripsText)
     other->SetImages(plate, plate, plate, plate);
     other->SetBounds(100, 0, 60, 20);
     EXPECT_EQ(Walk(), (std::set<std::string> {"blank-button Root/Other"}));
+}
+
+// An on/off button's label is read where its look draws it: over a text under it, it is a text
+// over a text; beside it, it is not.
+TEST_F(WidgetWalkTest, OnOffLabelsDrawnOverTexts)
+{
+    Label("Under", "Rate", 0, 0, 10 * advance);
+    auto* over = new UI::VeskProperOnOffButton(&frame, &root, "Over");
+    over->SetStyle(UI::VeskProperOnOffButton::Plain);
+    over->SetProperty<String>("Label", String("Loop"));
+    over->SetBounds(0, 0, 6 * advance, font->GetLineHeight() + 2);
+    Label("Apart", "Sync", 0, 50, 10 * advance);
+    auto* beside = new UI::VeskProperOnOffButton(&frame, &root, "Beside");
+    beside->SetStyle(UI::VeskProperOnOffButton::Plain);
+    beside->SetProperty<String>("Label", String("Loop"));
+    beside->SetBounds(12 * advance, 50, 6 * advance, font->GetLineHeight() + 2);
+    EXPECT_EQ(OfKind(Walk({{"*", "*", "every sibling may lie over another here"}}), "text-over-text"),
+              (std::set<std::string> {"text-over-text Root/Over"}));
+}
+
+// A popup opens where the control clicked is, a few pixels off at most; one the editor places
+// elsewhere on purpose is declared; one no click opened is not judged.
+TEST_F(PopupWalkTest, PopupsOpenWhereTheirControlIs)
+{
+    const UI::Rect button {20, 59, 10, 29};
+    OpenedBy(Popup("Below", {20, 59, 30, 89}), button);
+    OpenedBy(Popup("Near", {20 + 40 + EditorWalk::kPopupReach, 99, 10, 49}), button);
+    OpenedBy(Popup("Away", {250, 299, 150, 199}), button);
+    OpenedBy(Popup("Placed", {250, 299, 220, 269}), button);
+    Popup("Shown", {320, 369, 10, 59});
+    places = {{"Root/Placed", "its layout fixes it there"}};
+    EXPECT_EQ(OfKind(Walk({{"*", "*", "every sibling may lie over another here"}}), "popup-away"),
+              (std::set<std::string> {"popup-away Root/Away"}));
+}
+
+// A popup's face hides what lies under it; one the editor draws at a fixed opacity may let that
+// much through, no more.
+TEST_F(PopupWalkTest, PopupsDrawnSeeThrough)
+{
+    Popup("Opaque", {0, 49, 0, 49});
+    Popup("Dim", {60, 109, 0, 49}, 200);
+    Popup("Declared", {120, 169, 0, 49}, 200);
+    Popup("Dimmer", {180, 229, 0, 49}, 150);
+    seeThrough = {{"Root/Declared", 200, "drawn at 200"}, {"Root/Dimmer", 200, "drawn at 200"}};
+    EXPECT_EQ(OfKind(Walk({{"*", "*", "every sibling may lie over another here"}}), "see-through"),
+              (std::set<std::string> {"see-through Root/Dim", "see-through Root/Dimmer"}));
 }
 
 TEST(EditorWalkPaths, PatternsAndDeclaredOverlays)

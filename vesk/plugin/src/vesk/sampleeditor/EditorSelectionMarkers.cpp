@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 namespace UI {
@@ -144,72 +145,75 @@ void EditorSelectionOverlay::UpdatePlayheads()
 
 void EditorSelectionOverlay::UpdateLoopLines()
 {
-    Invalidate(loopStartLine_);
-    Invalidate(loopEndLine_);
-    loopStartLine_ = loopEndLine_ = kEmpty;
-    const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
-    if (!element || !IsLoopEnabled())
-        return;
-    uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
-    if (const auto selection = element->GetPoolSelection(pool_); selection && !selection->IsEmpty()) {
-        const auto range = selection->GetTimeRange();
-        s = std::max<uint64_t>(s, range.first);
-        e = std::min<uint64_t>(e, range.last);
+    // Asked every idle tick: only a line that moved, appeared or went is drawn again.
+    const auto [start, end] = [this]() -> std::pair<Rect, Rect> {
+        const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
+        if (!element || !IsLoopEnabled())
+            return {kEmpty, kEmpty};
+        uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
+        if (const auto selection = element->GetPoolSelection(pool_); selection && !selection->IsEmpty()) {
+            const auto range = selection->GetTimeRange();
+            s = std::max<uint64_t>(s, range.first);
+            e = std::min<uint64_t>(e, range.last);
+        }
+        if (e <= s)
+            return {kEmpty, kEmpty};
+        const auto x0 = VisiblePixel(s), x1 = VisiblePixel(e);
+        return {x0 ? Column(*x0) : kEmpty, x1 ? Column(*x1) : kEmpty};
+    }();
+    for (auto [line, now] : {std::pair {&loopStartLine_, start}, std::pair {&loopEndLine_, end}}) {
+        if (*line == now)
+            continue;
+        Invalidate(*line);
+        Invalidate(now);
+        *line = now;
     }
-    if (e <= s)
-        return;
-    if (const auto x = VisiblePixel(s))
-        loopStartLine_ = Column(*x);
-    if (const auto x = VisiblePixel(e))
-        loopEndLine_ = Column(*x);
-    Invalidate(loopStartLine_);
-    Invalidate(loopEndLine_);
 }
 
 void EditorSelectionOverlay::UpdateCrossfadeDisplay()
 {
     if (pool_ > 3)
         return;
-    Invalidate(Widened(zoneA_.rect));
-    Invalidate(Widened(zoneB_.rect));
-    zoneA_.rect = zoneB_.rect = kEmpty;
-    const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
-    if (!element || !IsLoopEnabled())
-        return;
-    const uint64_t x = uint64_t(
-        std::max(std::round(double(Param<float>(*element, "Pool%1_XFade_Length", pool_))), 0.0));
-    if (x == 0)
-        return;
-    const uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
-    if (e <= s)
-        return;
-    // Unsigned on purpose: a zone reaching before frame 0 wraps out of view and starts at pixel 0.
-    const uint32_t mode = Param<uint32_t>(*element, "Pool%1_Playback_Mode", pool_);
-    const bool forwards = mode == 0, backwards = mode == 2;
-    const uint64_t a0 = backwards ? s : s - x, a1 = forwards ? s : s + x;
-    const uint64_t b0 = backwards ? e : e - x, b1 = forwards ? e : e + x;
-    const auto layOut = [this](uint64_t a, uint64_t b) {
-        const auto left = VisiblePixel(a), right = VisiblePixel(b);
-        if (!left && !right)
-            return kEmpty;
-        return Rect {left.value_or(0), right.value_or(Width()), 0, Height() - 1};
-    };
-    zoneA_.rect = layOut(a0, a1);
-    zoneB_.rect = layOut(b0, b1);
-
-    bool validA = true, validB = true;
-    if (const auto selection = element->GetPoolSelection(pool_); selection && !selection->IsEmpty()) {
-        const auto range = selection->GetTimeRange();
-        const uint64_t first = range.first, last = range.last;
-        validA = forwards ? first < s && s < last : s + x > first && s < last;
-        validB = backwards ? first < e && e < last : e - x < last && e > first;
+    // Asked every idle tick: only a zone that moved or changed its colours is drawn again.
+    const auto [a, b] = [this]() -> std::pair<Zone, Zone> {
+        const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
+        if (!element || !IsLoopEnabled())
+            return {};
+        const uint64_t x = uint64_t(
+            std::max(std::round(double(Param<float>(*element, "Pool%1_XFade_Length", pool_))), 0.0));
+        if (x == 0)
+            return {};
+        const uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
+        if (e <= s)
+            return {};
+        // Unsigned on purpose: a zone reaching before frame 0 wraps out of view and starts at pixel 0.
+        const uint32_t mode = Param<uint32_t>(*element, "Pool%1_Playback_Mode", pool_);
+        const bool forwards = mode == 0, backwards = mode == 2;
+        const uint64_t a0 = backwards ? s : s - x, a1 = forwards ? s : s + x;
+        const uint64_t b0 = backwards ? e : e - x, b1 = forwards ? e : e + x;
+        const auto layOut = [this](uint64_t from, uint64_t to) {
+            const auto left = VisiblePixel(from), right = VisiblePixel(to);
+            if (!left && !right)
+                return kEmpty;
+            return Rect {left.value_or(0), right.value_or(Width()), 0, Height() - 1};
+        };
+        bool validA = true, validB = true;
+        if (const auto selection = element->GetPoolSelection(pool_); selection && !selection->IsEmpty()) {
+            const auto range = selection->GetTimeRange();
+            const uint64_t first = range.first, last = range.last;
+            validA = forwards ? first < s && s < last : s + x > first && s < last;
+            validB = backwards ? first < e && e < last : e - x < last && e > first;
+        }
+        return {Zone {layOut(a0, a1), validA ? validLine_ : invalidLine_, validA ? validFill_ : invalidFill_},
+                Zone {layOut(b0, b1), validB ? validLine_ : invalidLine_, validB ? validFill_ : invalidFill_}};
+    }();
+    for (auto [zone, now] : {std::pair {&zoneA_, a}, std::pair {&zoneB_, b}}) {
+        if (zone->rect == now.rect && zone->line == now.line && zone->fill == now.fill)
+            continue;
+        Invalidate(Widened(zone->rect));
+        Invalidate(Widened(now.rect));
+        *zone = now;
     }
-    zoneA_.line = validA ? validLine_ : invalidLine_;
-    zoneA_.fill = validA ? validFill_ : invalidFill_;
-    zoneB_.line = validB ? validLine_ : invalidLine_;
-    zoneB_.fill = validB ? validFill_ : invalidFill_;
-    Invalidate(Widened(zoneA_.rect));
-    Invalidate(Widened(zoneB_.rect));
 }
 
 void EditorSelectionOverlay::Draw(DrawContext& context)

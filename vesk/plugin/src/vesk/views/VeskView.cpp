@@ -447,9 +447,12 @@ void VeskView::RefreshStyleColors()
 
 bool VeskView::IsMIDILearnOn() const
 {
-    const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
-    Controller::BoolParam* learn = element ? element->GetBoolController(String("MIDI_Learn_Enabled")) : nullptr;
-    return learn != nullptr && learn->GetValue();
+    if (learnElement_.expired()) {
+        const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
+        learnElement_ = element;
+        learnParam_ = element ? element->GetBoolController(String("MIDI_Learn_Enabled")) : nullptr;
+    }
+    return learnParam_ != nullptr && learnParam_->GetValue();
 }
 
 void VeskView::Draw(DrawContext& context)

@@ -21,6 +21,14 @@
 #include <string>
 #include <vector>
 
+namespace Controller {
+class BoolParam;
+}
+
+namespace DSP::Vesk {
+class VeskElement;
+}
+
 namespace Command {
 struct CommandInvocation;
 }
@@ -375,6 +383,9 @@ private:
     std::optional<uint32_t> dragHoverPool_;
     uint32_t overlayOutline_ = 0xFFDFBF6Du;
     uint32_t overlayFill_ = 0x0AFFFFFFu;
+    // The MIDI-learn switch every draw reads, found by its name once for the element that holds it.
+    mutable std::weak_ptr<DSP::Vesk::VeskElement> learnElement_;
+    mutable Controller::BoolParam* learnParam_ = nullptr;
     std::unique_ptr<VeskToolTip> toolTip_;
     Window* focusWindow_ = nullptr;
     std::vector<boost::signals2::scoped_connection> commands_;
