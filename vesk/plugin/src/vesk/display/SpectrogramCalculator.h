@@ -201,6 +201,25 @@ private:
     // Drawing.
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
                     int64_t lastReadyColumn);
+    struct DrawPass;
+    // Lane's (single lane: the only) cache column, ring-relative.
+    const uint8_t* LaneColumn(int lane, int64_t column) const;
+    // The rows of lane the row tables cover.
+    int LaneRowCount(int lane, int rows) const;
+    // The interpolated indices kept for lane's row, one per picture column.
+    uint8_t* DrawnRow(const DrawPass& pass, int lane, int row);
+    // Each picture column from the nearest cache column; from x on, up to the pass's last.
+    int DrawNearest(const std::shared_ptr<DIBits>& picture, const DrawPass& pass, int x);
+    // Interpolated between cache columns and bins, in batches from x on.
+    int DrawInterpolated(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int x);
+    // The spans of the batch from picture column next; its length, cut short (ended) where the
+    // cache is not ready.
+    int PlanBatch(DrawPass& pass, int next, bool& ended) const;
+    // A batch drawn before is painted from its kept indices; the others go into pieces.
+    void QueueBatch(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int next, int batch);
+    // False when a stop was asked for.
+    bool DrawPieces(const std::shared_ptr<DIBits>& picture, DrawPass& pass);
+    void FillSilence(const std::shared_ptr<DIBits>& picture, const DrawPass& pass);
     int DrawDirect(const std::shared_ptr<DIBits>& picture);
     // Forgets the drawn indices when the picture's geometry or row tables changed.
     void MatchDrawnGeometry(int width, int lanes);
