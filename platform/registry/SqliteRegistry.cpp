@@ -405,6 +405,28 @@ std::unique_ptr<Key::Store> OpenSystemStore()
     return store;
 }
 
+// The names a query gives for the key id of hive, the query's ?1 and ?2, in its order: false (and
+// an empty list) when the key is gone or the store fails.
+bool ListNames(const Key::Store& store, Hive hive, int64_t id, const char* sql, std::vector<std::u16string>& names)
+{
+    names.clear();
+    if (!store.db)
+        return id == RootId;
+    const bool listed = InTransaction(store.db, false, [&] {
+        if (!store.KeyExists(id))
+            return false;
+        Statement list(store.db, sql);
+        list.Bind(1, HiveCode(hive)).Bind(2, id);
+        int rc;
+        while ((rc = list.Step()) == SQLITE_ROW)
+            names.push_back(FromStored(list.ColumnBlob(0), list.ColumnBytes(0)));
+        return rc == SQLITE_DONE;
+    });
+    if (!listed)
+        names.clear();
+    return listed;
+}
+
 } // namespace
 
 Key::Key(std::unique_ptr<Store> store, Hive hive, int64_t id, Access access)
@@ -544,42 +566,13 @@ bool Key::DeleteSubKey(std::u16string_view path)
 
 bool Key::ListSubKeys(std::vector<std::u16string>& names) const
 {
-    names.clear();
-    if (!store_->db)
-        return id_ == RootId;
-    const bool listed = InTransaction(store_->db, false, [&] {
-        if (!store_->KeyExists(id_))
-            return false;
-        Statement list(store_->db, "SELECT name FROM keys WHERE hive = ?1 AND parent = ?2 ORDER BY folded");
-        list.Bind(1, HiveCode(hive_)).Bind(2, id_);
-        int rc;
-        while ((rc = list.Step()) == SQLITE_ROW)
-            names.push_back(FromStored(list.ColumnBlob(0), list.ColumnBytes(0)));
-        return rc == SQLITE_DONE;
-    });
-    if (!listed)
-        names.clear();
-    return listed;
+    return ListNames(*store_, hive_, id_, "SELECT name FROM keys WHERE hive = ?1 AND parent = ?2 ORDER BY folded",
+                     names);
 }
 
 bool Key::ListValues(std::vector<std::u16string>& names) const
 {
-    names.clear();
-    if (!store_->db)
-        return id_ == RootId;
-    const bool listed = InTransaction(store_->db, false, [&] {
-        if (!store_->KeyExists(id_))
-            return false;
-        Statement list(store_->db, "SELECT name FROM vals WHERE hive = ?1 AND key = ?2 ORDER BY seq");
-        list.Bind(1, HiveCode(hive_)).Bind(2, id_);
-        int rc;
-        while ((rc = list.Step()) == SQLITE_ROW)
-            names.push_back(FromStored(list.ColumnBlob(0), list.ColumnBytes(0)));
-        return rc == SQLITE_DONE;
-    });
-    if (!listed)
-        names.clear();
-    return listed;
+    return ListNames(*store_, hive_, id_, "SELECT name FROM vals WHERE hive = ?1 AND key = ?2 ORDER BY seq", names);
 }
 
 } // namespace Platform::Registry

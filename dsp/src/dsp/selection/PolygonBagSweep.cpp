@@ -255,6 +255,37 @@ private:
     }
     bool Assemble(PolygonBag& result) const;
 
+    // The sweep at one point E: its events by kind, the edges that leave the active set to enter
+    // again and those that enter. Kept from point to point, so that its lists keep their room.
+    struct Stop {
+        FloatPoint e;
+        EdgeId probe; // the first event's edge
+        std::vector<EdgeId> crossings, ends, starts, reinsert, fresh;
+    };
+    // The nearest active edges either side of E that do not pass through it.
+    struct Neighbours {
+        bool hasLeft = false, hasRight = false;
+        EdgeId leftId, rightId;
+        EdgeSet::iterator left, right; // found again after the edges at E entered
+    };
+    // The boundary edges at E whose band is still open, one of each side at most.
+    struct Unmatched {
+        const ActiveEdge* left = nullptr;
+        const ActiveEdge* right = nullptr;
+    };
+    // The steps at one point, in order; false where the inputs are not as the sweep needs them.
+    void AddInputEvents();
+    void TakeEvents(Stop& stop);
+    bool LeaveActive(Stop& stop);
+    bool FindNeighbours(Stop& stop, Neighbours& around);
+    bool CloseBands(const FloatPoint& e, Unmatched& open);
+    bool EnterAfresh(Stop& stop);
+    bool RefindNeighbours(Neighbours& around);
+    bool JoinFresh(const FloatPoint& e, const Neighbours& around, Unmatched& open);
+    bool ContinueOpenBands(const FloatPoint& e, const Neighbours& around, Unmatched& open);
+    bool PairIntoChains(const FloatPoint& e, EdgeSet::iterator first);
+    bool CloseAmongOld(const FloatPoint& e, const Neighbours& around, const Unmatched& open);
+
     const PolygonBag& bag_;
     std::vector<Loop> drawn_;
     SetOp op_;
@@ -279,6 +310,9 @@ private:
     std::vector<Chain> chains_;
     std::vector<int32_t> topLevel_;
     FloatPoint position_;
+    // The fresh edges at a point, left to right, and which of them a chain has taken.
+    std::vector<const ActiveEdge*> group_;
+    std::vector<bool> used_;
 };
 
 bool EdgeLess::operator()(const ActiveEdge& a, const ActiveEdge& b) const
@@ -629,7 +663,7 @@ bool Sweep::Absorb(int32_t into, int32_t other, Loop Chain::*side, Loop Chain::*
     return true;
 }
 
-bool Sweep::Run(PolygonBag& result)
+void Sweep::AddInputEvents()
 {
     for (std::size_t j = 0; j < drawn_.size(); ++j)
         AddEvents(-1 - static_cast<int32_t>(j), drawn_[j]);
@@ -642,251 +676,304 @@ bool Sweep::Run(PolygonBag& result)
                 AddEvents(static_cast<int32_t>(inner), loops[inner]);
         }
     }
+}
+
+// 1. Every event at the first point, by kind.
+void Sweep::TakeEvents(Stop& stop)
+{
+    stop.e = FirstEvent().p;
+    stop.probe = EdgeId {FirstEvent().loop, FirstEvent().seg};
+    stop.crossings.clear();
+    stop.ends.clear();
+    stop.starts.clear();
+    while (HasEvents() && FirstEvent().p == stop.e) {
+        const SweepEvent& ev = FirstEvent();
+        (ev.kind == kCrossing ? stop.crossings
+         : ev.kind == kEnd    ? stop.ends
+                              : stop.starts)
+            .push_back(EdgeId {ev.loop, ev.seg});
+        PopFirst();
+    }
+}
+
+// 2. Edges that end or cross here leave the active set for the at-E set.
+bool Sweep::LeaveActive(Stop& stop)
+{
+    atE_.clear();
+    stop.reinsert.clear();
+    bool lookedUp = false;
+    EdgeId last;
+    for (const EdgeId& id : stop.ends) {
+        lookedUp = true;
+        last = id;
+        auto it = active_.find(ActiveEdge {id});
+        if (it == active_.end())
+            return false;
+        MoveToAtE(it);
+    }
+    for (const EdgeId& id : stop.crossings) {
+        lookedUp = true;
+        last = id;
+        auto it = active_.find(ActiveEdge {id});
+        if (it == active_.end())
+            continue;
+        MoveToAtE(it);
+        stop.reinsert.push_back(id);
+    }
+    // 3. The sweep moves to E unless the last edge looked up was another than the first event's.
+    if (!lookedUp || last == stop.probe)
+        position_ = stop.e;
+    return true;
+}
+
+// 4. Edges passing through E join them; the first that does not on each side is a neighbour.
+bool Sweep::FindNeighbours(Stop& stop, Neighbours& around)
+{
+    auto at = active_.lower_bound(ActiveEdge {stop.probe});
+    while (at != active_.end() && Passes(at->id, stop.e)) {
+        stop.reinsert.push_back(at->id);
+        auto next = std::next(at);
+        MoveToAtE(at);
+        at = next;
+    }
+    around.hasRight = at != active_.end();
+    around.rightId = around.hasRight ? at->id : EdgeId {};
+    while (at != active_.begin()) {
+        auto prev = std::prev(at);
+        if (!Passes(prev->id, stop.e))
+            break;
+        stop.reinsert.push_back(prev->id);
+        MoveToAtE(prev);
+    }
+    around.hasLeft = at != active_.begin();
+    around.leftId = around.hasLeft ? std::prev(at)->id : EdgeId {};
+    return !(around.hasLeft && around.hasRight && !Less(around.leftId, around.rightId));
+}
+
+// 5. Boundary edges at E, left to right: bands that close here and the unmatched ends.
+bool Sweep::CloseBands(const FloatPoint& e, Unmatched& open)
+{
+    const ActiveEdge* pending = nullptr;
+    for (const ActiveEdge& edge : atE_) {
+        const EdgeClass cls = Classify(edge);
+        if (cls == EdgeClass::Interior)
+            continue;
+        if (cls == EdgeClass::Left) {
+            if (pending)
+                return false;
+            pending = &edge;
+        } else if (pending) {
+            if (!CloseBand(*pending, edge, e))
+                return false;
+            pending = nullptr;
+        } else {
+            if (open.right)
+                return false;
+            open.right = &edge;
+        }
+    }
+    open.left = pending;
+    return true;
+}
+
+// 6, 7. Edges starting here, and those crossing or passing through, enter afresh.
+bool Sweep::EnterAfresh(Stop& stop)
+{
+    position_ = stop.e;
+    stop.fresh.clear();
+    for (const EdgeId& id : stop.starts) {
+        if (IsLive(id))
+            return false;
+        Cache(id, stop.e);
+        InsertActive(id);
+        stop.fresh.push_back(id);
+    }
+    for (const EdgeId& id : stop.reinsert) {
+        FloatPoint u, l;
+        Ends(id, u, l);
+        if (u == stop.e || l == stop.e || IsLive(id))
+            continue;
+        Cache(id, stop.e);
+        InsertActive(id);
+        stop.fresh.push_back(id);
+    }
+    return true;
+}
+
+// Neighbours again by identity: iterators into the set stay valid across inserts.
+bool Sweep::RefindNeighbours(Neighbours& around)
+{
+    around.left = around.hasLeft ? active_.find(ActiveEdge {around.leftId}) : active_.end();
+    around.right = around.hasRight ? active_.find(ActiveEdge {around.rightId}) : active_.end();
+    return !((around.hasLeft && around.left == active_.end()) || (around.hasRight && around.right == active_.end()));
+}
+
+// 8. The fresh edges between the neighbours: the crossings ahead with them, the inside flags left
+// to right, the open bands continued, and the rest paired into new chains.
+bool Sweep::JoinFresh(const FloatPoint& e, const Neighbours& around, Unmatched& open)
+{
+    const EdgeSet::iterator first = around.hasLeft ? std::next(around.left) : active_.begin();
+    group_.clear();
+    for (auto it = first; it != around.right; ++it)
+        group_.push_back(&*it);
+    if (group_.empty())
+        return false;
+    FloatPoint meet;
+    if (around.hasLeft && Meet(around.leftId, group_.front()->id, meet) && SweepBefore(e, meet))
+        AddCrossing(meet, around.leftId, group_.front()->id);
+    if (around.hasRight && Meet(around.rightId, group_.back()->id, meet) && SweepBefore(e, meet))
+        AddCrossing(meet, around.rightId, group_.back()->id);
+
+    Flags flags = around.hasLeft ? around.left->flags : Flags {kNo, kNo};
+    for (const ActiveEdge* edge : group_) {
+        flags = Flip(flags, edge->id);
+        edge->flags = flags;
+    }
+    used_.assign(group_.size(), false);
+    if (!ContinueOpenBands(e, around, open))
+        return false;
+    if (open.right && open.left) {
+        if (!ClosePocket(*open.right, *open.left, e, first))
+            return false;
+    } else if (open.right || open.left) {
+        return false;
+    }
+    return PairIntoChains(e, first);
+}
+
+// An open band's right side continues in the group's first boundary edge, its left side in the
+// last one not taken.
+bool Sweep::ContinueOpenBands(const FloatPoint& e, const Neighbours& around, Unmatched& open)
+{
+    if (open.right) {
+        if (!around.hasLeft)
+            return false;
+        for (std::size_t i = 0; i < group_.size(); ++i) {
+            const EdgeClass cls = Classify(*group_[i]);
+            if (cls == EdgeClass::Interior)
+                continue;
+            if (cls != EdgeClass::Right)
+                return false;
+            group_[i]->chain = open.right->chain;
+            Chain& chain = chains_[static_cast<std::size_t>(open.right->chain)];
+            chain.right.push_back(e);
+            chain.rightEnd = group_[i]->id;
+            used_[i] = true;
+            open.right = nullptr;
+            break;
+        }
+    }
+    if (open.left) {
+        if (!around.hasRight)
+            return false;
+        for (std::size_t i = group_.size(); i-- > 0;) {
+            const EdgeClass cls = Classify(*group_[i]);
+            if (cls == EdgeClass::Interior)
+                continue;
+            if (used_[i])
+                break;
+            if (cls != EdgeClass::Left)
+                return false;
+            group_[i]->chain = open.left->chain;
+            Chain& chain = chains_[static_cast<std::size_t>(open.left->chain)];
+            chain.left.push_back(e);
+            chain.leftEnd = group_[i]->id;
+            used_[i] = true;
+            open.left = nullptr;
+            break;
+        }
+    }
+    return true;
+}
+
+// The group's boundary edges not taken pair up into new chains: regions (opened by a
+// left-boundary edge) or pockets inside an enclosing region.
+bool Sweep::PairIntoChains(const FloatPoint& e, EdgeSet::iterator first)
+{
+    bool openedRegion = false;
+    const ActiveEdge* open = nullptr;
+    EdgeClass openClass = EdgeClass::Interior;
+    for (std::size_t i = 0; i < group_.size(); ++i) {
+        if (used_[i])
+            continue;
+        const ActiveEdge* edge = group_[i];
+        if (edge->chain >= 0)
+            return false;
+        const EdgeClass cls = Classify(*edge);
+        if (cls == EdgeClass::Interior)
+            continue;
+        if (!open) {
+            if (cls == EdgeClass::Right && !openedRegion) {
+                bool enclosed = false;
+                for (auto it = first; it != active_.begin();) {
+                    --it;
+                    const EdgeClass outer = Classify(*it);
+                    if (outer == EdgeClass::Interior)
+                        continue;
+                    enclosed = outer == EdgeClass::Left;
+                    break;
+                }
+                if (!enclosed)
+                    return false;
+            }
+            const int32_t chain = NewChain(e);
+            edge->chain = chain;
+            (cls == EdgeClass::Left ? chains_[chain].leftEnd : chains_[chain].rightEnd) = edge->id;
+            openedRegion = openedRegion || cls == EdgeClass::Left;
+            open = edge;
+            openClass = cls;
+        } else {
+            if (cls == openClass)
+                return false;
+            edge->chain = open->chain;
+            Chain& chain = chains_[static_cast<std::size_t>(open->chain)];
+            (cls == EdgeClass::Left ? chain.leftEnd : chain.rightEnd) = edge->id;
+            open = nullptr;
+        }
+    }
+    return open == nullptr;
+}
+
+// 9. Nothing enters at E: the neighbours may cross ahead, and an open band of each side closes a
+// pocket.
+bool Sweep::CloseAmongOld(const FloatPoint& e, const Neighbours& around, const Unmatched& open)
+{
+    FloatPoint meet;
+    if (around.hasLeft && around.hasRight && Meet(around.leftId, around.rightId, meet) && SweepBefore(e, meet))
+        AddCrossing(meet, around.leftId, around.rightId);
+    if (atE_.size() < 2)
+        return false;
+    if (open.right && open.left)
+        return ClosePocket(*open.right, *open.left, e, around.right);
+    return !open.right && !open.left;
+}
+
+bool Sweep::Run(PolygonBag& result)
+{
+    AddInputEvents();
     if (!SortEvents())
         return false;
     if (HasEvents())
         position_ = FirstEvent().p;
 
-    std::vector<EdgeId> crossings, ends, starts, reinsert, fresh;
-    std::vector<const ActiveEdge*> group;
-    std::vector<bool> used;
+    Stop stop;
     while (HasEvents()) {
-        // 1. Every event at the first point, by kind.
-        const FloatPoint e = FirstEvent().p;
-        const EdgeId probe {FirstEvent().loop, FirstEvent().seg};
-        crossings.clear();
-        ends.clear();
-        starts.clear();
-        while (HasEvents() && FirstEvent().p == e) {
-            const SweepEvent& ev = FirstEvent();
-            (ev.kind == kCrossing ? crossings : ev.kind == kEnd ? ends : starts).push_back(EdgeId {ev.loop, ev.seg});
-            PopFirst();
-        }
-
-        // 2. Edges that end or cross here leave the active set for the at-E set.
-        atE_.clear();
-        reinsert.clear();
-        bool lookedUp = false;
-        EdgeId last;
-        for (const EdgeId& id : ends) {
-            lookedUp = true;
-            last = id;
-            auto it = active_.find(ActiveEdge {id});
-            if (it == active_.end())
-                return false;
-            MoveToAtE(it);
-        }
-        for (const EdgeId& id : crossings) {
-            lookedUp = true;
-            last = id;
-            auto it = active_.find(ActiveEdge {id});
-            if (it == active_.end())
-                continue;
-            MoveToAtE(it);
-            reinsert.push_back(id);
-        }
-        // 3.
-        if (!lookedUp || last == probe)
-            position_ = e;
-
-        // 4. Edges passing through E join them; the first that does not on each side is a neighbour.
-        auto at = active_.lower_bound(ActiveEdge {probe});
-        while (at != active_.end() && Passes(at->id, e)) {
-            reinsert.push_back(at->id);
-            auto next = std::next(at);
-            MoveToAtE(at);
-            at = next;
-        }
-        const bool hasRight = at != active_.end();
-        const EdgeId rightId = hasRight ? at->id : EdgeId {};
-        while (at != active_.begin()) {
-            auto prev = std::prev(at);
-            if (!Passes(prev->id, e))
-                break;
-            reinsert.push_back(prev->id);
-            MoveToAtE(prev);
-        }
-        const bool hasLeft = at != active_.begin();
-        const EdgeId leftId = hasLeft ? std::prev(at)->id : EdgeId {};
-        if (hasLeft && hasRight && !Less(leftId, rightId))
+        TakeEvents(stop);
+        if (!LeaveActive(stop))
             return false;
-
-        // 5. Boundary edges at E, left to right: bands that close here and the unmatched ends.
-        const ActiveEdge* pending = nullptr;
-        const ActiveEdge* unmatchedRight = nullptr;
-        for (const ActiveEdge& edge : atE_) {
-            const EdgeClass cls = Classify(edge);
-            if (cls == EdgeClass::Interior)
-                continue;
-            if (cls == EdgeClass::Left) {
-                if (pending)
-                    return false;
-                pending = &edge;
-            } else if (pending) {
-                if (!CloseBand(*pending, edge, e))
-                    return false;
-                pending = nullptr;
-            } else {
-                if (unmatchedRight)
-                    return false;
-                unmatchedRight = &edge;
-            }
-        }
-        const ActiveEdge* unmatchedLeft = pending;
-
-        // 6, 7. Edges starting here, and those crossing or passing through, enter afresh.
-        position_ = e;
-        fresh.clear();
-        for (const EdgeId& id : starts) {
-            if (IsLive(id))
-                return false;
-            Cache(id, e);
-            InsertActive(id);
-            fresh.push_back(id);
-        }
-        for (const EdgeId& id : reinsert) {
-            FloatPoint u, l;
-            Ends(id, u, l);
-            if (u == e || l == e || IsLive(id))
-                continue;
-            Cache(id, e);
-            InsertActive(id);
-            fresh.push_back(id);
-        }
-
-        // Neighbours again by identity: iterators into the set stay valid across inserts.
-        EdgeSet::iterator left = hasLeft ? active_.find(ActiveEdge {leftId}) : active_.end();
-        EdgeSet::iterator right = hasRight ? active_.find(ActiveEdge {rightId}) : active_.end();
-        if ((hasLeft && left == active_.end()) || (hasRight && right == active_.end()))
+        Neighbours around;
+        if (!FindNeighbours(stop, around))
             return false;
-
-        if (!fresh.empty()) {
-            // 8.
-            EdgeSet::iterator first = hasLeft ? std::next(left) : active_.begin();
-            group.clear();
-            for (auto it = first; it != right; ++it)
-                group.push_back(&*it);
-            if (group.empty())
-                return false;
-            FloatPoint meet;
-            if (hasLeft && Meet(leftId, group.front()->id, meet) && SweepBefore(e, meet))
-                AddCrossing(meet, leftId, group.front()->id);
-            if (hasRight && Meet(rightId, group.back()->id, meet) && SweepBefore(e, meet))
-                AddCrossing(meet, rightId, group.back()->id);
-
-            Flags flags = hasLeft ? left->flags : Flags {kNo, kNo};
-            for (const ActiveEdge* edge : group) {
-                flags = Flip(flags, edge->id);
-                edge->flags = flags;
-            }
-            used.assign(group.size(), false);
-            if (unmatchedRight) {
-                if (!hasLeft)
-                    return false;
-                for (std::size_t i = 0; i < group.size(); ++i) {
-                    const EdgeClass cls = Classify(*group[i]);
-                    if (cls == EdgeClass::Interior)
-                        continue;
-                    if (cls != EdgeClass::Right)
-                        return false;
-                    group[i]->chain = unmatchedRight->chain;
-                    Chain& chain = chains_[static_cast<std::size_t>(unmatchedRight->chain)];
-                    chain.right.push_back(e);
-                    chain.rightEnd = group[i]->id;
-                    used[i] = true;
-                    unmatchedRight = nullptr;
-                    break;
-                }
-            }
-            if (unmatchedLeft) {
-                if (!hasRight)
-                    return false;
-                for (std::size_t i = group.size(); i-- > 0;) {
-                    const EdgeClass cls = Classify(*group[i]);
-                    if (cls == EdgeClass::Interior)
-                        continue;
-                    if (used[i])
-                        break;
-                    if (cls != EdgeClass::Left)
-                        return false;
-                    group[i]->chain = unmatchedLeft->chain;
-                    Chain& chain = chains_[static_cast<std::size_t>(unmatchedLeft->chain)];
-                    chain.left.push_back(e);
-                    chain.leftEnd = group[i]->id;
-                    used[i] = true;
-                    unmatchedLeft = nullptr;
-                    break;
-                }
-            }
-            if (unmatchedRight && unmatchedLeft) {
-                if (!ClosePocket(*unmatchedRight, *unmatchedLeft, e, first))
-                    return false;
-            } else if (unmatchedRight || unmatchedLeft) {
-                return false;
-            }
-
-            // The rest pair up into new chains: regions (opened by a left-boundary
-            // edge) or pockets inside an enclosing region.
-            bool openedRegion = false;
-            const ActiveEdge* open = nullptr;
-            EdgeClass openClass = EdgeClass::Interior;
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                if (used[i])
-                    continue;
-                const ActiveEdge* edge = group[i];
-                if (edge->chain >= 0)
-                    return false;
-                const EdgeClass cls = Classify(*edge);
-                if (cls == EdgeClass::Interior)
-                    continue;
-                if (!open) {
-                    if (cls == EdgeClass::Right && !openedRegion) {
-                        bool enclosed = false;
-                        for (auto it = first; it != active_.begin();) {
-                            --it;
-                            const EdgeClass outer = Classify(*it);
-                            if (outer == EdgeClass::Interior)
-                                continue;
-                            enclosed = outer == EdgeClass::Left;
-                            break;
-                        }
-                        if (!enclosed)
-                            return false;
-                    }
-                    const int32_t chain = NewChain(e);
-                    edge->chain = chain;
-                    (cls == EdgeClass::Left ? chains_[chain].leftEnd : chains_[chain].rightEnd) = edge->id;
-                    openedRegion = openedRegion || cls == EdgeClass::Left;
-                    open = edge;
-                    openClass = cls;
-                } else {
-                    if (cls == openClass)
-                        return false;
-                    edge->chain = open->chain;
-                    Chain& chain = chains_[static_cast<std::size_t>(open->chain)];
-                    (cls == EdgeClass::Left ? chain.leftEnd : chain.rightEnd) = edge->id;
-                    open = nullptr;
-                }
-            }
-            if (open)
-                return false;
-        } else {
-            // 9.
-            FloatPoint meet;
-            if (hasLeft && hasRight && Meet(leftId, rightId, meet) && SweepBefore(e, meet))
-                AddCrossing(meet, leftId, rightId);
-            if (atE_.size() < 2)
-                return false;
-            if (unmatchedRight && unmatchedLeft) {
-                if (!ClosePocket(*unmatchedRight, *unmatchedLeft, e, right))
-                    return false;
-            } else if (unmatchedRight || unmatchedLeft) {
-                return false;
-            }
-        }
-
-        // 10.
-        for (const EdgeId& id : ends)
+        Unmatched open;
+        if (!CloseBands(stop.e, open))
+            return false;
+        if (!EnterAfresh(stop) || !RefindNeighbours(around))
+            return false;
+        const bool joined = stop.fresh.empty() ? CloseAmongOld(stop.e, around, open) : JoinFresh(stop.e, around, open);
+        if (!joined)
+            return false;
+        // 10. The edges that ended here drop their crossing caches.
+        for (const EdgeId& id : stop.ends)
             edges_[Index(id)].cached = false;
     }
     return Assemble(result);

@@ -1,9 +1,11 @@
-// The reverb's, the distortion's and the chorus's renders pinned to the bit: scenes whose settings glide,
-// jump and settle, and whose input falls silent and comes back, hash to the values the
-// per-sample code gave before the work it repeated was hoisted out of the sample loops.
-// The hashes are of the exact float bits, so any change of arithmetic shows.
+// The reverb's, the distortion's, the chorus's and the delay's renders pinned to the bit: scenes
+// whose settings glide, jump and settle, and whose input falls silent and comes back, hash to the
+// values the code gave before it was reshaped (the per-sample work hoisted out of the sample
+// loops; the delay's lines and feedback step written once for every mode). The hashes are of the
+// exact float bits, so any change of arithmetic shows.
 
 #include "vesk/effects/ChorusEffect.h"
+#include "vesk/effects/Delay.h"
 #include "vesk/effects/Distortion.h"
 #include "vesk/effects/Reverb.h"
 
@@ -52,9 +54,10 @@ Channels BurstsWithSilence(uint32_t channelCount, std::size_t sound, std::size_t
 // Noise bursts with a silence between, run in stages with changes[k] applied from the
 // processing side at frame changes[k].first; the hash of what comes out.
 template <typename E>
-uint64_t RenderHash(E& element, const std::vector<std::pair<std::size_t, std::function<void(E&)>>>& changes)
+uint64_t RenderHash(E& element, const std::vector<std::pair<std::size_t, std::function<void(E&)>>>& changes,
+                    std::size_t frames = 40000)
 {
-    Channels channels = BurstsWithSilence(element.GetChannelCount(), 4000, 30000, 40000);
+    Channels channels = BurstsWithSilence(element.GetChannelCount(), 4000, 30000, frames);
     std::size_t done = 0;
     for (std::size_t k = 0; k <= changes.size(); ++k) {
         const std::size_t to = k < changes.size() ? changes[k].first : channels[0].size();
@@ -131,6 +134,66 @@ TEST(EffectsBitPinTest, ChorusRendersToTheBit)
                       }},
                      {21000, [](ChorusEffect& e) { e.SetFloatParamValue(kProcessing, 2, 4.0f); }}}); // Rate
         EXPECT_EQ(hash, c.hash) << "format " << c.setting << ": 0x" << std::hex << hash;
+    }
+}
+
+// Each mode, plain and shaped, in stereo, and the analog mode in mono: short lines whose runs end
+// at the delay, feedback that settles and then moves (the per-frame path), cross-mixed and over
+// the limiter, a time change (glide, cross-fade) with the diffusers on, and a held loop.
+TEST(EffectsBitPinTest, DelayRendersToTheBit)
+{
+    using DSP::Delay::Delay;
+    struct DelayCase {
+        uint32_t format;
+        uint32_t mode;
+        uint32_t shape;
+        uint64_t hash;
+    };
+    // A reverse line starts at length 0 and grows a sample a frame from a head far behind the
+    // input: it first sounds some 380 000 frames in.
+    const DelayCase cases[] = {
+        {1, Delay::kDigital, Delay::kShapeNone, 0x9b1b9f9b7bafc6b6ull},
+        {1, Delay::kDigital, Delay::kShapeTape, 0x038a86edbbfba0fbull},
+        {1, Delay::kAnalog, Delay::kShapeNone, 0xb729cf680992d15cull},
+        {1, Delay::kAnalog, Delay::kShapeTape, 0x560e71be2468368full},
+        {1, Delay::kReverse, Delay::kShapeNone, 0x083cb69e7a0d915full},
+        {1, Delay::kReverse, Delay::kShapeLoFi, 0xc996372a4a605615ull},
+        {0, Delay::kAnalog, Delay::kShapeNone, 0x7448c97b37b57c9full},
+    };
+    for (const DelayCase& c : cases) {
+        Host host;
+        Delay delay(&host, kRate, c.format);
+        delay.SetEnumParamValue(kProcessing, Delay::kDelayMode, c.mode);
+        delay.SetEnumParamValue(kProcessing, Delay::kDistortionMode, c.shape);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeL, 7.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeR, 23.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 60.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentR, 45.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kMix, 70.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kReverseXFadeLength, 10.0f);
+        const uint64_t hash = RenderHash<Delay>(
+            delay,
+            {{6000,
+              [](Delay& d) {
+                  d.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 110.0f);
+                  d.SetFloatParamValue(kProcessing, Delay::kCrossMix, 40.0f);
+              }},
+             {14000,
+              [](Delay& d) {
+                  d.SetFloatParamValue(kProcessing, Delay::kDelayTimeL, 3.0f);
+                  d.SetFloatParamValue(kProcessing, Delay::kDiffusionAmount, 0.5f);
+                  d.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 70.0f);
+                  d.SetFloatParamValue(kProcessing, Delay::kHighCutoff, 3000.0f);
+              }},
+             {24000, [](Delay& d) { d.SetBoolParamValue(kProcessing, Delay::kHold, true); }},
+             {27000,
+              [](Delay& d) {
+                  d.SetBoolParamValue(kProcessing, Delay::kHold, false);
+                  d.SetFloatParamValue(kProcessing, Delay::kDiffusionAmount, 0.0f);
+              }}},
+            c.mode == Delay::kReverse ? 420000 : 40000);
+        EXPECT_EQ(hash, c.hash) << "format " << c.format << " mode " << c.mode << " shape " << c.shape << ": 0x"
+                                << std::hex << hash;
     }
 }
 

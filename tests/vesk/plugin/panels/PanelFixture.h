@@ -1,7 +1,6 @@
 #pragma once
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/controllers/VeskViewBase.h"
 #include "vesk/panels/PopupManagerBase.h"
 
 #include "ui/core/Canvas.h"
@@ -12,6 +11,7 @@
 #include "kvbase/util/io/ConfigFile.h"
 
 #include "support/PngFixture.h"
+#include "support/PopupHolderView.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 
@@ -26,26 +26,6 @@
 namespace PanelTest {
 
 constexpr UI::Native::NativeWindow kNative = 7;
-
-// A root view that holds a popup manager and nothing else.
-class PopupView : public UI::VeskViewBase {
-public:
-    void OnDockedPanelChanged() override {}
-    void OnPoolSelected() override {}
-    void OnMacroViewVisibilityChanged() override {}
-    void OnPresetBrowserDockingChanged() override {}
-    void OnUndockedMixerVisibilityChanged() override {}
-    void OnUndockedPresetBrowserVisibilityChanged() override {}
-    void OnModViewChanged() override {}
-    void OnMIDILearnModeChanged() override {}
-    void Refresh() override {}
-    void OnPoolSampleChanged(uint32_t) override {}
-    void Relayout() override {}
-    void CloseAllPopups() override {}
-    UI::PopupManagerBase* GetPopupManager() const override { return &manager; }
-
-    mutable UI::BasicPopupManager manager;
-};
 
 // A frame on a native window, its skin images written by the test, and a root controller
 // without a synthesizer whose root view holds the popup manager. Message boxes are written down
@@ -98,7 +78,7 @@ struct Fixture : ::testing::Test, TestHive::Private {
     UI::MemoryDrawContext surface {"PanelTest"};
     UI::Frame frame {&canvas, kNative, &surface, {}, {0, 999, 0, 999}};
     UI::Window* root = new UI::Window(&frame, nullptr, String("Root"));
-    PopupView view;
+    TestSupport::PopupHolderView view;
     UI::VeskController controller {&store, nullptr, nullptr, nullptr};
     std::vector<std::string> boxes;
     std::vector<int> icons;

@@ -35,6 +35,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/FontDescription.h"
 
+#include "support/PopupHolderView.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
 
@@ -54,25 +55,6 @@ namespace {
 [[maybe_unused]] auto* const server = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
 
 constexpr int kLeft = 100, kTop = 100, kWidth = 900, kHeight = 460; // the delay popup is 453 rows tall
-
-// A root view that holds a popup manager.
-class PopupView : public UI::VeskViewBase {
-public:
-    void OnDockedPanelChanged() override {}
-    void OnPoolSelected() override {}
-    void OnMacroViewVisibilityChanged() override {}
-    void OnPresetBrowserDockingChanged() override {}
-    void OnUndockedMixerVisibilityChanged() override {}
-    void OnUndockedPresetBrowserVisibilityChanged() override {}
-    void OnModViewChanged() override {}
-    void OnMIDILearnModeChanged() override {}
-    void Refresh() override {}
-    void OnPoolSampleChanged(uint32_t) override {}
-    void Relayout() override {}
-    void CloseAllPopups() override {}
-    UI::PopupManagerBase* GetPopupManager() const override { return &manager; }
-    mutable UI::BasicPopupManager manager;
-};
 
 // The real element set with a library {Bass: Deep, Sub; Keys: Bell}, on a canvas with the
 // product's widget types, layouts and skins, in a host window at (kLeft, kTop).
@@ -150,7 +132,7 @@ protected:
     Util::ConfigFile store {String("SOFTWARE/Tolvane/PanelsX11")};
     DSP::ReferenceElementHost elementHost;
     std::unique_ptr<DSP::DSPSet> set;
-    PopupView view;
+    TestSupport::PopupHolderView view;
     UI::Window* root = nullptr;
 };
 

@@ -2,7 +2,6 @@
 #include "vesk/plugin/RootEditorObjects.h"
 
 #include "vesk/controllers/VeskController.h"
-#include "vesk/controllers/VeskViewBase.h"
 #include "vesk/synth/VeskDSPSet.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
@@ -13,6 +12,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
+#include "support/PopupHolderView.h"
 #include "support/TestHive.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,8 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct RootView : UI::VeskViewBase, UI::PopupRootView {
+struct RootView : TestSupport::QuietRootView, UI::PopupRootView {
     explicit RootView(Log& log) : log_(log) {}
-    void OnDockedPanelChanged() override {}
-    void OnPoolSelected() override {}
-    void OnMacroViewVisibilityChanged() override {}
-    void OnPresetBrowserDockingChanged() override {}
-    void OnUndockedMixerVisibilityChanged() override {}
-    void OnUndockedPresetBrowserVisibilityChanged() override {}
-    void OnModViewChanged() override {}
-    void OnMIDILearnModeChanged() override {}
-    void Refresh() override {}
-    void OnPoolSampleChanged(uint32_t) override {}
-    void Relayout() override {}
-    void CloseAllPopups() override {}
     void OnPopupVisibilityChanged() override { log_.push_back("focus kept"); }
     Log& log_;
 };

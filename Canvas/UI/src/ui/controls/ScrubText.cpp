@@ -179,7 +179,7 @@ bool ScrubText::OnMouseDown(const Point& point, unsigned flags)
     const bool alt = Platform().IsAltKeyDown();
     const bool shift = Platform().IsShiftKeyDown();
     const bool control = Platform().IsControlKeyDown();
-    if ((alt && !shift) || (alt && shift && control)) {
+    if (IsScrubResetClick(alt, shift, control)) {
         Touched();
         ResetToDefault();
         AddUndoEntry();
@@ -271,31 +271,10 @@ bool ScrubText::OnKeyDown(int key, unsigned flags, int)
         RunInlineEdit();
         return true;
     }
-    float c = 0;
-    switch (key) {
-    case VirtualKey::kPageUp:
-        c = 10;
-        break;
-    case VirtualKey::kPageDown:
-        c = -10;
-        break;
-    case VirtualKey::kEnd:
-        c = 100000;
-        break;
-    case VirtualKey::kHome:
-        c = -100000;
-        break;
-    case VirtualKey::kUp:
-    case VirtualKey::kRight:
-        c = 1;
-        break;
-    case VirtualKey::kLeft:
-    case VirtualKey::kDown:
-        c = -1;
-        break;
-    default:
+    const std::optional<float> steps = ScrubKeySteps(key);
+    if (!steps)
         return false;
-    }
+    float c = *steps;
     if ((flags & MouseFlag::kShift) != 0)
         c *= 10;
     if ((flags & MouseFlag::kCtrl) != 0)
@@ -348,16 +327,47 @@ void ScrubText::RunInlineEdit()
         ApplyEditText(text);
 }
 
+bool IsScrubResetClick(bool alt, bool shift, bool control)
+{
+    return (alt && !shift) || (alt && shift && control);
+}
+
+std::optional<float> ScrubKeySteps(int key)
+{
+    switch (key) {
+    case VirtualKey::kPageUp:
+        return 10.0f;
+    case VirtualKey::kPageDown:
+        return -10.0f;
+    case VirtualKey::kEnd:
+        return 100000.0f;
+    case VirtualKey::kHome:
+        return -100000.0f;
+    case VirtualKey::kUp:
+    case VirtualKey::kRight:
+        return 1.0f;
+    case VirtualKey::kLeft:
+    case VirtualKey::kDown:
+        return -1.0f;
+    default:
+        return std::nullopt;
+    }
+}
+
+double DropScrubUnitSuffixes(String& text)
+{
+    if (text.EndsWith(String("hz"), false))
+        text = text.Left(text.Length() - 2);
+    if (!text.EndsWith(String("k"), false))
+        return 1.0;
+    text = text.Left(text.Length() - 1);
+    return 1000.0;
+}
+
 std::optional<float> ParseScrubValueText(const String& typed)
 {
     String text = typed.Trimmed();
-    if (text.EndsWith(String("hz"), false))
-        text = text.Left(text.Length() - 2);
-    float multiplier = 1.0f;
-    if (text.EndsWith(String("k"), false)) {
-        text = text.Left(text.Length() - 1);
-        multiplier = 1000.0f;
-    }
+    const auto multiplier = static_cast<float>(DropScrubUnitSuffixes(text));
     const std::optional<float> number = ValueClipboard::ParseValueText(std::string_view(text.CStr(), text.Length()));
     // A number near the float's limit times 1000 is no number either.
     if (!number || !std::isfinite(*number * multiplier))

@@ -98,6 +98,17 @@ private:
     std::optional<unsigned> editPrecision_;
 };
 
+// The parts of a scrub text's input every scrub text reads alike (the toolkit's float one and the
+// product's double one).
+// Whether a click resets the value to its default: Alt without Shift, or Alt, Shift and Control.
+bool IsScrubResetClick(bool alt, bool shift, bool control);
+// The steps a key moves the value (Page Up and Down ten, End and Home to the ends, the arrows one);
+// none for other keys.
+std::optional<float> ScrubKeySteps(int key);
+// Drops a trailing "hz" and then a trailing "k" (either in any case) from typed text; the factor
+// the "k" stands for, 1000, or 1.
+double DropScrubUnitSuffixes(String& text);
+
 // What typed text means to a scrub text: a number alone, after a trailing "hz" is dropped and
 // then a trailing "k" multiplies by 1000 (either in any case); a comma, a point or the locale's
 // separator as the decimal point. None for anything else and for values that are not finite.

@@ -133,7 +133,7 @@ bool SpectrogramCalculator::MemoryCheck() const
 {
     const double a = fftSize;
     double need = a * (applied.reassign ? 32.0 : 16.0);
-    if (applied.algorithm == 2)
+    if (IsSparse())
         need += a * double(1 << applied.overlapIndex) * 4.0;
     if (applied.reassign) {
         // Each reassignment keeps 2 x delay + 1 columns of every channel: at a
@@ -169,7 +169,7 @@ void SpectrogramCalculator::ConfigureAnalysis()
     sparseSpan = (4 << applied.overlapIndex) + 1;
     const float rate = source ? source->GetSampleRate() : 0.0f;
     // Without a rate nothing is drawn, and no bands can be placed.
-    if (applied.algorithm == 2 && rate > 0.0f) {
+    if (IsSparse() && rate > 0.0f) {
         transience->Configure(int(channels), rate, 128, fftSize, 0.01f, 2, false);
         transience->ConfigureBands(1);
         transience->BuildBinWeights(fftSize);
@@ -420,7 +420,8 @@ bool SpectrogramCalculator::ChooseResolution(const std::shared_ptr<DIBits>& pict
     const SampleRange visible = GetVisibleRange();
     const double count = visible.IsEmpty() ? 0.0 : double(visible.last - visible.first + 1);
     const double limit = std::max(1.0, std::min(count, std::trunc(f * 30.0)));
-    const bool multi = requested.algorithm == 1 || requested.algorithm == 2;
+    const bool multi = requested.algorithm == SpectrogramSettings::kMultiResolution ||
+                       requested.algorithm == SpectrogramSettings::kAdaptivelySparse;
     const int er = 5 + requested.fftSizeIndex;
     const double W = std::ldexp(1.0, multi ? er - 1 : er);
     const double B = f / W;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -23,7 +24,10 @@ namespace UI {
 // The user's choices for a spectrogram, as the display keeps them and hands
 // them to the updater as an opaque byte block. Compared and copied as a whole.
 struct SpectrogramSettings {
-    int algorithm = 0; // 0 regular STFT, 1 multi-resolution, 2 adaptively sparse
+    // The analysis: one short-time transform, four resolutions blended by frequency, or four
+    // resolutions weighed by how sparse each is around the column.
+    enum Algorithm : int { kRegular = 0, kMultiResolution = 1, kAdaptivelySparse = 2 };
+    int algorithm = kRegular;
     uint8_t interpolate = 1;
     uint8_t reassign = 0;
     uint8_t spare = 0;
@@ -113,7 +117,8 @@ protected:
     virtual void OnPowerColumn(const float* powers, int valueCount, int64_t samplePosition);
 
 private:
-    bool IsMulti() const { return applied.algorithm == 1 || applied.algorithm == 2; }
+    bool IsSparse() const { return applied.algorithm == SpectrogramSettings::kAdaptivelySparse; }
+    bool IsMulti() const { return applied.algorithm == SpectrogramSettings::kMultiResolution || IsSparse(); }
     void DeriveParameters();
     bool MemoryCheck() const;
     void RebuildColourTable();
@@ -128,9 +133,33 @@ private:
     bool ViewTooLong() const;
     void ClearPicture(const std::shared_ptr<DIBits>& picture);
 
-    // Column analysis.
+    // Column analysis: a run over the columns a range needs, each column read, analysed as the
+    // algorithm asks, stored in the cache and drawn at the draw points.
+    struct ColumnRun;
+    struct ColumnTarget;
     int ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
     int Latency() const;
+    // The scale and offset that turn a frame's powers into colour indices (QuantiseScaled).
+    std::pair<double, double> IndexScale(int frameLength) const;
+    // The run's columns, its pixels (nextPixel, lastPixel) and its buffers; the reassignment
+    // and sparse state emptied.
+    ColumnRun StartColumnRun(const SampleRange& range, const std::shared_ptr<DIBits>& picture);
+    void ReadSamples(ColumnRun& run, int64_t position, int offset, int64_t count);
+    // The column's frame: read whole at the run's first column, then moved on a hop.
+    void ReadFrame(ColumnRun& run, int64_t column);
+    // Blocked runs: the block holding the column analysed; false when the column was not done.
+    bool AnalyseAhead(ColumnRun& run, int64_t column);
+    void StoreBlockColumn(ColumnRun& run, int64_t column, const ColumnTarget& to);
+    void AnalyseRegular(ColumnRun& run, const ColumnTarget& to);
+    void FeedReassignment(ColumnRun& run, int row, int offset);
+    // One resolution with reassignment.
+    void AnalyseReassigned(ColumnRun& run, int64_t column, const ColumnTarget& to);
+    // The four resolutions' power rows, reassigned or transformed.
+    void AnalyseResolutions(ColumnRun& run, int64_t column);
+    // The four rows into the cache: blended by frequency, or through the sparse weights.
+    void StoreResolutions(ColumnRun& run, int64_t column, const ColumnTarget& to);
+    // The columns known once the column is in.
+    void GrowValidColumns(const ColumnRun& run, int64_t column);
     // Regular analysis of block.count columns from block.first, shared out over
     // the task queue: each column's indices per channel, and whether it was done
     // (a stop leaves the rest undone).
@@ -172,6 +201,25 @@ private:
     // Drawing.
     int DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int lastPixelToDraw,
                     int64_t lastReadyColumn);
+    struct DrawPass;
+    // Lane's (single lane: the only) cache column, ring-relative.
+    const uint8_t* LaneColumn(int lane, int64_t column) const;
+    // The rows of lane the row tables cover.
+    int LaneRowCount(int lane, int rows) const;
+    // The interpolated indices kept for lane's row, one per picture column.
+    uint8_t* DrawnRow(const DrawPass& pass, int lane, int row);
+    // Each picture column from the nearest cache column; from x on, up to the pass's last.
+    int DrawNearest(const std::shared_ptr<DIBits>& picture, const DrawPass& pass, int x);
+    // Interpolated between cache columns and bins, in batches from x on.
+    int DrawInterpolated(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int x);
+    // The spans of the batch from picture column next; its length, cut short (ended) where the
+    // cache is not ready.
+    int PlanBatch(DrawPass& pass, int next, bool& ended) const;
+    // A batch drawn before is painted from its kept indices; the others go into pieces.
+    void QueueBatch(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int next, int batch);
+    // False when a stop was asked for.
+    bool DrawPieces(const std::shared_ptr<DIBits>& picture, DrawPass& pass);
+    void FillSilence(const std::shared_ptr<DIBits>& picture, const DrawPass& pass);
     int DrawDirect(const std::shared_ptr<DIBits>& picture);
     // Forgets the drawn indices when the picture's geometry or row tables changed.
     void MatchDrawnGeometry(int width, int lanes);

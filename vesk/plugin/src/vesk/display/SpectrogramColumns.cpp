@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace UI {
 
@@ -24,7 +25,7 @@ int SpectrogramCalculator::Latency() const
 {
     const int delay = applied.reassign ? int(reassignments[IsMulti() ? 0 : 2].GetDelay()) : 0;
     // The sparse weights of a column need the columns after it.
-    return applied.algorithm == 2 ? sparseLatency + delay : delay;
+    return IsSparse() ? sparseLatency + delay : delay;
 }
 
 bool SpectrogramCalculator::WorthSharing(int64_t values) const
@@ -329,237 +330,351 @@ void SpectrogramCalculator::MoveRing(int64_t column, int64_t margin)
     }
 }
 
-int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_ptr<DIBits>& picture)
-{
-    const auto source = GetSource();
-    const int channels = int(source->GetNumChannels());
-    const int64_t L = int64_t(source->GetLength());
-    const int64_t T = TotalColumns();
-    const int N0 = analysisLength;
-    const int64_t W = int64_t(R.first) / hop;
-    const int64_t A = (N0 - 1) / hop;
-    const int64_t E = Latency();
-    const int64_t lat = E + A;
-    const int64_t lastNeeded = std::min<int64_t>(T, int64_t(R.last) / hop + 1);
-    const int64_t K = std::max<int64_t>(W - A - E, 0);
-    const int64_t end = std::min<int64_t>(T + E, lastNeeded + lat);
-    const bool multi = IsMulti();
-    const bool sparse = applied.algorithm == 2 && !sparseRows.empty();
-    const bool reassign = applied.reassign;
-    const int64_t delay = E - (sparse ? sparseLatency : 0);
-    const int width = picture->Width();
+// One run of the column loop: the columns it analyses, how, and the working buffers it keeps from
+// column to column.
+struct SpectrogramCalculator::ColumnRun {
+    std::shared_ptr<AudioDisplaySource> source;
+    int channels = 0;
+    int64_t sourceLength = 0; // samples
+    int frameLength = 0;      // the analysis frame, samples
+    int64_t firstWanted = 0;  // the first column the range asks for
+    int64_t latency = 0;      // columns from a frame read to its column written
+    int64_t lag = 0;          // the latency and the columns a frame reaches back
+    int64_t lastNeeded = 0;
+    int64_t first = 0; // the first column analysed
+    int64_t end = 0;   // one past the last
+    bool multi = false;
+    bool sparse = false;
+    bool reassign = false;
+    bool regular = false; // one resolution, no reassignment
+    // Regular columns worth the hand-over are analysed a block ahead, on the queue's threads;
+    // the loop stores and draws them in order.
+    bool blocked = false;
+    int64_t sparseDelay = 0; // how far back the sparse rows' columns are
+    int width = 0;
+    int64_t margin = 0; // of the ring around the column
 
-    if (reassign)
-        for (int k = multi ? 0 : 2; k < (multi ? 4 : 3); ++k)
+    std::vector<std::vector<double>> frame;
+    std::vector<double*> framePointers;
+    std::vector<std::vector<double>> input;
+    std::vector<std::vector<double>> spectrum;
+    std::vector<std::vector<float>> powers; // four rows of binCount a channel
+    std::vector<float*> rowPointers;
+    std::vector<std::vector<double>> logs;
+    std::vector<std::vector<uint8_t>> quantised;
+    std::vector<double*> readPointers;
+    bool readFailed = false;
+    int64_t produced = 0; // columns analysed
+    ColumnBlock block;
+
+    float* PowerRow(int channel, int row, int bins)
+    {
+        return powers[size_t(channel)].data() + size_t(row) * size_t(bins);
+    }
+};
+
+// Where one analysed column goes in the cache.
+struct SpectrogramCalculator::ColumnTarget {
+    int64_t cacheColumn;
+    int64_t samplePosition;
+    bool writes; // inside the ring, with channels to write
+};
+
+std::pair<double, double> SpectrogramCalculator::IndexScale(int frameLength) const
+{
+    const double s = 254.0 / (double(dbHigh) - dbLow);
+    return {s * (10.0 / std::numbers::ln10), s * (2.0 * Db(2.0 / frameLength) - dbLow)};
+}
+
+SpectrogramCalculator::ColumnRun SpectrogramCalculator::StartColumnRun(const SampleRange& range,
+                                                                       const std::shared_ptr<DIBits>& picture)
+{
+    ColumnRun run;
+    run.source = GetSource();
+    run.channels = int(run.source->GetNumChannels());
+    run.sourceLength = int64_t(run.source->GetLength());
+    const int64_t totalColumns = TotalColumns();
+    run.frameLength = analysisLength;
+    run.firstWanted = int64_t(range.first) / hop;
+    const int64_t reach = (run.frameLength - 1) / hop;
+    run.latency = Latency();
+    run.lag = run.latency + reach;
+    run.lastNeeded = std::min<int64_t>(totalColumns, int64_t(range.last) / hop + 1);
+    run.first = std::max<int64_t>(run.firstWanted - reach - run.latency, 0);
+    run.end = std::min<int64_t>(totalColumns + run.latency, run.lastNeeded + run.lag);
+    run.multi = IsMulti();
+    run.sparse = IsSparse() && !sparseRows.empty();
+    run.reassign = applied.reassign;
+    run.sparseDelay = run.latency - (run.sparse ? sparseLatency : 0);
+    run.width = picture->Width();
+
+    if (run.reassign)
+        for (int k = run.multi ? 0 : 2; k < (run.multi ? 4 : 3); ++k)
             reassignments[size_t(k)].Reset();
-    if (sparse)
+    if (run.sparse)
         ResetSparse();
 
+    // The pixels the range's columns reach, a frame's spread either side.
     SampleRange data, draw;
     GetRanges(&data, &draw);
-    const double G = data.IsEmpty() || data.first == data.last ? 1.0 : double(hop) * double(lat);
+    const double spread = data.IsEmpty() || data.first == data.last ? 1.0 : double(hop) * double(run.lag);
     const double x0 = ColumnToSamplePosition(0.0);
     const double per = ColumnToSamplePosition(1.0) - x0;
     auto pixelOf = [&](double position) { return per > 0.0 ? (position - x0) / per : 0.0; };
-    const double firstPixel = std::trunc(pixelOf(std::max(double(R.first) - G, 0.0) - 0.5));
-    nextPixel = firstPixel < 0.0 || firstPixel >= width ? 0 : int(firstPixel);
-    const double endPixel = std::trunc(pixelOf(double(R.last) + G + 0.5));
-    lastPixel = endPixel < 0.0 || endPixel >= width ? width : int(endPixel);
-    const int64_t margin = E + int64_t(std::ceil(ColumnAtPixel(1.0) - ColumnAtPixel(0.0))) + 64;
+    const double firstPixel = std::trunc(pixelOf(std::max(double(range.first) - spread, 0.0) - 0.5));
+    nextPixel = firstPixel < 0.0 || firstPixel >= run.width ? 0 : int(firstPixel);
+    const double endPixel = std::trunc(pixelOf(double(range.last) + spread + 0.5));
+    lastPixel = endPixel < 0.0 || endPixel >= run.width ? run.width : int(endPixel);
+    run.margin = run.latency + int64_t(std::ceil(ColumnAtPixel(1.0) - ColumnAtPixel(0.0))) + 64;
 
     // Working buffers of the run.
-    std::vector<std::vector<double>> frame(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(N0)));
-    std::vector<double*> framePointers(static_cast<size_t>(channels));
-    for (int c = 0; c < channels; ++c)
-        framePointers[size_t(c)] = frame[size_t(c)].data();
-    std::vector<std::vector<double>> input(static_cast<size_t>(channels),
-                                           std::vector<double>(static_cast<size_t>(fftSize)));
-    std::vector<std::vector<double>> spectrum(static_cast<size_t>(channels),
-                                              std::vector<double>(static_cast<size_t>(fftSize) + 2));
-    std::vector<std::vector<float>> powers(static_cast<size_t>(channels),
-                                           std::vector<float>(static_cast<size_t>(4 * binCount)));
-    std::vector<float*> rowPointers(static_cast<size_t>(channels));
-    const bool regular = !multi && !reassign;
-    std::vector<std::vector<double>> logs(regular ? size_t(channels) : 0, std::vector<double>(size_t(binCount)));
-    std::vector<std::vector<uint8_t>> quantised(regular ? size_t(channels) : 0, std::vector<uint8_t>(size_t(binCount)));
-    std::vector<double*> readPointers(static_cast<size_t>(channels));
-    bool readFailed = false;
-    auto read = [&](int64_t position, int offset, int64_t count) {
-        if (count <= 0)
-            return;
-        for (int c = 0; c < channels; ++c)
-            readPointers[size_t(c)] = frame[size_t(c)].data() + offset;
-        source->SetPosition(uint64_t(position));
-        if (!source->Read(uint32_t(count), readPointers.data()))
-            readFailed = true;
-    };
-    auto rowOf = [&](int c, int r) { return powers[size_t(c)].data() + size_t(r) * size_t(binCount); };
-    auto feedReassignment = [&](int r, int offset) {
-        for (int c = 0; c < channels; ++c)
-            rowPointers[size_t(c)] = rowOf(c, r);
-        reassignments[size_t(r)].ProcessColumn(framePointers.data(), rowPointers.data(), offset, 0);
-    };
-    int64_t produced = 0;
-    // Regular columns worth the hand-over are analysed a block ahead, on the
-    // queue's threads; the loop below stores and draws them in order as before.
-    const bool blocked = regular && channels > 0 && WorthSharing(int64_t(fftSize) * channels * BlockColumns());
-    ColumnBlock block;
+    const size_t channels = size_t(run.channels);
+    run.frame.assign(channels, std::vector<double>(static_cast<size_t>(run.frameLength)));
+    run.framePointers.resize(channels);
+    for (size_t c = 0; c < channels; ++c)
+        run.framePointers[c] = run.frame[c].data();
+    run.input.assign(channels, std::vector<double>(static_cast<size_t>(fftSize)));
+    run.spectrum.assign(channels, std::vector<double>(static_cast<size_t>(fftSize) + 2));
+    run.powers.assign(channels, std::vector<float>(static_cast<size_t>(4 * binCount)));
+    run.rowPointers.resize(channels);
+    run.regular = !run.multi && !run.reassign;
+    run.logs.assign(run.regular ? channels : 0, std::vector<double>(size_t(binCount)));
+    run.quantised.assign(run.regular ? channels : 0, std::vector<uint8_t>(size_t(binCount)));
+    run.readPointers.resize(channels);
+    run.blocked = run.regular && run.channels > 0 && WorthSharing(int64_t(fftSize) * run.channels * BlockColumns());
+    return run;
+}
 
-    for (int64_t M = K; M < end; ++M) {
-        if (!ReportProgress(float(double(M - K) * 100.0 / double(end - K)), false))
+void SpectrogramCalculator::ReadSamples(ColumnRun& run, int64_t position, int offset, int64_t count)
+{
+    if (count <= 0)
+        return;
+    for (int c = 0; c < run.channels; ++c)
+        run.readPointers[size_t(c)] = run.frame[size_t(c)].data() + offset;
+    run.source->SetPosition(uint64_t(position));
+    if (!run.source->Read(uint32_t(count), run.readPointers.data()))
+        run.readFailed = true;
+}
+
+void SpectrogramCalculator::ReadFrame(ColumnRun& run, int64_t column)
+{
+    const int frameLength = run.frameLength;
+    if (column == run.first) {
+        // The first frame whole, zeros before the source's start.
+        const int64_t start = std::max<int64_t>(column * hop - frameLength / 2, 0);
+        const int64_t zeros = frameLength / 2 + start - column * hop;
+        for (auto& f : run.frame)
+            std::fill(f.begin(), f.end(), 0.0);
+        ReadSamples(run, start, int(zeros), std::min<int64_t>(run.sourceLength - start, frameLength - zeros));
+        return;
+    }
+    // Then a hop at a time, zeros past the source's end.
+    for (auto& f : run.frame) {
+        std::memmove(f.data(), f.data() + hop, sizeof(double) * size_t(frameLength - hop));
+        std::fill(f.end() - hop, f.end(), 0.0);
+    }
+    const int64_t position = frameLength / 2 - hop + column * hop;
+    if (position < run.sourceLength)
+        ReadSamples(run, position, frameLength - hop, std::min<int64_t>(run.sourceLength - position, hop));
+}
+
+bool SpectrogramCalculator::AnalyseAhead(ColumnRun& run, int64_t column)
+{
+    ColumnBlock& block = run.block;
+    if (column >= block.first + block.count) {
+        // A block ends at the next draw point.
+        const int64_t last = std::min({run.end - 1, (column / 64 + 1) * 64, column + BlockColumns() - 1});
+        block.first = column;
+        block.count = int(last - column + 1);
+        const auto [scale, offset] = IndexScale(run.frameLength);
+        if (!AnalyseBlock(block, scale, offset))
+            run.readFailed = true;
+    }
+    return block.done[size_t(column - block.first)] != 0;
+}
+
+void SpectrogramCalculator::StoreBlockColumn(ColumnRun& run, int64_t column, const ColumnTarget& to)
+{
+    if (!to.writes)
+        return;
+    for (int c = 0; c < run.channels; ++c) {
+        const uint8_t* indices = run.block.indices.data() +
+                                 (size_t(column - run.block.first) * size_t(run.channels) + size_t(c)) *
+                                     size_t(binCount);
+        uint8_t* cells = CacheCell(c, to.cacheColumn);
+        // Single lane: the channels after the first keep the larger index.
+        if (IsSingleLane() && c > 0)
+            for (int j = 0; j < binCount; ++j)
+                cells[j] = std::max(cells[j], indices[j]);
+        else
+            std::memcpy(cells, indices, size_t(binCount));
+    }
+}
+
+void SpectrogramCalculator::AnalyseRegular(ColumnRun& run, const ColumnTarget& to)
+{
+    const int frameLength = run.frameLength;
+    const auto [scale, offset] = IndexScale(frameLength);
+    const std::vector<double>& window = windows[2];
+    RunChannels(run.channels, [&](int c) {
+        double* in = run.input[size_t(c)].data();
+        const double* samples = run.frame[size_t(c)].data();
+        const double* w = window.data();
+        for (int i = 0; i < frameLength; ++i)
+            in[i] = samples[i] * w[i];
+        std::fill(in + frameLength, in + fftSize, 0.0);
+        double* out = run.spectrum[size_t(c)].data();
+        fftStates[size_t(c)]->Forward(in, out);
+        OnSpectrum(out, 2 * binCount, to.samplePosition);
+        if (!to.writes)
+            return;
+        uint8_t* cells = CacheCell(c, to.cacheColumn);
+        // Single lane: the channels after the first keep the larger index.
+        const bool merge = IsSingleLane() && c > 0;
+        uint8_t* indices = merge ? run.quantised[size_t(c)].data() : cells;
+        QuantiseSpectrum(out, binCount, scale, offset, run.logs[size_t(c)].data(), indices);
+        if (merge)
+            for (int j = 0; j < binCount; ++j)
+                cells[j] = std::max(cells[j], indices[j]);
+    });
+}
+
+void SpectrogramCalculator::FeedReassignment(ColumnRun& run, int row, int offset)
+{
+    for (int c = 0; c < run.channels; ++c)
+        run.rowPointers[size_t(c)] = run.PowerRow(c, row, binCount);
+    reassignments[size_t(row)].ProcessColumn(run.framePointers.data(), run.rowPointers.data(), offset, 0);
+}
+
+void SpectrogramCalculator::AnalyseReassigned(ColumnRun& run, int64_t column, const ColumnTarget& to)
+{
+    const int frameLength = run.frameLength;
+    if (column == run.first)
+        for (int offset = 0; offset < frameLength - hop; offset += hop)
+            FeedReassignment(run, 2, offset);
+    FeedReassignment(run, 2, frameLength - hop);
+    ++run.produced;
+    if (run.produced >= run.latency + 1 && to.writes)
+        RunChannels(run.channels, [&](int c) {
+            OnPowerColumn(run.PowerRow(c, 2, binCount), binCount, to.samplePosition);
+            QuantiseColumn(c, run.PowerRow(c, 2, binCount), 2.0 * Db(2.0 / frameLength), to.cacheColumn);
+        });
+}
+
+void SpectrogramCalculator::AnalyseResolutions(ColumnRun& run, int64_t column)
+{
+    const int frameLength = run.frameLength;
+    if (run.reassign) {
+        for (int r = 0; r < 4; ++r) {
+            const int edge = (frameLength / 2) / (1 << r) + frameLength / 2 - hop;
+            if (column == run.first)
+                for (int offset = edge % hop; offset < edge; offset += hop)
+                    FeedReassignment(run, r, offset);
+            FeedReassignment(run, r, edge);
+            const float scale = float(2.0 / (frameLength >> r));
+            for (int c = 0; c < run.channels; ++c) {
+                float* row = run.PowerRow(c, r, binCount);
+                for (int j = 0; j < binCount; ++j)
+                    row[j] *= scale;
+            }
+        }
+    } else {
+        RunChannels(run.channels, [&](int c) {
+            double* in = run.input[size_t(c)].data();
+            double* out = run.spectrum[size_t(c)].data();
+            for (int r = 0; r < 4; ++r) {
+                const int n = frameLength >> r;
+                const int from = (frameLength - n) / 2;
+                const int at = (fftSize - n) / 2;
+                std::fill(in, in + fftSize, 0.0);
+                for (int i = 0; i < n; ++i)
+                    in[at + i] = run.frame[size_t(c)][size_t(from + i)] * windows[size_t(r)][size_t(i)];
+                fftStates[size_t(c)]->Forward(in, out);
+                float* row = run.PowerRow(c, r, binCount);
+                const double scale = 2.0 / n;
+                for (int j = 0; j < binCount; ++j)
+                    row[j] = float((out[2 * j] * out[2 * j] + out[2 * j + 1] * out[2 * j + 1]) * scale);
+            }
+        });
+    }
+    ++run.produced;
+}
+
+void SpectrogramCalculator::StoreResolutions(ColumnRun& run, int64_t column, const ColumnTarget& to)
+{
+    if (run.sparse) {
+        // The rows are the column delay back; the cache gets the one sparseLatency further back
+        // once its later columns are in.
+        const int64_t delay = run.sparseDelay;
+        if (run.produced >= delay + 1 && column - delay >= 0)
+            for (int c = 0; c < run.channels; ++c)
+                for (int r = 0; r < 4; ++r)
+                    OnPowerColumn(run.PowerRow(c, r, binCount), binCount, (column - delay) * hop);
+        const bool weigh = run.produced >= run.latency + 1 && to.writes;
+        RunChannels(run.channels, [&](int c) { SparseBands(c, run.PowerRow(c, 0, binCount), weigh); });
+        if (weigh)
+            for (int c = 0; c < run.channels; ++c)
+                SparseIndices(c, to.cacheColumn);
+        ++sparseColumn;
+    } else if (run.produced >= run.latency + 1 && to.writes) {
+        for (int c = 0; c < run.channels; ++c) {
+            for (int r = 0; r < 4; ++r)
+                OnPowerColumn(run.PowerRow(c, r, binCount), binCount, to.samplePosition);
+            BlendBands(c,
+                       {run.PowerRow(c, 0, binCount), run.PowerRow(c, 1, binCount), run.PowerRow(c, 2, binCount),
+                        run.PowerRow(c, 3, binCount)},
+                       to.cacheColumn);
+        }
+    }
+}
+
+void SpectrogramCalculator::GrowValidColumns(const ColumnRun& run, int64_t column)
+{
+    if (column <= run.firstWanted + run.lag)
+        return;
+    const value_range<int64_t> grown {run.firstWanted, std::min(column - run.lag, run.lastNeeded - 1)};
+    if (validColumns.IsEmpty() || run.firstWanted < validColumns.first || run.firstWanted > validColumns.last)
+        validColumns = grown;
+    else
+        validColumns = RangeUnion(validColumns, grown);
+    validColumns = RangeIntersection(validColumns, {ringFirst, ringLast});
+}
+
+int SpectrogramCalculator::ColumnLoop(const SampleRange& range, const std::shared_ptr<DIBits>& picture)
+{
+    ColumnRun run = StartColumnRun(range, picture);
+    for (int64_t column = run.first; column < run.end; ++column) {
+        if (!ReportProgress(float(double(column - run.first) * 100.0 / double(run.end - run.first)), false))
             return kStopped;
         // What was drawn before this column's writes no longer counts as known.
         ++cacheGeneration;
-        MoveRing(M, margin);
+        MoveRing(column, run.margin);
 
-        if (blocked) {
-            if (M >= block.first + block.count) {
-                // A block ends at the next draw point.
-                const int64_t last = std::min({end - 1, (M / 64 + 1) * 64, M + BlockColumns() - 1});
-                block.first = M;
-                block.count = int(last - M + 1);
-                const double s = 254.0 / (double(dbHigh) - dbLow);
-                if (!AnalyseBlock(block, s * (10.0 / std::numbers::ln10), s * (2.0 * Db(2.0 / N0) - dbLow)))
-                    readFailed = true;
-            }
-            if (!block.done[size_t(M - block.first)])
+        if (run.blocked) {
+            if (!AnalyseAhead(run, column))
                 return kStopped;
-        } else if (M == K) {
-            const int64_t start = std::max<int64_t>(M * hop - N0 / 2, 0);
-            const int64_t z = N0 / 2 + start - M * hop;
-            for (auto& f : frame)
-                std::fill(f.begin(), f.end(), 0.0);
-            read(start, int(z), std::min<int64_t>(L - start, N0 - z));
         } else {
-            for (auto& f : frame) {
-                std::memmove(f.data(), f.data() + hop, sizeof(double) * size_t(N0 - hop));
-                std::fill(f.end() - hop, f.end(), 0.0);
-            }
-            const int64_t position = N0 / 2 - hop + M * hop;
-            if (position < L)
-                read(position, N0 - hop, std::min<int64_t>(L - position, hop));
+            ReadFrame(run, column);
         }
 
-        const int64_t target = M - E;
+        const int64_t target = column - run.latency;
         const int64_t cacheColumn = target - ringFirst;
-        const bool writes = target >= 0 && cacheColumn >= 0 && cacheColumn <= ringLast - ringFirst && channels > 0;
-        const int64_t samplePosition = target * hop;
-        if (blocked) {
-            if (writes)
-                for (int c = 0; c < channels; ++c) {
-                    const uint8_t* indices = block.indices.data() +
-                                             (size_t(M - block.first) * size_t(channels) + size_t(c)) *
-                                                 size_t(binCount);
-                    uint8_t* cells = CacheCell(c, cacheColumn);
-                    // Single lane: the channels after the first keep the larger index.
-                    if (IsSingleLane() && c > 0)
-                        for (int j = 0; j < binCount; ++j)
-                            cells[j] = std::max(cells[j], indices[j]);
-                    else
-                        std::memcpy(cells, indices, size_t(binCount));
-                }
-        } else if (regular) {
-            const double s = 254.0 / (double(dbHigh) - dbLow);
-            const double scale = s * (10.0 / std::numbers::ln10), offset = s * (2.0 * Db(2.0 / N0) - dbLow);
-            const std::vector<double>& window = windows[2];
-            RunChannels(channels, [&](int c) {
-                double* in = input[size_t(c)].data();
-                const double* samples = frame[size_t(c)].data();
-                const double* w = window.data();
-                for (int i = 0; i < N0; ++i)
-                    in[i] = samples[i] * w[i];
-                std::fill(in + N0, in + fftSize, 0.0);
-                double* out = spectrum[size_t(c)].data();
-                fftStates[size_t(c)]->Forward(in, out);
-                OnSpectrum(out, 2 * binCount, samplePosition);
-                if (!writes)
-                    return;
-                uint8_t* cells = CacheCell(c, cacheColumn);
-                // Single lane: the channels after the first keep the larger index.
-                const bool merge = IsSingleLane() && c > 0;
-                uint8_t* indices = merge ? quantised[size_t(c)].data() : cells;
-                QuantiseSpectrum(out, binCount, scale, offset, logs[size_t(c)].data(), indices);
-                if (merge)
-                    for (int j = 0; j < binCount; ++j)
-                        cells[j] = std::max(cells[j], indices[j]);
-            });
-        } else if (!multi) {
-            if (M == K)
-                for (int offset = 0; offset < N0 - hop; offset += hop)
-                    feedReassignment(2, offset);
-            feedReassignment(2, N0 - hop);
-            ++produced;
-            if (produced >= E + 1 && writes)
-                RunChannels(channels, [&](int c) {
-                    OnPowerColumn(rowOf(c, 2), binCount, samplePosition);
-                    QuantiseColumn(c, rowOf(c, 2), 2.0 * Db(2.0 / N0), cacheColumn);
-                });
+        const ColumnTarget to {cacheColumn, target * hop,
+                               target >= 0 && cacheColumn >= 0 && cacheColumn <= ringLast - ringFirst &&
+                                   run.channels > 0};
+        if (run.blocked) {
+            StoreBlockColumn(run, column, to);
+        } else if (run.regular) {
+            AnalyseRegular(run, to);
+        } else if (!run.multi) {
+            AnalyseReassigned(run, column, to);
         } else {
-            if (reassign) {
-                for (int r = 0; r < 4; ++r) {
-                    const int edge = (N0 / 2) / (1 << r) + N0 / 2 - hop;
-                    if (M == K)
-                        for (int offset = edge % hop; offset < edge; offset += hop)
-                            feedReassignment(r, offset);
-                    feedReassignment(r, edge);
-                    const float scale = float(2.0 / (N0 >> r));
-                    for (int c = 0; c < channels; ++c) {
-                        float* row = rowOf(c, r);
-                        for (int j = 0; j < binCount; ++j)
-                            row[j] *= scale;
-                    }
-                }
-            } else {
-                RunChannels(channels, [&](int c) {
-                    double* in = input[size_t(c)].data();
-                    double* out = spectrum[size_t(c)].data();
-                    for (int r = 0; r < 4; ++r) {
-                        const int n = N0 >> r;
-                        const int from = (N0 - n) / 2;
-                        const int at = (fftSize - n) / 2;
-                        std::fill(in, in + fftSize, 0.0);
-                        for (int i = 0; i < n; ++i)
-                            in[at + i] = frame[size_t(c)][size_t(from + i)] * windows[size_t(r)][size_t(i)];
-                        fftStates[size_t(c)]->Forward(in, out);
-                        float* row = rowOf(c, r);
-                        const double scale = 2.0 / n;
-                        for (int j = 0; j < binCount; ++j)
-                            row[j] = float((out[2 * j] * out[2 * j] + out[2 * j + 1] * out[2 * j + 1]) * scale);
-                    }
-                });
-            }
-            ++produced;
-            if (sparse) {
-                // The rows are the column delay back; the cache gets the one
-                // sparseLatency further back once its later columns are in.
-                if (produced >= delay + 1 && M - delay >= 0)
-                    for (int c = 0; c < channels; ++c)
-                        for (int r = 0; r < 4; ++r)
-                            OnPowerColumn(rowOf(c, r), binCount, (M - delay) * hop);
-                const bool weigh = produced >= E + 1 && writes;
-                RunChannels(channels, [&](int c) { SparseBands(c, rowOf(c, 0), weigh); });
-                if (weigh)
-                    for (int c = 0; c < channels; ++c)
-                        SparseIndices(c, cacheColumn);
-                ++sparseColumn;
-            } else if (produced >= E + 1 && writes) {
-                for (int c = 0; c < channels; ++c) {
-                    for (int r = 0; r < 4; ++r)
-                        OnPowerColumn(rowOf(c, r), binCount, samplePosition);
-                    BlendBands(c, {rowOf(c, 0), rowOf(c, 1), rowOf(c, 2), rowOf(c, 3)}, cacheColumn);
-                }
-            }
+            AnalyseResolutions(run, column);
+            StoreResolutions(run, column, to);
         }
 
-        if (M > W + lat) {
-            const value_range<int64_t> grown {W, std::min(M - lat, lastNeeded - 1)};
-            if (validColumns.IsEmpty() || W < validColumns.first || W > validColumns.last)
-                validColumns = grown;
-            else
-                validColumns = RangeUnion(validColumns, grown);
-            validColumns = RangeIntersection(validColumns, {ringFirst, ringLast});
-        }
-        renderedColumn = std::max<int64_t>(M - E, 0);
+        GrowValidColumns(run, column);
+        renderedColumn = std::max<int64_t>(column - run.latency, 0);
         if (renderedColumn % 64 == 0) {
             const int status = DrawColumns(picture, &nextPixel, lastPixel, renderedColumn);
             if (status != kFinished)
@@ -567,8 +682,8 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
         }
     }
 
-    if (nextPixel > lastPixel || nextPixel >= width) {
-        if (!ReportDrawn(100.0f, width))
+    if (nextPixel > lastPixel || nextPixel >= run.width) {
+        if (!ReportDrawn(100.0f, run.width))
             return kStopped;
     } else {
         const int status = DrawColumns(picture, &nextPixel, lastPixel, -1);
@@ -576,7 +691,7 @@ int SpectrogramCalculator::ColumnLoop(const SampleRange& R, const std::shared_pt
             return status;
     }
     ReportProgress(100.0f, false);
-    return readFailed ? kFailed : kFinished;
+    return run.readFailed ? kFailed : kFinished;
 }
 
 } // namespace UI

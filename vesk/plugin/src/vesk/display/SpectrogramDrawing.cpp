@@ -98,6 +98,51 @@ int SpectrogramCalculator::FinishDrawProgress(const std::shared_ptr<DIBits>& pic
     return kFinished;
 }
 
+// One drawing of picture columns from the cache: its bounds and, when it interpolates, the
+// batches it hands the queue.
+struct SpectrogramCalculator::DrawPass {
+    int width = 0;
+    int last = 0;           // the last picture column to draw
+    int64_t lastReady = -1; // the last cache column ready; negative: all
+    int64_t lastColumn = 0; // the source's last column
+    bool allReady = false;
+    int64_t columns = 0; // in the ring
+    int lanes = 0;
+    int rows = 0;
+
+    // Picture columns go in batches of 64, each batch's rows in pieces of 64: every batch that
+    // can be drawn now goes to the queue at once, so that one hand-over carries the whole
+    // picture when the cache is ready.
+    static constexpr int kBatch = 64;
+    struct Batch {
+        int x, count;
+        bool known; // drawn before from the same cells and span: its indices are kept
+    };
+    struct Piece {
+        int batch, lane, bottom, from, count;
+    };
+    std::vector<SpectrogramColumnSpan> spans; // per picture column
+    std::vector<Batch> batches;
+    std::vector<Piece> pieces;
+    int64_t shared = 0; // cells the pieces interpolate
+};
+
+const uint8_t* SpectrogramCalculator::LaneColumn(int lane, int64_t column) const
+{
+    return cache[size_t(IsSingleLane() ? 0 : lane)].data() + size_t(column) * size_t(binCount);
+}
+
+int SpectrogramCalculator::LaneRowCount(int lane, int rows) const
+{
+    const value_range<int> laneRows = GetLaneRows(lane);
+    return std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
+}
+
+uint8_t* SpectrogramCalculator::DrawnRow(const DrawPass& pass, int lane, int row)
+{
+    return drawnIndices.data() + (size_t(lane) * size_t(pass.rows) + size_t(row)) * size_t(pass.width);
+}
+
 int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, int* firstPixel, int last,
                                        int64_t lastReady)
 {
@@ -111,177 +156,184 @@ int SpectrogramCalculator::DrawColumns(const std::shared_ptr<DIBits>& picture, i
     const int64_t visibleCount = visible.IsEmpty() ? 0 : int64_t(visible.last - visible.first + 1);
     if ((visibleCount + hop - 1) / hop == 0)
         return kFailed;
-    const int width = picture->Width();
-    const int64_t L = int64_t(GetSource()->GetLength());
-    const int64_t lastColumn = (L + hop - 1) / hop;
-    const bool allReady = lastReady < 0 || lastReady >= lastColumn;
-    int x = std::max(*firstPixel, 0);
+    DrawPass pass;
+    pass.width = picture->Width();
+    pass.last = last;
+    pass.lastReady = lastReady;
+    const int64_t sourceLength = int64_t(GetSource()->GetLength());
+    pass.lastColumn = (sourceLength + hop - 1) / hop;
+    pass.allReady = lastReady < 0 || lastReady >= pass.lastColumn;
+    const int x = std::max(*firstPixel, 0);
     nextPixel = x;
     if (cache.empty() || cache[0].empty() || ringLast < ringFirst) {
         *firstPixel = x;
-        return FinishDrawProgress(picture, allReady);
+        return FinishDrawProgress(picture, pass.allReady);
     }
-    const int lanes = LaneCount();
-    const int64_t n = ringLast - ringFirst + 1;
-    const size_t bins = size_t(binCount);
-    auto column = [&](int lane, int64_t c) {
-        return cache[size_t(IsSingleLane() ? 0 : lane)].data() + size_t(c) * bins;
-    };
+    pass.lanes = LaneCount();
+    pass.columns = ringLast - ringFirst + 1;
     BuildRowTables();
-    const int rows = int(rowBins.size());
+    pass.rows = int(rowBins.size());
+    const int status = !applied.interpolate || pass.columns < 2 ? DrawNearest(picture, pass, x)
+                                                                : DrawInterpolated(picture, pass, x);
+    *firstPixel = nextPixel;
+    if (status != kFinished)
+        return status;
+    return FinishDrawProgress(picture, pass.allReady);
+}
 
-    if (!applied.interpolate || n < 2) {
-        for (; x < width && x <= last; ++x) {
-            const double at = std::round(ColumnAtPixel(x) - double(ringFirst));
-            const int64_t c = std::isfinite(at) ? std::clamp<int64_t>(int64_t(at), 0, n - 1) : 0;
-            if (lastReady >= 0 && lastReady <= ringFirst + c)
-                break;
-            for (int lane = 0; lane < lanes; ++lane) {
-                const value_range<int> laneRows = GetLaneRows(lane);
-                const uint8_t* cells = column(lane, c);
-                const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-                for (int r = 0; r < count; ++r)
-                    picture->At(x, laneRows.last - r) = colourTable[cells[rowBins[size_t(r)]]];
-            }
-            handOver.Touch(x, x);
-            nextPixel = x + 1;
-            if (!ReportDrawn(float(x + 1) * 100.0f / float(width), x + 1)) {
-                *firstPixel = nextPixel;
-                return kStopped;
-            }
+int SpectrogramCalculator::DrawNearest(const std::shared_ptr<DIBits>& picture, const DrawPass& pass, int x)
+{
+    const int64_t n = pass.columns;
+    for (; x < pass.width && x <= pass.last; ++x) {
+        const double at = std::round(ColumnAtPixel(x) - double(ringFirst));
+        const int64_t c = std::isfinite(at) ? std::clamp<int64_t>(int64_t(at), 0, n - 1) : 0;
+        if (pass.lastReady >= 0 && pass.lastReady <= ringFirst + c)
+            break;
+        for (int lane = 0; lane < pass.lanes; ++lane) {
+            const value_range<int> laneRows = GetLaneRows(lane);
+            const uint8_t* cells = LaneColumn(lane, c);
+            const int count = LaneRowCount(lane, pass.rows);
+            for (int r = 0; r < count; ++r)
+                picture->At(x, laneRows.last - r) = colourTable[cells[rowBins[size_t(r)]]];
         }
-        *firstPixel = nextPixel;
-        return FinishDrawProgress(picture, allReady);
+        handOver.Touch(x, x);
+        nextPixel = x + 1;
+        if (!ReportDrawn(float(x + 1) * 100.0f / float(pass.width), x + 1))
+            return kStopped;
     }
+    return kFinished;
+}
 
-    // Picture columns go in batches of 64, each batch's rows in chunks of 64:
-    // every batch that can be drawn now goes to the queue at once, so that one
-    // hand-over carries the whole picture when the cache is ready.
-    constexpr int kBatch = 64;
-    struct Batch {
-        int x, count;
-        bool known;
-    };
-    struct Piece {
-        int batch, lane, bottom, from, count;
-    };
-    std::vector<SpectrogramColumnSpan> spans;
-    std::vector<Batch> batches;
-    std::vector<Piece> pieces;
-    MatchDrawnGeometry(width, lanes);
-    auto drawn = [&](int lane, int r) {
-        return drawnIndices.data() + (size_t(lane) * size_t(rows) + size_t(r)) * size_t(width);
-    };
+int SpectrogramCalculator::PlanBatch(DrawPass& pass, int next, bool& ended) const
+{
+    const int64_t n = pass.columns;
+    int batch = 0;
+    for (; batch < DrawPass::kBatch && next + batch < pass.width && next + batch <= pass.last; ++batch) {
+        const int px = next + batch;
+        const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
+        const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
+        SpectrogramColumnSpan& s = pass.spans[size_t(px)];
+        s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
+        s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
+        if (pass.lastReady < 0 ? ringFirst + s.c1 > pass.lastColumn : pass.lastReady <= ringFirst + 1 + s.c1) {
+            ended = true;
+            break;
+        }
+        s.w0 = t0 - double(s.c0);
+        s.w1 = t1 - double(s.c1);
+        s.after = s.c1 + 1 < n;
+    }
+    return batch;
+}
+
+void SpectrogramCalculator::QueueBatch(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int next, int batch)
+{
+    bool known = true;
+    for (int i = 0; i < batch && known; ++i) {
+        const DrawnColumn& d = drawnColumns[size_t(next + i)];
+        known = d.valid && d.generation == cacheGeneration && d.span == pass.spans[size_t(next + i)];
+    }
+    const int index = int(pass.batches.size());
+    pass.batches.push_back({next, batch, known});
+    for (int lane = 0; lane < pass.lanes; ++lane) {
+        const value_range<int> laneRows = GetLaneRows(lane);
+        const int count = LaneRowCount(lane, pass.rows);
+        if (known) {
+            for (int r = 0; r < count; ++r) {
+                const uint8_t* indices = DrawnRow(pass, lane, r) + next;
+                uint32_t* pixel = &picture->At(next, laneRows.last - r);
+                for (int i = 0; i < batch; ++i)
+                    pixel[i] = colourTable[indices[i]];
+            }
+            continue;
+        }
+        for (int from = 0; from < count; from += 64)
+            pass.pieces.push_back({index, lane, laneRows.last, from, std::min(64, count - from)});
+        pass.shared += int64_t(count) * batch;
+    }
+}
+
+bool SpectrogramCalculator::DrawPieces(const std::shared_ptr<DIBits>& picture, DrawPass& pass)
+{
     std::atomic<bool> stopped {false};
-    auto pieceTask = [&](int k) {
+    const auto pieceTask = [&](int k) {
         if (IsStopRequested()) {
             stopped.store(true, std::memory_order_relaxed);
             return;
         }
-        const Piece& piece = pieces[size_t(k)];
-        const Batch& b = batches[size_t(piece.batch)];
+        const DrawPass::Piece& piece = pass.pieces[size_t(k)];
+        const DrawPass::Batch& b = pass.batches[size_t(piece.batch)];
         SpectrogramRowCells rowCells;
         for (int r = piece.from; r < piece.from + piece.count; ++r) {
-            uint8_t* indices = drawn(piece.lane, r) + b.x;
+            uint8_t* indices = DrawnRow(pass, piece.lane, r) + b.x;
             SpectrogramRowSpan span;
             span.b0 = rowLowBin[size_t(r)];
             span.b1 = rowHighBin[size_t(r)];
             span.fl = rowLow[size_t(r)] - span.b0;
             span.fh = rowHigh[size_t(r)] - span.b1;
-            rowCells.Fill(column(piece.lane, 0), bins, spans.data() + b.x, b.count, span, indices);
+            rowCells.Fill(LaneColumn(piece.lane, 0), size_t(binCount), pass.spans.data() + b.x, b.count, span, indices);
             uint32_t* pixel = &picture->At(b.x, piece.bottom - r);
             for (int i = 0; i < b.count; ++i)
                 pixel[i] = colourTable[indices[i]];
         }
     };
-    spans.resize(size_t(width));
+    if (pass.pieces.size() > 1 && WorthSharing(pass.shared * 16))
+        taskQueue->RunAll(int(pass.pieces.size()), pieceTask);
+    else
+        for (size_t k = 0; k < pass.pieces.size(); ++k)
+            pieceTask(int(k));
+    return !stopped.load(std::memory_order_relaxed);
+}
+
+int SpectrogramCalculator::DrawInterpolated(const std::shared_ptr<DIBits>& picture, DrawPass& pass, int x)
+{
+    MatchDrawnGeometry(pass.width, pass.lanes);
+    pass.spans.resize(size_t(pass.width));
     bool ended = false;
-    while (x < width && x <= last && !ended) {
-        batches.clear();
-        pieces.clear();
-        int64_t shared = 0;
+    while (x < pass.width && x <= pass.last && !ended) {
+        pass.batches.clear();
+        pass.pieces.clear();
+        pass.shared = 0;
         int next = x;
-        while (!ended && next < width && next <= last) {
-            int batch = 0;
-            for (; batch < kBatch && next + batch < width && next + batch <= last; ++batch) {
-                const int px = next + batch;
-                const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
-                const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
-                SpectrogramColumnSpan& s = spans[size_t(px)];
-                s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
-                s.c1 = std::min<int64_t>(int64_t(t1), n - 1);
-                if (lastReady < 0 ? ringFirst + s.c1 > lastColumn : lastReady <= ringFirst + 1 + s.c1) {
-                    ended = true;
-                    break;
-                }
-                s.w0 = t0 - double(s.c0);
-                s.w1 = t1 - double(s.c1);
-                s.after = s.c1 + 1 < n;
-            }
+        while (!ended && next < pass.width && next <= pass.last) {
+            const int batch = PlanBatch(pass, next, ended);
             if (batch == 0)
                 break;
-            bool known = true;
-            for (int i = 0; i < batch && known; ++i) {
-                const DrawnColumn& d = drawnColumns[size_t(next + i)];
-                known = d.valid && d.generation == cacheGeneration && d.span == spans[size_t(next + i)];
-            }
-            const int index = int(batches.size());
-            batches.push_back({next, batch, known});
-            for (int lane = 0; lane < lanes; ++lane) {
-                const value_range<int> laneRows = GetLaneRows(lane);
-                const int count = std::min(rows, laneRows.IsEmpty() ? 0 : laneRows.last - laneRows.first + 1);
-                if (known) {
-                    for (int r = 0; r < count; ++r) {
-                        const uint8_t* indices = drawn(lane, r) + next;
-                        uint32_t* pixel = &picture->At(next, laneRows.last - r);
-                        for (int i = 0; i < batch; ++i)
-                            pixel[i] = colourTable[indices[i]];
-                    }
-                    continue;
-                }
-                for (int from = 0; from < count; from += 64)
-                    pieces.push_back({index, lane, laneRows.last, from, std::min(64, count - from)});
-                shared += int64_t(count) * batch;
-            }
+            QueueBatch(picture, pass, next, batch);
             next += batch;
         }
-        if (batches.empty())
+        if (pass.batches.empty())
             break;
-        if (pieces.size() > 1 && WorthSharing(shared * 16))
-            taskQueue->RunAll(int(pieces.size()), pieceTask);
-        else
-            for (size_t k = 0; k < pieces.size(); ++k)
-                pieceTask(int(k));
+        const bool drew = DrawPieces(picture, pass);
         handOver.Touch(x, next - 1);
-        if (stopped.load(std::memory_order_relaxed)) {
-            *firstPixel = nextPixel;
+        if (!drew)
             return kStopped;
-        }
-        for (const Batch& b : batches)
+        for (const DrawPass::Batch& b : pass.batches)
             if (!b.known)
                 for (int i = 0; i < b.count; ++i)
-                    drawnColumns[size_t(b.x + i)] = {spans[size_t(b.x + i)], cacheGeneration, true};
+                    drawnColumns[size_t(b.x + i)] = {pass.spans[size_t(b.x + i)], cacheGeneration, true};
         x = next;
         nextPixel = x;
-        if (!ReportDrawn(float(x) * 100.0f / float(width), x)) {
-            *firstPixel = nextPixel;
+        if (!ReportDrawn(float(x) * 100.0f / float(pass.width), x))
             return kStopped;
-        }
     }
-    if (allReady) {
-        // Past the source's end there is nothing: the colour of silence.
-        const int stop = std::min(last, width - 1);
-        for (int lane = 0; lane < lanes; ++lane) {
-            const value_range<int> laneRows = GetLaneRows(lane);
-            for (int y = laneRows.first; !laneRows.IsEmpty() && y <= laneRows.last; ++y)
-                for (int px = nextPixel; px <= stop; ++px)
-                    picture->At(px, y) = colourTable[0];
-        }
-        handOver.Touch(nextPixel, stop);
-        nextPixel = std::max(nextPixel, stop + 1);
+    if (pass.allReady)
+        FillSilence(picture, pass);
+    return kFinished;
+}
+
+void SpectrogramCalculator::FillSilence(const std::shared_ptr<DIBits>& picture, const DrawPass& pass)
+{
+    // Past the source's end there is nothing: the colour of silence.
+    const int stop = std::min(pass.last, pass.width - 1);
+    for (int lane = 0; lane < pass.lanes; ++lane) {
+        const value_range<int> laneRows = GetLaneRows(lane);
+        for (int y = laneRows.first; !laneRows.IsEmpty() && y <= laneRows.last; ++y)
+            for (int px = nextPixel; px <= stop; ++px)
+                picture->At(px, y) = colourTable[0];
     }
-    *firstPixel = nextPixel;
-    return FinishDrawProgress(picture, allReady);
+    handOver.Touch(nextPixel, stop);
+    nextPixel = std::max(nextPixel, stop + 1);
 }
 
 int SpectrogramCalculator::DrawDirect(const std::shared_ptr<DIBits>& picture)

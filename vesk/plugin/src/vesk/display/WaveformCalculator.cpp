@@ -469,18 +469,20 @@ int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
     return DrawLanes(picture, LaneLook {false, settings.outlineColour & 0x00FFFFFFu, false});
 }
 
-int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look)
+uint32_t WaveformCalculator::LaneColours::At(int offset) const
 {
-    const int lanes = std::max(LaneCount(), 0);
-    if (!picture || picture->Width() <= 0 || columnEnvelope.size() != static_cast<size_t>(lanes))
-        return kFailed;
-    DIBits& image = *picture;
-    const int width = image.Width();
+    const int i = std::clamp(offset, 0, std::max(rows - 1, 0));
+    return rows > 0 ? gradient[static_cast<size_t>(i)] : 0u;
+}
 
+WaveformCalculator::LaneColours WaveformCalculator::MakeLaneColours(const LaneLook& look) const
+{
     // The gradient by row offset from a lane's top, taken from lane 0.
+    LaneColours colours;
     const value_range<int> lane0 = GetLaneRows(0);
     const int laneRows = lane0.IsEmpty() ? 0 : lane0.last - lane0.first + 1;
-    std::vector<uint32_t> gradient(static_cast<size_t>(laneRows), 0u);
+    colours.rows = laneRows;
+    colours.gradient.assign(static_cast<size_t>(laneRows), 0u);
     const double zeroRow = ValueToRow(0, 0.0f, false).value;
     const uint32_t alpha = settings.alphaOverrideOn ? settings.alphaOverride
                                                     : static_cast<uint32_t>(std::lround(envelopeAlpha));
@@ -496,181 +498,214 @@ int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const 
             const double value = std::round(zero + (double(Channel(edge, shift)) - zero) * s);
             colour |= static_cast<uint32_t>(std::clamp(value, 0.0, 255.0)) << shift;
         }
-        gradient[static_cast<size_t>(i)] = colour;
+        colours.gradient[static_cast<size_t>(i)] = colour;
     }
     if (look.topRowLine && laneRows > 0)
-        gradient[0] = settings.topRowColour;
+        colours.gradient[0] = settings.topRowColour;
     const uint32_t rgb = look.outlineRgb;
     const auto roundedAlpha = static_cast<unsigned>(std::lround(envelopeAlpha));
-    const uint32_t upperOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha / 2) * fade) << 24;
-    const uint32_t lowerOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha * 5 / 8) * fade) << 24;
+    colours.upperOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha / 2) * fade) << 24;
+    colours.lowerOutline = rgb | static_cast<uint32_t>(static_cast<float>(roundedAlpha * 5 / 8) * fade) << 24;
+    return colours;
+}
 
+bool WaveformCalculator::RedrawColumns(int width, int& left, int& right) const
+{
     const SampleRange visible = GetVisibleRange();
     const uint64_t visibleLength = visible.IsEmpty() ? 0 : visible.last - visible.first + 1;
     SampleRange data, draw;
     GetRanges(&data, &draw);
     const SampleRange redraw = RangeUnion(draw, data);
-    int left = 0, right = width - 1;
-    if (visibleLength >= static_cast<uint64_t>(width)) {
-        if (redraw.IsEmpty())
-            return kFinished;
-        const ScaleValue<int64_t> a = SampleToColumn(redraw.first, false);
-        const ScaleValue<int64_t> b = SampleToColumn(redraw.last, false);
-        if (!a.valid || !b.valid)
-            return kFinished;
-        left = static_cast<int>(std::clamp<int64_t>(a.value - 1, 0, width - 1));
-        right = static_cast<int>(std::clamp<int64_t>(b.value + 1, 0, width - 1));
-        if (b.value + 1 < 0 || a.value - 1 > width - 1)
-            return kFinished;
+    left = 0;
+    right = width - 1;
+    if (visibleLength < static_cast<uint64_t>(width))
+        return true;
+    if (redraw.IsEmpty())
+        return false;
+    const ScaleValue<int64_t> a = SampleToColumn(redraw.first, false);
+    const ScaleValue<int64_t> b = SampleToColumn(redraw.last, false);
+    if (!a.valid || !b.valid)
+        return false;
+    left = static_cast<int>(std::clamp<int64_t>(a.value - 1, 0, width - 1));
+    right = static_cast<int>(std::clamp<int64_t>(b.value + 1, 0, width - 1));
+    return !(b.value + 1 < 0 || a.value - 1 > width - 1);
+}
+
+void WaveformCalculator::DrawEnvelope(DIBits& image, int lane, value_range<int> rows, int left, int right,
+                                      const LaneColours& colours) const
+{
+    const LaneArea area {image, rows.first, rows.last, left, right};
+    const auto& envelope = columnEnvelope[static_cast<size_t>(lane)];
+    const uint32_t upperOutline = colours.upperOutline, lowerOutline = colours.lowerOutline;
+    const auto tableColour = [&](int y) { return colours.At(y - rows.first); };
+    const double lowValue = RowToValue(lane, rows.last + 1, false);
+    const double highValue = RowToValue(lane, std::trunc(rows.first - 1.5), false);
+    const double clampLow = std::min(lowValue, highValue), clampHigh = std::max(lowValue, highValue);
+    // Rows a span may reach: its ends and outline stay within two rows of the lane.
+    const double rowLimitLow = rows.first - 3.0, rowLimitHigh = rows.last + 3.0;
+    bool havePrevious = false;
+    double prevYMin = 0, prevYMax = 0, prevFt = 0, prevFb = 0;
+    int prevTop = 0, prevBottom = 0;
+    for (int c = left; c <= right; ++c) {
+        const Peak peak = envelope[static_cast<size_t>(c)];
+        const float low = static_cast<float>(std::clamp(double(peak.first), clampLow, clampHigh));
+        const float high = static_cast<float>(std::clamp(double(peak.second), clampLow, clampHigh));
+        const ScaleValue<double> rowLow = ValueToRow(lane, low, false);
+        const ScaleValue<double> rowHigh = ValueToRow(lane, high, false);
+        if (!rowLow.valid || !rowHigh.valid || !std::isfinite(rowLow.value) || !std::isfinite(rowHigh.value)) {
+            havePrevious = false;
+            continue;
+        }
+        double yMin = std::clamp(rowLow.value, rowLimitLow, rowLimitHigh);
+        double yMax = std::clamp(rowHigh.value, rowLimitLow, rowLimitHigh);
+        if (havePrevious) {
+            // Neighbouring spans always touch.
+            yMin = std::max(yMin, prevYMax);
+            yMax = std::min(yMax, prevYMin);
+        }
+        const int bottom = static_cast<int>(std::floor(yMin));
+        const double fb = yMin - bottom;
+        const int top = static_cast<int>(std::ceil(yMax));
+        const double ft = top - yMax;
+        for (int y = std::max(top, rows.first); y <= std::min(bottom, rows.last); ++y)
+            image.At(c, y) = tableColour(y);
+        area.Blend(c, top - 1, tableColour(top), static_cast<float>(ft));
+        area.Blend(c, bottom + 1, tableColour(bottom), static_cast<float>(fb));
+        area.Blend(c, top - 1, upperOutline, static_cast<float>(1.0 - ft));
+        area.Blend(c, top - 2, upperOutline, static_cast<float>(ft));
+        area.Blend(c, bottom + 1, lowerOutline, static_cast<float>(1.0 - fb));
+        area.Blend(c, bottom + 2, lowerOutline, static_cast<float>(fb));
+        if (havePrevious) {
+            // The outline follows the step from the previous column's span.
+            if (top > prevTop) {
+                for (int y = prevTop; y <= top - 2; ++y)
+                    area.Put(c, y, lowerOutline);
+                area.Blend(c, prevTop - 1, lowerOutline, static_cast<float>(prevFt));
+            } else if (top < prevTop) {
+                for (int y = top; y <= prevTop - 2; ++y)
+                    area.Put(c - 1, y, upperOutline);
+                area.Blend(c - 1, top - 1, upperOutline, static_cast<float>(ft));
+            }
+            if (bottom < prevBottom) {
+                for (int y = bottom + 2; y <= prevBottom; ++y)
+                    area.Put(c, y, lowerOutline);
+                area.Blend(c, prevBottom + 1, lowerOutline, static_cast<float>(prevFb));
+            } else if (bottom > prevBottom) {
+                for (int y = prevBottom + 2; y <= bottom; ++y)
+                    area.Put(c - 1, y, upperOutline);
+                area.Blend(c - 1, bottom + 1, upperOutline, static_cast<float>(fb));
+            }
+        }
+        havePrevious = true;
+        prevYMin = yMin;
+        prevYMax = yMax;
+        prevFt = ft;
+        prevFb = fb;
+        prevTop = top;
+        prevBottom = bottom;
     }
+}
+
+void WaveformCalculator::DrawCurve(DIBits& image, int lane, value_range<int> rows, int left, int right,
+                                   const LaneLook& look) const
+{
+    const auto& points = curve[static_cast<size_t>(lane)];
+    const int laneHeight = rows.last - rows.first + 1;
+    AGGRenderer renderer(image, Rect {left, right, rows.first, rows.last}, true);
+    // Source-over onto a translucent destination: the background may be transparent.
+    renderer.SetCompositionMode(26);
+    std::vector<float> xs(points.size()), ys(points.size());
+    const double yLow = -4.0 * laneHeight, yHigh = laneHeight - 1 + 4.0 * laneHeight;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const ScaleValue<double> row = ValueToRow(lane, points[i].second, false);
+        const double y = std::isfinite(row.value) ? row.value - rows.first + 0.5 : 0.0;
+        xs[i] = points[i].first + 0.5f - static_cast<float>(left);
+        ys[i] = static_cast<float>(std::clamp(y, yLow, yHigh));
+    }
+    if (look.filledCurve) {
+        // Down to the lane's last row and back along it, under the stroke.
+        const float bottom = static_cast<float>(rows.last - rows.first) + 0.5f;
+        xs.push_back(static_cast<float>(image.Width() - 1 - left) + 0.5f);
+        ys.push_back(bottom);
+        xs.push_back(0.5f - static_cast<float>(left));
+        ys.push_back(bottom);
+        const auto fillAlpha = static_cast<uint32_t>(std::trunc(envelopeAlpha * 0.5f)) << 24;
+        renderer.FillPolygonGradient(xs.data(), ys.data(), static_cast<int>(xs.size()),
+                                     (settings.peakAboveColour & 0x00FFFFFFu) | fillAlpha,
+                                     (settings.peakBelowColour & 0x00FFFFFFu) | fillAlpha, true);
+        const uint32_t stroke = (settings.curveColour & 0x00FFFFFFu) | static_cast<uint32_t>(settings.alphaOverride)
+                                                                           << 24;
+        renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f, stroke, 0.7f);
+    } else {
+        renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f, settings.curveColour,
+                                0.7f);
+    }
+}
+
+void WaveformCalculator::DrawSamplePoints(DIBits& image, int lane, value_range<int> rows, int left, int right) const
+{
+    const LaneArea area {image, rows.first, rows.last, left, right};
+    const double edgeA = RowToValue(lane, rows.last + 10, true);
+    const double edgeB = RowToValue(lane, rows.first - 10, true);
+    const double lowest = std::min(edgeA, edgeB), highest = std::max(edgeA, edgeB);
+    const int s = markerSize;
+    for (const auto& [column, value] : samplePoints[static_cast<size_t>(lane)]) {
+        if (!(value >= lowest && value <= highest))
+            continue;
+        const ScaleValue<double> row = ValueToRow(lane, value, false);
+        if (!std::isfinite(row.value))
+            continue;
+        const int y = static_cast<int>(std::clamp(std::round(row.value), rows.first - 64.0, rows.last + 64.0));
+        if (s == 0) {
+            area.Put(column, y, settings.pointColour);
+            continue;
+        }
+        // A square marker: lit on its top and left edges, shaded on the others.
+        for (int dy = -s; dy <= s; ++dy)
+            for (int dx = -s; dx <= s; ++dx) {
+                const int x = column + dx, yy = y + dy;
+                if ((dy == -s && dx < s) || (dx == -s && dy < s))
+                    area.Put(x, yy, settings.pointColour);
+                else if ((dy == s && dx > -s) || (dx == s && dy > -s))
+                    area.Over(x, yy, 0xBF404040u);
+                else if ((dx == s && dy == -s) || (dx == -s && dy == s))
+                    area.Put(x, yy, 0xFFC0C0C0u);
+                else
+                    area.Over(x, yy, 0x9FE0E0E0u);
+            }
+    }
+}
+
+int WaveformCalculator::DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look)
+{
+    const int lanes = std::max(LaneCount(), 0);
+    if (!picture || picture->Width() <= 0 || columnEnvelope.size() != static_cast<size_t>(lanes))
+        return kFailed;
+    DIBits& image = *picture;
+    const int width = image.Width();
+    const LaneColours colours = MakeLaneColours(look);
+    int left = 0, right = width - 1;
+    if (!RedrawColumns(width, left, right))
+        return kFinished;
 
     for (int lane = 0; lane < lanes; ++lane) {
         const value_range<int> rows = GetLaneRows(lane);
         if (rows.IsEmpty() || rows.last >= image.Height())
             return kFailed;
-        const LaneArea area {image, rows.first, rows.last, left, right};
+        // The background and the zero line under everything else.
         for (int y = rows.first; y <= rows.last; ++y)
             std::fill(&image.At(left, y), &image.At(left, y) + (right - left + 1), settings.backgroundColour);
         const ScaleValue<int> zero = ValueToRowInt(lane, 0.0f, true);
         if (zero.valid && zero.value >= rows.first && zero.value <= rows.last)
             std::fill(&image.At(left, zero.value), &image.At(left, zero.value) + (right - left + 1),
                       settings.zeroLineColour);
-
-        const auto& envelope = columnEnvelope[static_cast<size_t>(lane)];
-        const auto& points = curve[static_cast<size_t>(lane)];
-        auto tableColour = [&](int y) {
-            const int i = std::clamp(y - rows.first, 0, std::max(laneRows - 1, 0));
-            return laneRows > 0 ? gradient[static_cast<size_t>(i)] : 0u;
-        };
-        if (envelope.size() == static_cast<size_t>(width) && points.size() < 2) {
-            const double lowValue = RowToValue(lane, rows.last + 1, false);
-            const double highValue = RowToValue(lane, std::trunc(rows.first - 1.5), false);
-            const double clampLow = std::min(lowValue, highValue), clampHigh = std::max(lowValue, highValue);
-            // Rows a span may reach: its ends and outline stay within two rows of the lane.
-            const double rowLimitLow = rows.first - 3.0, rowLimitHigh = rows.last + 3.0;
-            bool havePrevious = false;
-            double prevYMin = 0, prevYMax = 0, prevFt = 0, prevFb = 0;
-            int prevTop = 0, prevBottom = 0;
-            for (int c = left; c <= right; ++c) {
-                const Peak peak = envelope[static_cast<size_t>(c)];
-                const float low = static_cast<float>(std::clamp(double(peak.first), clampLow, clampHigh));
-                const float high = static_cast<float>(std::clamp(double(peak.second), clampLow, clampHigh));
-                const ScaleValue<double> rowLow = ValueToRow(lane, low, false);
-                const ScaleValue<double> rowHigh = ValueToRow(lane, high, false);
-                if (!rowLow.valid || !rowHigh.valid || !std::isfinite(rowLow.value) || !std::isfinite(rowHigh.value)) {
-                    havePrevious = false;
-                    continue;
-                }
-                double yMin = std::clamp(rowLow.value, rowLimitLow, rowLimitHigh);
-                double yMax = std::clamp(rowHigh.value, rowLimitLow, rowLimitHigh);
-                if (havePrevious) {
-                    // Neighbouring spans always touch.
-                    yMin = std::max(yMin, prevYMax);
-                    yMax = std::min(yMax, prevYMin);
-                }
-                const int bottom = static_cast<int>(std::floor(yMin));
-                const double fb = yMin - bottom;
-                const int top = static_cast<int>(std::ceil(yMax));
-                const double ft = top - yMax;
-                for (int y = std::max(top, rows.first); y <= std::min(bottom, rows.last); ++y)
-                    image.At(c, y) = tableColour(y);
-                area.Blend(c, top - 1, tableColour(top), static_cast<float>(ft));
-                area.Blend(c, bottom + 1, tableColour(bottom), static_cast<float>(fb));
-                area.Blend(c, top - 1, upperOutline, static_cast<float>(1.0 - ft));
-                area.Blend(c, top - 2, upperOutline, static_cast<float>(ft));
-                area.Blend(c, bottom + 1, lowerOutline, static_cast<float>(1.0 - fb));
-                area.Blend(c, bottom + 2, lowerOutline, static_cast<float>(fb));
-                if (havePrevious) {
-                    if (top > prevTop) {
-                        for (int y = prevTop; y <= top - 2; ++y)
-                            area.Put(c, y, lowerOutline);
-                        area.Blend(c, prevTop - 1, lowerOutline, static_cast<float>(prevFt));
-                    } else if (top < prevTop) {
-                        for (int y = top; y <= prevTop - 2; ++y)
-                            area.Put(c - 1, y, upperOutline);
-                        area.Blend(c - 1, top - 1, upperOutline, static_cast<float>(ft));
-                    }
-                    if (bottom < prevBottom) {
-                        for (int y = bottom + 2; y <= prevBottom; ++y)
-                            area.Put(c, y, lowerOutline);
-                        area.Blend(c, prevBottom + 1, lowerOutline, static_cast<float>(prevFb));
-                    } else if (bottom > prevBottom) {
-                        for (int y = prevBottom + 2; y <= bottom; ++y)
-                            area.Put(c - 1, y, upperOutline);
-                        area.Blend(c - 1, bottom + 1, upperOutline, static_cast<float>(fb));
-                    }
-                }
-                havePrevious = true;
-                prevYMin = yMin;
-                prevYMax = yMax;
-                prevFt = ft;
-                prevFb = fb;
-                prevTop = top;
-                prevBottom = bottom;
-            }
-        }
-
-        const int laneHeight = rows.last - rows.first + 1;
-        if (points.size() >= 2) {
-            AGGRenderer renderer(image, Rect {left, right, rows.first, rows.last}, true);
-            // Source-over onto a translucent destination: the background may be transparent.
-            renderer.SetCompositionMode(26);
-            std::vector<float> xs(points.size()), ys(points.size());
-            const double yLow = -4.0 * laneHeight, yHigh = laneHeight - 1 + 4.0 * laneHeight;
-            for (size_t i = 0; i < points.size(); ++i) {
-                const ScaleValue<double> row = ValueToRow(lane, points[i].second, false);
-                const double y = std::isfinite(row.value) ? row.value - rows.first + 0.5 : 0.0;
-                xs[i] = points[i].first + 0.5f - static_cast<float>(left);
-                ys[i] = static_cast<float>(std::clamp(y, yLow, yHigh));
-            }
-            if (look.filledCurve) {
-                // Down to the lane's last row and back along it, under the stroke.
-                const float bottom = static_cast<float>(rows.last - rows.first) + 0.5f;
-                xs.push_back(static_cast<float>(width - 1 - left) + 0.5f);
-                ys.push_back(bottom);
-                xs.push_back(0.5f - static_cast<float>(left));
-                ys.push_back(bottom);
-                const auto fillAlpha = static_cast<uint32_t>(std::trunc(envelopeAlpha * 0.5f)) << 24;
-                renderer.FillPolygonGradient(xs.data(), ys.data(), static_cast<int>(xs.size()),
-                                             (settings.peakAboveColour & 0x00FFFFFFu) | fillAlpha,
-                                             (settings.peakBelowColour & 0x00FFFFFFu) | fillAlpha, true);
-                const uint32_t stroke = (settings.curveColour & 0x00FFFFFFu) |
-                                        static_cast<uint32_t>(settings.alphaOverride) << 24;
-                renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f, stroke, 0.7f);
-            } else {
-                renderer.StrokePolyline(xs.data(), ys.data(), static_cast<int>(points.size()), 1.1f,
-                                        settings.curveColour, 0.7f);
-            }
-        }
-
-        const double edgeA = RowToValue(lane, rows.last + 10, true);
-        const double edgeB = RowToValue(lane, rows.first - 10, true);
-        const double lowest = std::min(edgeA, edgeB), highest = std::max(edgeA, edgeB);
-        const int s = markerSize;
-        for (const auto& [column, value] : samplePoints[static_cast<size_t>(lane)]) {
-            if (!(value >= lowest && value <= highest))
-                continue;
-            const ScaleValue<double> row = ValueToRow(lane, value, false);
-            if (!std::isfinite(row.value))
-                continue;
-            const int y = static_cast<int>(std::clamp(std::round(row.value), rows.first - 64.0, rows.last + 64.0));
-            if (s == 0) {
-                area.Put(column, y, settings.pointColour);
-                continue;
-            }
-            for (int dy = -s; dy <= s; ++dy)
-                for (int dx = -s; dx <= s; ++dx) {
-                    const int x = column + dx, yy = y + dy;
-                    if ((dy == -s && dx < s) || (dx == -s && dy < s))
-                        area.Put(x, yy, settings.pointColour);
-                    else if ((dy == s && dx > -s) || (dx == s && dy > -s))
-                        area.Over(x, yy, 0xBF404040u);
-                    else if ((dx == s && dy == -s) || (dx == -s && dy == s))
-                        area.Put(x, yy, 0xFFC0C0C0u);
-                    else
-                        area.Over(x, yy, 0x9FE0E0E0u);
-                }
-        }
+        // The envelope where the view shows more samples than columns, else the curve through them.
+        const size_t curvePoints = curve[static_cast<size_t>(lane)].size();
+        if (columnEnvelope[static_cast<size_t>(lane)].size() == static_cast<size_t>(width) && curvePoints < 2)
+            DrawEnvelope(image, lane, rows, left, right, colours);
+        if (curvePoints >= 2)
+            DrawCurve(image, lane, rows, left, right, look);
+        DrawSamplePoints(image, lane, rows, left, right);
     }
     return kFinished;
 }

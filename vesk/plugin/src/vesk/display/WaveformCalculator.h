@@ -100,6 +100,25 @@ protected:
         bool filledCurve;
     };
     int DrawLanes(const std::shared_ptr<DIBits>& picture, const LaneLook& look);
+    // The envelope's colours: a gradient by row offset from a lane's top (lane 0's rows), and the
+    // outlines above and below.
+    struct LaneColours {
+        std::vector<uint32_t> gradient;
+        int rows = 0;
+        uint32_t upperOutline = 0;
+        uint32_t lowerOutline = 0;
+        uint32_t At(int offset) const;
+    };
+    LaneColours MakeLaneColours(const LaneLook& look) const;
+    // The picture columns a draw covers: all of them while samples are fewer than columns, else
+    // those the ranges to draw reach; false when they reach none.
+    bool RedrawColumns(int width, int& left, int& right) const;
+    // The envelope of the lane's columns, spans that always touch, with their outline.
+    void DrawEnvelope(DIBits& image, int lane, value_range<int> rows, int left, int right,
+                      const LaneColours& colours) const;
+    // The interpolated curve, filled down to the lane's bottom with look.filledCurve.
+    void DrawCurve(DIBits& image, int lane, value_range<int> rows, int left, int right, const LaneLook& look) const;
+    void DrawSamplePoints(DIBits& image, int lane, value_range<int> rows, int left, int right) const;
 
     int LaneCount() const;
 

@@ -396,21 +396,49 @@ bool Delay::LimiterOn(uint32_t channel) const
            (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
+template <uint32_t Mode> float Delay::LineInput(uint32_t channel, float input)
+{
+    float s = input + channels_[channel]->feedback;
+    if (shape_ != kShapeNone)
+        s = Shape(channel, s);
+    if constexpr (Mode == kAnalog)
+        s = std::clamp(s, -20.0f, 20.0f);
+    return s;
+}
+
+template <uint32_t Mode> void Delay::WriteLines(uint32_t count, const float (&line)[2][kRun])
+{
+    for (uint32_t c = 0; c < channelCount_; ++c) {
+        if constexpr (Mode == kDigital)
+            channels_[c]->digital.WriteBehind(count, line[c]);
+        else if constexpr (Mode == kReverse)
+            channels_[c]->reverse.WriteBehind(count, line[c]);
+        else
+            channels_[c]->analog.Write(count, line[c]);
+        writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
+    }
+}
+
+void Delay::StepFeedback(const float* const* wet, uint32_t n)
+{
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float own = own_[k].Step();
+        const float cross = cross_[k].Step();
+        channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
+    }
+}
+
 template <uint32_t Mode> float Delay::Render(uint32_t channel, float input, bool diffuse, bool limit)
 {
     Channel& ch = *channels_[channel];
-    float s = input + ch.feedback;
-    if (shape_ != kShapeNone)
-        s = Shape(channel, s);
+    const float s = LineInput<Mode>(channel, input);
     float d = 0.0f;
-    if constexpr (Mode == kDigital) {
+    if constexpr (Mode == kDigital)
         d = ch.digital.ProcessSample(s);
-    } else if constexpr (Mode == kReverse) {
+    else if constexpr (Mode == kReverse)
         d = ch.reverse.ProcessSample(s);
-    } else {
-        s = std::clamp(s, -20.0f, 20.0f);
+    else
         d = ch.analog.Process(s, ch.glide.Step());
-    }
     if (diffuse)
         for (auto& allpass : ch.allpasses)
             d = allpass.ProcessSample(d);
@@ -486,8 +514,7 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
             for (uint32_t i = 0; i < count; ++i)
                 out[i] = SoftLimit(out[i]);
     }
-    const bool shaped = shape_ != kShapeNone;
-    if (!shaped && Settled(own_) && Settled(cross_)) {
+    if (shape_ == kShapeNone && Settled(own_) && Settled(cross_)) {
         // Steady gains: the feedback of every frame at once, each input from the one before.
         for (uint32_t c = 0; c < channelCount; ++c) {
             const float* in = channels[c] + at;
@@ -502,44 +529,16 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                 for (uint32_t i = 0; i < count; ++i)
                     s[i] = std::clamp(s[i], -20.0f, 20.0f);
         }
-        for (uint32_t k = 0; k < 2; ++k)
-            channels_[k]->feedback = Flush(
-                wet[k][at + count - 1] * own_[k].Step() + wet[1 - k][at + count - 1] * cross_[k].Step(), 1e-10f);
-        for (uint32_t c = 0; c < channelCount; ++c) {
-            if constexpr (Mode == kDigital)
-                channels_[c]->digital.WriteBehind(count, line[c]);
-            else if constexpr (Mode == kReverse)
-                channels_[c]->reverse.WriteBehind(count, line[c]);
-            else
-                channels_[c]->analog.Write(count, line[c]);
-            writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
-        }
+        StepFeedback(wet, at + count - 1);
+        WriteLines<Mode>(count, line);
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        for (uint32_t c = 0; c < channelCount; ++c) {
-            float s = channels[c][at + i] + channels_[c]->feedback;
-            if (shaped)
-                s = Shape(c, s);
-            if constexpr (Mode == kAnalog)
-                s = std::clamp(s, -20.0f, 20.0f);
-            line[c][i] = s;
-        }
-        for (uint32_t k = 0; k < 2; ++k) {
-            const float own = own_[k].Step();
-            const float cross = cross_[k].Step();
-            channels_[k]->feedback = Flush(wet[k][at + i] * own + wet[1 - k][at + i] * cross, 1e-10f);
-        }
+        for (uint32_t c = 0; c < channelCount; ++c)
+            line[c][i] = LineInput<Mode>(c, channels[c][at + i]);
+        StepFeedback(wet, at + i);
     }
-    for (uint32_t c = 0; c < channelCount; ++c) {
-        if constexpr (Mode == kDigital)
-            channels_[c]->digital.WriteBehind(count, line[c]);
-        else if constexpr (Mode == kReverse)
-            channels_[c]->reverse.WriteBehind(count, line[c]);
-        else
-            channels_[c]->analog.Write(count, line[c]);
-        writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
-    }
+    WriteLines<Mode>(count, line);
 }
 
 template <uint32_t Mode> void Delay::RenderWet(uint32_t frames, float* const* channels, float* const* wet)
@@ -557,11 +556,7 @@ template <uint32_t Mode> void Delay::RenderWet(uint32_t frames, float* const* ch
         writesQuiet_ = false;
         for (uint32_t c = 0; c < 2; ++c)
             wet[c][n] = c < count ? Render<Mode>(c, channels[c][n], diffuse, limit[c]) : 0.0f;
-        for (uint32_t k = 0; k < 2; ++k) {
-            const float own = own_[k].Step();
-            const float cross = cross_[k].Step();
-            channels_[k]->feedback = Flush(wet[k][n] * own + wet[1 - k][n] * cross, 1e-10f);
-        }
+        StepFeedback(wet, n);
         ++n;
     }
     // Only the analog lines are watched: the others leave them as they were.

@@ -124,6 +124,15 @@ private:
     void OnLockChanged() KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
+    static constexpr uint32_t kRun = 64;
+
+    // What channel's line takes in for one frame of input: the input and the feedback, through
+    // the shaper, and clamped in the analog mode.
+    template <uint32_t Mode> float LineInput(uint32_t channel, float input) KV_REALTIME;
+    // Each channel's count inputs into its line, behind its read heads.
+    template <uint32_t Mode> void WriteLines(uint32_t count, const float (&line)[2][kRun]) KV_REALTIME;
+    // Both channels' feedback from frame n of the wet signal, the gains a step on.
+    void StepFeedback(const float* const* wet, uint32_t n) KV_REALTIME;
     // One sample of channel through its line and the feedback path; the flags are the
     // block's (diffusers on, limiter on).
     template <uint32_t Mode> float Render(uint32_t channel, float input, bool diffuse, bool limit) KV_REALTIME;
@@ -139,7 +148,6 @@ private:
     void RenderRun(uint32_t at, uint32_t count, float* const* channels, float* const* wet, bool diffuse,
                    const bool* limit) KV_REALTIME;
 
-    static constexpr uint32_t kRun = 64;
     static constexpr uint32_t kRestValues = 64;
 
     // Fills wet and answers true when the block is silent in the analog mode with the

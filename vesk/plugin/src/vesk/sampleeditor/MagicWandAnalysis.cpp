@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace UI {
 
@@ -359,6 +360,331 @@ std::vector<float> BestPath(const std::vector<std::vector<DP::DynProg::Candidate
 
 } // namespace
 
+// The phases of tracing one partial from a click, over the frames around it.
+struct MagicWandAnalysis::PartialTrace {
+    Analysis& a;
+    double f; // the clicked frequency
+    int frames = 0;
+    int click = 0;               // the click's frame
+    std::vector<double> centres; // each frame's centre, samples
+
+    // The half-widths of the owning peak's region and its strength, per frame.
+    struct Widths {
+        std::vector<float> lower, upper, strength;
+    };
+    // The part of the spectrogram the fallback looks at: frames j0 to j1, bins k0 to k1.
+    struct Area {
+        int j0, j1, k0, k1;
+        int clickBin;
+    };
+    // The strongest cell near the click.
+    struct Seed {
+        double value = -1.0;
+        int frame;
+        int bin;
+    };
+
+    // Frames: up to M, the click frame at most M / 2 frames in.
+    int PlaceFrames(uint64_t clickPosition)
+    {
+        const int64_t position = std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(clickPosition, INT64_MAX)),
+                                                   a.length - 1);
+        const int64_t hop = a.n / 6;
+        const int64_t maxFrames = 512 / a.periods;
+        const int64_t clickFrame = std::min(position / hop, maxFrames / 2);
+        const int64_t frameCount = std::min((a.length - position + clickFrame * hop) / hop, maxFrames);
+        if (frameCount < 1)
+            return Unusable;
+        frames = static_cast<int>(frameCount);
+        click = static_cast<int>(clickFrame);
+        a.Configure(frames);
+        centres.assign(static_cast<std::size_t>(frames), 0.0);
+        for (int j = 0; j < frames; ++j) {
+            centres[static_cast<std::size_t>(j)] = static_cast<double>(position - clickFrame * hop + j * hop);
+            if (!a.ComputeFrame(j, static_cast<int64_t>(centres[static_cast<std::size_t>(j)])))
+                return NoSample;
+        }
+        return Done;
+    }
+
+    // Sixteen widening passes, the frames near the click held to what the last pass found: the
+    // partial's frequency per frame, 0 where none was found.
+    std::vector<double> FollowPartial() const
+    {
+        std::vector<double> centreHz(static_cast<std::size_t>(frames), 0.0);
+        const int extent = std::max(click, frames - click);
+        const uint32_t lowBin = a.BinOf(0.3 * f);
+        const uint32_t highBin = a.BinOf(2.0 * f);
+        std::vector<std::vector<DP::DynProg::Candidate>> steps;
+        for (int pass = 0; pass < 16; ++pass) {
+            const int reach = extent * (pass + 1) / 16;
+            const int first = std::max(click - reach, 0);
+            const int last = std::min(click + reach, frames) - 1;
+            const double locked = 0.75 * (extent * pass / 16);
+            steps.assign(static_cast<std::size_t>(std::max(last - first + 1, 0)), {});
+            for (int j = first; j <= last; ++j) {
+                auto& step = steps[static_cast<std::size_t>(j - first)];
+                const double held = pass == 0 ? f : centreHz[static_cast<std::size_t>(j)];
+                if (std::abs(j - click) <= locked && held > 0.0) {
+                    const uint32_t k = a.owner.Row(static_cast<std::size_t>(j))[a.BinOf(held)];
+                    step.push_back({static_cast<float>(Mel(held)), 0.0f, static_cast<float>(k)});
+                    continue;
+                }
+                a.Candidates(j, lowBin, highBin, -50.0, 0.0, 1, step);
+            }
+            const std::vector<float> chosen = BestPath(steps);
+            for (int j = first; j <= last; ++j) {
+                const checked_value<uint32_t> peak = a.PeakOfNode(j, chosen[static_cast<std::size_t>(j - first)]);
+                if (peak)
+                    centreHz[static_cast<std::size_t>(j)] = a.PeakHz(j, *peak);
+            }
+        }
+        return centreHz;
+    }
+
+    // Half-widths from the owning peak's region, and its strength, smoothed over the frames.
+    Widths MeasureWidths(const std::vector<double>& centreHz) const
+    {
+        Widths w {std::vector<float>(static_cast<std::size_t>(frames), 0.0f),
+                  std::vector<float>(static_cast<std::size_t>(frames), 0.0f),
+                  std::vector<float>(static_cast<std::size_t>(frames), 0.0f)};
+        for (int j = 0; j < frames; ++j) {
+            const double hz = centreHz[static_cast<std::size_t>(j)];
+            if (!(hz > 0.0))
+                continue;
+            const std::size_t r = static_cast<std::size_t>(j);
+            const uint32_t k = a.owner.Row(r)[a.BinOf(hz)];
+            const double where = a.position.Row(r)[k];
+            w.lower[r] = static_cast<float>((where - a.regionStart.Row(r)[k]) * a.hzPerBin);
+            w.upper[r] = static_cast<float>((a.regionEnd.Row(r)[k] - where) * a.hzPerBin);
+            w.strength[r] = static_cast<float>(Strength(a.prominence.Row(r)[k]));
+        }
+        Smooth(w.lower, frames / 10);
+        Smooth(w.upper, frames / 10);
+        Smooth(w.strength, 4);
+        return w;
+    }
+
+    // The outline of the run of strong frames around the click; none when the run is too weak
+    // or too short to be a partial.
+    std::optional<std::vector<Math::FloatPoint>> StrongRunOutline(const std::vector<double>& centreHz,
+                                                                  const Widths& w) const
+    {
+        int runFirst = click;
+        int runEnd = click;
+        if (w.strength[static_cast<std::size_t>(click)] >= 0.5f) {
+            while (runFirst > 0 && w.strength[static_cast<std::size_t>(runFirst - 1)] >= 0.5f)
+                --runFirst;
+            runEnd = click + 1;
+            while (runEnd < frames && w.strength[static_cast<std::size_t>(runEnd)] >= 0.5f)
+                ++runEnd;
+        }
+        const int runLength = runEnd - runFirst;
+        double sum = 0.0;
+        std::vector<double> xs, lows, highs;
+        for (int j = runFirst; j < runEnd; ++j) {
+            const std::size_t r = static_cast<std::size_t>(j);
+            sum += w.strength[r];
+            const double hz = centreHz[r];
+            if (!(hz > 0.0))
+                continue;
+            xs.push_back(centres[r]);
+            lows.push_back(std::max(hz - 1.2 * w.lower[r], 0.0));
+            highs.push_back(std::min(hz + 1.2 * w.upper[r], a.rate / 2.0));
+        }
+        const double mean = sum / (runLength + 1);
+        const double strong = mean <= 0.65 ? 0.0 : mean >= 1.0 ? 1.0 : (mean - 0.65) / 0.35;
+        const double shortRun = 10.0 / a.periods;
+        const double longRun = 20.0 / a.periods;
+        const double lasting = runLength <= shortRun  ? 0.0
+                               : runLength >= longRun ? 1.0
+                                                      : (runLength - shortRun) / (longRun - shortRun);
+        if (strong + lasting > 1.2)
+            return Outline(xs, lows, highs);
+        return std::nullopt;
+    }
+
+    // The magnitudes' fourth roots, smoothed along time and then, the wider the higher the
+    // frequency, across the bins.
+    Table<float> SmoothedMagnitudes() const
+    {
+        const double wideness = std::sqrt(f) <= 20.0 ? 0.0 : std::sqrt(f) >= 70.0 ? 1.0 : (std::sqrt(f) - 20.0) / 50.0;
+        const int bins = a.bins;
+        Table<float> v;
+        v.Configure(static_cast<std::size_t>(frames), static_cast<std::size_t>(bins));
+        for (int j = 0; j < frames; ++j) {
+            for (int b = 0; b < bins; ++b)
+                v.Row(static_cast<std::size_t>(j))[b] = std::pow(a.magnitude.Row(static_cast<std::size_t>(j))[b],
+                                                                 0.25f);
+        }
+        std::vector<float> line(static_cast<std::size_t>(frames));
+        for (int b = 0; b < bins; ++b) {
+            for (int j = 0; j < frames; ++j)
+                line[static_cast<std::size_t>(j)] = v.Row(static_cast<std::size_t>(j))[b];
+            Smooth(line, 4);
+            for (int j = 0; j < frames; ++j)
+                v.Row(static_cast<std::size_t>(j))[b] = line[static_cast<std::size_t>(j)];
+        }
+        const int across = static_cast<int>(2.0 + 10.0 * wideness);
+        std::vector<float> column(static_cast<std::size_t>(bins));
+        for (int j = 0; j < frames; ++j) {
+            float* row = v.Row(static_cast<std::size_t>(j));
+            std::copy(row, row + bins, column.begin());
+            Smooth(column, across);
+            std::copy(column.begin(), column.end(), row);
+        }
+        return v;
+    }
+
+    // A hundred frames and two hundred bins either side of the click.
+    Area AroundClick() const
+    {
+        const int clickBin = static_cast<int>(std::clamp<int64_t>(RoundAway(f * a.binsPerHz), 0, a.bins - 1));
+        return {std::max(click - 100, 0), std::min(click + 100, frames - 1), std::max(clickBin - 200, 0),
+                std::min(clickBin + 200, a.bins - 1), clickBin};
+    }
+
+    // The strongest cell within four frames and four bins of the click.
+    Seed FindSeed(const Table<float>& v, const Area& area) const
+    {
+        Seed seed {-1.0, click, area.clickBin};
+        for (int j = std::max(click - 4, area.j0); j <= std::min(click + 4, area.j1); ++j) {
+            for (int b = std::max(area.clickBin - 4, area.k0); b <= std::min(area.clickBin + 4, area.k1); ++b) {
+                const double value = v.Row(static_cast<std::size_t>(j))[b];
+                if (value > seed.value)
+                    seed = {value, j, b};
+            }
+        }
+        return seed;
+    }
+
+    // The 85th percentile of the area, relative to the seed, is the floor: the cells below it
+    // (weighed down below the seed's bin) are cleared.
+    static void ClearBelowFloor(Table<float>& v, const Area& area, const Seed& seed)
+    {
+        std::vector<int32_t> histogram(1024, 0);
+        const double scale = 1024.0 / seed.value;
+        for (int j = area.j0; j <= area.j1; ++j) {
+            for (int b = area.k0; b <= area.k1; ++b)
+                ++histogram[static_cast<std::size_t>(
+                    std::clamp<int64_t>(Nearest(v.Row(static_cast<std::size_t>(j))[b] * scale), 0, 1023))];
+        }
+        histogram[1023] = 0;
+        // The counts are bounded by the area's cells, far inside 32 bits.
+        const uint64_t total = static_cast<uint64_t>(
+            Math::SumInt32(histogram.data(), static_cast<int>(histogram.size())));
+        const int64_t wanted = Nearest(0.85 * static_cast<double>(total));
+        int entry = 1023;
+        uint64_t running = 0;
+        for (int i = 0; i < 1024; ++i) {
+            running += static_cast<uint64_t>(histogram[static_cast<std::size_t>(i)]);
+            if (static_cast<int64_t>(running) > wanted) {
+                entry = i;
+                break;
+            }
+        }
+        const double threshold = entry / scale;
+        for (int j = area.j0; j <= area.j1; ++j) {
+            float* row = v.Row(static_cast<std::size_t>(j));
+            for (int b = area.k0; b <= area.k1; ++b) {
+                const double weight = b < seed.bin ? static_cast<double>(b) / seed.bin : 1.0;
+                if (row[b] * weight < threshold)
+                    row[b] = 0.0f;
+            }
+        }
+    }
+
+    // Keeps one run per frame, connected from the seed outwards.
+    static void KeepConnectedRuns(Table<float>& v, const Area& area, const Seed& seed)
+    {
+        const auto keepRunAround = [&](float* row, int bin) {
+            int lo = bin;
+            int hi = bin;
+            while (lo > area.k0 && row[lo - 1] != 0.0f)
+                --lo;
+            while (hi < area.k1 && row[hi + 1] != 0.0f)
+                ++hi;
+            for (int b = area.k0; b <= area.k1; ++b) {
+                if (b < lo || b > hi)
+                    row[b] = 0.0f;
+            }
+        };
+        {
+            float* row = v.Row(static_cast<std::size_t>(seed.frame));
+            if (row[seed.bin] != 0.0f)
+                keepRunAround(row, seed.bin);
+            else
+                std::fill(row + area.k0, row + area.k1 + 1, 0.0f);
+        }
+        for (int direction : {1, -1}) {
+            for (int j = seed.frame + direction; j >= area.j0 && j <= area.j1; j += direction) {
+                float* row = v.Row(static_cast<std::size_t>(j));
+                const float* previous = v.Row(static_cast<std::size_t>(j - direction));
+                int best = -1;
+                for (int b = area.k0; b <= area.k1; ++b) {
+                    if (row[b] != 0.0f && previous[b] != 0.0f &&
+                        (best < 0 || std::abs(b - seed.bin) < std::abs(best - seed.bin)))
+                        best = b;
+                }
+                if (best < 0)
+                    std::fill(row + area.k0, row + area.k1 + 1, 0.0f);
+                else
+                    keepRunAround(row, best);
+            }
+        }
+    }
+
+    // The blob's outline: from the area's first frame with a run to the next frame without one,
+    // its edges smoothed; none when no frame has a run.
+    std::optional<std::vector<Math::FloatPoint>> BlobOutline(const Table<float>& v, const Area& area) const
+    {
+        int blobFirst = -1;
+        int blobEnd = -1;
+        std::vector<float> low, high;
+        for (int j = area.j0; j <= area.j1; ++j) {
+            const float* row = v.Row(static_cast<std::size_t>(j));
+            int lo = -1;
+            for (int b = area.k0; b <= area.k1; ++b) {
+                if (row[b] != 0.0f) {
+                    lo = b;
+                    break;
+                }
+            }
+            if (lo < 0) {
+                if (blobFirst >= 0) {
+                    blobEnd = j;
+                    break;
+                }
+                continue;
+            }
+            int hi = lo;
+            while (hi < area.k1 && row[hi + 1] != 0.0f)
+                ++hi;
+            if (blobFirst < 0)
+                blobFirst = j;
+            low.push_back(static_cast<float>(lo));
+            high.push_back(static_cast<float>(hi));
+        }
+        if (blobFirst < 0)
+            return std::nullopt;
+        if (blobEnd < 0)
+            blobEnd = area.j1 + 1;
+        const int blobLength = blobEnd - blobFirst;
+        const int halfWidth = static_cast<int>(RoundAway(0.1 * blobLength));
+        Smooth(low, halfWidth);
+        Smooth(high, halfWidth);
+        std::vector<double> x, lowHz, highHz;
+        for (int i = 0; i < blobLength; ++i) {
+            const double hi = static_cast<double>(Nearest(high[static_cast<std::size_t>(i)]));
+            const double lo = std::min(static_cast<double>(Nearest(low[static_cast<std::size_t>(i)])), hi);
+            x.push_back(centres[static_cast<std::size_t>(blobFirst + i)]);
+            lowHz.push_back(std::max((lo - 0.5) * a.hzPerBin, 0.0));
+            highHz.push_back(std::min((hi + 0.5) * a.hzPerBin, (a.bins - 1) * a.hzPerBin));
+        }
+        return Outline(x, lowHz, highHz);
+    }
+};
+
 MagicWandAnalysis::MagicWandAnalysis(EditorSelectionMouseHandlerDelegate* delegate, RegionPtr currentRegion)
     : delegate_(delegate), currentRegion_(std::move(currentRegion))
 {
@@ -378,276 +704,33 @@ int MagicWandAnalysis::TracePartial(uint64_t clickPosition, float frequency, con
     a.SetReference(f);
     if (a.length < a.n)
         return Unusable;
+    PartialTrace trace {a, f, 0, 0, {}};
+    if (const int status = trace.PlaceFrames(clickPosition); status != Done)
+        return status;
 
-    // Frames: up to M, the click frame at most M / 2 frames in.
-    const int64_t position = std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(clickPosition, INT64_MAX)),
-                                               a.length - 1);
-    const int64_t hop = a.n / 6;
-    const int64_t maxFrames = 512 / a.periods;
-    const int64_t c0 = std::min(position / hop, maxFrames / 2);
-    const int64_t frameCount = std::min((a.length - position + c0 * hop) / hop, maxFrames);
-    if (frameCount < 1)
-        return Unusable;
-    const int K = static_cast<int>(frameCount);
-    const int click = static_cast<int>(c0);
-    a.Configure(K);
-    std::vector<double> centres(static_cast<std::size_t>(K));
-    for (int j = 0; j < K; ++j) {
-        centres[static_cast<std::size_t>(j)] = static_cast<double>(position - c0 * hop + j * hop);
-        if (!a.ComputeFrame(j, static_cast<int64_t>(centres[static_cast<std::size_t>(j)])))
-            return NoSample;
-    }
-
-    // Sixteen widening passes, the frames near the click held to what the last pass found.
-    std::vector<double> centreHz(static_cast<std::size_t>(K), 0.0);
-    const int extent = std::max(click, K - click);
-    const uint32_t lowBin = a.BinOf(0.3 * f);
-    const uint32_t highBin = a.BinOf(2.0 * f);
-    std::vector<std::vector<DP::DynProg::Candidate>> steps;
-    for (int pass = 0; pass < 16; ++pass) {
-        const int reach = extent * (pass + 1) / 16;
-        const int first = std::max(click - reach, 0);
-        const int last = std::min(click + reach, K) - 1;
-        const double locked = 0.75 * (extent * pass / 16);
-        steps.assign(static_cast<std::size_t>(std::max(last - first + 1, 0)), {});
-        for (int j = first; j <= last; ++j) {
-            auto& step = steps[static_cast<std::size_t>(j - first)];
-            const double held = pass == 0 ? f : centreHz[static_cast<std::size_t>(j)];
-            if (std::abs(j - click) <= locked && held > 0.0) {
-                const uint32_t k = a.owner.Row(static_cast<std::size_t>(j))[a.BinOf(held)];
-                step.push_back({static_cast<float>(Mel(held)), 0.0f, static_cast<float>(k)});
-                continue;
-            }
-            a.Candidates(j, lowBin, highBin, -50.0, 0.0, 1, step);
-        }
-        const std::vector<float> chosen = BestPath(steps);
-        for (int j = first; j <= last; ++j) {
-            const checked_value<uint32_t> peak = a.PeakOfNode(j, chosen[static_cast<std::size_t>(j - first)]);
-            if (peak)
-                centreHz[static_cast<std::size_t>(j)] = a.PeakHz(j, *peak);
-        }
-    }
-
-    // Half-widths from the owning peak's region, and its strength.
-    std::vector<float> lower(static_cast<std::size_t>(K), 0.0f);
-    std::vector<float> upper(static_cast<std::size_t>(K), 0.0f);
-    std::vector<float> strength(static_cast<std::size_t>(K), 0.0f);
-    for (int j = 0; j < K; ++j) {
-        const double hz = centreHz[static_cast<std::size_t>(j)];
-        if (!(hz > 0.0))
-            continue;
-        const std::size_t r = static_cast<std::size_t>(j);
-        const uint32_t k = a.owner.Row(r)[a.BinOf(hz)];
-        const double where = a.position.Row(r)[k];
-        lower[r] = static_cast<float>((where - a.regionStart.Row(r)[k]) * a.hzPerBin);
-        upper[r] = static_cast<float>((a.regionEnd.Row(r)[k] - where) * a.hzPerBin);
-        strength[r] = static_cast<float>(Strength(a.prominence.Row(r)[k]));
-    }
-    Smooth(lower, K / 10);
-    Smooth(upper, K / 10);
-    Smooth(strength, 4);
-
-    // The run of strong frames around the click.
-    int runFirst = click;
-    int runEnd = click;
-    if (strength[static_cast<std::size_t>(click)] >= 0.5f) {
-        while (runFirst > 0 && strength[static_cast<std::size_t>(runFirst - 1)] >= 0.5f)
-            --runFirst;
-        runEnd = click + 1;
-        while (runEnd < K && strength[static_cast<std::size_t>(runEnd)] >= 0.5f)
-            ++runEnd;
-    }
-    const int runLength = runEnd - runFirst;
-    double sum = 0.0;
-    std::vector<double> xs, lows, highs;
-    for (int j = runFirst; j < runEnd; ++j) {
-        const std::size_t r = static_cast<std::size_t>(j);
-        sum += strength[r];
-        const double hz = centreHz[r];
-        if (!(hz > 0.0))
-            continue;
-        xs.push_back(centres[r]);
-        lows.push_back(std::max(hz - 1.2 * lower[r], 0.0));
-        highs.push_back(std::min(hz + 1.2 * upper[r], a.rate / 2.0));
-    }
-    const double mean = sum / (runLength + 1);
-    const double q1 = mean <= 0.65 ? 0.0 : mean >= 1.0 ? 1.0 : (mean - 0.65) / 0.35;
-    const double shortRun = 10.0 / a.periods;
-    const double longRun = 20.0 / a.periods;
-    const double q2 = runLength <= shortRun  ? 0.0
-                      : runLength >= longRun ? 1.0
-                                             : (runLength - shortRun) / (longRun - shortRun);
-
-    auto unite = [&](const std::vector<Math::FloatPoint>& loop) {
+    const auto unite = [&](const std::vector<Math::FloatPoint>& loop) {
         Bag united;
         if (!baseRegion->GetPolygonBag().SimplifyAndApplyOperation({loop}, Bag::SetOp::Union, united))
             return static_cast<int>(UnionFailed);
         outRegion->SetPolygonBag(std::move(united));
         return static_cast<int>(Done);
     };
-    if (q1 + q2 > 1.2)
-        return unite(Outline(xs, lows, highs));
+    const std::vector<double> centreHz = trace.FollowPartial();
+    if (const auto outline = trace.StrongRunOutline(centreHz, trace.MeasureWidths(centreHz)))
+        return unite(*outline);
 
     // Fallback: the bright blob around the click.
-    const double w = std::sqrt(f) <= 20.0 ? 0.0 : std::sqrt(f) >= 70.0 ? 1.0 : (std::sqrt(f) - 20.0) / 50.0;
-    const int B = a.bins;
-    Table<float> v;
-    v.Configure(static_cast<std::size_t>(K), static_cast<std::size_t>(B));
-    for (int j = 0; j < K; ++j) {
-        for (int b = 0; b < B; ++b)
-            v.Row(static_cast<std::size_t>(j))[b] = std::pow(a.magnitude.Row(static_cast<std::size_t>(j))[b], 0.25f);
-    }
-    std::vector<float> line(static_cast<std::size_t>(K));
-    for (int b = 0; b < B; ++b) {
-        for (int j = 0; j < K; ++j)
-            line[static_cast<std::size_t>(j)] = v.Row(static_cast<std::size_t>(j))[b];
-        Smooth(line, 4);
-        for (int j = 0; j < K; ++j)
-            v.Row(static_cast<std::size_t>(j))[b] = line[static_cast<std::size_t>(j)];
-    }
-    const int across = static_cast<int>(2.0 + 10.0 * w);
-    std::vector<float> column(static_cast<std::size_t>(B));
-    for (int j = 0; j < K; ++j) {
-        float* row = v.Row(static_cast<std::size_t>(j));
-        std::copy(row, row + B, column.begin());
-        Smooth(column, across);
-        std::copy(column.begin(), column.end(), row);
-    }
-
-    const int b0 = static_cast<int>(std::clamp<int64_t>(RoundAway(f * a.binsPerHz), 0, B - 1));
-    const int j0 = std::max(click - 100, 0);
-    const int j1 = std::min(click + 100, K - 1);
-    const int k0 = std::max(b0 - 200, 0);
-    const int k1 = std::min(b0 + 200, B - 1);
-    double seed = -1.0;
-    int seedFrame = click;
-    int seedBin = b0;
-    for (int j = std::max(click - 4, j0); j <= std::min(click + 4, j1); ++j) {
-        for (int b = std::max(b0 - 4, k0); b <= std::min(b0 + 4, k1); ++b) {
-            const double value = v.Row(static_cast<std::size_t>(j))[b];
-            if (value > seed) {
-                seed = value;
-                seedFrame = j;
-                seedBin = b;
-            }
-        }
-    }
-    if (seed < 1e-9)
+    Table<float> v = trace.SmoothedMagnitudes();
+    const PartialTrace::Area area = trace.AroundClick();
+    const PartialTrace::Seed seed = trace.FindSeed(v, area);
+    if (seed.value < 1e-9)
         return Done;
-
-    // The 85th percentile of the window, relative to the seed, is the floor.
-    std::vector<int32_t> histogram(1024, 0);
-    const double scale = 1024.0 / seed;
-    for (int j = j0; j <= j1; ++j) {
-        for (int b = k0; b <= k1; ++b)
-            ++histogram[static_cast<std::size_t>(
-                std::clamp<int64_t>(Nearest(v.Row(static_cast<std::size_t>(j))[b] * scale), 0, 1023))];
-    }
-    histogram[1023] = 0;
-    // The counts are bounded by the window's cells, far inside 32 bits.
-    const uint64_t total = static_cast<uint64_t>(Math::SumInt32(histogram.data(), static_cast<int>(histogram.size())));
-    const int64_t wanted = Nearest(0.85 * static_cast<double>(total));
-    int entry = 1023;
-    uint64_t running = 0;
-    for (int i = 0; i < 1024; ++i) {
-        running += static_cast<uint64_t>(histogram[static_cast<std::size_t>(i)]);
-        if (static_cast<int64_t>(running) > wanted) {
-            entry = i;
-            break;
-        }
-    }
-    const double threshold = entry / scale;
-    for (int j = j0; j <= j1; ++j) {
-        float* row = v.Row(static_cast<std::size_t>(j));
-        for (int b = k0; b <= k1; ++b) {
-            const double weight = b < seedBin ? static_cast<double>(b) / seedBin : 1.0;
-            if (row[b] * weight < threshold)
-                row[b] = 0.0f;
-        }
-    }
-
-    // Keep one run per frame, connected from the seed outwards.
-    auto keepRunAround = [&](float* row, int bin) {
-        int lo = bin;
-        int hi = bin;
-        while (lo > k0 && row[lo - 1] != 0.0f)
-            --lo;
-        while (hi < k1 && row[hi + 1] != 0.0f)
-            ++hi;
-        for (int b = k0; b <= k1; ++b) {
-            if (b < lo || b > hi)
-                row[b] = 0.0f;
-        }
-    };
-    {
-        float* row = v.Row(static_cast<std::size_t>(seedFrame));
-        if (row[seedBin] != 0.0f)
-            keepRunAround(row, seedBin);
-        else
-            std::fill(row + k0, row + k1 + 1, 0.0f);
-    }
-    for (int direction : {1, -1}) {
-        for (int j = seedFrame + direction; j >= j0 && j <= j1; j += direction) {
-            float* row = v.Row(static_cast<std::size_t>(j));
-            const float* previous = v.Row(static_cast<std::size_t>(j - direction));
-            int best = -1;
-            for (int b = k0; b <= k1; ++b) {
-                if (row[b] != 0.0f && previous[b] != 0.0f &&
-                    (best < 0 || std::abs(b - seedBin) < std::abs(best - seedBin)))
-                    best = b;
-            }
-            if (best < 0)
-                std::fill(row + k0, row + k1 + 1, 0.0f);
-            else
-                keepRunAround(row, best);
-        }
-    }
-
-    // The blob: from the window's first frame with a run to the next frame without one.
-    int blobFirst = -1;
-    int blobEnd = -1;
-    std::vector<float> low, high;
-    for (int j = j0; j <= j1; ++j) {
-        const float* row = v.Row(static_cast<std::size_t>(j));
-        int lo = -1;
-        for (int b = k0; b <= k1; ++b) {
-            if (row[b] != 0.0f) {
-                lo = b;
-                break;
-            }
-        }
-        if (lo < 0) {
-            if (blobFirst >= 0) {
-                blobEnd = j;
-                break;
-            }
-            continue;
-        }
-        int hi = lo;
-        while (hi < k1 && row[hi + 1] != 0.0f)
-            ++hi;
-        if (blobFirst < 0)
-            blobFirst = j;
-        low.push_back(static_cast<float>(lo));
-        high.push_back(static_cast<float>(hi));
-    }
-    if (blobFirst < 0)
+    PartialTrace::ClearBelowFloor(v, area, seed);
+    PartialTrace::KeepConnectedRuns(v, area, seed);
+    const auto blob = trace.BlobOutline(v, area);
+    if (!blob)
         return Unusable;
-    if (blobEnd < 0)
-        blobEnd = j1 + 1;
-    const int blobLength = blobEnd - blobFirst;
-    const int halfWidth = static_cast<int>(RoundAway(0.1 * blobLength));
-    Smooth(low, halfWidth);
-    Smooth(high, halfWidth);
-    std::vector<double> x, lowHz, highHz;
-    for (int i = 0; i < blobLength; ++i) {
-        const double hi = static_cast<double>(Nearest(high[static_cast<std::size_t>(i)]));
-        const double lo = std::min(static_cast<double>(Nearest(low[static_cast<std::size_t>(i)])), hi);
-        x.push_back(centres[static_cast<std::size_t>(blobFirst + i)]);
-        lowHz.push_back(std::max((lo - 0.5) * a.hzPerBin, 0.0));
-        highHz.push_back(std::min((hi + 0.5) * a.hzPerBin, (B - 1) * a.hzPerBin));
-    }
-    return unite(Outline(x, lowHz, highHz));
+    return unite(*blob);
 }
 
 int MagicWandAnalysis::TraceHarmonics(checked_value<uint32_t> polygonIndex, bool onlyThisPolygon, bool keepSelection,

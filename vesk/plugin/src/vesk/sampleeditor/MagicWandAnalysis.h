@@ -48,6 +48,7 @@ public:
 
 private:
     struct Analysis;
+    struct PartialTrace;
 
     EditorSelectionMouseHandlerDelegate* delegate_;
     RegionPtr currentRegion_;

@@ -270,13 +270,7 @@ void VeskDoubleScrubText::ApplyText(const String& typed)
 {
     textEntered(typed);
     String text = typed.Simplified();
-    double multiplier = 1.0;
-    if (EndsWithAnyCase(text, "hz"))
-        text = DropLast(text, 2);
-    if (EndsWithAnyCase(text, "k")) {
-        text = DropLast(text, 1);
-        multiplier = 1000.0;
-    }
+    double multiplier = DropScrubUnitSuffixes(text);
     if (panDisplay) {
         if (text.IndexOf('c', 0, false)) {
             text = String("0");
@@ -430,7 +424,7 @@ bool VeskDoubleScrubText::OnMouseDown(const Point& point, unsigned flags)
 {
     const auto old = float(value_);
     const bool alt = AltDown(), shift = (flags & MouseFlag::kShift) != 0, ctrl = (flags & MouseFlag::kCtrl) != 0;
-    if ((alt && !shift) || (alt && shift && ctrl)) {
+    if (IsScrubResetClick(alt, shift, ctrl)) {
         ResetToDefault();
         previousValue_ = old;
         return true;
@@ -526,31 +520,10 @@ bool VeskDoubleScrubText::OnKeyDown(int key, unsigned flags, int)
         EditInPlace();
         return true;
     }
-    double units = 0.0;
-    switch (key) {
-    case VirtualKey::kPageUp:
-        units = 10.0;
-        break;
-    case VirtualKey::kPageDown:
-        units = -10.0;
-        break;
-    case VirtualKey::kEnd:
-        units = 100000.0;
-        break;
-    case VirtualKey::kHome:
-        units = -100000.0;
-        break;
-    case VirtualKey::kLeft:
-    case VirtualKey::kDown:
-        units = -1.0;
-        break;
-    case VirtualKey::kUp:
-    case VirtualKey::kRight:
-        units = 1.0;
-        break;
-    default:
+    const std::optional<float> steps = ScrubKeySteps(key);
+    if (!steps)
         return false;
-    }
+    const double units = *steps;
     const double unit = keyboardIncrementOverride.value_or(keyboardIncrement_);
     Nudge(value_, float(units * unit * FactorOf(flags, kShiftKey, kCtrlKey)));
     keyEditPending_ = true;

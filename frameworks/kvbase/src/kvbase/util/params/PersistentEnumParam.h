@@ -1,17 +1,16 @@
 #pragma once
 
 #include "kvbase/util/params/EnumParamMemory.h"
+#include "kvbase/util/params/PersistentParam.h"
 
 #include <memory>
 #include <vector>
 
 namespace Controller {
 
-// A choice that widgets bind to while the parameter behind it comes and goes:
-// it forwards everything to its target, and while it has none to a fallback
-// of its own built from the last target's range, default, names and value.
-// The target must stay alive until it is replaced. UI thread only.
-class PersistentEnumParam : public EnumParam {
+// A choice that widgets bind to while the parameter behind it comes and goes: its fallback is
+// built from the last target's range, default, names and value. UI thread only.
+class PersistentEnumParam : public PersistentParam<unsigned, EnumParam, EnumParamMemory> {
 public:
     // The target may be null.
     explicit PersistentEnumParam(EnumParam* target);
@@ -19,29 +18,10 @@ public:
     PersistentEnumParam(unsigned defaultValue, const std::vector<String>& names);
     ~PersistentEnumParam() override;
 
-    // Follows the new target (or the fallback when it is null). Fires
-    // rangeChanged and valueChanged when the new target's range and value
-    // differ from the old one's; switching to the fallback fires nothing.
-    void SetTarget(EnumParam* target);
-    // Null while the fallback stands in.
-    EnumParam* GetTarget() const { return target_; }
+    String GetValueName(unsigned value) const override { return Current().GetValueName(value); }
 
-    void SetValue(const unsigned& value) override;
-    unsigned GetValue() const override;
-    void OnGrab() override;
-    void OnRelease() override;
-    value_range<unsigned> GetRange() const override;
-    unsigned GetDefaultValue() const override;
-    String GetValueName(unsigned value) const override;
-
-private:
-    void Connect();
-
-    std::unique_ptr<EnumParamMemory> fallback_;
-    EnumParam* target_ = nullptr;
-    Handle gesture_;
-    boost::signals2::scoped_connection valueConnection_;
-    boost::signals2::scoped_connection rangeConnection_;
+protected:
+    std::unique_ptr<EnumParamMemory> MakeFallback(const EnumParam* old) const override;
 };
 
 } // namespace Controller

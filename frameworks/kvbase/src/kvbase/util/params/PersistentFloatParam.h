@@ -1,45 +1,26 @@
 #pragma once
 
 #include "kvbase/util/params/FloatParamMemory.h"
+#include "kvbase/util/params/PersistentParam.h"
 
 #include <memory>
 
 namespace Controller {
 
-// A float parameter that widgets bind to while the parameter behind it comes
-// and goes: it forwards everything to its target, and while it has none to a
-// fallback of its own that keeps the last target's default and range.
-// The target must stay alive until it is replaced (SetTarget with another or
-// null). UI thread only.
-class PersistentFloatParam : public FloatParam {
+// A float parameter that widgets bind to while the parameter behind it comes and goes: its
+// fallback keeps the last target's default, range and information text. UI thread only.
+class PersistentFloatParam : public PersistentParam<float, FloatParam, FloatParamMemory> {
 public:
     // The target may be null.
     explicit PersistentFloatParam(FloatParam* target);
     ~PersistentFloatParam() override;
 
-    // Follows the new target (or the fallback when it is null). Fires
-    // rangeChanged and valueChanged when the new target's range and value
-    // differ from the old one's; switching to the fallback fires nothing.
-    void SetTarget(FloatParam* target);
-    // Null while the fallback stands in.
-    FloatParam* GetTarget() const { return target_; }
+    String GetInfoText() const override { return Current().GetInfoText(); }
+    bool GetInfoFlag() const override { return Current().GetInfoFlag(); }
+    bool IsMinimumMinusInfinity() const override { return Current().IsMinimumMinusInfinity(); }
 
-    void SetValue(const float& value) override;
-    float GetValue() const override;
-    void OnGrab() override;
-    void OnRelease() override;
-    value_range<float> GetRange() const override;
-    float GetDefaultValue() const override;
-    String GetInfoText() const override;
-    bool GetInfoFlag() const override;
-    bool IsMinimumMinusInfinity() const override;
-
-private:
-    std::unique_ptr<FloatParamMemory> fallback_;
-    FloatParam* target_ = nullptr;
-    Handle gesture_;
-    boost::signals2::scoped_connection valueConnection_;
-    boost::signals2::scoped_connection rangeConnection_;
+protected:
+    std::unique_ptr<FloatParamMemory> MakeFallback(const FloatParam* old) const override;
 };
 
 } // namespace Controller
