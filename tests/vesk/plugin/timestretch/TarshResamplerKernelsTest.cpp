@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,16 @@ std::vector<float> Noise(size_t n)
     return v;
 }
 
+// The most taps past its reference sample any phase of the table for ratio reads.
+int LookAhead(const Resampler& r, double ratio)
+{
+    const int t = r.SelectTable(float(ratio));
+    int most = 0;
+    for (int j = 0; j <= r.GetPhaseCount(t); ++j)
+        most = std::max(most, r.GetPhaseLength(t, j) - r.GetPhaseOffset(t, j));
+    return most;
+}
+
 std::vector<float> Read(Resampler& r, KvTarsh::RunKernel kernel, const float* ring, int64_t n, double start, int frames,
                         double ratio, KvTarsh::TapFinder finder = &KvTarsh::FindTapsScalar)
 {
@@ -56,8 +67,9 @@ TEST(TarshResamplerKernels, EightLanesReadAsFourWithinMinus120dB)
     if (!KvTarsh::HasAvx2())
         GTEST_SKIP() << "this processor has no AVX2 and FMA";
     Resampler& r = Sixteen();
-    const KvTarsh::RunKernel best = r.GetRunKernel();
+    const KvTarsh::RunKernel best = KvTarsh::BestRunKernel();
     EXPECT_EQ(best, &KvTarsh::ReadRunAvx2);
+    EXPECT_EQ(Resampler(64, 2).GetRunKernel(), best);
     const int64_t n = 6000;
     const int reach = r.GetLargestLookAhead() + 1;
     // The ring sits at each float offset from a 32-byte boundary, with not-a-number past its
@@ -77,9 +89,10 @@ TEST(TarshResamplerKernels, EightLanesReadAsFourWithinMinus120dB)
                 const double span = ratio * double(frames);
                 if (span + 2.0 * reach + 4.0 > double(n))
                     continue;
-                // From near the front, and with the last window ending at the ring's end or
-                // a tap or two before it.
-                for (double start : {reach + 0.37, double(n) - reach - span + 0.61 + 0.02 * offset}) {
+                // From near the front, and with the last frame's reference sample as far in
+                // as the table reads ahead: its window ends at the ring's end or a tap before.
+                const double last = double(n - LookAhead(r, ratio)) + 0.01 + 0.1 * offset;
+                for (double start : {reach + 0.37, last - ratio * double(frames - 1)}) {
                     SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", " << frames << " frames, offset "
                                                     << offset << ", start " << start);
                     const std::vector<float> four = Read(r, &KvTarsh::ReadRunSse2, ring, n, start, frames, ratio);
@@ -105,7 +118,8 @@ TEST(TarshResamplerKernels, VectorTapFinderFindsWhatTheScalarOneFinds)
     if (!KvTarsh::HasAvx2())
         GTEST_SKIP() << "this processor has no AVX2 and FMA";
     Resampler& r = Sixteen();
-    EXPECT_EQ(r.GetTapFinder(), &KvTarsh::FindTapsAvx2);
+    EXPECT_EQ(KvTarsh::BestTapFinder(), &KvTarsh::FindTapsAvx2);
+    EXPECT_EQ(Resampler(64, 2).GetTapFinder(), &KvTarsh::FindTapsAvx2);
     const int64_t n = 3000;
     const std::vector<float> ring = Noise(size_t(n));
     // Inside the ring, across its ends (the wrapped reads), at a step of exactly 1 (phases
