@@ -136,7 +136,8 @@ float WrappedDot(int count, const float* h, const float* ring, int64_t n, int64_
 } // namespace
 
 Resampler::Resampler(int resolution, int maximumRatio)
-    : resolution_(std::max(1, resolution)), maximumRatio_(std::max(1, maximumRatio))
+    : resolution_(std::max(1, resolution)), maximumRatio_(std::max(1, maximumRatio)), runKernel_(BestRunKernel()),
+      findTaps_(BestTapFinder())
 {
 }
 
@@ -263,59 +264,83 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
         return;
     }
     const Table& table = tables_[size_t(SelectTable(ratio))];
-    const double P = double(table.phases);
     const Phase* entries = table.entries.data();
     const float* coefficients = table.coefficients.data() + table.lead;
+    const TapLayout layout {double(table.phases), table.phases,     table.centreWhole, table.centreRest,
+                            table.shortLength,    table.lengthRest, table.stride,      coefficients};
+    // Only a table whose longer phases outgrow the stride keeps them elsewhere.
+    const bool longPhases = table.shortLength + 1 > table.stride;
     // Taps are found for a run of frames first, then read per channel: the position
     // arithmetic of one frame no longer waits for the previous frame's products, and the
     // taps are on their way to the cache before the products need them.
     constexpr int kRun = 64;
+    double positions[kRun];
     int64_t firsts[kRun];
     int counts[kRun];
     const float* phases[kRun];
     double a = start;
     for (int done = 0; done < frames; done += kRun) {
         const int run = std::min(kRun, frames - done);
-        bool inside = true;
-        for (int i = 0; i < run; ++i, a += step) {
-            // floor, not trunc: the same for positions >= 0, and a negative one still
-            // reads the taps around it. Positions stay far inside the int64 range.
-            int64_t index = int64_t(a);
-            index -= double(index) > a ? 1 : 0;
-            const int j = int(NearbyIntNonNegative((a - double(index)) * P));
-            const bool early = j <= table.centreRest;
-            const int d = early ? table.centreRest - j : table.phases + table.centreRest - j;
-            firsts[i] = index - (early ? table.centreWhole : table.centreWhole - 1);
-            counts[i] = d <= table.lengthRest ? table.shortLength + 1 : table.shortLength;
-            phases[i] = counts[i] <= table.stride ? coefficients + size_t(j) * size_t(table.stride)
-                                                  : coefficients + entries[j].start;
-            __builtin_prefetch(phases[i]);
-            inside = inside && firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength;
-        }
+        // Each position the previous one plus the step, as the frames have always advanced.
+        for (int i = 0; i < run; ++i, a += step)
+            positions[i] = a;
+        const bool inside = findTaps_(layout, positions, run, ringLength, firsts, counts, phases);
+        if (longPhases)
+            for (int i = 0; i < run; ++i)
+                if (counts[i] > table.stride) {
+                    phases[i] = coefficients + entries[(phases[i] - coefficients) / table.stride].start;
+                    __builtin_prefetch(phases[i]);
+                }
         for (int c = 0; c < channels; ++c) {
             const float* ring = input[c];
             float* to = output[c] + outputOffset + done;
             if (inside) {
-                int i = 0;
-                for (; i + 4 <= run; i += 4) {
-                    if (counts[i] == 16 && counts[i + 1] == 16 && counts[i + 2] == 16 && counts[i + 3] == 16) {
-                        const float* x[4] = {ring + firsts[i], ring + firsts[i + 1], ring + firsts[i + 2],
-                                             ring + firsts[i + 3]};
-                        Dot16x4(x, phases + i, to + i);
-                        continue;
-                    }
-                    for (int f = i; f < i + 4; ++f)
-                        to[f] = Dot(counts[f], ring + firsts[f], phases[f]);
-                }
-                for (; i < run; ++i)
-                    to[i] = counts[i] == 16 ? Dot16(ring + firsts[i], phases[i])
-                                            : Dot(counts[i], ring + firsts[i], phases[i]);
+                runKernel_(ring, firsts, counts, phases, run, to);
             } else {
                 for (int i = 0; i < run; ++i)
                     to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
             }
         }
     }
+}
+
+bool FindTapsScalar(const TapLayout& t, const double* positions, int run, int64_t ringLength, int64_t* firsts,
+                    int* counts, const float** phases) KV_REALTIME
+{
+    bool inside = true;
+    for (int i = 0; i < run; ++i) {
+        const double a = positions[i];
+        // floor, not trunc: the same for positions >= 0, and a negative one still
+        // reads the taps around it. Positions stay far inside the int64 range.
+        int64_t index = int64_t(a);
+        index -= double(index) > a ? 1 : 0;
+        const int j = int(NearbyIntNonNegative((a - double(index)) * t.phases));
+        const bool early = j <= t.centreRest;
+        const int d = early ? t.centreRest - j : t.phaseCount + t.centreRest - j;
+        firsts[i] = index - (early ? t.centreWhole : t.centreWhole - 1);
+        counts[i] = d <= t.lengthRest ? t.shortLength + 1 : t.shortLength;
+        phases[i] = t.coefficients + size_t(j) * size_t(t.stride);
+        __builtin_prefetch(phases[i]);
+        inside = inside && firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength;
+    }
+    return inside;
+}
+
+void ReadRunSse2(const float* ring, const int64_t* firsts, const int* counts, const float* const* phases, int run,
+                 float* to) KV_REALTIME
+{
+    int i = 0;
+    for (; i + 4 <= run; i += 4) {
+        if (counts[i] == 16 && counts[i + 1] == 16 && counts[i + 2] == 16 && counts[i + 3] == 16) {
+            const float* x[4] = {ring + firsts[i], ring + firsts[i + 1], ring + firsts[i + 2], ring + firsts[i + 3]};
+            Dot16x4(x, phases + i, to + i);
+            continue;
+        }
+        for (int f = i; f < i + 4; ++f)
+            to[f] = Dot(counts[f], ring + firsts[f], phases[f]);
+    }
+    for (; i < run; ++i)
+        to[i] = counts[i] == 16 ? Dot16(ring + firsts[i], phases[i]) : Dot(counts[i], ring + firsts[i], phases[i]);
 }
 
 float Resampler::DotProduct(int count, const float* x, const float* h) KV_REALTIME

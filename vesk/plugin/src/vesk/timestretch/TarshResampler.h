@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/timestretch/TarshResamplerKernels.h"
+
 #include "kvbase/util/threads/RealTime.h"
 
 #include <boost/noncopyable.hpp>
@@ -32,6 +34,14 @@ public:
     virtual void Process(const float* const* input, int channels, int64_t ringLength, double start,
                          float* const* output, int64_t outputOffset, int frames, double step, float ratio,
                          bool copy) KV_REALTIME;
+
+    // The inner loop Process reads windows inside the ring with; the constructor picks the
+    // widest this processor runs. Not while Process runs.
+    void UseRunKernel(RunKernel kernel) { runKernel_ = kernel; }
+    RunKernel GetRunKernel() const { return runKernel_; }
+    // The same for the finder of the taps a run of positions reads.
+    void UseTapFinder(TapFinder finder) { findTaps_ = finder; }
+    TapFinder GetTapFinder() const { return findTaps_; }
 
     // Sum of count products, four lanes wide.
     static float DotProduct(int count, const float* x, const float* h) KV_REALTIME;
@@ -82,6 +92,8 @@ private:
     std::vector<float> prototype_;
     std::array<Table, kTableCount> tables_;
     int largestLookAhead_ = 0;
+    RunKernel runKernel_;
+    TapFinder findTaps_;
 };
 
 } // namespace KvTarsh

@@ -1,0 +1,146 @@
+// The resampler's inner loops against each other: the eight-lane kernel adds the same
+// products in another order, so its reads stay within -120 dB of the four-lane kernel's at
+// every table, and it reads nothing past a window that ends at the ring's end; the vector
+// tap finder finds the very taps the scalar one does, wherever the positions lie.
+#include "vesk/timestretch/TarshResampler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using KvTarsh::Resampler;
+
+Resampler& Sixteen()
+{
+    static Resampler* resampler = [] {
+        auto* r = new Resampler(1024, 16);
+        r->SetKernelWidth(8.0f);
+        return r;
+    }();
+    return *resampler;
+}
+
+// Noise in [-1, 1), the same every run.
+std::vector<float> Noise(size_t n)
+{
+    std::vector<float> v(n);
+    uint32_t s = 12345;
+    for (float& x : v) {
+        s = s * 1664525u + 1013904223u;
+        x = float(s >> 8) / float(1u << 23) - 1.0f;
+    }
+    return v;
+}
+
+// The most taps past its reference sample any phase of the table for ratio reads.
+int LookAhead(const Resampler& r, double ratio)
+{
+    const int t = r.SelectTable(float(ratio));
+    int most = 0;
+    for (int j = 0; j <= r.GetPhaseCount(t); ++j)
+        most = std::max(most, r.GetPhaseLength(t, j) - r.GetPhaseOffset(t, j));
+    return most;
+}
+
+std::vector<float> Read(Resampler& r, KvTarsh::RunKernel kernel, const float* ring, int64_t n, double start, int frames,
+                        double ratio, KvTarsh::TapFinder finder = &KvTarsh::FindTapsScalar)
+{
+    r.UseRunKernel(kernel);
+    r.UseTapFinder(finder);
+    std::vector<float> out(size_t(frames), -9.0f);
+    const float* in[1] = {ring};
+    float* o[1] = {out.data()};
+    r.Process(in, 1, n, start, o, 0, frames, ratio, float(ratio), false);
+    return out;
+}
+
+TEST(TarshResamplerKernels, EightLanesReadAsFourWithinMinus120dB)
+{
+    if (!KvTarsh::HasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    Resampler& r = Sixteen();
+    const KvTarsh::RunKernel best = KvTarsh::BestRunKernel();
+    EXPECT_EQ(best, &KvTarsh::ReadRunAvx2);
+    EXPECT_EQ(Resampler(64, 2).GetRunKernel(), best);
+    const int64_t n = 6000;
+    const int reach = r.GetLargestLookAhead() + 1;
+    // The ring sits at each float offset from a 32-byte boundary, with not-a-number past its
+    // end: a kernel that reads past a window brings it into the sum.
+    std::vector<float> buffer(size_t(n) + 64, std::numeric_limits<float>::quiet_NaN());
+    const std::vector<float> noise = Noise(size_t(n));
+    const double limit = std::pow(10.0, -120.0 / 20.0);
+    double worst = 0.0;
+    // Every table (ratios 1 to 40), a step of 1 that does not copy, and reads slower than
+    // the input; run lengths about the kernels' groups of 4, 8 and the runs of 64.
+    for (double ratio : {0.5, 0.973, 1.0, 1.31, 2.2, 3.4, 5.9, 10.6, 16.0, 40.0}) {
+        for (int frames : {1, 3, 7, 8, 9, 63, 64, 65, 130}) {
+            for (int offset = 0; offset < 8; ++offset) {
+                const uintptr_t misalign = reinterpret_cast<uintptr_t>(buffer.data()) % 32 / sizeof(float);
+                float* ring = buffer.data() + (8 - misalign) % 8 + offset;
+                std::copy(noise.begin(), noise.end(), ring);
+                const double span = ratio * double(frames);
+                if (span + 2.0 * reach + 4.0 > double(n))
+                    continue;
+                // From near the front, and with the last frame's reference sample as far in
+                // as the table reads ahead: its window ends at the ring's end or a tap before.
+                const double last = double(n - LookAhead(r, ratio)) + 0.01 + 0.1 * offset;
+                for (double start : {reach + 0.37, last - ratio * double(frames - 1)}) {
+                    SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", " << frames << " frames, offset "
+                                                    << offset << ", start " << start);
+                    const std::vector<float> four = Read(r, &KvTarsh::ReadRunSse2, ring, n, start, frames, ratio);
+                    const std::vector<float> eight = Read(r, best, ring, n, start, frames, ratio);
+                    for (int i = 0; i < frames; ++i) {
+                        ASSERT_TRUE(std::isfinite(eight[size_t(i)])) << "frame " << i;
+                        const double d = std::fabs(double(eight[size_t(i)]) - double(four[size_t(i)]));
+                        worst = std::max(worst, d);
+                        ASSERT_LE(d, limit) << "frame " << i;
+                    }
+                }
+                std::fill(ring, ring + n, std::numeric_limits<float>::quiet_NaN());
+            }
+        }
+    }
+    r.UseRunKernel(best);
+    r.UseTapFinder(KvTarsh::BestTapFinder());
+    std::printf("worst difference %.1f dB\n", worst > 0.0 ? 20.0 * std::log10(worst) : -999.0);
+}
+
+TEST(TarshResamplerKernels, VectorTapFinderFindsWhatTheScalarOneFinds)
+{
+    if (!KvTarsh::HasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    Resampler& r = Sixteen();
+    EXPECT_EQ(KvTarsh::BestTapFinder(), &KvTarsh::FindTapsAvx2);
+    EXPECT_EQ(Resampler(64, 2).GetTapFinder(), &KvTarsh::FindTapsAvx2);
+    const int64_t n = 3000;
+    const std::vector<float> ring = Noise(size_t(n));
+    // Inside the ring, across its ends (the wrapped reads), at a step of exactly 1 (phases
+    // at the table's ends), and far out, where the vector finder hands over.
+    const double starts[] = {300.25, 0.0, -40.7, 2990.5, 1.0e6 + 0.3, 3.0e9 + 0.71, -2.5e9};
+    for (double ratio : {0.61, 1.0, 1.0 / 1024.0, 1.7, 3.4, 6.4, 16.0}) {
+        for (double start : starts) {
+            for (int frames : {3, 4, 64, 70}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", start " << start << ", " << frames);
+                const std::vector<float> scalar = Read(r, &KvTarsh::ReadRunSse2, ring.data(), n, start, frames, ratio,
+                                                       &KvTarsh::FindTapsScalar);
+                const std::vector<float> vector = Read(r, &KvTarsh::ReadRunSse2, ring.data(), n, start, frames, ratio,
+                                                       &KvTarsh::FindTapsAvx2);
+                for (int i = 0; i < frames; ++i)
+                    ASSERT_EQ(std::memcmp(&scalar[size_t(i)], &vector[size_t(i)], sizeof(float)), 0)
+                        << "frame " << i << ": " << scalar[size_t(i)] << " against " << vector[size_t(i)];
+            }
+        }
+    }
+    r.UseRunKernel(KvTarsh::BestRunKernel());
+    r.UseTapFinder(KvTarsh::BestTapFinder());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Built with the baseline flags: only these functions use AVX2 and FMA, through the target
+// attribute, so no inline function another file shares can come out of here with them.
+#include "vesk/timestretch/TarshResamplerKernels.h"
+
+#include <immintrin.h>
+
+#define KV_AVX2 __attribute__((target("avx2,fma")))
+
+namespace KvTarsh {
+
+namespace {
+
+// The products of count taps folded into eight lanes; the last partial group of eight
+// reads only the taps it has, so no window reads past its end.
+KV_AVX2 inline __m256 Accumulate(int count, const float* x, const float* h)
+{
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i), _mm256_loadu_ps(h + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i + 8), _mm256_loadu_ps(h + i + 8), s1);
+    }
+    if (i + 8 <= count) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i), _mm256_loadu_ps(h + i), s0);
+        i += 8;
+    }
+    if (i < count) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lanes);
+        s1 = _mm256_fmadd_ps(_mm256_maskload_ps(x + i, mask), _mm256_maskload_ps(h + i, mask), s1);
+    }
+    return _mm256_add_ps(s0, s1);
+}
+
+// The 16 taps most phases of the unstretched table have.
+KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
+{
+    const __m256 s = _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(h));
+    return _mm256_fmadd_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(h + 8), s);
+}
+
+// Each of eight vectors' lane sum, side by side in one vector.
+KV_AVX2 inline __m256 Fold8(const __m256* v)
+{
+    const __m256 t0 = _mm256_hadd_ps(v[0], v[1]);
+    const __m256 t1 = _mm256_hadd_ps(v[2], v[3]);
+    const __m256 t2 = _mm256_hadd_ps(v[4], v[5]);
+    const __m256 t3 = _mm256_hadd_ps(v[6], v[7]);
+    const __m256 u0 = _mm256_hadd_ps(t0, t1);
+    const __m256 u1 = _mm256_hadd_ps(t2, t3);
+    const __m256 sums = _mm256_add_ps(_mm256_permute2f128_ps(u0, u1, 0x20), _mm256_permute2f128_ps(u0, u1, 0x31));
+    // A sum of products that are all -0 is +0, as the four-lane kernel gives it.
+    return _mm256_add_ps(sums, _mm256_setzero_ps());
+}
+
+} // namespace
+
+KV_AVX2 void ReadRunAvx2(const float* ring, const int64_t* firsts, const int* counts, const float* const* phases,
+                         int run, float* to) KV_REALTIME
+{
+    for (int i = 0; i < run; i += 8) {
+        const int n = run - i < 8 ? run - i : 8;
+        __m256 v[8];
+        bool sixteen = n == 8;
+        for (int f = 0; f < n; ++f)
+            sixteen = sixteen && counts[i + f] == 16;
+        if (sixteen) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = Accumulate16(ring + firsts[i + f], phases[i + f]);
+        } else {
+            for (int f = 0; f < n; ++f)
+                v[f] = Accumulate(counts[i + f], ring + firsts[i + f], phases[i + f]);
+            for (int f = n; f < 8; ++f)
+                v[f] = _mm256_setzero_ps();
+        }
+        const __m256 sums = Fold8(v);
+        if (n == 8) {
+            _mm256_storeu_ps(to + i, sums);
+        } else {
+            alignas(32) float lanes[8];
+            _mm256_store_ps(lanes, sums);
+            for (int f = 0; f < n; ++f)
+                to[i + f] = lanes[f];
+        }
+    }
+}
+
+KV_AVX2 bool FindTapsAvx2(const TapLayout& t, const double* positions, int run, int64_t ringLength, int64_t* firsts,
+                          int* counts, const float** phases) KV_REALTIME
+{
+    // The indices are worked in 32 bits: a position further out (or not a number) is found
+    // the scalar way.
+    const __m256d lowest = _mm256_set1_pd(-1073741824.0), highest = _mm256_set1_pd(1073741824.0);
+    const __m256d P = _mm256_set1_pd(t.phases);
+    const __m128i one = _mm_set1_epi32(1), phaseCount = _mm_set1_epi32(t.phaseCount);
+    const __m128i centreRest = _mm_set1_epi32(t.centreRest), centreWhole = _mm_set1_epi32(t.centreWhole);
+    const __m128i lengthRest = _mm_set1_epi32(t.lengthRest), shortLength = _mm_set1_epi32(t.shortLength);
+    const __m256i lineBytes = _mm256_set1_epi64x(int64_t(t.stride) * int64_t(sizeof(float)));
+    const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<intptr_t>(t.coefficients)));
+    __m256d outside = _mm256_setzero_pd();
+    __m128i least = _mm_set1_epi32(0x7fffffff), most = _mm_set1_epi32(-0x7fffffff - 1);
+    int i = 0;
+    for (; i + 4 <= run; i += 4) {
+        const __m256d a = _mm256_loadu_pd(positions + i);
+        outside = _mm256_or_pd(
+            outside, _mm256_or_pd(_mm256_cmp_pd(a, lowest, _CMP_NGE_UQ), _mm256_cmp_pd(a, highest, _CMP_NLE_UQ)));
+        // floor, and the fraction's phase rounded as the current rounding mode rounds (as
+        // the scalar finder's shift by 2^52 does).
+        const __m256d whole = _mm256_floor_pd(a);
+        const __m256d x = _mm256_mul_pd(_mm256_sub_pd(a, whole), P);
+        const __m128i j = _mm256_cvtpd_epi32(_mm256_round_pd(x, _MM_FROUND_CUR_DIRECTION));
+        const __m128i index = _mm256_cvtpd_epi32(whole);
+        // early: j <= centreRest.
+        const __m128i early = _mm_cmpgt_epi32(_mm_add_epi32(centreRest, one), j);
+        const __m128i d = _mm_add_epi32(_mm_sub_epi32(centreRest, j), _mm_andnot_si128(early, phaseCount));
+        const __m128i first = _mm_add_epi32(_mm_sub_epi32(index, centreWhole), _mm_andnot_si128(early, one));
+        // One tap more where d <= lengthRest (the comparison's true is -1).
+        const __m128i count = _mm_sub_epi32(shortLength, _mm_cmpgt_epi32(_mm_add_epi32(lengthRest, one), d));
+        const __m256i taps = _mm256_add_epi64(base, _mm256_mul_epu32(_mm256_cvtepi32_epi64(j), lineBytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(firsts + i), _mm256_cvtepi32_epi64(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + i), count);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(phases + i), taps);
+        for (int f = i; f < i + 4; ++f)
+            __builtin_prefetch(phases[f]);
+        least = _mm_min_epi32(least, first);
+        most = _mm_max_epi32(most, _mm_add_epi32(first, count));
+    }
+    if (_mm256_movemask_pd(outside) != 0)
+        return FindTapsScalar(t, positions, run, ringLength, firsts, counts, phases);
+    alignas(16) int lows[4], highs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), least);
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), most);
+    bool inside = true;
+    for (int f = 0; f < 4; ++f)
+        inside = inside && lows[f] >= 0 && int64_t(highs[f]) <= ringLength;
+    if (i < run)
+        inside = FindTapsScalar(t, positions + i, run - i, ringLength, firsts + i, counts + i, phases + i) && inside;
+    return inside;
+}
+
+bool HasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+RunKernel BestRunKernel()
+{
+    return HasAvx2() ? ReadRunAvx2 : ReadRunSse2;
+}
+
+TapFinder BestTapFinder()
+{
+    return HasAvx2() ? FindTapsAvx2 : FindTapsScalar;
+}
+
+} // namespace KvTarsh
