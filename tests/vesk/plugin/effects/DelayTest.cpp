@@ -285,12 +285,13 @@ TEST(DelayTest, RunsGiveTheSamplesOfFrameByFrame)
         uint32_t mode;
         uint32_t shape;
         float diffusion;
+        float mix; // at 100 the output is the wet alone, which must then be heard
     };
-    const Case cases[] = {{Delay::kDigital, Delay::kShapeNone, 0.0f},
-                          {Delay::kDigital, Delay::kShapeTube, 0.5f},
-                          {Delay::kAnalog, Delay::kShapeNone, 0.5f},
-                          {Delay::kAnalog, Delay::kShapeTape, 0.0f},
-                          {Delay::kReverse, Delay::kShapeNone, 0.0f}};
+    const Case cases[] = {{Delay::kDigital, Delay::kShapeNone, 0.0f, 60.0f},
+                          {Delay::kDigital, Delay::kShapeTube, 0.5f, 60.0f},
+                          {Delay::kAnalog, Delay::kShapeNone, 0.5f, 60.0f},
+                          {Delay::kAnalog, Delay::kShapeTape, 0.0f, 60.0f},
+                          {Delay::kReverse, Delay::kShapeNone, 0.0f, 100.0f}};
     for (const Case& c : cases) {
         Channels out[2];
         for (int way = 0; way < 2; ++way) {
@@ -304,7 +305,9 @@ TEST(DelayTest, RunsGiveTheSamplesOfFrameByFrame)
             f.Set(Delay::kFeedbackPercentR, 60.0f);
             f.Set(Delay::kCrossMix, 30.0f);
             f.Set(Delay::kHighCutoff, 3000.0f);
-            f.Set(Delay::kMix, 60.0f);
+            f.Set(Delay::kMix, c.mix);
+            // Reverse chunks of a few hundred samples, several crossfades within the run.
+            f.Set(Delay::kReverseXFadeLength, 5.0f);
             f.SetBool(Delay::kInvert, true);
             out[way] = {Sine(8000, 500.0, kRate, 0.9), Sine(8000, 1700.0, kRate, 0.7, 2.0)};
             const uint32_t block = way == 0 ? 1 : 96;
@@ -317,17 +320,71 @@ TEST(DelayTest, RunsGiveTheSamplesOfFrameByFrame)
                 f.delay.Process(0, uint32_t(std::min<std::size_t>(block, 8000 - at)), pointers);
             }
         }
-        for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t ch = 0; ch < 2; ++ch) {
             for (std::size_t i = 0; i < 8000; ++i)
                 ASSERT_NEAR(out[1][ch][i], out[0][ch][i], 1e-6f)
                     << "mode " << c.mode << " shape " << c.shape << " ch " << ch << " frame " << i;
+            if (c.mix == 100.0f) {
+                const std::vector<float> late(out[0][ch].begin() + 4000, out[0][ch].end());
+                EXPECT_GT(Energy(late), 10.0) << "mode " << c.mode << " ch " << ch << ": the wet is silent";
+            }
+        }
+    }
+}
+
+// The reverse mode plays chunks of the delay time backwards: two clicks written into one
+// chunk come back in the other order, as far apart as they went in, within about two
+// delay times; before them nothing. The same from construction and after a reset (a
+// bypass) with the chunk length already at the delay time.
+TEST(DelayTest, ReverseChunksAreHeardWithinTwoDelayTimesAndPlayTheInputBackwards)
+{
+    constexpr float kFadeMs = 2.0f;
+    const std::size_t n = std::size_t(std::lround(kFadeMs * 0.001f * kRate));
+    for (const float ms : {10.0f, 50.0f, 250.0f, 1000.0f, 4000.0f}) {
+        for (const bool afterReset : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ms << " ms" << (afterReset ? ", after a reset" : ""));
+            Fixture f;
+            f.SetEnum(Delay::kDelayMode, Delay::kReverse);
+            f.SetEnum(Delay::kDistortionMode, Delay::kShapeNone);
+            f.Set(Delay::kDelayTimeLocked, ms);
+            f.Set(Delay::kFeedbackPercentL, 0.0f);
+            f.Set(Delay::kFeedbackPercentR, 0.0f);
+            f.Set(Delay::kReverseXFadeLength, kFadeMs);
+            const std::size_t length = std::size_t(std::lround(ms * 0.001f * kRate));
+            if (afterReset) {
+                Channels before = {Sine(length + 3 * n, 300.0, kRate, 0.5), Sine(length + 3 * n, 300.0, kRate, 0.5)};
+                RunBlocks(f.delay, before, 64);
+                f.SetBool(Delay::kBypass, true);
+                f.SetBool(Delay::kBypass, false);
+            }
+            // Past the input's fade-in and inside the chunk that holds it, whichever that is.
+            const std::size_t first = n + length / 4, second = n + length / 2;
+            const std::size_t frames = 2 * length + 4 * n + 64;
+            Channels channels(2, std::vector<float>(frames, 0.0f));
+            channels[0][first] = 1.0f;
+            channels[0][second] = 0.5f;
+            RunBlocks(f.delay, channels, 64);
+            const std::vector<float>& wet = channels[0];
+            std::size_t heard = 0;
+            while (heard < frames && std::fabs(wet[heard]) < 1e-3f)
+                ++heard;
+            ASSERT_LT(heard, frames) << "nothing heard";
+            EXPECT_LE(heard - first, 2 * (length + n)) << "heard at " << heard;
+            EXPECT_NEAR(wet[heard], 0.5f, 1e-4f) << "the later click first";
+            ASSERT_LT(heard + (second - first), frames);
+            EXPECT_NEAR(wet[heard + (second - first)], 1.0f, 1e-4f) << "then the earlier one";
+            // Nothing else: the two clicks are all the chunk holds.
+            EXPECT_NEAR(Energy(wet), 1.25, 1e-3);
+        }
     }
 }
 
 // A scene through every mode with every stage of the feedback path working, blocks of
 // changing size and a time and cutoff change half-way. Sampled every 61st frame of
 // each channel; the values were rendered by the per-sample kernels the block-wise ones
-// replaced, and each must stay within -120 dBFS of them.
+// replaced (the reverse scene's, which has its line heard from its first chunks, by the
+// per-frame path checked against the runs above), and each must stay within -120 dBFS
+// of them.
 struct SceneCase {
     uint32_t mode;
     uint32_t shape;
@@ -767,174 +824,174 @@ constexpr float kSceneValues[] = {
     0.146436736f,
     0.152427793f,
     0.0616776757f,
-    -0.196841359f,
-    -0.179440111f,
-    0.226616576f,
-    0.0343397558f,
-    -0.239539221f,
-    0.161065102f,
-    0.234648257f,
-    -0.120524816f,
-    -0.212307423f,
-    -0.0965729281f,
-    0.174178094f,
-    0.172200471f,
-    -0.123095833f,
-    0.00442940369f,
-    0.0628594086f,
-    -0.17457062f,
-    0.0020516275f,
-    0.0889823735f,
-    -0.0668100938f,
-    0.126956627f,
-    0.126600146f,
-    -0.156916171f,
-    -0.176975444f,
-    -0.0429916382f,
-    0.214189753f,
-    0.179920763f,
-    -0.23547563f,
-    -0.0532829873f,
-    0.239250064f,
-    -0.151409328f,
-    -0.225232437f,
-    0.13430129f,
-    0.194465131f,
-    0.0795454457f,
-    -0.149236202f,
-    -0.176865622f,
-    0.0929091647f,
-    0.0150943911f,
-    -0.0296728387f,
-    0.168788701f,
-    -0.0357701443f,
-    -0.105412304f,
-    0.0985530466f,
-    -0.11238315f,
-    -0.154006943f,
-    0.165547907f,
-    0.198007926f,
-    0.0237993654f,
-    -0.227283835f,
-    -0.178282827f,
-    0.239657536f,
-    0.0715988055f,
-    -0.234208837f,
-    0.139970705f,
-    0.211342931f,
-    -0.146496356f,
-    -0.172760278f,
-    -0.0615812913f,
-    0.121330112f,
-    0.179448172f,
-    -0.0608771034f,
-    -0.0344404466f,
-    -0.00410310505f,
-    -0.161019266f,
-    0.0687781796f,
-    0.120600984f,
-    -0.128338501f,
-    0.0964863524f,
-    0.17835477f,
-    -0.172230303f,
-    -0.215107486f,
-    -0.00432685111f,
-    0.235863507f,
-    0.174545586f,
-    -0.239079267f,
-    -0.0890715346f,
-    0.224515632f,
-    -0.126883894f,
-    -0.193255648f,
-    0.156966418f,
-    0.147624001f,
-    0.0428920165f,
-    -0.091014117f,
-    -0.179917693f,
-    0.0276358686f,
-    0.0533809625f,
-    0.0377975516f,
-    0.151353836f,
-    -0.10042011f,
-    -0.134369582f,
-    0.155574813f,
-    -0.0794534087f,
-    -0.199160039f,
-    0.176884666f,
-    0.227934495f,
-    -0.0151966102f,
-    -0.239758343f,
-    -0.168753028f,
-    0.23375231f,
-    0.105495445f,
-    -0.210363016f,
-    0.112303004f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
+    -0.196789801f,
+    -0.179446161f,
+    0.226069584f,
+    0.0347780101f,
+    -0.238155499f,
+    0.160931855f,
+    0.233173773f,
+    -0.123430587f,
+    -0.211617157f,
+    -0.0921989456f,
+    0.172931477f,
+    0.174101055f,
+    -0.118233681f,
+    -0.00539756892f,
+    0.0528360754f,
+    -0.172974467f,
+    0.0160329565f,
+    0.108364955f,
+    -0.083362028f,
+    0.103014573f,
+    0.145440429f,
+    -0.159362376f,
+    -0.19782801f,
+    -0.0208983812f,
+    0.237311631f,
+    0.180758938f,
+    -0.261988938f,
+    -0.0928149298f,
+    0.267984062f,
+    -0.115588762f,
+    -0.251206338f,
+    0.144818112f,
+    0.213389993f,
+    0.0493962616f,
+    -0.160531685f,
+    -0.177939221f,
+    0.0980068743f,
+    0.042847313f,
+    -0.031735193f,
+    0.154217362f,
+    -0.034032885f,
+    -0.110584877f,
+    0.099735193f,
+    -0.114178896f,
+    -0.164151892f,
+    0.164370805f,
+    0.219630793f,
+    0.0473364592f,
+    -0.255020916f,
+    -0.199039057f,
+    0.265605628f,
+    0.0696749985f,
+    -0.253088117f,
+    0.143100873f,
+    0.22111249f,
+    -0.140833288f,
+    -0.175245464f,
+    -0.0600292049f,
+    0.120747209f,
+    0.174966604f,
+    -0.0606010891f,
+    -0.0409494787f,
+    -0.00311603257f,
+    -0.152401805f,
+    0.0685560256f,
+    0.12305811f,
+    -0.133793965f,
+    0.09179423f,
+    0.193292156f,
+    -0.169649825f,
+    -0.238351136f,
+    -0.0142454915f,
+    0.261099577f,
+    0.185665265f,
+    -0.257774502f,
+    -0.092609942f,
+    0.229726046f,
+    -0.126991645f,
+    -0.181489334f,
+    0.160166904f,
+    0.121315137f,
+    0.0345036201f,
+    -0.0580534376f,
+    -0.169582158f,
+    -0.00354085863f,
+    0.0439553037f,
+    0.0631088614f,
+    0.158929184f,
+    -0.12040861f,
+    -0.140817389f,
+    0.172801837f,
+    -0.0727709755f,
+    -0.215594158f,
+    0.170866877f,
+    0.246371523f,
+    -0.00930314697f,
+    -0.267241985f,
+    -0.177957609f,
+    0.28061536f,
+    0.120843187f,
+    -0.282449096f,
+    0.088655971f,
+    0.0954811424f,
+    0.0340418629f,
+    -0.112657115f,
+    -0.0404483676f,
+    0.123566262f,
+    0.0371115841f,
+    -0.125226483f,
+    -0.0306333061f,
+    0.119753033f,
+    0.0398948528f,
+    -0.113058999f,
+    -0.0584345609f,
+    0.103951588f,
+    0.0528389737f,
+    -0.0864622444f,
+    -0.00899831951f,
+    0.0539081395f,
+    -0.0250165518f,
+    -0.00738528371f,
+    0.000240875641f,
+    -0.0428134724f,
+    0.0423295274f,
+    0.0876387283f,
+    -0.0170054864f,
+    -0.126657844f,
+    -0.080442667f,
+    0.162280649f,
+    0.137323648f,
+    -0.187994599f,
+    -0.0714203864f,
+    0.201588452f,
+    -0.0272966623f,
+    -0.206295982f,
+    -0.00116440654f,
+    0.204096049f,
+    0.134522259f,
+    -0.190083057f,
+    -0.171827152f,
+    0.147488654f,
+    0.0357260741f,
+    -0.0802601799f,
+    0.0849654898f,
+    0.0194407906f,
+    -0.0395137072f,
+    0.0382816195f,
+    -0.0707355663f,
+    -0.144520804f,
+    0.0399103872f,
+    0.250586957f,
+    0.119715288f,
+    -0.286822677f,
+    -0.195768476f,
+    0.279520482f,
+    0.110424004f,
+    -0.294299901f,
+    -0.00735966861f,
+    0.313974321f,
+    0.0332751125f,
+    -0.266413599f,
+    -0.145021588f,
+    0.192596346f,
+    0.167737424f,
+    -0.103292614f,
+    -0.0337776132f,
+    0.0132028051f,
+    -0.0966034681f,
 };
 
 Channels RenderScene(const SceneCase& c)

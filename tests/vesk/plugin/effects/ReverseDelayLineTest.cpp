@@ -88,6 +88,45 @@ TEST(ReverseDelayLineTest, StartsWithACrossfadeAndFadesTheInputIn)
     EXPECT_TRUE(sawRamp);
 }
 
+// The first chunk reads what came before the start; the next ones play the input
+// backwards: two clicks come back in the other order, as far apart as they went in,
+// within two chunk-and-fade lengths. So from construction, with the fade shortened
+// before the first sample, and after a reset with the length already glided.
+TEST(ReverseDelayLineTest, TheInputComesBackReversedWithinTwoChunks)
+{
+    struct Case {
+        uint32_t fade;
+        bool reset;
+    };
+    const uint32_t length = 300;
+    for (const Case c : {Case {40, false}, Case {8, false}, Case {40, true}, Case {1, true}}) {
+        SCOPED_TRACE(testing::Message() << "fade " << c.fade << (c.reset ? ", after a reset" : ""));
+        ReverseDelayLine line(4000, 40);
+        line.SetFadeLength(c.fade);
+        line.SetTargetLength(length);
+        if (c.reset) {
+            for (int i = 0; i < 3000; ++i)
+                line.ProcessSample(0.25f);
+            ASSERT_EQ(line.GetLength(), length);
+            line.Reset();
+        }
+        const uint32_t first = c.fade + length / 4, second = c.fade + length / 2;
+        std::vector<float> out;
+        for (uint32_t i = 0; i < 2 * (length + c.fade) + second; ++i)
+            out.push_back(line.ProcessSample(i == first ? 1.0f : i == second ? 0.5f : 0.0f));
+        uint32_t heard = 0;
+        while (heard < out.size() && out[heard] == 0.0f)
+            ++heard;
+        ASSERT_LT(heard + (second - first), out.size()) << "not heard in time";
+        EXPECT_EQ(out[heard], 0.5f);
+        EXPECT_EQ(out[heard + (second - first)], 1.0f);
+        double energy = 0.0;
+        for (float y : out)
+            energy += double(y) * y;
+        EXPECT_EQ(energy, 1.25);
+    }
+}
+
 // Without a fade nothing is faded in (no table to read) and no crossfade ever starts.
 TEST(ReverseDelayLineTest, FadeLengthZeroNeverCrossfades)
 {

@@ -10,13 +10,23 @@ ReverseDelayLine::ReverseDelayLine(uint32_t maxChunkLength, uint32_t fadeLength)
     : maxChunk_(maxChunkLength), maxFade_(fadeLength),
       // Never empty, so the indices always have somewhere to be.
       ring_(std::max<std::size_t>(4 * (std::size_t(maxChunkLength) + fadeLength), 4), 0.0f),
-      read_(uint32_t((3ull * fadeLength + 2ull * maxChunkLength + ring_.size() - 1) % ring_.size())),
-      targetLength_(maxChunkLength), fadeLength_(fadeLength),
+      read_(StartOfRead(uint32_t(ring_.size()), fadeLength, 0)), targetLength_(maxChunkLength), fadeLength_(fadeLength),
       // With no fade there is nothing to fade the input in with.
       startFadeIn_(fadeLength > 0)
 {
     fade_.reserve(maxFade_);
     BuildFade();
+}
+
+uint32_t ReverseDelayLine::StartOfRead(uint32_t size, uint32_t fadeLength, uint32_t length)
+{
+    // The first samples are a crossfade whose incoming head sits two chunk-and-fade lengths
+    // on from the read index: put that head just behind the write index, so the first
+    // chunk reads what came before the start (silence) and the next one the first input
+    // played backwards. Any further back and the line would stay silent until the heads
+    // came round the ring, seconds later at the longest chunk.
+    const uint64_t back = 2ull * (uint64_t(length) + fadeLength) + 1;
+    return uint32_t((uint64_t(size) * 4 - back % size) % size);
 }
 
 void ReverseDelayLine::BuildFade()
@@ -45,6 +55,9 @@ void ReverseDelayLine::SetFadeLength(uint32_t length)
     fadeLength_ = length;
     if (length >= 1)
         BuildFade();
+    // Before the first sample the heads are placed for the fade they will start with.
+    if (!started_)
+        read_ = StartOfRead(uint32_t(ring_.size()), fadeLength_, length_);
 }
 
 [[gnu::always_inline]] inline void ReverseDelayLine::Write(float x)
@@ -93,6 +106,7 @@ void ReverseDelayLine::SetFadeLength(uint32_t length)
 
 float ReverseDelayLine::ProcessSample(float x)
 {
+    started_ = true;
     Write(x);
     return Read();
 }
@@ -148,6 +162,7 @@ uint32_t ReverseDelayLine::GetReadAhead(uint32_t count) const
 
 void ReverseDelayLine::ReadAhead(uint32_t count, float* output)
 {
+    started_ = started_ || count > 0;
     const uint32_t size = uint32_t(ring_.size());
     const uint32_t n = fadeLength_;
     for (uint32_t i = 0; i < count;) {
@@ -176,6 +191,7 @@ void ReverseDelayLine::ReadAhead(uint32_t count, float* output)
 
 void ReverseDelayLine::WriteBehind(uint32_t count, const float* input)
 {
+    started_ = started_ || count > 0;
     uint32_t i = 0;
     for (; i < count && startFadeIn_; ++i)
         Write(input[i]);
@@ -193,12 +209,11 @@ void ReverseDelayLine::Reset()
 {
     std::fill(ring_.begin(), ring_.end(), 0.0f);
     write_ = 0;
-    const uint32_t size = uint32_t(ring_.size());
-    const uint64_t back = 2ull * fadeLength_ + 3ull * length_ + 1;
-    read_ = uint32_t((uint64_t(size) * 4 - back % size) % size);
+    read_ = StartOfRead(uint32_t(ring_.size()), fadeLength_, length_);
     fadeCounter_ = 0;
     startFadeIn_ = fadeLength_ > 0;
     startFadePosition_ = 0;
+    started_ = false;
 }
 
 } // namespace DSP::Delay

@@ -38,6 +38,9 @@ public:
     bool IsCrossfading() const { return fadeCounter_ < fadeLength_; }
 
 private:
+    // Where the read index starts so that the first crossfade's incoming head is just
+    // behind a write index of 0; kept so by fade changes until the first sample.
+    static uint32_t StartOfRead(uint32_t size, uint32_t fadeLength, uint32_t length);
     void BuildFade();
     // ProcessSample's two halves, independent but for the ring's contents.
     void Write(float x) KV_REALTIME;
@@ -55,6 +58,8 @@ private:
     uint32_t fadeCounter_ = 0;
     bool startFadeIn_ = true;
     uint32_t startFadePosition_ = 0;
+    // Whether a sample went through since construction or Reset.
+    bool started_ = false;
 };
 
 } // namespace DSP::Delay
