@@ -149,15 +149,15 @@ TEST(EffectsBitPinTest, DelayRendersToTheBit)
         uint32_t shape;
         uint64_t hash;
     };
-    // A reverse line starts at length 0 and grows a sample a frame from a head far behind the
-    // input: it first sounds some 380 000 frames in.
+    // A reverse line starts at length 0 and grows a sample a frame, its first head just behind
+    // the input.
     const DelayCase cases[] = {
         {1, Delay::kDigital, Delay::kShapeNone, 0x9b1b9f9b7bafc6b6ull},
         {1, Delay::kDigital, Delay::kShapeTape, 0x038a86edbbfba0fbull},
         {1, Delay::kAnalog, Delay::kShapeNone, 0xb729cf680992d15cull},
         {1, Delay::kAnalog, Delay::kShapeTape, 0x560e71be2468368full},
-        {1, Delay::kReverse, Delay::kShapeNone, 0x083cb69e7a0d915full},
-        {1, Delay::kReverse, Delay::kShapeLoFi, 0xc996372a4a605615ull},
+        {1, Delay::kReverse, Delay::kShapeNone, 0xcda4976b14567ffeull},
+        {1, Delay::kReverse, Delay::kShapeLoFi, 0x95d53aeb69aeecb2ull},
         {0, Delay::kAnalog, Delay::kShapeNone, 0x7448c97b37b57c9full},
     };
     for (const DelayCase& c : cases) {
@@ -191,7 +191,7 @@ TEST(EffectsBitPinTest, DelayRendersToTheBit)
                   d.SetBoolParamValue(kProcessing, Delay::kHold, false);
                   d.SetFloatParamValue(kProcessing, Delay::kDiffusionAmount, 0.0f);
               }}},
-            c.mode == Delay::kReverse ? 420000 : 40000);
+            40000);
         EXPECT_EQ(hash, c.hash) << "format " << c.format << " mode " << c.mode << " shape " << c.shape << ": 0x"
                                 << std::hex << hash;
     }
