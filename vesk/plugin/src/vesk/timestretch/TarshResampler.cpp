@@ -297,8 +297,14 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
             if (inside) {
                 runKernel_(ring, firsts, counts, phases, run, to);
             } else {
-                for (int i = 0; i < run; ++i)
-                    to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
+                // A frame inside the ring reads through the run kernel even here: its value must
+                // not depend on whether the host's block put a wrapping frame into its run.
+                for (int i = 0; i < run; ++i) {
+                    if (firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength)
+                        runKernel_(ring, firsts + i, counts + i, phases + i, 1, to + i);
+                    else
+                        to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
+                }
             }
         }
     }

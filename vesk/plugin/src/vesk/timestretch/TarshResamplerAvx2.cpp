@@ -32,11 +32,14 @@ KV_AVX2 inline __m256 Accumulate(int count, const float* x, const float* h)
     return _mm256_add_ps(s0, s1);
 }
 
-// The 16 taps most phases of the unstretched table have.
+// The 16 taps most phases of the unstretched table have, rounded exactly as Accumulate rounds
+// them: a frame's value must not depend on whether its group of eight took this path, or the
+// output would depend on where the host's blocks split the run.
 KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
 {
-    const __m256 s = _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(h));
-    return _mm256_fmadd_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(h + 8), s);
+    const __m256 s0 = _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(h));
+    const __m256 s1 = _mm256_mul_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(h + 8));
+    return _mm256_add_ps(s0, s1);
 }
 
 // Each of eight vectors' lane sum, side by side in one vector.
