@@ -16,6 +16,7 @@
 
 #include <any>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,60 @@ TEST_F(VeskKnobTest, DraggingPastAnEndNeedsTheSameDistanceBack)
     EXPECT_EQ(knob.GetPosition(), 900);
     knob.OnMouseUp({20, 210}, UI::MouseFlag::kLeft);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
+}
+
+TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
+{
+    const auto altClick = [this](VeskKnob& k) {
+        Hold(Platform::Window::VK_MENU, true);
+        k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+        Hold(Platform::Window::VK_MENU, false);
+    };
+    const struct {
+        const char* gesture;
+        VeskKnob::Mode mode;
+        std::function<void(VeskKnob&)> step;
+        bool storeFirst = false; // a Shift-click swaps with the value an Alt-click stored
+    } cases[] = {
+        {"a one-pixel drag", VeskKnob::Numeric,
+         [](VeskKnob& k) {
+             k.OnMouseDown({20, 100}, UI::MouseFlag::kLeft);
+             k.OnMouseMove({20, 99}, UI::MouseFlag::kLeft);
+             k.OnMouseUp({20, 99}, 0);
+         }},
+        {"an arrow key", VeskKnob::Numeric, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
+        {"a semitone key", VeskKnob::Midi, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
+        {"a wheel notch", VeskKnob::Numeric,
+         [](VeskKnob& k) {
+             k.OnMouseWheel({5, 5}, 120, 0);
+         }},
+        {"a typed value", VeskKnob::Numeric, [](VeskKnob& k) { k.ApplyTypedText("12"); }},
+        {"an Alt-click", VeskKnob::Numeric, altClick},
+        {"a Shift-click", VeskKnob::Numeric,
+         [this](VeskKnob& k) {
+             Hold(Platform::Window::VK_SHIFT, true);
+             k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+             Hold(Platform::Window::VK_SHIFT, false);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        param.SetRange(-100.0f, 100.0f);
+        param.SetDefaultValue(-50.0f);
+        param.SetValue(0.0f);
+        VeskKnob& knob = Make(c.mode);
+        knob.SetPositionRange({0, 999});
+        if (c.storeFirst)
+            altClick(knob);
+        std::vector<int> told;
+        knob.PositionChanged.connect([&](int p) { told.push_back(p); });
+        const int before = knob.GetPosition();
+        c.step(knob);
+        ASSERT_NE(knob.GetPosition(), before);
+        EXPECT_EQ(told, std::vector<int> {knob.GetPosition()});
+        delete &knob;
+    }
 }
 
 TEST_F(VeskKnobTest, ShiftClickTogglesAndAltClickStoresBeforeResetting)

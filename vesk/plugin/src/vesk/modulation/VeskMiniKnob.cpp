@@ -305,10 +305,8 @@ bool VeskMiniKnob::OnMouseMove(const Point& point, unsigned flags)
         delta *= 0.1;
     const double target = std::clamp(ModArcs::RoundHalfAway(previousPosition_ + delta), double(range.first),
                                      double(std::max(range.first, range.last)));
-    if (int(target) != GetPosition()) {
+    if (int(target) != GetPosition())
         SetPosition(int(target));
-        PositionChanged(GetPosition());
-    }
     previousPoint_ = point;
     previousPosition_ = GetPosition();
     return true;

@@ -433,7 +433,6 @@ bool VeskKnob::ApplyTypedText(const String& typed)
     BeginGesture();
     SetValue(std::clamp(QuantizeValue(*value), std::min(lo, hi), std::max(lo, hi)));
     EndGesture();
-    PositionChanged(GetPosition());
     UndoLabelSignal(String("Knob %1 Changed via Inline Edit").Arg(displayName_));
     return true;
 }
@@ -759,11 +758,8 @@ bool VeskKnob::StepPosition(float step, bool indexStepping)
     target = std::clamp(target, range.first, range.last);
     if (target == old)
         return false;
-    const float before = GetController()->GetValue();
+    // The knob's own position update tells PositionChanged, once, when the value moved it.
     SetPosition(target);
-    PositionChanged(target);
-    if (GetController()->GetValue() != before)
-        PositionChanged(GetPosition());
     return true;
 }
 
@@ -885,18 +881,14 @@ bool VeskKnob::OnMouseDown(const Point& point, unsigned flags)
         if (storedValue_)
             SetValue(*storedValue_);
         storedValue_ = noted;
-        if (GetController()->GetValue() != noted)
-            PositionChanged(GetPosition());
         return true;
     }
     if (Platform().IsAltKeyDown()) {
         storedValue_ = noted;
         SetValue(GetController()->GetDefaultValue());
         ResetToDefault();
-        if (GetController()->GetValue() != noted) {
-            PositionChanged(GetPosition());
+        if (GetController()->GetValue() != noted)
             UndoLabelSignal(String("Knob %1 Reset To Default Value").Arg(displayName_));
-        }
         return true;
     }
     const bool handled = Knob::OnMouseDown(point, flags);
@@ -917,10 +909,8 @@ bool VeskKnob::OnMouseMove(const Point& point, unsigned flags)
     if (Platform().IsControlKeyDown())
         delta *= 0.1;
     const int target = std::clamp(ClampToInt(RoundHalfAway(dragAnchorPosition_ + delta)), range.first, range.last);
-    if (target != GetPosition()) {
+    if (target != GetPosition())
         SetPosition(target);
-        PositionChanged(target);
-    }
     dragAnchorY_ = point.y;
     // Not limited: dragging past an end takes the same distance back before the knob moves.
     dragAnchorPosition_ = std::clamp(dragAnchorPosition_ + std::trunc(delta), -1e12, 1e12);
