@@ -57,7 +57,6 @@ struct VeskKnobTest : WidgetFixture {
         knob->SetBounds(100, 50, 62, 60);
         return *knob;
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
 
     Controller::FloatParamMemory param {0.0f, -100.0f, 100.0f, ""}; // outlives the knobs
     UI::Window root {&frame, nullptr, "Root"};
@@ -172,9 +171,7 @@ TEST_F(VeskKnobTest, KeysStepByTheKeyboardDeltaOrItsFallbackAndHomeEndReachTheEn
     param.SetValue(10.0f);
     knob.OnKeyDown(Key::kDown, 0, 0);
     EXPECT_FLOAT_EQ(param.GetValue(), 7.5f);
-    Hold(Platform::Window::VK_MENU, true);
-    EXPECT_FALSE(knob.OnKeyDown(Key::kDown, 0, 0));
-    Hold(Platform::Window::VK_MENU, false);
+    EXPECT_FALSE(knob.OnKeyDown(Key::kDown, UI::MouseFlag::kAlt, 0));
 }
 
 TEST_F(VeskKnobTest, IndexStepsAreOneSemitoneOrOneNoteValue)
@@ -233,11 +230,7 @@ TEST_F(VeskKnobTest, DraggingPastAnEndNeedsTheSameDistanceBack)
 
 TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
 {
-    const auto altClick = [this](VeskKnob& k) {
-        Hold(Platform::Window::VK_MENU, true);
-        k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-        Hold(Platform::Window::VK_MENU, false);
-    };
+    const auto altClick = [](VeskKnob& k) { k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt); };
     const struct {
         const char* gesture;
         VeskKnob::Mode mode;
@@ -259,10 +252,8 @@ TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
         {"a typed value", VeskKnob::Numeric, [](VeskKnob& k) { k.ApplyTypedText("12"); }},
         {"an Alt-click", VeskKnob::Numeric, altClick},
         {"a Shift-click", VeskKnob::Numeric,
-         [this](VeskKnob& k) {
-             Hold(Platform::Window::VK_SHIFT, true);
-             k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-             Hold(Platform::Window::VK_SHIFT, false);
+         [](VeskKnob& k) {
+             k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
          },
          true},
     };
@@ -290,17 +281,13 @@ TEST_F(VeskKnobTest, ShiftClickTogglesAndAltClickStoresBeforeResetting)
     VeskKnob& knob = Make();
     param.SetDefaultValue(5.0f);
     param.SetValue(20.0f);
-    Hold(Platform::Window::VK_MENU, true);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-    Hold(Platform::Window::VK_MENU, false);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(param.GetValue(), 5.0f);
     EXPECT_EQ(undoLabels, std::vector<std::string> {"Knob Cutoff Reset To Default Value"});
-    Hold(Platform::Window::VK_SHIFT, true);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_EQ(param.GetValue(), 20.0f);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_EQ(param.GetValue(), 5.0f);
-    Hold(Platform::Window::VK_SHIFT, false);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
 

@@ -44,7 +44,7 @@ uint32_t TypeColour(const Window& window, unsigned type)
 
 bool CtrlHeld(unsigned flags)
 {
-    return (flags & MouseFlag::kCtrl) != 0 || Native::PlatformSupportFactory::Instance().IsControlKeyDown();
+    return (flags & MouseFlag::kCtrl) != 0;
 }
 
 } // namespace

@@ -775,7 +775,7 @@ void VeskKnob::ChangeValueBy(float change)
 
 bool VeskKnob::OnKeyDown(int key, unsigned flags, int)
 {
-    if (Platform().IsAltKeyDown())
+    if ((flags & MouseFlag::kAlt) != 0)
         return false;
     float step = 0;
     switch (key) {
@@ -852,7 +852,7 @@ bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
     }
     const int steps = int(remainder / 120);
     wheelRemainder_ = int(remainder % 120);
-    const bool shift = (flags & MouseFlag::kShift) != 0 && !Platform().IsAltKeyDown();
+    const bool shift = (flags & MouseFlag::kShift) != 0 && (flags & MouseFlag::kAlt) == 0;
     std::optional<float> resolution;
     if (shift && controlResCoarse_)
         resolution = controlResCoarse_;
@@ -877,13 +877,13 @@ bool VeskKnob::OnMouseDown(const Point& point, unsigned flags)
 {
     TakeFocus();
     const float noted = GetController()->GetValue();
-    if (Platform().IsShiftKeyDown()) {
+    if ((flags & MouseFlag::kShift) != 0) {
         if (storedValue_)
             SetValue(*storedValue_);
         storedValue_ = noted;
         return true;
     }
-    if (Platform().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         storedValue_ = noted;
         SetValue(GetController()->GetDefaultValue());
         ResetToDefault();
@@ -906,7 +906,7 @@ bool VeskKnob::OnMouseMove(const Point& point, unsigned flags)
     const value_range<int32_t> range = GetPositionRange();
     const double span = range.last < range.first ? 0.0 : double(range.last) - range.first + 1.0;
     double delta = double(dragAnchorY_ - point.y) * 0.01 * span;
-    if (Platform().IsControlKeyDown())
+    if ((flags & MouseFlag::kCtrl) != 0)
         delta *= 0.1;
     const int target = std::clamp(ClampToInt(RoundHalfAway(dragAnchorPosition_ + delta)), range.first, range.last);
     if (target != GetPosition())
@@ -931,7 +931,7 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
             return true;
         }
     }
-    if (Platform().IsShiftKeyDown())
+    if ((flags & MouseFlag::kShift) != 0)
         return OnMouseDown(point, flags);
     return Knob::OnDoubleClick(point, flags);
 }
