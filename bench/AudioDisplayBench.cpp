@@ -102,7 +102,7 @@ void BM_WheelNotchRepaint(benchmark::State& state)
         const UI::Point pointer {kWidth / 2, kHeight / 2};
         int delta = 120;
         for (auto _ : state) {
-            frame.DispatchMouseEvent(7, pointer, 0, delta);
+            frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, pointer, {}, delta));
             frame.Paint();
             delta = -delta;
         }

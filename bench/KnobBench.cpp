@@ -48,15 +48,17 @@ void BM_KnobDragStep(benchmark::State& state)
     knob->GetUnit()->Hide();
     frame.Paint();
     UI::Point at {25, 25};
-    frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0);
+    frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
     int direction = -1;
     for (auto _ : state) {
         at.y += direction;
         direction = -direction;
-        frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::Move, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
         frame.Paint();
     }
-    frame.DispatchMouseEvent(1, at, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at));
     benchmark::DoNotOptimize(UI::Native::PlatformSupportFactory::Instance().GetFrontBuffer(window));
     delete knob;
     UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(window);

@@ -59,7 +59,7 @@ void BM_ListBoxWheelNotch(benchmark::State& state)
     const UI::Point at {kWidth / 2, kHeight / 2};
     int delta = -120;
     for (auto _ : state) {
-        frame.DispatchMouseEvent(7, at, 0, delta);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, at, {}, delta));
         delta = -delta;
         frame.Paint();
     }

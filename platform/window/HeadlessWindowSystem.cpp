@@ -400,7 +400,7 @@ uint64_t HeadlessWindowSystem::MouseFlags() const
 {
     const auto down = [this](uint32_t key) { return (GetKeyState(key) & 0x8000) != 0; };
     return (down(VK_LBUTTON) ? MK_LBUTTON : 0) | (down(VK_RBUTTON) ? MK_RBUTTON : 0) | (down(VK_SHIFT) ? MK_SHIFT : 0) |
-           (down(VK_CONTROL) ? MK_CONTROL : 0);
+           (down(VK_CONTROL) ? MK_CONTROL : 0) | (down(VK_MENU) ? MK_ALT : 0);
 }
 
 void HeadlessWindowSystem::Translate(const DeviceEvent& event)

@@ -97,6 +97,8 @@ inline constexpr uint64_t MK_RBUTTON = 0x0002;
 inline constexpr uint64_t MK_SHIFT = 0x0004;
 inline constexpr uint64_t MK_CONTROL = 0x0008;
 inline constexpr uint64_t MK_MBUTTON = 0x0010;
+// Not in the classic set, where Alt was read from the key state: here it travels with the event.
+inline constexpr uint64_t MK_ALT = 0x0020;
 
 inline constexpr uint64_t WA_INACTIVE = 0;
 inline constexpr uint64_t WA_ACTIVE = 1;

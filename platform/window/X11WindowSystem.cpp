@@ -300,7 +300,7 @@ uint64_t MouseFlags(unsigned state)
 {
     return ((state & Button1Mask) ? MK_LBUTTON : 0) | ((state & Button3Mask) ? MK_RBUTTON : 0) |
            ((state & Button2Mask) ? MK_MBUTTON : 0) | ((state & ShiftMask) ? MK_SHIFT : 0) |
-           ((state & ControlMask) ? MK_CONTROL : 0);
+           ((state & ControlMask) ? MK_CONTROL : 0) | ((state & Mod1Mask) ? MK_ALT : 0);
 }
 
 class X11WindowSystem final : public WindowSystem {

@@ -69,20 +69,21 @@ std::string Str(const String& text)
     return text.IsNull() ? std::string("<null>") : std::string(text.CStr());
 }
 
-void Click(UI::Window& widget)
+// Held: the keys held in the click besides the left button.
+void Click(UI::Window& widget, UI::MouseModifiers held = {})
 {
     UI::Frame* frame = widget.GetFrame();
     const UI::Point p {widget.GetAbsolutePosition().x + widget.Width() / 2,
                        widget.GetAbsolutePosition().y + widget.Height() / 2};
-    frame->DispatchMouseEvent(0, p, 1, 0);
-    frame->DispatchMouseEvent(1, p, 0, 0);
+    frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDown, p, held | UI::MouseModifier::Left));
+    frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, p, held));
 }
 
 // The headless clock stands still, so the sender's timer never ticks: the test polls in its
 // place until the one result came.
-void SendAndWait(UI::CrashWindow& window)
+void SendAndWait(UI::CrashWindow& window, UI::MouseModifiers held = {})
 {
-    Click(*window.GetChild(String("Submit Button")));
+    Click(*window.GetChild(String("Submit Button")), held);
     ASSERT_NE(window.GetUploader(), nullptr);
     bool done = false;
     window.GetUploader()->Result.connect([&](int, const String&) { done = true; });
@@ -473,7 +474,6 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
         window.onResultsShown = [&](UI::ResultsWindow& results, UI::Native::Dialog::Shell& shell) {
             message = Str(results.GetMessage()->GetText());
             frameName = Str(results.GetFrame()->GetName());
-            windows->SetKeyState(W::VK_MENU, false, false); // Send was pressed; now Alt is let go
             // The dialog is as large as its layout, so the buttons take clicks.
             dialog = W::WindowSystem::Current().GetClientRect(results.GetFrame()->GetNativeWindow());
             Click(*results.GetCopyButton());
@@ -481,9 +481,7 @@ TEST_F(CrashReporter, AltSendPostsTheReportAndShowsItsId)
             Click(*results.GetQuitButton());
             quitClosed = !shell.IsRunning();
         };
-        windows->SetKeyState(W::VK_MENU, true, false);
-        SendAndWait(window);
-        windows->SetKeyState(W::VK_MENU, false, false);
+        SendAndWait(window, UI::MouseModifier::Alt);
     });
     EXPECT_EQ(code, 0);
     EXPECT_NE(message.find("The server ID for this crash is bp-42."), std::string::npos) << message;

@@ -168,8 +168,8 @@ struct MainWindows : UpdaterWindows {
                                                                                     nullptr, nullptr);
         application->OpenMainHostWindow(*host, canvas, {0, 445, 0, 357}, false, "Tolvane Updater", false, {}, true,
                                         true);
-        main = new UI::MainWindow(&canvas, host.get(), check.get(), banner.get(), application, silent,
-                                  String("https://example.com"));
+        main = new UI::UpdaterMainWindow(&canvas, host.get(), check.get(), banner.get(), application, silent,
+                                         String("https://example.com"));
         return host;
     }
 
@@ -178,7 +178,7 @@ struct MainWindows : UpdaterWindows {
         std::make_shared<Util::ConfigFile>(String("SOFTWARE\\Tolvane\\Updater")));
     std::unique_ptr<Updater::UpdaterThread> check;
     std::unique_ptr<Updater::MarketingMessageThread> banner;
-    UI::MainWindow* main = nullptr;
+    UI::UpdaterMainWindow* main = nullptr;
 };
 
 TEST_F(MainWindows, TheLayoutPlacesTheChildrenAndABannerAddsItsHeight)

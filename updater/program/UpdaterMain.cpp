@@ -53,8 +53,8 @@ int RunUpdater(const std::vector<std::string>& arguments)
                                                   nullptr);
         application->OpenMainHostWindow(*mainHost, canvas, Updater::CentreOnWorkArea(446, 358), false,
                                         String("Tolvane Updater"), false, Updater::ProgramWindowStyle(), true, true);
-        auto* main = new UI::MainWindow(&canvas, mainHost.get(), check.get(), banner.get(), application, silent,
-                                        webSite);
+        auto* main = new UI::UpdaterMainWindow(&canvas, mainHost.get(), check.get(), banner.get(), application, silent,
+                                               webSite);
         panel->SetMainWindow(main);
         main->SetConnectingHostWindow(connectingHost.get());
         check->Start();

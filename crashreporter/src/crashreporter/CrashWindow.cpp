@@ -105,7 +105,7 @@ CrashWindow::CrashWindow(Canvas* canvas, Native::HostWindow* host, std::shared_p
     PutButtonColours(*canvas);
     frame->SetPaintEnabled(true);
     InstallUpdaterFonts(*canvas, 0);
-    background_ = new SimpleBannerBG(frame, this, String("background"), MainWindow::kBackground,
+    background_ = new SimpleBannerBG(frame, this, String("background"), UpdaterMainWindow::kBackground,
                                      String("UI/png/crashreporter.png"));
     Crash::CrashConfigFile empty;
     Crash::CrashConfigFile& configuration = config_ != nullptr ? *config_ : empty;

@@ -20,7 +20,7 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
     : Window(frame, parent, name), crashId_(crashId)
 {
     SetLayoutMode(1);
-    background_ = new SimpleBannerBG(frame, this, String("background"), MainWindow::kBackground,
+    background_ = new SimpleBannerBG(frame, this, String("background"), UpdaterMainWindow::kBackground,
                                      String("UI/png/crashreporter.png"));
     const String message =
         !errorText.IsEmpty()

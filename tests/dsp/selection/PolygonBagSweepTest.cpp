@@ -1,4 +1,5 @@
 #include "dsp/selection/PolygonBag.h"
+#include "support/BoostConversionEnums.h" // before the Boost headers
 
 #include <boost/geometry.hpp>
 #include <clipper.hpp>

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -400,13 +401,15 @@ TEST_F(X11Windows, ALockKeyReadsAsTheServerHasItOnceItsReleaseIsHandled)
         XCloseDisplay(user);
         GTEST_SKIP() << "the server has no XTest";
     }
-    int ups = 0;
+    // The window outlives this body (the fixture's system destroys it, and it is told so), so its
+    // procedure keeps the count alive rather than naming a local of the body.
+    const auto ups = std::make_shared<int>(0);
     WindowDescription description;
     description.style.popup = true;
     description.rect = {0, 49, 0, 49};
-    const Handle window = system->CreateWindow(description, [&](Handle, uint32_t message, uint64_t, int64_t) {
+    const Handle window = system->CreateWindow(description, [this, ups](Handle, uint32_t message, uint64_t, int64_t) {
         messages.push_back({message, 0});
-        ups += message == WM_KEYUP ? 1 : 0;
+        *ups += message == WM_KEYUP ? 1 : 0;
         return int64_t {0};
     });
     system->ShowWindow(window, true, false);
@@ -422,7 +425,7 @@ TEST_F(X11Windows, ALockKeyReadsAsTheServerHasItOnceItsReleaseIsHandled)
             Message next;
             while (system->Peek(next, true))
                 system->Dispatch(next);
-            return ups > upsBefore;
+            return *ups > upsBefore;
         });
     };
     ASSERT_TRUE(tapAndHandle(0));

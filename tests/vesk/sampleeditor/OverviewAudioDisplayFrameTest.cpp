@@ -65,9 +65,8 @@ TEST_F(OverviewTest, TheBoxFollowsTheMainViewAndItsEdgesSetOneEnd)
     EXPECT_EQ(started, 1);
     EXPECT_EQ(ended, 1);
 
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
     const Range before = View();
-    strip->OnMouseDown({600, 10}, UI::MouseFlag::kLeft);
+    strip->OnMouseDown({600, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(frame.GetCaptureWindow(), strip.get()) << "Alt takes the capture and nothing else";
     strip->OnMouseMove({700, 10}, UI::MouseFlag::kLeft);
     strip->OnMouseUp({700, 10}, 0);
@@ -142,7 +141,7 @@ TEST_F(OverviewTest, ThePointerShowsTheGestureUnderItWithoutAButtonHeld)
     };
     // The box runs from column 1 to 100.
     for (const Case c : {Case {50, 2u}, Case {100, 7u}, Case {500, 0u}}) {
-        hosted.DispatchMouseEvent(6, {c.x, 10}, 0, 0);
+        hosted.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, {c.x, 10}));
         EXPECT_EQ(shown.GetCursor().GetKind(), c.kind) << c.x;
     }
 }

@@ -80,10 +80,12 @@ protected:
     {
         const UI::Point origin = view->GetOverlay()->GetAbsolutePosition();
         const auto at = [&](const UI::Point& p) { return UI::Point {origin.x + p.x, origin.y + p.y}; };
-        frame.DispatchMouseEvent(0, at(points.front()), UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDown, at(points.front()),
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
         for (size_t i = 1; i < points.size(); ++i)
-            frame.DispatchMouseEvent(6, at(points[i]), UI::MouseFlag::kLeft, 0);
-        frame.DispatchMouseEvent(1, at(points.back()), 0, 0);
+            frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, at(points[i]),
+                                                    UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at(points.back())));
     }
 
     UI::AudioCanvas audioCanvas {44100.0f};
@@ -107,7 +109,7 @@ TEST_P(PoolViewToolsTest, TheBrushRingFollowsAPointerMovedWithoutAButton)
     ASSERT_FALSE(cursor.IsVisible());
     const UI::Point origin = view->GetOverlay()->GetAbsolutePosition();
     for (const int x : {300, 340}) {
-        frame.DispatchMouseEvent(6, {origin.x + x, origin.y + 60}, 0, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, {origin.x + x, origin.y + 60}));
         ASSERT_TRUE(cursor.IsVisible()) << x;
         EXPECT_EQ((cursor.GetBounds().left + cursor.GetBounds().right + 1) / 2, x) << "centred on the pointer";
     }

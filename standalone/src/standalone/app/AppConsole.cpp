@@ -16,9 +16,9 @@
 
 namespace UI {
 
-bool AppConsoleFrame::PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int /*extra*/)
+bool AppConsoleFrame::PreviewMouseEvent(const MouseEvent& event)
 {
-    return DSPFrame::IsConsoleGesture(type, point, modifiers) && onConsoleGesture && onConsoleGesture();
+    return DSPFrame::IsConsoleGesture(event) && onConsoleGesture && onConsoleGesture();
 }
 
 AppConsole::AppConsole(Canvas* canvas, Native::HostWindow* host, DSP::DSPSet* set, Util::ConfigFile* settings)

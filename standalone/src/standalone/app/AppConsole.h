@@ -23,7 +23,7 @@ public:
     explicit AppConsoleFrame(Canvas* canvas) : Frame(canvas) {}
     // True when a command line was shown; the gesture then goes no further.
     std::function<bool()> onConsoleGesture;
-    bool PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int extra) override;
+    bool PreviewMouseEvent(const MouseEvent& event) override;
 };
 
 // The developer console of the standalone program: the same commands as the plug-in editor's,

@@ -43,8 +43,9 @@ protected:
     {
         UI::SimplePushButton& button = *dialog.GetCancelButton();
         const UI::Point at {button.GetAbsolutePosition().x + 4, button.GetAbsolutePosition().y + 4};
-        dialog.GetFrame()->DispatchMouseEvent(0, at, 1, 0);
-        dialog.GetFrame()->DispatchMouseEvent(1, at, 0, 0);
+        dialog.GetFrame()->DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(1)));
+        dialog.GetFrame()->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at));
     }
 
     HeadlessWindows windows;

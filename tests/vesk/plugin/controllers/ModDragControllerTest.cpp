@@ -92,9 +92,19 @@ protected:
         windows->SetCursorPosition({screen.x, screen.y});
         platform.SetCursorPosition(screen);
     }
-    static void Press(UI::Frame* frame, UI::Point at) { frame->DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0); }
-    static void Release(UI::Frame* frame, UI::Point at) { frame->DispatchMouseEvent(1, at, 0, 0); }
-    static void Move(UI::Frame* frame, UI::Point at, unsigned buttons) { frame->DispatchMouseEvent(6, at, buttons, 0); }
+    static void Press(UI::Frame* frame, UI::Point at)
+    {
+        frame->DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    }
+    static void Release(UI::Frame* frame, UI::Point at)
+    {
+        frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at));
+    }
+    static void Move(UI::Frame* frame, UI::Point at, unsigned buttons)
+    {
+        frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, at, UI::MouseModifiers::FromBits(buttons)));
+    }
     // Press and release on the editor's grip: the source is picked up.
     void PickUp(const char* name, const char* type)
     {

@@ -115,18 +115,18 @@ TEST_F(AudioDisplayTest, WheelZoomsAroundThePointerThroughTheFrame)
         SCOPED_TRACE(c.delta);
         time.SetVisibleRange({4000, 4999});
         const uint64_t anchor = time.PixelToPosition(kWidth / 2, false, true);
-        EXPECT_TRUE(frame.DispatchMouseEvent(7, {kWidth / 2, 40}, 0, c.delta));
+        EXPECT_TRUE(frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, {kWidth / 2, 40}, {}, c.delta)));
         const SampleRange visible = time.GetVisibleRange();
         EXPECT_EQ(visible.last - visible.first + 1, c.width);
         EXPECT_NEAR(double(time.PixelToPosition(kWidth / 2, false, true)), double(anchor), 2.0);
     }
     // A thousand notches out: the width, far beyond the length, is the whole source.
-    frame.DispatchMouseEvent(7, {kWidth / 2, 40}, 0, -120 * 1000);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, {kWidth / 2, 40}, {}, -120 * 1000));
     EXPECT_EQ(time.GetVisibleRange(), SampleRange(0, 9999));
 
     // Near the start the range stays inside the source.
     time.SetVisibleRange({0, 999});
-    frame.DispatchMouseEvent(7, {5, 40}, 0, -120);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, {5, 40}, {}, -120));
     EXPECT_EQ(time.GetVisibleRange(), SampleRange(0, 1099));
 
     // Switched off, or without a picture, the wheel is not the display's.

@@ -80,9 +80,9 @@ protected:
                 texts.push_back(label.window->GetLabelText().CStr());
         return texts;
     }
-    bool Mouse(int type, UI::Point p, unsigned flags = 0, int extra = 0)
+    bool Mouse(UI::MouseEventKind type, UI::Point p, unsigned flags = 0, int extra = 0)
     {
-        return host->DispatchMouseEvent(type, p, flags, extra);
+        return host->DispatchMouseEvent(UI::MouseEvent(type, p, UI::MouseModifiers::FromBits(flags), extra));
     }
     Platform::Window::HeadlessWindowSystem& Windows()
     {
@@ -243,7 +243,7 @@ TEST_F(FreqRulerTest, ScaleWithoutLanesShowsNothing)
             EXPECT_LE(r.GetLabels().size(), size_t(2 * 300 + 2));
             EXPECT_TRUE(r.GetLabels().empty());
             // The gestures that need lanes do nothing.
-            EXPECT_TRUE(Mouse(7, {10, 10}, 0, 120));
+            EXPECT_TRUE(Mouse(UI::MouseEventKind::Wheel, {10, 10}, 0, 120));
             EXPECT_EQ(scale.GetRange().first, 20.0f);
         }
     }
@@ -275,58 +275,56 @@ TEST_F(FreqRulerTest, DragWheelAndResetGestures)
     auto& r = Make(UI::FreqRuler::kHorizontal, 441, 19); // 50 Hz a pixel
     scale.SetRange({0.0f, 11025.0f});
     const float perPixel = 11025.0f / 441.0f;
-    Mouse(0, {200, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDown, {200, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(host->GetCaptureWindow(), &r);
-    Mouse(6, {100, 5}, UI::MouseFlag::kLeft); // dragged 100 pixels left: 100 pixels higher
+    Mouse(UI::MouseEventKind::Move, {100, 5}, UI::MouseFlag::kLeft); // dragged 100 pixels left: 100 pixels higher
     EXPECT_NEAR(scale.GetRange().first, 100 * perPixel, 0.5f);
     // Out and back in does not jump; the first move back only re-anchors.
-    Mouse(6, {-50, 5}, UI::MouseFlag::kLeft);
-    Mouse(6, {300, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {-50, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {300, 5}, UI::MouseFlag::kLeft);
     EXPECT_NEAR(scale.GetRange().first, 100 * perPixel, 0.5f);
-    Mouse(6, {290, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {290, 5}, UI::MouseFlag::kLeft);
     EXPECT_NEAR(scale.GetRange().first, 110 * perPixel, 0.5f);
-    Mouse(1, {290, 5});
+    Mouse(UI::MouseEventKind::LeftUp, {290, 5});
     EXPECT_EQ(host->GetCaptureWindow(), nullptr);
 
     // One notch narrows the span by 1.1 around the pointer, the other widens it back.
     scale.SetRange({0.0f, 11000.0f});
     const float under = float(scale.PositionToValue(110, false));
-    Mouse(7, {110, 5}, 0, 120);
+    Mouse(UI::MouseEventKind::Wheel, {110, 5}, 0, 120);
     // The lane's length counts from its first to its last pixel centre, a pixel short of the
     // positions the range covers: within a percent of the factor.
     EXPECT_NEAR(scale.GetRange().last - scale.GetRange().first, 11000.0f / 1.1f, 100.0f);
     EXPECT_NEAR(scale.PositionToValue(110, false), under, perPixel);
-    Mouse(7, {110, 5}, 0, -120);
+    Mouse(UI::MouseEventKind::Wheel, {110, 5}, 0, -120);
     EXPECT_NEAR(scale.GetRange().last - scale.GetRange().first, 11000.0f, 110.0f);
     EXPECT_NEAR(scale.PositionToValue(110, false), under, perPixel);
 
     // A double click and an Alt+click (also off every lane) restore the default range.
     const auto defaults = scale.GetDefaultRange();
     scale.SetRange({100.0f, 200.0f});
-    Mouse(2, {50, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDoubleClick, {50, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(scale.GetRange().first, defaults.first);
     EXPECT_EQ(scale.GetRange().last, defaults.last);
-    Mouse(1, {50, 5});
+    Mouse(UI::MouseEventKind::LeftUp, {50, 5});
 
     scale.laneCount = 2;
     ruler.reset();
     auto& vertical = Make(UI::FreqRuler::kVertical, 401);
     const int gap = column.ChannelLane(0).last + 1; // the empty row between lanes
     column.SetRange({100.0f, 200.0f});
-    Mouse(0, {5, gap}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDown, {5, gap}, UI::MouseFlag::kLeft);
     EXPECT_EQ(host->GetCaptureWindow(), nullptr); // no lane: no drag
-    Windows().SetKeyState(Platform::Window::VK_MENU, true, false);
-    Mouse(0, {5, gap}, UI::MouseFlag::kLeft);
-    Windows().SetKeyState(Platform::Window::VK_MENU, false, false);
+    Mouse(UI::MouseEventKind::LeftDown, {5, gap}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(column.GetRange().first, column.GetDefaultRange().first);
     EXPECT_NE(column.GetRange().first, 100.0f);
     EXPECT_EQ(host->GetCaptureWindow(), nullptr);
-    Mouse(1, {5, gap});
+    Mouse(UI::MouseEventKind::LeftUp, {5, gap});
 
     int right = 0;
     vertical.RightClicked.connect([&] { ++right; });
-    Mouse(3, {5, 10}, UI::MouseFlag::kRight);
-    Mouse(4, {5, 10});
+    Mouse(UI::MouseEventKind::RightDown, {5, 10}, UI::MouseFlag::kRight);
+    Mouse(UI::MouseEventKind::RightUp, {5, 10});
     EXPECT_EQ(right, 1);
 }
 
@@ -347,7 +345,7 @@ TEST_F(FreqRulerTest, AutoScrollSpeedFollowsTheDistance)
     host->AddTopLevelWindow(&r);
     r.SetBounds(0, 0, 41, 400);
     const double perPixel = 10000.0 / 400.0;
-    Mouse(0, {20, 200}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDown, {20, 200}, UI::MouseFlag::kLeft);
     struct Case {
         int y;
         double pixels; // signed: the way the pointer went, down towards higher frequencies
@@ -358,7 +356,7 @@ TEST_F(FreqRulerTest, AutoScrollSpeedFollowsTheDistance)
         r.AutoScroll({20, c.y});
         EXPECT_NEAR(inverted.GetRange().first - before, c.pixels * perPixel, 0.05);
     }
-    Mouse(1, {20, 200});
+    Mouse(UI::MouseEventKind::LeftUp, {20, 200});
     const float before = inverted.GetRange().first;
     r.AutoScroll({20, 600}); // no capture: nothing
     EXPECT_EQ(inverted.GetRange().first, before);
@@ -421,8 +419,8 @@ TEST_F(FreqRulerTest, ProductRulerKeepsTheBottomStripForHz)
     // Right click: the signal on press and on release.
     int right = 0;
     mono.RightClicked.connect([&] { ++right; });
-    Mouse(3, {5, 10}, UI::MouseFlag::kRight);
-    Mouse(4, {5, 10});
+    Mouse(UI::MouseEventKind::RightDown, {5, 10}, UI::MouseFlag::kRight);
+    Mouse(UI::MouseEventKind::RightUp, {5, 10});
     EXPECT_EQ(right, 2);
 
     // Stereo: a separator on the gap row; only the lower lane loses its bottom rows.

@@ -90,9 +90,9 @@ protected:
         }));
     }
     std::string Unit() const { return ruler->GetUnitLabel()->GetLabelText().CStr(); }
-    bool Mouse(int type, UI::Point p, unsigned flags = 0, int extra = 0)
+    bool Mouse(UI::MouseEventKind type, UI::Point p, unsigned flags = 0, int extra = 0)
     {
-        return host->DispatchMouseEvent(type, p, flags, extra);
+        return host->DispatchMouseEvent(UI::MouseEvent(type, p, UI::MouseModifiers::FromBits(flags), extra));
     }
     value_range<unsigned long long> ViewRange() const { return scale.GetVisibleRange(); }
 
@@ -265,17 +265,17 @@ TEST_F(TimeRulerTest, WheelSnapsToWholeSamplesPerPixel)
 {
     Show(100000, 0, 3 * kWidth - 1);
     Make(1);
-    EXPECT_TRUE(Mouse(7, {0, 5}, 0, 120));
+    EXPECT_TRUE(Mouse(UI::MouseEventKind::Wheel, {0, 5}, 0, 120));
     EXPECT_EQ(ViewRange().last - ViewRange().first + 1, 2u * kWidth);
     EXPECT_EQ(ViewRange().first, 0u); // the left edge stays under the pointer
-    Mouse(7, {0, 5}, 0, 120);
+    Mouse(UI::MouseEventKind::Wheel, {0, 5}, 0, 120);
     EXPECT_EQ(ViewRange().last - ViewRange().first + 1, 1333u);
     // Out: 1333 x 1.2 = 1600 is exactly 2 a pixel, so it stays.
-    Mouse(7, {0, 5}, 0, -120);
+    Mouse(UI::MouseEventKind::Wheel, {0, 5}, 0, -120);
     EXPECT_EQ(ViewRange().last - ViewRange().first + 1, 1600u);
-    Mouse(7, {0, 5}, 0, -120);
+    Mouse(UI::MouseEventKind::Wheel, {0, 5}, 0, -120);
     EXPECT_EQ(ViewRange().last - ViewRange().first + 1, 2400u);
-    Mouse(2, {400, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDoubleClick, {400, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(ViewRange(), (value_range<unsigned long long> {0, 99999}));
 }
 
@@ -287,15 +287,15 @@ TEST_F(TimeRulerTest, DragScrollsAndAutoScrollsWithoutJumps)
     r.DragStarted.connect([&] { ++started; });
     r.DragEnded.connect([&] { ++ended; });
     r.RightClicked.connect([&] { ++right; });
-    Mouse(0, {400, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::LeftDown, {400, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(host->GetCaptureWindow(), &r);
     // The grabbed sample (12005, the middle of column 400) follows the pointer: 100 pixels
     // left is 1000 samples later.
-    Mouse(6, {300, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {300, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(ViewRange().first, 9005u);
     // Outside only the flag; held left of the ruler the view moves later by a tenth a step.
-    Mouse(6, {-100, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {-100, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(ViewRange().first, 9005u);
     r.AutoScroll({-100, 5});
     EXPECT_EQ(ViewRange().first, 9805u);
@@ -304,17 +304,17 @@ TEST_F(TimeRulerTest, DragScrollsAndAutoScrollsWithoutJumps)
     r.AutoScroll({400, 5}); // inside: nothing
     EXPECT_EQ(ViewRange().first, 9405u);
     // Coming back re-anchors where the pointer is (14410 at column 500).
-    Mouse(6, {500, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {500, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(ViewRange().first, 9410u);
-    Mouse(6, {450, 5}, UI::MouseFlag::kLeft);
+    Mouse(UI::MouseEventKind::Move, {450, 5}, UI::MouseFlag::kLeft);
     EXPECT_EQ(ViewRange().first, 9910u);
-    Mouse(1, {450, 5});
+    Mouse(UI::MouseEventKind::LeftUp, {450, 5});
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(host->GetCaptureWindow(), nullptr);
     r.AutoScroll({-100, 5}); // no capture: nothing
     EXPECT_EQ(ViewRange().first, 9910u);
-    Mouse(3, {10, 5}, UI::MouseFlag::kRight);
-    Mouse(4, {10, 5});
+    Mouse(UI::MouseEventKind::RightDown, {10, 5}, UI::MouseFlag::kRight);
+    Mouse(UI::MouseEventKind::RightUp, {10, 5});
     EXPECT_EQ(right, 1);
 }
 

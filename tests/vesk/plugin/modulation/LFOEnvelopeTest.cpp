@@ -107,8 +107,17 @@ struct Editors : TestHive::Private, WidgetFixture {
     void Select(const char* which, unsigned index) { Element().GetEnumController(String(which))->SetValue(index); }
 
     // Frame coordinates; the button held while moving.
-    void Move(const Point& at, unsigned flags = 0) { frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft | flags, 0); }
-    void Alt(bool down) { windows->SetKeyState(Platform::Window::VK_MENU, down, false); }
+    void Move(const Point& at, unsigned flags = 0)
+    {
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::Move, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | flags)));
+    }
+    void AltClick(const Point& at)
+    {
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifier::Left | UI::MouseModifier::Alt));
+        Release(at);
+    }
     Point At(const UI::Window& w, Point local) const
     {
         return {w.GetAbsolutePosition().x + local.x, w.GetAbsolutePosition().y + local.y};
@@ -494,9 +503,7 @@ TEST_F(Editors, GraphResetsByDoubleClickAndAltClickRecordEachParameter)
     Float("ENV0_Decay").SetValue(20.0f);
     Float("ENV0_Sustain").SetValue(10.0f);
     Float("ENV0_ReleaseCurve").SetValue(-7.0f);
-    Alt(true);
-    Click(At(g, g.GetNodes()[1]));
-    Alt(false);
+    AltClick(At(g, g.GetNodes()[1]));
     EXPECT_EQ(Float("ENV0_Decay").GetValue(), 1000.0f);
     EXPECT_EQ(Float("ENV0_Sustain").GetValue(), 85.0f);
     EXPECT_EQ(undoLabels, (std::vector<std::string> {"Envelope Decay: 1000.000000", "Envelope Sustain: 85.000000"}));
@@ -507,9 +514,7 @@ TEST_F(Editors, GraphResetsByDoubleClickAndAltClickRecordEachParameter)
     EXPECT_EQ(undoLabels, std::vector<std::string> {Str(String("Envelope Release Curve: %1").ArgFloat(4.85f))});
 
     undoLabels.clear();
-    Alt(true);
-    EXPECT_FALSE(g.OnMouseDown({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft)); // the plateau
-    Alt(false);
+    EXPECT_FALSE(g.OnMouseDown({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)); // the plateau
     EXPECT_FALSE(g.OnDoubleClick({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft));
     EXPECT_TRUE(undoLabels.empty());
 }

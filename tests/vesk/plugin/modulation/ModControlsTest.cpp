@@ -334,8 +334,10 @@ TEST_F(ModControlsTest, AmountDragsMoveByHeightSensitivityAndCtrl)
         const int before = Mini(1).GetPosition();
         const UI::Point at = Centre(Mini(1));
         Press(at);
-        frame.DispatchMouseEvent(6, {at.x, at.y - 20}, UI::MouseFlag::kLeft | c.flags, 0);
-        frame.DispatchMouseEvent(6, {at.x, at.y - 50}, UI::MouseFlag::kLeft | c.flags, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, {at.x, at.y - 20},
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | c.flags)));
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, {at.x, at.y - 50},
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | c.flags)));
         Release({at.x, at.y - 50});
         EXPECT_EQ(Mini(1).GetPosition() - before, c.moved);
     }
@@ -355,7 +357,8 @@ TEST_F(ModControlsTest, MenusCarryTheirCallbacksAndCombineValues)
 {
     VeskModKnob& k = Knob("dsp.Vesk Element.Filter_Cutoff");
     auto* second = At<Controller::EnumParam>("dsp.Vesk Element.Filter_Cutoff_Target1_CombineOperation");
-    frame.DispatchMouseEvent(3, Centre(Mini(1)), UI::MouseFlag::kRight, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, Centre(Mini(1)),
+                                            UI::MouseModifiers::FromBits(UI::MouseFlag::kRight)));
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_TRUE(menus[0].items.empty()); // no source, no "Edit Mod Amount"
     EXPECT_FALSE(menus[0].target);
@@ -367,7 +370,8 @@ TEST_F(ModControlsTest, MenusCarryTheirCallbacksAndCombineValues)
     menus[0].source(String("ENV0"));
     EXPECT_TRUE(mod->IsSourceConnected(String("Filter"), String("Cutoff"), 1));
 
-    frame.DispatchMouseEvent(3, {20, 60}, UI::MouseFlag::kRight, 0); // the knob's face
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, {20, 60},
+                                            UI::MouseModifiers::FromBits(UI::MouseFlag::kRight))); // the knob's face
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[1].items, (std::vector<std::string> {"Copy", "Paste", "Edit"}));
     EXPECT_TRUE(menus[1].target);
@@ -398,7 +402,8 @@ TEST_F(ModControlsTest, MasterGainEnvelopeFiveLocksItsSlot)
         EXPECT_EQ(Mini(0).GetAssignedSource().value_or(String()), String("Envelope 5"));
         EXPECT_EQ(Mini(0).GetCurrentIcon(), c.locked ? Mini(0).GetMasterIcon() : Mini(0).GetSourceIcon(10));
         const size_t before = menus.size();
-        frame.DispatchMouseEvent(3, Centre(Mini(0)), UI::MouseFlag::kRight, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, Centre(Mini(0)),
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kRight)));
         EXPECT_EQ(menus.size(), before + (c.locked ? 0 : 1));
 
         // A system drag of another source: the locked slot neither lights up nor takes it.

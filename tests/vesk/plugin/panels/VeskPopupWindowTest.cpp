@@ -139,11 +139,14 @@ TEST_F(PopupWindowTest, TheMarginPassesRightPressesOnAndNothingPassesTheWheel)
 
     const Point margin {150, 170}; // popup (50, 70): below the hit region's bottom at 46
     const Point drawn {150, 120};
-    EXPECT_TRUE(frame.DispatchMouseEvent(3, margin, 4, 0));
-    EXPECT_TRUE(frame.DispatchMouseEvent(0, margin, 1, 0));
-    EXPECT_TRUE(frame.DispatchMouseEvent(3, drawn, 4, 0));
-    EXPECT_TRUE(frame.DispatchMouseEvent(7, drawn, 0, 120));
-    EXPECT_TRUE(frame.DispatchMouseEvent(7, margin, 0, 120));
+    EXPECT_TRUE(frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::RightDown, margin, UI::MouseModifiers::FromBits(4))));
+    EXPECT_TRUE(frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::LeftDown, margin, UI::MouseModifiers::FromBits(1))));
+    EXPECT_TRUE(frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::RightDown, drawn, UI::MouseModifiers::FromBits(4))));
+    EXPECT_TRUE(frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, drawn, {}, 120)));
+    EXPECT_TRUE(frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, margin, {}, 120)));
     EXPECT_EQ(beneath->log, (std::vector<std::string> {"right"}));
     EXPECT_EQ(presses, (std::vector<Point> {{50, 70}}));
 }

@@ -426,8 +426,10 @@ TEST_F(EditorFixture, CornerGestureWithAllModifiersOpensTheCommandLine)
             windows->Script({DeviceEvent::KeyUp(Platform::Window::VK_RETURN)});
         }
         const size_t before = unmatched.size();
-        EXPECT_EQ(Frame().PreviewMouseEvent(c.kind, c.point, c.modifiers, 0), c.opens)
-            << c.kind << " " << c.point.x << "," << c.point.y;
+        const unsigned held = c.modifiers | (c.alt ? UI::MouseFlag::kAlt : 0u);
+        const UI::MouseEvent event(static_cast<UI::MouseEventKind>(c.kind), c.point,
+                                   UI::MouseModifiers::FromBits(held));
+        EXPECT_EQ(Frame().PreviewMouseEvent(event), c.opens) << c.kind << " " << c.point.x << "," << c.point.y;
         EXPECT_EQ(unmatched.size(), before + (c.opens ? 1 : 0));
         EXPECT_TRUE(windows->ScriptDone());
     }

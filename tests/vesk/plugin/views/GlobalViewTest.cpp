@@ -132,8 +132,9 @@ protected:
     void Click(const UI::Window& window, int x = 2, int y = 2)
     {
         const UI::Point at {window.GetAbsolutePosition().x + x, window.GetAbsolutePosition().y + y};
-        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0);
-        frame.DispatchMouseEvent(1, at, 0, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at));
     }
 
     bool library = true;
@@ -384,9 +385,8 @@ TEST_F(GlobalViewTest, TheHiddenCornerNeedsCtrlShiftAltInsideFortyPixels)
                  {kShift, true, {5, 5}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " alt " << c.alt << " at " << c.at.x << "," << c.at.y);
-        windows->SetKeyState(Platform::Window::VK_MENU, c.alt, false);
         fired = 0;
-        EXPECT_FALSE(v.OnDoubleClick(c.at, c.flags));
+        EXPECT_FALSE(v.OnDoubleClick(c.at, c.flags | (c.alt ? UI::MouseFlag::kAlt : 0u)));
         EXPECT_EQ(fired, c.fires ? 1 : 0);
     }
 }

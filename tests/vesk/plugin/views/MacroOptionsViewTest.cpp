@@ -165,8 +165,9 @@ TEST_F(MacroViewTest, ARightClickOnAKnobRaisesTheMacroContextWithItsRenameAndBet
 {
     UI::MacroView& v = Make();
     const UI::Rect knob = v.GetKnob(3)->GetFrameRect();
-    frame.DispatchMouseEvent(3, {knob.left + 5, knob.top + 5}, UI::MouseFlag::kRight, 0);
-    frame.DispatchMouseEvent(4, {knob.left + 5, knob.top + 5}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, {knob.left + 5, knob.top + 5},
+                                            UI::MouseModifiers::FromBits(UI::MouseFlag::kRight)));
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightUp, {knob.left + 5, knob.top + 5}));
     EXPECT_EQ(contexts, std::vector<std::string> {"dsp.Vesk Element.Macro_Knob_4"});
     ASSERT_TRUE(renameFromMenu);
     answer = "Wobble";

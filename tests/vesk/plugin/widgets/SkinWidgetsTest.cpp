@@ -262,21 +262,24 @@ TEST_F(SkinFixture, ADraggableBitmapShowsItsCursorsFromTheFirstPressOn)
     const UI::Native::NativeCursor drag = UI::Cursor::FromKind(UI::DraggableBitmap::kDragCursor).GetNativeHandle();
     ASSERT_NE(idle, UI::Cursor::SharedArrow());
 
+    constexpr auto kMove = UI::MouseEventKind::Move, kPress = UI::MouseEventKind::LeftDown,
+                   kRelease = UI::MouseEventKind::LeftUp;
     const struct {
         const char* step;
-        int type, x, y;
+        UI::MouseEventKind type;
+        int x, y;
         unsigned buttons;
         UI::Native::NativeCursor shown;
     } steps[] = {
-        {"hover", 6, 45, 45, 0, idle},       {"outside", 6, 10, 10, 0, UI::Cursor::SharedArrow()},
-        {"back over", 6, 45, 45, 0, idle},   {"press", 0, 45, 45, 1, drag},
-        {"drag out", 6, 150, 150, 1, drag},  {"release", 1, 150, 150, 0, drag},
-        {"hover again", 6, 45, 45, 0, drag},
+        {"hover", kMove, 45, 45, 0, idle},       {"outside", kMove, 10, 10, 0, UI::Cursor::SharedArrow()},
+        {"back over", kMove, 45, 45, 0, idle},   {"press", kPress, 45, 45, 1, drag},
+        {"drag out", kMove, 150, 150, 1, drag},  {"release", kRelease, 150, 150, 0, drag},
+        {"hover again", kMove, 45, 45, 0, drag},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         platform.SetCursorPosition(UI::Point {s.x, s.y});
-        native.DispatchMouseEvent(s.type, {s.x, s.y}, s.buttons, 0);
+        native.DispatchMouseEvent(UI::MouseEvent(s.type, {s.x, s.y}, UI::MouseModifiers::FromBits(s.buttons)));
         EXPECT_EQ(platform.GetCurrentCursor(), s.shown);
     }
     EXPECT_FALSE(bitmap.IsDragging());

@@ -195,7 +195,8 @@ TEST_F(DoubleScrubTextTest, TheLogScaleParameterStretchesLogarithmicDragsAndWhee
         scrub.logScaleParameter = c.parameter;
         scrub.SetValue(0);
         Press({55, 55});
-        frame.DispatchMouseEvent(6, {55 + c.pixels, 55}, UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, {55 + c.pixels, 55},
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
         Release({55 + c.pixels, 55});
         EXPECT_NEAR(scrub.GetValue(), c.value, 1e-3) << "drag";
 
@@ -214,8 +215,10 @@ TEST_F(DoubleScrubTextTest, ADragUpRaisesTheValueAndPostsOneUndoStepAtTheRelease
     scrub.SetDecimalPlaces(1);
     Press({55, 55});
     ASSERT_EQ(frame.GetCaptureWindow(), &scrub);
-    frame.DispatchMouseEvent(6, {55, 45}, UI::MouseFlag::kLeft, 0);
-    frame.DispatchMouseEvent(6, {58, 35}, UI::MouseFlag::kLeft, 0);
+    frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::Move, {55, 45}, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::Move, {58, 35}, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
     EXPECT_DOUBLE_EQ(scrub.GetValue(), 23.0);
     EXPECT_TRUE(undoLabels.empty());
     Release({58, 35});
@@ -224,7 +227,9 @@ TEST_F(DoubleScrubTextTest, ADragUpRaisesTheValueAndPostsOneUndoStepAtTheRelease
 
     // Shift-click swaps with the value at the click before: 0 at the drag's press, then back.
     const auto shiftClick = [&] {
-        frame.DispatchMouseEvent(0, {55, 55}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, {55, 55},
+                           UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | UI::MouseFlag::kShift)));
         Release({55, 55});
     };
     shiftClick();

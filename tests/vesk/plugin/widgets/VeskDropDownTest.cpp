@@ -347,7 +347,7 @@ TEST_F(DropDownTest, AClickOutsideTheListOrAWheelThereClosesItAsDoesTheSelectedR
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 
     Open(d);
-    frame.DispatchMouseEvent(7, {300, 200}, 0, 120);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, {300, 200}, {}, 120));
     EXPECT_FALSE(d.IsOpen());
 
     Open(d);

@@ -87,11 +87,13 @@ struct FileViewTest : WidgetFixture {
     void Move(UI::Point at)
     {
         platform.SetCursorPosition(UI::Point {at.x + 100, at.y + 50});
-        frame.DispatchMouseEvent(6, at, UI::MouseFlag::kLeft, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::Move, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
     }
     void PressKeys(unsigned modifiers, UI::Point at)
     {
-        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft | modifiers, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDown, at,
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | modifiers)));
     }
     void FullDoubleClick(UI::Point at)
     {
@@ -244,12 +246,13 @@ TEST_F(FileViewTest, AClickOnAFoldersNameOpensItAndAltClicksTheWholeSubtree)
     EXPECT_FALSE(view->GetRows()[0].expanded);
     EXPECT_EQ(Expanded(), Strings {});
 
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
-    Click(Row(0));
+    PressKeys(UI::MouseFlag::kAlt, Row(0));
+    Release(Row(0));
     EXPECT_EQ(Expanded(), (Strings {"a", "a/b", "a/b/c"}));
     ASSERT_GE(view->GetRows().size(), 4u);
     EXPECT_TRUE(view->GetRows()[1].expanded); // a/b
-    Click(Row(0));
+    PressKeys(UI::MouseFlag::kAlt, Row(0));
+    Release(Row(0));
     EXPECT_EQ(Expanded(), Strings {});
     EXPECT_FALSE(view->GetRows()[0].expanded);
 }

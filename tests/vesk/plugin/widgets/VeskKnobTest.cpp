@@ -16,6 +16,7 @@
 
 #include <any>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,6 @@ struct VeskKnobTest : WidgetFixture {
         knob->SetBounds(100, 50, 62, 60);
         return *knob;
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
 
     Controller::FloatParamMemory param {0.0f, -100.0f, 100.0f, ""}; // outlives the knobs
     UI::Window root {&frame, nullptr, "Root"};
@@ -171,9 +171,7 @@ TEST_F(VeskKnobTest, KeysStepByTheKeyboardDeltaOrItsFallbackAndHomeEndReachTheEn
     param.SetValue(10.0f);
     knob.OnKeyDown(Key::kDown, 0, 0);
     EXPECT_FLOAT_EQ(param.GetValue(), 7.5f);
-    Hold(Platform::Window::VK_MENU, true);
-    EXPECT_FALSE(knob.OnKeyDown(Key::kDown, 0, 0));
-    Hold(Platform::Window::VK_MENU, false);
+    EXPECT_FALSE(knob.OnKeyDown(Key::kDown, UI::MouseFlag::kAlt, 0));
 }
 
 TEST_F(VeskKnobTest, IndexStepsAreOneSemitoneOrOneNoteValue)
@@ -230,22 +228,66 @@ TEST_F(VeskKnobTest, DraggingPastAnEndNeedsTheSameDistanceBack)
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
 
+TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
+{
+    const auto altClick = [](VeskKnob& k) { k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt); };
+    const struct {
+        const char* gesture;
+        VeskKnob::Mode mode;
+        std::function<void(VeskKnob&)> step;
+        bool storeFirst = false; // a Shift-click swaps with the value an Alt-click stored
+    } cases[] = {
+        {"a one-pixel drag", VeskKnob::Numeric,
+         [](VeskKnob& k) {
+             k.OnMouseDown({20, 100}, UI::MouseFlag::kLeft);
+             k.OnMouseMove({20, 99}, UI::MouseFlag::kLeft);
+             k.OnMouseUp({20, 99}, 0);
+         }},
+        {"an arrow key", VeskKnob::Numeric, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
+        {"a semitone key", VeskKnob::Midi, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
+        {"a wheel notch", VeskKnob::Numeric,
+         [](VeskKnob& k) {
+             k.OnMouseWheel({5, 5}, 120, 0);
+         }},
+        {"a typed value", VeskKnob::Numeric, [](VeskKnob& k) { k.ApplyTypedText("12"); }},
+        {"an Alt-click", VeskKnob::Numeric, altClick},
+        {"a Shift-click", VeskKnob::Numeric,
+         [](VeskKnob& k) {
+             k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        param.SetRange(-100.0f, 100.0f);
+        param.SetDefaultValue(-50.0f);
+        param.SetValue(0.0f);
+        VeskKnob& knob = Make(c.mode);
+        knob.SetPositionRange({0, 999});
+        if (c.storeFirst)
+            altClick(knob);
+        std::vector<int> told;
+        knob.PositionChanged.connect([&](int p) { told.push_back(p); });
+        const int before = knob.GetPosition();
+        c.step(knob);
+        ASSERT_NE(knob.GetPosition(), before);
+        EXPECT_EQ(told, std::vector<int> {knob.GetPosition()});
+        delete &knob;
+    }
+}
+
 TEST_F(VeskKnobTest, ShiftClickTogglesAndAltClickStoresBeforeResetting)
 {
     VeskKnob& knob = Make();
     param.SetDefaultValue(5.0f);
     param.SetValue(20.0f);
-    Hold(Platform::Window::VK_MENU, true);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-    Hold(Platform::Window::VK_MENU, false);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(param.GetValue(), 5.0f);
     EXPECT_EQ(undoLabels, std::vector<std::string> {"Knob Cutoff Reset To Default Value"});
-    Hold(Platform::Window::VK_SHIFT, true);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_EQ(param.GetValue(), 20.0f);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_EQ(param.GetValue(), 5.0f);
-    Hold(Platform::Window::VK_SHIFT, false);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
 

@@ -217,8 +217,8 @@ TEST_F(ComboBoxTest, TheRightClickSendsTheContextRequestWithTheKeyPathAndAChoice
     Combo keyed(&frame, &root, "Keyed", "", String("dsp.Vesk Element.Wave"));
     keyed.SetBounds(0, 100, 100, 15);
     Make().SetBounds(0, 200, 100, 15);
-    frame.DispatchMouseEvent(3, {10, 105}, 0, 0);
-    frame.DispatchMouseEvent(3, {10, 205}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, {10, 105}));
+    frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, {10, 205}));
     EXPECT_EQ(sent,
               (std::vector<std::string> {"Execute Knob Context [dsp.Vesk Element.Wave]", "Execute Knob Context []"}));
     EXPECT_EQ(keyed.GetUndoPrefix(), String("Keyed"));

@@ -23,9 +23,17 @@ struct WidgetFixture : SkinFixture {
     ~WidgetFixture() override { UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(native); }
 
     // Frame coordinates.
-    void Press(const UI::Point& at) { frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0); }
-    void Release(const UI::Point& at) { frame.DispatchMouseEvent(1, at, 0, 0); }
-    void DoubleClick(const UI::Point& at) { frame.DispatchMouseEvent(2, at, UI::MouseFlag::kLeft, 0); }
+    void Press(const UI::Point& at)
+    {
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    }
+    void Release(const UI::Point& at) { frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at)); }
+    void DoubleClick(const UI::Point& at)
+    {
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDoubleClick, at,
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    }
     void Click(const UI::Point& at)
     {
         Press(at);

@@ -89,7 +89,8 @@ ConnectingPanel::ConnectingPanel(Canvas* canvas, Native::HostWindow* host, Updat
     PutButtonColours(*canvas);
     GetFrame()->SetPaintEnabled(true);
     InstallUpdaterFonts(*canvas, 0);
-    background_ = new SimpleBannerBG(GetFrame(), this, String("background"), MainWindow::kBackground, String(""));
+    background_ = new SimpleBannerBG(GetFrame(), this, String("background"), UpdaterMainWindow::kBackground,
+                                     String(""));
     text_ = MakeText(GetFrame(), this, "Connecting Text", String("Checking for Tolvane updates..."), true);
     cancel_ = MakeButton(GetFrame(), this, "Cancel Button", "Cancel");
     cancel_->Clicked.connect([this] { OnCancel(); });
@@ -104,7 +105,7 @@ ConnectingPanel::~ConnectingPanel()
         GetHostWindow()->SetTickCallback(nullptr, nullptr);
 }
 
-void ConnectingPanel::SetMainWindow(MainWindow* main)
+void ConnectingPanel::SetMainWindow(UpdaterMainWindow* main)
 {
     main_ = main;
     if (Native::HostWindow* host = GetHostWindow()) {
@@ -144,9 +145,9 @@ void ConnectingPanel::OnBoundsChanged()
     cancel_->SetPosition(w / 2 - cancel_->Width() / 2, h / 2 - cancel_->Height() / 2 + 30);
 }
 
-MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check,
-                       Updater::MarketingMessageThread* banner, std::shared_ptr<Application> application, bool silent,
-                       const String& webSite)
+UpdaterMainWindow::UpdaterMainWindow(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check,
+                                     Updater::MarketingMessageThread* banner, std::shared_ptr<Application> application,
+                                     bool silent, const String& webSite)
     : ApplicationMainWindow(canvas, host), check_(check), banner_(banner), silent_(silent),
       application_(std::move(application)), webSite_(webSite)
 {
@@ -178,7 +179,7 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::Update
     });
     GetFrame()->SetRootWindow(this);
     if (Native::HostWindow* hostWindow = GetHostWindow()) {
-        hostWindow->SetTickCallback(&Tick<MainWindow>, this);
+        hostWindow->SetTickCallback(&Tick<UpdaterMainWindow>, this);
         StartHostTimer(33);
     }
     SetLayoutName(String("MainWindow"));
@@ -186,7 +187,7 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::Update
     OnBoundsChanged();
 }
 
-MainWindow::~MainWindow()
+UpdaterMainWindow::~UpdaterMainWindow()
 {
     if (GetHostWindow() != nullptr)
         GetHostWindow()->SetTickCallback(nullptr, nullptr);
@@ -194,13 +195,13 @@ MainWindow::~MainWindow()
         GetCanvas()->SetToolTipWindow(nullptr);
 }
 
-void MainWindow::OnBoundsChanged()
+void UpdaterMainWindow::OnBoundsChanged()
 {
     if (background_ != nullptr)
         background_->SetBounds(0, 0, Width(), Height());
 }
 
-void MainWindow::OnTick()
+void UpdaterMainWindow::OnTick()
 {
     // The connecting panel's poll ends with its window: closed with its close box, the check's end
     // is seen here.
@@ -215,7 +216,7 @@ void MainWindow::OnTick()
             KeepGrownWindowOnScreen();
 }
 
-void MainWindow::KeepGrownWindowOnScreen()
+void UpdaterMainWindow::KeepGrownWindowOnScreen()
 {
     Native::HostWindow* host = GetHostWindow();
     if (host == nullptr)
@@ -227,7 +228,7 @@ void MainWindow::KeepGrownWindowOnScreen()
         host->SetWindowRect(fitted.left, fitted.top, fitted.Width(), fitted.Height());
 }
 
-void MainWindow::OnUpdateCheckFinished()
+void UpdaterMainWindow::OnUpdateCheckFinished()
 {
     if (checkFinished_ && !checkHandled_ && check_ != nullptr) {
         checkHandled_ = true;
@@ -243,7 +244,7 @@ void MainWindow::OnUpdateCheckFinished()
     TakeBanner();
 }
 
-void MainWindow::ShowResult(bool ok, bool any)
+void UpdaterMainWindow::ShowResult(bool ok, bool any)
 {
     if (!any) {
         for (Text* header : headers_)
@@ -270,7 +271,7 @@ void MainWindow::ShowResult(bool ok, bool any)
         connectingHost_->RequestClose();
 }
 
-void MainWindow::TakeBanner()
+void UpdaterMainWindow::TakeBanner()
 {
     if (bannerHandled_ || banner_ == nullptr || banner_->IsRunning() || banner_->IsCancelled())
         return;

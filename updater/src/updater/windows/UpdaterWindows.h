@@ -24,7 +24,7 @@ class SimplePushButton;
 class SimpleToolTip;
 class Text;
 class UpdatesPanel;
-class MainWindow;
+class UpdaterMainWindow;
 
 // The small programs' button colours in the canvas palette: "ButtonOnFillColor",
 // "ButtonOffFillColor", "ButtonOutlineColor" and "ButtonTextColor".
@@ -42,13 +42,13 @@ public:
     ConnectingPanel(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check);
     ~ConnectingPanel() override;
 
-    void SetMainWindow(MainWindow* main);
+    void SetMainWindow(UpdaterMainWindow* main);
     void OnCancel();
     void OnTick();
     void OnBoundsChanged() override;
 
 private:
-    MainWindow* main_ = nullptr;
+    UpdaterMainWindow* main_ = nullptr;
     SimpleBannerBG* background_ = nullptr;
     Text* text_ = nullptr;
     SimplePushButton* cancel_ = nullptr;
@@ -56,14 +56,14 @@ private:
 };
 
 // The updater's main window: the update list or why there is none, and the marketing banner.
-class MainWindow : public ApplicationMainWindow {
+class UpdaterMainWindow : public ApplicationMainWindow {
 public:
     static constexpr uint32_t kBackground = 0xFFCDCDCDu;
 
-    MainWindow(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check,
-               Updater::MarketingMessageThread* banner, std::shared_ptr<Application> application, bool silent,
-               const String& webSite);
-    ~MainWindow() override;
+    UpdaterMainWindow(Canvas* canvas, Native::HostWindow* host, Updater::UpdaterThread* check,
+                      Updater::MarketingMessageThread* banner, std::shared_ptr<Application> application, bool silent,
+                      const String& webSite);
+    ~UpdaterMainWindow() override;
 
     void SetCheckFinished() { checkFinished_ = true; }
     void SetConnectingHostWindow(Native::HostWindow* host) { connectingHost_ = host; }

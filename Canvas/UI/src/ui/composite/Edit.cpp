@@ -226,11 +226,11 @@ void Edit::BeginInlineEdit()
     TextEdited();
 }
 
-bool Edit::OnMouseDown(const Point&, unsigned)
+bool Edit::OnMouseDown(const Point&, unsigned flags)
 {
     if (editing_)
         return true;
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         if (altClickSignal) {
             AltClicked();
             return true;

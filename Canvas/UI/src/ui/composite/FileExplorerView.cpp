@@ -640,7 +640,7 @@ bool FileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
         const String path = rows_[*arrow].path;
         const bool expanded = rows_[*arrow].expanded;
         std::vector<String> changed;
-        if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+        if ((modifiers & MouseFlag::kAlt) != 0) {
             model_.SetExpanded(path, !expanded, changed);
         } else {
             model_.ToggleExpanded(path);

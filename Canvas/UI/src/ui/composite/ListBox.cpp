@@ -485,12 +485,11 @@ bool ListBox::OnMouseDown(const Point& point, unsigned modifiers)
         return false;
     if (ClickTakesFocus)
         TakeFocus();
-    const Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
     if (ShiftClickNotifies && (modifiers & MouseFlag::kShift) != 0) {
         ShiftClicked();
         return true;
     }
-    if (AltClickNotifies && platform.IsAltKeyDown()) {
+    if (AltClickNotifies && (modifiers & MouseFlag::kAlt) != 0) {
         AltClicked();
         return true;
     }
@@ -562,7 +561,7 @@ bool ListBox::OnMouseWheel(const Point& point, int delta, unsigned modifiers)
     return true;
 }
 
-bool ListBox::OnKeyDown(int key, unsigned, int)
+bool ListBox::OnKeyDown(int key, unsigned flags, int)
 {
     namespace Key = VirtualKey;
     if (items_.empty())
@@ -611,7 +610,7 @@ bool ListBox::OnKeyDown(int key, unsigned, int)
         SetSelectedIndex(0, true);
     } else {
         const unsigned target = static_cast<unsigned>(std::clamp(static_cast<int>(*selection_) + d, 0, count - 1));
-        if (MultipleSelection && Native::PlatformSupportFactory::Instance().IsShiftKeyDown()) {
+        if (MultipleSelection && (flags & MouseFlag::kShift) != 0) {
             SelectRange(anchor_, target);
             selection_ = target;
         } else {

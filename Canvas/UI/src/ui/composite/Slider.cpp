@@ -183,14 +183,14 @@ bool Slider::OnMouseDown(const Point& point, unsigned flags)
 {
     if (ignoreShiftPresses && (flags & MouseFlag::kShift) != 0)
         return false;
-    return HandlePress(point);
+    return HandlePress(point, flags);
 }
 
-bool Slider::HandlePress(const Point& point)
+bool Slider::HandlePress(const Point& point, unsigned flags)
 {
-    const bool alt = Platform().IsAltKeyDown();
-    const bool shift = Platform().IsShiftKeyDown();
-    const bool ctrl = Platform().IsControlKeyDown();
+    const bool alt = (flags & MouseFlag::kAlt) != 0;
+    const bool shift = (flags & MouseFlag::kShift) != 0;
+    const bool ctrl = (flags & MouseFlag::kCtrl) != 0;
     if (alt && (!shift || ctrl)) {
         ResetRequested();
         Pressed();
@@ -343,7 +343,7 @@ bool Slider::OnKeyDown(int key, unsigned flags, int repeat)
 {
     if (std::find(refusedKeys.begin(), refusedKeys.end(), key) != refusedKeys.end())
         return false;
-    const bool alt = Platform().IsAltKeyDown();
+    const bool alt = (flags & MouseFlag::kAlt) != 0;
     const bool ctrl = (flags & MouseFlag::kCtrl) != 0;
     const bool shift = (flags & MouseFlag::kShift) != 0;
     if (!ctrl && !shift && !alt && (key == VirtualKey::kF2 || key == VirtualKey::kKeypadEnter)) {

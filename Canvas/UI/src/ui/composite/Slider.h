@@ -76,7 +76,7 @@ public:
     virtual bool GetIgnoreShiftPresses() const { return ignoreShiftPresses; }
     virtual void SetIgnoreShiftPresses(bool ignore) { ignoreShiftPresses = ignore; }
     virtual void UpdateTravel();
-    virtual bool HandlePress(const Point& point);
+    virtual bool HandlePress(const Point& point, unsigned flags);
     virtual Rect GetTrackRect() const { return LocalBounds(); }
     virtual Rect GetHitRect() const { return GetTrackRect(); }
     virtual void GetThumbExtents(int& before, int& after) const;

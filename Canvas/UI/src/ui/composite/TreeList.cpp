@@ -7,7 +7,6 @@
 #include "ui/core/DIBits.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 
@@ -168,7 +167,7 @@ Rect TreeListItem::GetExpanderRect() const
     return {x - 4, x + 4, c - 4, c + 4};
 }
 
-bool TreeListItem::OnMouseDown(const Point& point, unsigned)
+bool TreeListItem::OnMouseDown(const Point& point, unsigned flags)
 {
     const std::shared_ptr<TreeNode> node = node_.lock();
     const Rect box = GetExpanderRect();
@@ -176,7 +175,7 @@ bool TreeListItem::OnMouseDown(const Point& point, unsigned)
     if (inBox && node && !node->children.empty())
         ExpanderClicked();
     else
-        Clicked();
+        Clicked(flags);
     return true;
 }
 
@@ -335,9 +334,9 @@ std::optional<unsigned> TreeList::AddItem(const String& text, bool relayoutNow, 
     } else {
         row = new TreeListItem(GetFrame(), scrollView_, rowName, node);
         // Through the row's node of the moment, so a reused row needs no new slots.
-        row->Clicked.connect([this, row] {
+        row->Clicked.connect([this, row](unsigned flags) {
             if (const std::shared_ptr<TreeNode> n = row->GetNode())
-                OnItemClicked(n);
+                OnItemClicked(n, flags);
         });
         row->ExpanderClicked.connect([this, row] {
             if (const std::shared_ptr<TreeNode> n = row->GetNode())
@@ -497,11 +496,10 @@ void TreeList::ScrollSelectedIntoView()
             scrollView_->EnsureChildVisible(node->row);
 }
 
-void TreeList::OnItemClicked(const std::shared_ptr<TreeNode>& node)
+void TreeList::OnItemClicked(const std::shared_ptr<TreeNode>& node, unsigned flags)
 {
-    const auto& platform = Native::PlatformSupportFactory::Instance();
-    const bool control = platform.IsControlKeyDown();
-    const bool shift = platform.IsShiftKeyDown();
+    const bool control = (flags & MouseFlag::kCtrl) != 0;
+    const bool shift = (flags & MouseFlag::kShift) != 0;
     const std::vector<std::shared_ptr<TreeNode>> all = CollectAllNodes();
     if (!control && !shift) {
         for (const std::shared_ptr<TreeNode>& other : all) {

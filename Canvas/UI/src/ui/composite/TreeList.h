@@ -58,7 +58,8 @@ public:
     TreeListItem(Frame* frame, Window* parent, const String& name, const std::shared_ptr<TreeNode>& node);
     ~TreeListItem() override;
 
-    boost::signals2::signal<void()> Clicked;
+    // With the buttons and keys (MouseFlag bits) held in the click.
+    boost::signals2::signal<void(unsigned)> Clicked;
     boost::signals2::signal<void()> ExpanderClicked;
 
     Rect GetExpanderRect() const;
@@ -141,7 +142,7 @@ public:
     void OnBoundsChanged() override;
 
 private:
-    void OnItemClicked(const std::shared_ptr<TreeNode>& node);
+    void OnItemClicked(const std::shared_ptr<TreeNode>& node, unsigned flags);
     void OnExpanderClicked(const std::shared_ptr<TreeNode>& node);
     void DropChildren(TreeNode& node);
     void ScrollSelectedIntoView();

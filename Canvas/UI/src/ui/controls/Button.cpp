@@ -78,14 +78,14 @@ void Button::PerformClick()
     OnMouseUp(centre, 0);
 }
 
-bool Button::OnMouseDown(const Point& point, unsigned)
+bool Button::OnMouseDown(const Point& point, unsigned flags)
 {
     if (HoldsCapture())
         return true;
     if (!HitTest(point))
         return false;
     TakeFocusOnClick();
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         AltClicked();
         return true;
     }

@@ -83,7 +83,7 @@ void CheckBox::OnLabelClicked()
 {
     if (!IsEnabled())
         return;
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((label_->GetClickFlags() & MouseFlag::kAlt) != 0) {
         ResetToDefault();
         return;
     }

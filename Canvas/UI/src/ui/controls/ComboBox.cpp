@@ -744,13 +744,13 @@ bool ComboBox::EndHeldClick()
     return true;
 }
 
-bool ComboBox::OnMouseDown(const Point& point, unsigned)
+bool ComboBox::OnMouseDown(const Point& point, unsigned flags)
 {
     // The held click's release went astray: a press elsewhere is not the combo box's.
     if (EndHeldClick() && !LocalBounds().Contains(point))
         return true;
     GetFrame()->SetFocusWindow(this);
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         AltClicked();
         return true;
     }

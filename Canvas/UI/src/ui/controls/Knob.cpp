@@ -185,14 +185,14 @@ void Knob::ResetValue()
     GetController()->SetValueWithGrab(GetController()->GetDefaultValue());
 }
 
-bool Knob::OnMouseDown(const Point& point, unsigned)
+bool Knob::OnMouseDown(const Point& point, unsigned flags)
 {
-    if (Platform().IsShiftKeyDown()) {
+    if ((flags & MouseFlag::kShift) != 0) {
         const float current = GetController()->GetValue();
         SetValue(rememberedValue_);
         rememberedValue_ = current;
         AddUndoEntry();
-    } else if (Platform().IsAltKeyDown()) {
+    } else if ((flags & MouseFlag::kAlt) != 0) {
         rememberedValue_ = GetController()->GetValue();
         ResetValue();
         AddUndoEntry();
@@ -219,7 +219,7 @@ bool Knob::OnMouseMove(const Point& point, unsigned flags)
     if ((flags & MouseFlag::kRight) != 0)
         return true;
     float delta = static_cast<float>(dragAnchor_.y - point.y) * 0.01f * PositionSpan();
-    if (Platform().IsControlKeyDown())
+    if ((flags & MouseFlag::kCtrl) != 0)
         delta *= 0.1f;
     StepBy(delta, dragBase_);
     dragAnchor_ = point;
@@ -259,7 +259,7 @@ bool Knob::OnDoubleClick(const Point& point, unsigned flags)
         RunInlineEdit();
         return true;
     }
-    if (Platform().IsShiftKeyDown())
+    if ((flags & MouseFlag::kShift) != 0)
         return OnMouseDown(point, flags);
     ResetValue();
     AddUndoEntry();

@@ -311,14 +311,16 @@ void MultiText::OnAlphaChanged()
         line->SetAlpha(GetAlpha());
 }
 
-bool MultiText::OnMouseDown(const Point&, unsigned)
+bool MultiText::OnMouseDown(const Point&, unsigned flags)
 {
+    clickFlags_ = flags;
     clicked();
     return true;
 }
 
-bool MultiText::OnDoubleClick(const Point&, unsigned)
+bool MultiText::OnDoubleClick(const Point&, unsigned flags)
 {
+    clickFlags_ = flags;
     doubleClicked();
     return true;
 }

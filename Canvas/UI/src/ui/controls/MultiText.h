@@ -33,6 +33,8 @@ public:
 
     boost::signals2::signal<void()> clicked;
     boost::signals2::signal<void()> doubleClicked;
+    // The buttons and keys (MouseFlag bits) held in the click that fired clicked or doubleClicked.
+    unsigned GetClickFlags() const { return clickFlags_; }
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
@@ -62,6 +64,7 @@ public:
     const std::vector<std::shared_ptr<Text>>& GetLines() const { return lines_; }
 
 private:
+    unsigned clickFlags_ = 0;
     std::shared_ptr<Text> AddLine();
     void DestroyLines();
     void OnTextChanged();

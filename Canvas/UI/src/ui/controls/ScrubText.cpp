@@ -9,7 +9,6 @@
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
-#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/PropertyTypes.h"
 #include "ui/core/VirtualKeys.h"
 
@@ -23,11 +22,6 @@ namespace {
 const char* const kWheelMultiplier = "Wheel Delta Multiplier";
 const char* const kEditPrecision = "Inline Edit Decimal Precision";
 constexpr unsigned kHandCursor = 2;
-
-Native::PlatformSupportFactory& Platform()
-{
-    return Native::PlatformSupportFactory::Instance();
-}
 
 } // namespace
 
@@ -176,9 +170,9 @@ void ScrubText::SwapWithRemembered()
 
 bool ScrubText::OnMouseDown(const Point& point, unsigned flags)
 {
-    const bool alt = Platform().IsAltKeyDown();
-    const bool shift = Platform().IsShiftKeyDown();
-    const bool control = Platform().IsControlKeyDown();
+    const bool alt = (flags & MouseFlag::kAlt) != 0;
+    const bool shift = (flags & MouseFlag::kShift) != 0;
+    const bool control = (flags & MouseFlag::kCtrl) != 0;
     if (IsScrubResetClick(alt, shift, control)) {
         Touched();
         ResetToDefault();
@@ -265,7 +259,7 @@ bool ScrubText::OnMouseWheel(const Point&, int delta, unsigned flags)
 
 bool ScrubText::OnKeyDown(int key, unsigned flags, int)
 {
-    if (Platform().IsAltKeyDown())
+    if ((flags & MouseFlag::kAlt) != 0)
         return false;
     if (key == VirtualKey::kF2 || key == VirtualKey::kKeypadEnter) {
         RunInlineEdit();

@@ -316,19 +316,21 @@ void Canvas::SetToolTipWindow(Window* window)
     toolTipHost_->GetFrame()->SetRootWindow(window);
 }
 
-void Canvas::OnFrameMouseEvent(Frame* frame, int type, const Point& point, unsigned)
+void Canvas::OnFrameMouseEvent(Frame* frame, const MouseEvent& event)
 {
+    const Point& point = event.position;
+    const bool moved = event.kind == MouseEventKind::Move;
     if (!toolTipHost_ || frame == toolTipHost_->GetFrame())
         return;
     if (lastTipWindow_ != nullptr && !lastTipWindow_->GetVisibleFrameRect().Contains(point))
         lastTipWindow_ = nullptr;
-    if (shownFor_ != nullptr && (type != kMouseMove || !shownFor_->GetVisibleFrameRect().Contains(point)))
+    if (shownFor_ != nullptr && (!moved || !shownFor_->GetVisibleFrameRect().Contains(point)))
         HideToolTip();
-    if (type != kMouseMove) {
+    if (!moved) {
         hiddenTick_ = 0;
         recentlyHidden_ = false;
     }
-    if (shownFor_ == nullptr && (type != kMouseMove || !lastMousePosition_ || *lastMousePosition_ != point)) {
+    if (shownFor_ == nullptr && (!moved || !lastMousePosition_ || *lastMousePosition_ != point)) {
         restTick_ = Now();
         armed_ = true;
     }

@@ -9,6 +9,7 @@
 #include "ui/core/DefaultWidgetFactory.h"
 #include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/MouseEvent.h"
 #include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/WindowFactory.h"
 
@@ -51,7 +52,6 @@ class Canvas : private boost::noncopyable, public Controller::KeyValueCoding {
 public:
     static constexpr uint32_t kToolTipDelay = 750;
     static constexpr uint32_t kToolTipReshowWindow = 1000;
-    static constexpr int kMouseMove = 6;
 
     explicit Canvas(const String& name, int productCode = 0, int secondCode = 0, const String& thirdText = String(),
                     const String& layoutFolder = "UI/Layout", bool stringWidthCacheAllowed = false,
@@ -125,9 +125,9 @@ public:
     Window* GetToolTipShownFor() const { return shownFor_; }
     void ShowToolTip(Window* window);
     void HideToolTip();
-    // Every frame's mouse dispatch calls this first; type kMouseMove is a move, the others
-    // buttons and wheel. The point is in the frame's client coordinates.
-    void OnFrameMouseEvent(Frame* frame, int type, const Point& point, unsigned flags);
+    // Every frame's mouse dispatch calls this first, with the event in the frame's client
+    // coordinates.
+    void OnFrameMouseEvent(Frame* frame, const MouseEvent& event);
     void Tick();
 
     // Drawing support.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/Geometry.h"
+#include "ui/core/MouseEvent.h"
 
 #include <memory>
 
@@ -26,7 +27,7 @@ public:
     virtual void SetActive(bool active) = 0;
     virtual void Reevaluate() = 0;
     virtual void ReloadSettings() = 0;
-    virtual bool HandleMouseEvent(int type, int x, int y, unsigned flags) = 0;
+    virtual bool HandleMouseEvent(const MouseEvent& event) = 0;
     virtual bool HandleKeyEvent(int type, int key, int character, unsigned flags, bool repeated) = 0;
     virtual bool IsOverlayShown() const = 0;
     virtual void DrawOverlay(DrawContext& context) = 0;

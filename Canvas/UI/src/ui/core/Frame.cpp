@@ -147,7 +147,7 @@ bool Frame::HandleCommand(const Command::CommandInvocation& invocation)
     return canvas_ != nullptr && canvas_->HandleCommand(invocation);
 }
 
-bool Frame::PreviewMouseEvent(int, const Point&, unsigned, int)
+bool Frame::PreviewMouseEvent(const MouseEvent&)
 {
     return false;
 }
@@ -455,41 +455,52 @@ void Frame::PaintDirtyRegion(bool full)
 
 // Mouse input.
 
-bool Frame::Deliver(Window*& slot, int type, const Point& point, unsigned modifiers, int extra)
+bool Frame::Deliver(Window*& slot, const MouseEvent& event)
 {
     Window* window = slot;
-    const Point local = Relative(window, point);
-    switch (type) {
-    case 0:
-        return window->OnMouseDown(local, modifiers);
-    case 1:
-        return window->OnMouseUp(local, modifiers);
-    case 2:
-        return window->OnDoubleClick(local, modifiers);
-    case 3:
-        return window->OnRightMouseDown(local, modifiers);
-    case 4:
-        return window->OnRightMouseUp(local, modifiers);
-    case 5:
-        return window->OnRightDoubleClick(local, modifiers);
-    case 7:
-        return window->OnMouseWheel(local, extra, modifiers);
-    case 6: {
-        UpdateHover(&point);
+    const auto local = [&](Window* to) {
+        MouseEvent moved = event;
+        moved.position = Relative(to, event.position);
+        moved.dragStart = Relative(to, event.dragStart);
+        return moved;
+    };
+    const MouseEvent here = local(window);
+    const Point& point = here.position;
+    const unsigned modifiers = here.modifiers.Bits();
+    switch (event.kind) {
+    case MouseEventKind::LeftDown:
+        return window->OnMouseDown(point, modifiers);
+    case MouseEventKind::LeftUp:
+        return window->OnMouseUp(point, modifiers);
+    case MouseEventKind::LeftDoubleClick:
+        return window->OnDoubleClick(point, modifiers);
+    case MouseEventKind::RightDown:
+        return window->OnRightMouseDown(point, modifiers);
+    case MouseEventKind::RightUp:
+        return window->OnRightMouseUp(point, modifiers);
+    case MouseEventKind::RightDoubleClick:
+        return window->OnRightDoubleClick(point, modifiers);
+    case MouseEventKind::Wheel:
+        return window->OnMouseWheel(point, event.wheelDelta, modifiers);
+    case MouseEventKind::Move: {
+        UpdateHover(&event.position);
         window = slot;
         if (window == nullptr)
             return false;
-        if ((modifiers & 5u) != 0 || capture_ == window || window->GetTracksHover())
-            return window->OnMouseMove(Relative(window, point), modifiers);
+        const MouseModifiers held = event.modifiers;
+        if (held.Left() || held.Right() || capture_ == window || window->GetTracksHover())
+            return window->OnMouseMove(local(window).position, modifiers);
         return false;
     }
-    default:
+    case MouseEventKind::CursorUpdate:
         return false;
     }
+    return false;
 }
 
-bool Frame::HitTestWindow(Window*& slot, Window*& cursor, int type, const Point& point, unsigned modifiers, int extra)
+bool Frame::HitTestWindow(Window*& slot, Window*& cursor, const MouseEvent& event)
 {
+    const Point& point = event.position;
     Window* window = slot;
     if (!window->GetFrameRect().Contains(point) || point.x < 0 || point.y < 0 || point.x > width_ - 1 ||
         point.y > height_ - 1)
@@ -504,35 +515,44 @@ bool Frame::HitTestWindow(Window*& slot, Window*& cursor, int type, const Point&
     for (size_t i = children.Size(); i-- > 0;) {
         if (children.Windows()[i] == nullptr)
             continue;
-        if (HitTestWindow(children.Windows()[i], cursor, type, point, modifiers, extra))
+        if (HitTestWindow(children.Windows()[i], cursor, event))
             return true;
         if (slot == nullptr)
             return false;
     }
-    if (slot == nullptr || type == 8)
+    if (slot == nullptr || event.kind == MouseEventKind::CursorUpdate)
         return false;
-    return Deliver(slot, type, point, modifiers, extra);
+    return Deliver(slot, event);
 }
 
-bool Frame::DispatchMouseEvent(int type, const Point& nativePoint, unsigned modifiers, int extra)
+bool Frame::DispatchMouseEvent(const MouseEvent& nativeEvent)
 {
     if (nativeWindow_ == 0)
         return false;
-    const Point p {nativePoint.x - deviceOffset_.x, nativePoint.y - deviceOffset_.y};
-    const bool handled = RouteMouseEvent(type, p, modifiers, extra);
-    TestAutomation::RecordMouse(type, p, modifiers, handled, this);
+    MouseEvent event = nativeEvent;
+    event.position = {nativeEvent.position.x - deviceOffset_.x, nativeEvent.position.y - deviceOffset_.y};
+    // A drag begins at the press and lasts while a button is held; the release still belongs to it.
+    if (event.IsPress())
+        dragStart_ = event.position;
+    event.dragStart = dragStart_.value_or(event.position);
+    const bool ends = event.kind == MouseEventKind::LeftUp || event.kind == MouseEventKind::RightUp ||
+                      (event.kind == MouseEventKind::Move && !event.modifiers.HoldsButton());
+    if (ends)
+        dragStart_.reset();
+    const bool handled = RouteMouseEvent(event);
+    TestAutomation::RecordMouse(event, handled, this);
     return handled;
 }
 
-bool Frame::RouteMouseEvent(int type, const Point& p, unsigned modifiers, int extra)
+bool Frame::RouteMouseEvent(const MouseEvent& event)
 {
     if (canvas_ != nullptr)
-        canvas_->OnFrameMouseEvent(this, type, p, modifiers);
-    if (type == 0 || type == 3)
+        canvas_->OnFrameMouseEvent(this, event);
+    if (event.kind == MouseEventKind::LeftDown || event.kind == MouseEventKind::RightDown)
         EnsureNativeFocus();
-    if (PreviewMouseEvent(type, p, modifiers, extra))
+    if (PreviewMouseEvent(event))
         return true;
-    if (design_->HandleMouseEvent(type, p.x, p.y, modifiers))
+    if (design_->HandleMouseEvent(event))
         return true;
     hoverUpdate_ = mouseInside_;
     bool handled = false;
@@ -540,20 +560,20 @@ bool Frame::RouteMouseEvent(int type, const Point& p, unsigned modifiers, int ex
     if (capture_ != nullptr) {
         Walk target(*this, capture_);
         cursor.Windows()[0] = capture_;
-        handled = Deliver(target.Windows()[0], type, p, modifiers, extra);
+        handled = Deliver(target.Windows()[0], event);
     } else {
         Walk top(*this, topLevel_);
         for (size_t i = top.Size(); i-- > 0;) {
             Window* window = top[i];
             if (window == nullptr || window == focusIndicator_ || !IsUsable(window))
                 continue;
-            if (HitTestWindow(top.Windows()[i], cursor.Windows()[0], type, p, modifiers, extra)) {
+            if (HitTestWindow(top.Windows()[i], cursor.Windows()[0], event)) {
                 handled = true;
                 break;
             }
         }
     }
-    if (type == 6 || type == 8) {
+    if (event.kind == MouseEventKind::Move || event.kind == MouseEventKind::CursorUpdate) {
         if (cursor[0] != nullptr)
             cursor[0]->GetCursor().Apply();
         else

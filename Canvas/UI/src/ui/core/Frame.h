@@ -6,6 +6,7 @@
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/DesignHooks.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/MouseEvent.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <boost/signals2/signal.hpp>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -53,7 +55,7 @@ public:
     // Hands the invocation to the canvas's command manager.
     virtual bool HandleCommand(const Command::CommandInvocation& invocation);
     // Sees every mouse event before any window; true ends the dispatch.
-    virtual bool PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int extra);
+    virtual bool PreviewMouseEvent(const MouseEvent& event);
 
     std::any ValueForKey(const String& key) override;
     std::set<String> AllKeys() const override { return {}; }
@@ -116,7 +118,8 @@ public:
     void SetPaintEnabled(bool enabled) { paintEnabled_ = enabled; }
 
     // Input. Points are native (the device offset is subtracted).
-    bool DispatchMouseEvent(int type, const Point& nativePoint, unsigned modifiers, int extra);
+    // The event's position and drag start are native; the frame fills in the drag start.
+    bool DispatchMouseEvent(const MouseEvent& nativeEvent);
     bool DispatchKeyEvent(int type, int key, int character, unsigned modifiers, bool repeat);
     void OnMouseEnteredNative();
     void OnMouseLeftNative();
@@ -229,10 +232,10 @@ private:
     };
 
     // Delivers a mouse event at a frame point; true when a window took it or set the cursor.
-    bool RouteMouseEvent(int type, const Point& point, unsigned modifiers, int extra);
+    bool RouteMouseEvent(const MouseEvent& event);
     bool RouteKey(int type, int key, int character, unsigned modifiers, bool repeat, bool& byDesign);
-    bool HitTestWindow(Window*& slot, Window*& cursor, int type, const Point& point, unsigned modifiers, int extra);
-    bool Deliver(Window*& slot, int type, const Point& point, unsigned modifiers, int extra);
+    bool HitTestWindow(Window*& slot, Window*& cursor, const MouseEvent& event);
+    bool Deliver(Window*& slot, const MouseEvent& event);
     void UpdateHover(const Point* point);
     void NavigateTab(bool backward);
     Window* FindDropTarget(Window* window, const Point& point, const Native::DragInfo& info);
@@ -281,6 +284,8 @@ private:
     std::unique_ptr<FrameDesignHooks> design_;
     std::set<Window*> hover_;
     bool mouseInside_ = false;
+    // Where the button of the drag under way went down (frame coordinates); none between drags.
+    std::optional<Point> dragStart_;
     bool hoverUpdate_ = false;
     std::multimap<Window*, String> dropFormats_;
     Window* dropTarget_ = nullptr;

@@ -372,7 +372,9 @@ void MemoryDrawContext::DrawRoundRect(const Rect& given, int cornerSize, int sty
                 const int k = static_cast<int>(step);
                 const float kk = static_cast<float>(k) + 0.5f;
                 const float y = std::sqrt(std::max(0.0f, r2 - kk * kk));
-                const int m = static_cast<int>(y);
+                // y lies below r, but near the int range's end a float rounds past it (and past
+                // the largest int): the whole pixels are counted wide and never beyond r.
+                const long long m = std::min(static_cast<long long>(y), static_cast<long long>(r));
                 const float f = y - static_cast<float>(m);
                 for (const long long row : {innerTop - k, innerBottom + k}) {
                     band(innerRight, innerRight + m - 1, row, row);

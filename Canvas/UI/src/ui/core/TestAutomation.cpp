@@ -132,18 +132,20 @@ void RecordKey(int kind, int keyCode, bool handled)
     server->Log("KeyboardEvent", kind == 0 ? "KeyPress" : "KeyRelease", keyCode);
 }
 
-void RecordMouse(int type, const UI::Point& point, unsigned flags, bool handled, const UI::Frame* frame)
+void RecordMouse(const UI::MouseEvent& event, bool handled, const UI::Frame* frame)
 {
     AutomationServer* server = Server();
-    if (server == nullptr || !handled || type < 0 || type > 7)
+    const auto type = static_cast<unsigned>(event.kind);
+    if (server == nullptr || !handled || event.kind == UI::MouseEventKind::CursorUpdate)
         return;
+    const UI::Point& point = event.position;
     UI::Point screen {0, 0};
     if (frame != nullptr && frame->GetNativeWindow() != 0) {
         const UI::Point origin = frame->GetScreenOrigin();
         screen = {point.x + origin.x, point.y + origin.y};
     }
     const String text = String("%1(%2,%3)").ArgCString(kMouseNames[type]).ArgInt(screen.x).ArgInt(screen.y);
-    server->Log("MouseEvent", text.CStr(), static_cast<int>(flags));
+    server->Log("MouseEvent", text.CStr(), static_cast<int>(event.modifiers.Bits()));
 }
 
 void RecordWindowEvent(const String& event, const String& title, const String& name)

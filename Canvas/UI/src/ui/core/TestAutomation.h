@@ -10,6 +10,7 @@ namespace UI {
 class Canvas;
 class Frame;
 class Window;
+struct MouseEvent;
 struct Point;
 } // namespace UI
 
@@ -49,7 +50,7 @@ void Tick();
 // kind 0 press, 1 release; reported only when handled.
 void RecordKey(int kind, int keyCode, bool handled);
 // type 0-7 (left down ... wheel), a point in frame coordinates; reported only when handled.
-void RecordMouse(int type, const UI::Point& point, unsigned flags, bool handled, const UI::Frame* frame);
+void RecordMouse(const UI::MouseEvent& event, bool handled, const UI::Frame* frame);
 // "Show", "Hide" or "Destroy" of a host window.
 void RecordWindowEvent(const String& event, const String& title, const String& name);
 // An opened dialog's caption and text.

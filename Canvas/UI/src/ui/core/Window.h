@@ -7,6 +7,7 @@
 #include "ui/core/CommandInvocation.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/MouseEvent.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -34,13 +35,15 @@ class AccessibilityServerRootImpl;
 class DragInfo;
 } // namespace Native
 
-// Toolkit mouse-state bits of mouse events.
+// Toolkit mouse-state bits of mouse events: the bits of MouseModifiers, which the frame hands each
+// window with the event. The buttons and keys held are read here, never asked of the platform.
 namespace MouseFlag {
-inline constexpr unsigned kLeft = 1;
-inline constexpr unsigned kMiddle = 2;
-inline constexpr unsigned kRight = 4;
-inline constexpr unsigned kCtrl = 8;
-inline constexpr unsigned kShift = 16;
+inline constexpr unsigned kLeft = static_cast<unsigned>(MouseModifier::Left);
+inline constexpr unsigned kMiddle = static_cast<unsigned>(MouseModifier::Middle);
+inline constexpr unsigned kRight = static_cast<unsigned>(MouseModifier::Right);
+inline constexpr unsigned kCtrl = static_cast<unsigned>(MouseModifier::Control);
+inline constexpr unsigned kShift = static_cast<unsigned>(MouseModifier::Shift);
+inline constexpr unsigned kAlt = static_cast<unsigned>(MouseModifier::Alt);
 } // namespace MouseFlag
 
 // The base of every widget, view, popup and overlay: a place in the window tree of one frame,

@@ -2,6 +2,7 @@
 
 #include "kvbase/util/text/String.h"
 #include "ui/core/Geometry.h"
+#include "ui/core/MouseEvent.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -85,7 +86,7 @@ public:
     void Reevaluate();
     // Mouse types: 0 left press, 1 left release, 2 left double click, 3 right press, 4 right
     // release, 5 right double click, 6 move, 7 wheel. Modifiers are read from the key state.
-    bool HandleMouseEvent(int type, int x, int y, unsigned flags);
+    bool HandleMouseEvent(const MouseEvent& event);
     // Key types: 0 down, 1 up, 2 character; keys are virtual-key codes.
     bool HandleKeyEvent(int type, int key, int character, unsigned flags, bool repeated);
 

@@ -22,10 +22,7 @@ public:
     void SetActive(bool active) override { design_.SetActive(active); }
     void Reevaluate() override { design_.Reevaluate(); }
     void ReloadSettings() override { design_.ReloadSettings(); }
-    bool HandleMouseEvent(int type, int x, int y, unsigned flags) override
-    {
-        return design_.HandleMouseEvent(type, x, y, flags);
-    }
+    bool HandleMouseEvent(const MouseEvent& event) override { return design_.HandleMouseEvent(event); }
     bool HandleKeyEvent(int type, int key, int character, unsigned flags, bool repeated) override
     {
         return design_.HandleKeyEvent(type, key, character, flags, repeated);

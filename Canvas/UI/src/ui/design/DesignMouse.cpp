@@ -25,32 +25,32 @@ bool Listed(const std::vector<Window*>& list, const Window* window)
 
 } // namespace
 
-bool Design::HandleMouseEvent(int type, int x, int y, unsigned)
+bool Design::HandleMouseEvent(const MouseEvent& event)
 {
     if (!active_)
         return false;
-    const Point point {x, y};
-    switch (type) {
-    case 0:
+    const Point& point = event.position;
+    switch (event.kind) {
+    case MouseEventKind::LeftDown:
         Press(point);
         break;
-    case 1:
+    case MouseEventKind::LeftUp:
         Release();
         break;
-    case 2:
+    case MouseEventKind::LeftDoubleClick:
         DoubleClick();
         break;
-    case 3:
+    case MouseEventKind::RightDown:
         ClearSelection();
         CancelPrompt();
         break;
-    case 6:
+    case MouseEventKind::Move:
         Move(point);
         break;
     default:
         break;
     }
-    if (type != 6 && type != 8)
+    if (event.kind != MouseEventKind::Move && event.kind != MouseEventKind::CursorUpdate)
         UpdateStatus();
     if (!selection_.empty())
         Changed();

@@ -934,6 +934,9 @@ int64_t HostWindowNative::OnKey(uint32_t message, uint64_t wParam, int64_t lPara
         modifiers |= 8;
     if ((system.GetKeyState(VK_SHIFT) & 0x8000) != 0)
         modifiers |= 16;
+    // Alt too, so that no key handler has to ask for the key state itself.
+    if ((system.GetKeyState(VK_MENU) & 0x8000) != 0)
+        modifiers |= static_cast<unsigned>(MouseModifier::Alt);
     const bool repeat = (lParam & kKeyPreviousStateBit) != 0;
     const int raw = static_cast<int>(wParam);
     const int key = raw == static_cast<int>(VK_RETURN) && (lParam & kKeyExtendedBit) != 0 ? kKeypadEnter : raw;
@@ -1009,43 +1012,39 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
     if (HasMenuBar() && point.y < kMenuBandHeight && frame_->GetCaptureWindow() == nullptr)
         return OnMenuBandMouse(message, point) ? 0 : DefaultPath(message, wParam, lParam);
     const int wheel = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
-    int type = 6;
+    MouseEventKind kind = MouseEventKind::Move;
     switch (message) {
     case WM_LBUTTONDOWN:
-        type = 0;
+        kind = MouseEventKind::LeftDown;
         break;
     case WM_LBUTTONUP:
-        type = 1;
+        kind = MouseEventKind::LeftUp;
         break;
     case WM_LBUTTONDBLCLK:
-        type = 2;
+        kind = MouseEventKind::LeftDoubleClick;
         break;
     case WM_RBUTTONDOWN:
-        type = 3;
+        kind = MouseEventKind::RightDown;
         break;
     case WM_RBUTTONUP:
-        type = 4;
+        kind = MouseEventKind::RightUp;
         break;
     case WM_RBUTTONDBLCLK:
-        type = 5;
+        kind = MouseEventKind::RightDoubleClick;
         break;
     case WM_MOUSEWHEEL:
-        type = 7;
+        kind = MouseEventKind::Wheel;
         break;
     default:
         break;
     }
-    unsigned modifiers = 0;
-    if ((wParam & MK_LBUTTON) != 0)
-        modifiers |= 1;
-    if ((wParam & MK_MBUTTON) != 0)
-        modifiers |= 2;
-    if ((wParam & MK_RBUTTON) != 0)
-        modifiers |= 4;
-    if ((wParam & MK_CONTROL) != 0)
-        modifiers |= 8;
-    if ((wParam & MK_SHIFT) != 0)
-        modifiers |= 16;
+    // The buttons and keys the window system reported with the event, Alt among them.
+    const auto held = [&](uint64_t bit, MouseModifier modifier) {
+        return (wParam & bit) != 0 ? MouseModifiers(modifier) : MouseModifiers();
+    };
+    const MouseModifiers modifiers = held(MK_LBUTTON, MouseModifier::Left) | held(MK_MBUTTON, MouseModifier::Middle) |
+                                     held(MK_RBUTTON, MouseModifier::Right) | held(MK_CONTROL, MouseModifier::Control) |
+                                     held(MK_SHIFT, MouseModifier::Shift) | held(MK_ALT, MouseModifier::Alt);
     if (message == WM_MOUSEMOVE && !mouseTracking_) {
         mouseTracking_ = true;
         frame_->OnMouseEnteredNative();
@@ -1053,8 +1052,8 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
             return 0;
         system.TrackMouseLeave(native_);
     }
-    if ((type == 0 || type == 2) && forwardToRootWindow_ && (modifiers & 8) != 0 &&
-        PlatformSupportFactoryNative::Instance().IsAltKeyDown()) {
+    if ((kind == MouseEventKind::LeftDown || kind == MouseEventKind::LeftDoubleClick) && forwardToRootWindow_ &&
+        modifiers.Control() && modifiers.Alt()) {
         Handle root = native_;
         while (system.GetParent(root) != 0)
             root = system.GetParent(root);
@@ -1065,7 +1064,7 @@ int64_t HostWindowNative::OnMouse(uint32_t message, uint64_t wParam, int64_t lPa
             return system.Send(root, message, wParam, moved);
         }
     }
-    if (frame_->DispatchMouseEvent(type, point, modifiers, wheel))
+    if (frame_->DispatchMouseEvent(MouseEvent(kind, point, modifiers, kind == MouseEventKind::Wheel ? wheel : 0)))
         return 0;
     return (keep->host == this) ? DefaultPath(message, wParam, lParam) : 0;
 }

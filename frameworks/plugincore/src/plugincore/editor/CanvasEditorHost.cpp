@@ -242,8 +242,14 @@ bool CanvasEditorHost::HandleMouseEvent(KvMouseRecord& record)
         return false;
     }
     const UI::Point point = record.useCurrentPosition != 0 ? frame->GetMousePosition() : UI::Point {record.x, record.y};
-    const bool handled = frame->DispatchMouseEvent(static_cast<int>(record.type), point, record.modifiers,
-                                                   record.wheel);
+    // The record carries the kind's number and the toolkit's modifier bits across the host boundary.
+    if (record.type > static_cast<uint32_t>(UI::MouseEventKind::CursorUpdate)) {
+        record.handled = 0;
+        return false;
+    }
+    const UI::MouseEvent event(static_cast<UI::MouseEventKind>(record.type), point,
+                               UI::MouseModifiers::FromBits(record.modifiers), record.wheel);
+    const bool handled = frame->DispatchMouseEvent(event);
     record.handled = handled ? 1 : 0;
     return handled;
 }

@@ -13,10 +13,6 @@ namespace UI {
 namespace {
 
 // The frame's mouse event kinds and modifier flags.
-constexpr int kLeftDoubleClick = 2;
-constexpr int kRightDoubleClick = 5;
-constexpr unsigned kControl = 8;
-constexpr unsigned kShift = 16;
 
 Rect RectOrEmpty(const Rect* rect)
 {
@@ -42,19 +38,20 @@ DSPFrame::DSPFrame(Canvas* canvas, Native::NativeWindow nativeWindow, void* /*la
 
 DSPFrame::~DSPFrame() = default;
 
-bool DSPFrame::IsConsoleGesture(int type, const Point& point, unsigned modifiers)
+bool DSPFrame::IsConsoleGesture(const MouseEvent& event)
 {
-    if (type != kLeftDoubleClick && type != kRightDoubleClick)
+    if (event.kind != MouseEventKind::LeftDoubleClick && event.kind != MouseEventKind::RightDoubleClick)
         return false;
-    if ((modifiers & kControl) == 0 || (modifiers & kShift) == 0 ||
-        !Native::PlatformSupportFactory::Instance().IsAltKeyDown())
+    const MouseModifiers held = event.modifiers;
+    if (!held.Control() || !held.Shift() || !held.Alt())
         return false;
+    const Point& point = event.position;
     return point.x >= 0 && point.x < kGestureSide && point.y >= 0 && point.y < kGestureSide;
 }
 
-bool DSPFrame::PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int /*extra*/)
+bool DSPFrame::PreviewMouseEvent(const MouseEvent& event)
 {
-    if (!IsConsoleGesture(type, point, modifiers))
+    if (!IsConsoleGesture(event))
         return false;
     // A build without developer tools has no command line: the click goes on to the windows.
     if (window_ == nullptr || !window_->OpenCommandLine())

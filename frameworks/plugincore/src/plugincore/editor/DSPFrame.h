@@ -33,9 +33,9 @@ public:
 
     // The gesture: a double-click (left or right) with Ctrl, Shift and Alt in the top-left
     // 20 x 20 pixels.
-    bool PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int extra) override;
+    bool PreviewMouseEvent(const MouseEvent& event) override;
     // Whether a frame's mouse event is that gesture (the standalone program's frame asks too).
-    static bool IsConsoleGesture(int type, const Point& point, unsigned modifiers);
+    static bool IsConsoleGesture(const MouseEvent& event);
 
     // By element and parameter name; null for an unknown element, which creates nothing.
     virtual Controller::FloatParam* GetFloatController(const String& elementName, const String& parameterName);

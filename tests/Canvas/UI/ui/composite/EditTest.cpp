@@ -161,16 +161,16 @@ TEST_F(Edit, AltClickRestoresTheDefaultOrSignals)
     Range(0, 10, false);
     edit->SetText("4");
     log.clear();
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
     edit->inlineEditing = false;
-    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft)); // no default: nothing to restore
+    EXPECT_TRUE(
+        edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)); // no default: nothing to restore
     EXPECT_EQ(edit->GetValue(), 4.0f);
     EXPECT_TRUE(log.empty());
     edit->defaultValue = 2.5f;
-    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(edit->GetValue(), 2.5f);
     edit->altClickSignal = true;
-    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(log, (std::vector<std::string> {"edited " + Decimal("2", "5"), "alt"}));
 }
 

@@ -123,10 +123,10 @@ struct FileExplorerViewTest : testing::Test {
         view->OnMouseDown(RowPoint(row), modifiers);
         view->OnMouseUp(RowPoint(row), modifiers);
     }
-    void ClickArrow(unsigned row)
+    void ClickArrow(unsigned row, unsigned modifiers = 0)
     {
-        view->OnMouseDown(ArrowPoint(row), 0);
-        view->OnMouseUp(ArrowPoint(row), 0);
+        view->OnMouseDown(ArrowPoint(row), modifiers);
+        view->OnMouseUp(ArrowPoint(row), modifiers);
     }
     unsigned RowOf(const std::string& relative) const { return view->FindRow(tree->PathOf(relative)).value_or(~0u); }
     std::string Contents(const std::string& relative) const
@@ -299,9 +299,7 @@ TEST_F(FileExplorerViewTest, ClicksSelectAddAndExtendFileRowsSkippingFolders)
 TEST_F(FileExplorerViewTest, AltClickOnAnArrowOpensTheWholeSubtreeAndARescanKeepsIt)
 {
     Show({"a/b/c/", "a/b/in", "z/"});
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
-    ClickArrow(0);
-    windows->SetKeyState(Platform::Window::VK_MENU, false, false);
+    ClickArrow(0, UI::MouseFlag::kAlt);
     EXPECT_EQ(Rows(), (Strings {"a/+", " b/+", "  c/+", "  in", "z/"}));
     EXPECT_EQ(view->GetExpandedPaths().size(), 3u);
     EXPECT_EQ(view->hooks,
@@ -370,9 +368,7 @@ TEST_F(FileExplorerViewTest, Screenshot)
           "Take 2.wav", "Take 10.wav", "\xff\xfe broken.wav"},
          {String(".wav")});
     view->SetBounds(0, 0, 220, 160);
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
-    ClickArrow(0);
-    windows->SetKeyState(Platform::Window::VK_MENU, false, false);
+    ClickArrow(0, UI::MouseFlag::kAlt);
     Click(RowOf("Drums/Snare 10.wav"));
     view->AddFolderToSelection(tree->PathOf("Drums/Kicks"));
     EXPECT_EQ(Rows(), (Strings {"Drums/+", " Kicks/+*", "  Kick 1", "  Kick 10", " Snare 2", " Snare 10*", "Pads/",

@@ -113,7 +113,8 @@ TEST_F(HyperlinkTest, FitsItsTextTakesThePaletteColourAndShowsTheHand)
 // Mouse input through the frame, in frame coordinates: the link sits at (10, 10).
 TEST_F(HyperlinkTest, OpensOnAReleaseInsideOrTheKeypadEnterOnly)
 {
-    constexpr int kDown = 0, kUp = 1, kMove = 6; // the frame's mouse event types
+    constexpr UI::MouseEventKind kDown = UI::MouseEventKind::LeftDown, kUp = UI::MouseEventKind::LeftUp,
+                                 kMove = UI::MouseEventKind::Move; // the frame's mouse event types
     const auto link = Link("https://example.com/a?b=1");
     panel.SetBounds(0, 0, 200, 100);
     const int right = 10 + link->Width() - 1, bottom = 10 + link->Height() - 1;
@@ -141,10 +142,12 @@ TEST_F(HyperlinkTest, OpensOnAReleaseInsideOrTheKeypadEnterOnly)
             EXPECT_EQ(link->OnKeyDown(c.key, 0, 0), c.handled);
         } else {
             if (c.press) {
-                frame.DispatchMouseEvent(kDown, {13, 13}, UI::MouseFlag::kLeft, 0);
+                frame.DispatchMouseEvent(
+                    UI::MouseEvent(kDown, {13, 13}, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
                 EXPECT_EQ(frame.GetCaptureWindow(), link.get());
-                frame.DispatchMouseEvent(kMove, c.release, UI::MouseFlag::kLeft, 0);
-                frame.DispatchMouseEvent(kUp, c.release, 0, 0);
+                frame.DispatchMouseEvent(
+                    UI::MouseEvent(kMove, c.release, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+                frame.DispatchMouseEvent(UI::MouseEvent(kUp, c.release));
             } else {
                 EXPECT_EQ(link->OnMouseUp({3, 3}, 0), c.handled);
             }

@@ -190,10 +190,8 @@ TEST_F(ListBoxTest, KeysInTheOtherModes)
     EXPECT_EQ(list.GetSelection(), checked_value<unsigned>(4u));
     // Shift+arrows extend from the anchor in multiple selection.
     list.MultipleSelection = true;
-    Hold(Platform::Window::VK_SHIFT, true);
-    list.OnKeyDown(Key::kDown, 0, 1);
-    list.OnKeyDown(Key::kDown, 0, 1);
-    Hold(Platform::Window::VK_SHIFT, false);
+    list.OnKeyDown(Key::kDown, kShift, 1);
+    list.OnKeyDown(Key::kDown, kShift, 1);
     EXPECT_EQ(Flags(), (std::vector<unsigned> {4, 5, 6}));
     EXPECT_EQ(list.GetAnchor(), 4u);
     // Scroll only: whole cells, the selection untouched.
@@ -285,9 +283,7 @@ TEST_F(ListBoxTest, NotifyingPressesDoubleClicksAndTheWheel)
     list.ShiftClickNotifies = true;
     list.AltClickNotifies = true;
     Press(1, kShift);
-    Hold(Platform::Window::VK_MENU, true);
-    Press(1);
-    Hold(Platform::Window::VK_MENU, false);
+    Press(1, UI::MouseFlag::kAlt);
     EXPECT_EQ(shift, 1);
     EXPECT_EQ(alt, 1);
     EXPECT_FALSE(list.GetSelection());
@@ -458,18 +454,20 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     shown->SelectionChanged.connect([&](checked_value<unsigned> s) { selections.push_back(s.ValueOr(~0u)); });
     shown->ItemWheel.connect([&](unsigned row, float) { wheels.push_back(row); });
     const UI::Point row2 {40, 2 * 18 + 5};
-    host->DispatchMouseEvent(0, row2, UI::MouseFlag::kLeft, 0);
-    host->DispatchMouseEvent(1, row2, 0, 0);
+    host->DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::LeftDown, row2, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    host->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, row2));
     EXPECT_EQ(selections, (std::vector<unsigned> {2}));
     // The press took the focus, so keys come to the list.
     EXPECT_TRUE(host->DispatchKeyEvent(0, Key::kDown, 0, 0, false));
     EXPECT_EQ(selections, (std::vector<unsigned> {2, 3}));
     // A plain notch scrolls; Ctrl+Shift reports the row once the signal is on.
-    host->DispatchMouseEvent(7, row2, 0, -120);
+    host->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, row2, {}, -120));
     const int scrolled = shown->GetScrollView()->GetScrollPosition().y;
     EXPECT_GT(scrolled, 0);
     shown->SetWheelSignalEnabled(true);
-    host->DispatchMouseEvent(7, {40, 5}, kCtrl | kShift, -120);
+    host->DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::Wheel, {40, 5}, UI::MouseModifiers::FromBits(kCtrl | kShift), -120));
     EXPECT_EQ(shown->GetScrollView()->GetScrollPosition().y, scrolled);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0], *shown->ItemIndexAt({40, 5}));
@@ -481,8 +479,9 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     const UI::Rect box = shown->GetItem(0)->GetCheckBox()->GetFrameRect();
     ASSERT_TRUE(shown->GetItem(0)->GetCheckBox()->IsVisible());
     const UI::Point onBox {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    host->DispatchMouseEvent(0, onBox, UI::MouseFlag::kLeft, 0);
-    host->DispatchMouseEvent(1, onBox, 0, 0);
+    host->DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::LeftDown, onBox, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    host->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, onBox));
     EXPECT_TRUE(flag->GetValue());
     EXPECT_EQ(selections.size(), 2u);
     // A zero cell height from a layout must not stop the keys.

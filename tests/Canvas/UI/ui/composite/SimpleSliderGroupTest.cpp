@@ -344,7 +344,8 @@ TEST_F(SimpleSliderGroupTest, EditFromTheMenuOrTheReadoutTypesAValue)
     typed.SetPosition(30, 40);
 
     // A right press on the slider, through the frame: the slider passes it to its group.
-    ASSERT_TRUE(host.frame->DispatchMouseEvent(3, {30 + 50, 40 + 10}, UI::MouseFlag::kRight, 0));
+    ASSERT_TRUE(host.frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::RightDown, {30 + 50, 40 + 10},
+                                                              UI::MouseModifiers::FromBits(UI::MouseFlag::kRight))));
     EXPECT_TRUE(menu.IsVisible());
     EXPECT_EQ(menu.GetBounds().left, 80);
     ASSERT_EQ(menu.GetItems().size(), 2u);

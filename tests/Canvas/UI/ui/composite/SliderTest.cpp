@@ -254,10 +254,9 @@ TEST_F(SliderTest, KeysStepByModifiersAndSwapHomeEndWhenVertical)
 
 TEST_F(SliderTest, AltShiftWithoutCtrlAltersTheStepNotTheReset)
 {
-    Hold(Platform::Window::VK_MENU, true);
     std::optional<int> steps;
     slider->KeyStepped.connect([&steps](bool, std::optional<int> n, int) { steps = n; });
-    slider->OnKeyDown(Key::kRight, UI::MouseFlag::kShift, 0);
+    slider->OnKeyDown(Key::kRight, UI::MouseFlag::kShift | UI::MouseFlag::kAlt, 0);
     EXPECT_EQ(steps, 1);
 }
 
@@ -265,8 +264,7 @@ TEST_F(SliderTest, AltPressAsksForTheResetOnly)
 {
     slider->SetPosition(50u);
     log.clear();
-    Hold(Platform::Window::VK_MENU, true);
-    EXPECT_TRUE(slider->OnMouseDown({90 + 14, 10}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(slider->OnMouseDown({90 + 14, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(log, (Strings {"reset", "pressed", "handled"}));
     EXPECT_EQ(slider->GetPosition(), 50);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);

@@ -55,14 +55,7 @@ struct TreeListTest : TextFixture::Canvas {
                 ids.push_back(node->id);
         return ids;
     }
-    void Click(unsigned id, uint32_t heldKey = 0)
-    {
-        if (heldKey != 0)
-            windows->SetKeyState(heldKey, true, false);
-        tree.GetItem(id)->OnMouseDown({200, 9}, 0);
-        if (heldKey != 0)
-            windows->SetKeyState(heldKey, false, false);
-    }
+    void Click(unsigned id, unsigned modifiers = 0) { tree.GetItem(id)->OnMouseDown({200, 9}, modifiers); }
     void ClickExpander(unsigned id)
     {
         UI::TreeListItem* row = tree.GetItem(id);
@@ -254,10 +247,10 @@ TEST_F(TreeListTest, ClicksSelectToggleAndAdd)
 {
     AddABC();
     Click(1);
-    Click(2, Platform::Window::VK_SHIFT);
-    Click(1, Platform::Window::VK_CONTROL);
-    Click(1, Platform::Window::VK_CONTROL);
-    Click(3, Platform::Window::VK_SHIFT); // hidden rows still take clicks
+    Click(2, UI::MouseFlag::kShift);
+    Click(1, UI::MouseFlag::kCtrl);
+    Click(1, UI::MouseFlag::kCtrl);
+    Click(3, UI::MouseFlag::kShift); // hidden rows still take clicks
     Click(2);
     const std::vector<std::vector<unsigned>> expected {{1}, {1, 2}, {2}, {1, 2}, {1, 3, 2}, {2}};
     EXPECT_EQ(emitted, expected);

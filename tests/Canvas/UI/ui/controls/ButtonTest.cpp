@@ -24,6 +24,11 @@ constexpr int kDown = 0, kUp = 1, kDouble = 2, kRightDown = 3, kRightUp = 4, kMo
 constexpr int kKeyDown = 100, kKeyUp = 101, kSteal = 102, kAltDown = 103;
 constexpr unsigned kShift = 16;
 
+UI::MouseEventKind Kind(int step)
+{
+    return static_cast<UI::MouseEventKind>(step);
+}
+
 using Log = std::vector<std::string>;
 
 // Logs its signals, pressed changes and commands; draws nothing.
@@ -79,7 +84,6 @@ struct ButtonTest : testing::Test {
         button->pressSignalsEnabled = true;
         return *button;
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
 
     HeadlessWindows windows;
     TestFonts::PrivateFolder folder;
@@ -233,12 +237,13 @@ TEST_F(ButtonTest, InputThroughTheFrame)
                 frame.ReleaseCapture();
                 break;
             case kAltDown:
-                Hold(Platform::Window::VK_MENU, true);
-                frame.DispatchMouseEvent(kDown, step.at, UI::MouseFlag::kLeft, 0);
-                Hold(Platform::Window::VK_MENU, false);
+                frame.DispatchMouseEvent(
+                    UI::MouseEvent(Kind(kDown), step.at, UI::MouseModifier::Left | UI::MouseModifier::Alt));
                 break;
             default:
-                frame.DispatchMouseEvent(step.type, step.at, step.type == kUp ? 0 : UI::MouseFlag::kLeft, 0);
+                frame.DispatchMouseEvent(
+                    UI::MouseEvent(Kind(step.type), step.at,
+                                   UI::MouseModifiers::FromBits(step.type == kUp ? 0 : UI::MouseFlag::kLeft)));
             }
         }
         EXPECT_EQ(log, c.expected);
@@ -266,14 +271,16 @@ TEST_F(ButtonTest, KeyHighlightLastsUntilKeyUpOrFocusLoss)
 TEST_F(ButtonTest, RightClickOnlyWhenEnabledAndReleasedInside)
 {
     LoggingButton& b = Make(UI::Button::Momentary);
-    frame.DispatchMouseEvent(kRightDown, kInside, UI::MouseFlag::kRight, 0);
+    frame.DispatchMouseEvent(
+        UI::MouseEvent(Kind(kRightDown), kInside, UI::MouseModifiers::FromBits(UI::MouseFlag::kRight)));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     b.rightClickEnabled = true;
     for (const UI::Point release : {kInside, kOutside}) {
         log.clear();
-        frame.DispatchMouseEvent(kRightDown, kInside, UI::MouseFlag::kRight, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(Kind(kRightDown), kInside, UI::MouseModifiers::FromBits(UI::MouseFlag::kRight)));
         EXPECT_TRUE(b.IsRightButtonHeld());
-        frame.DispatchMouseEvent(kRightUp, release, 0, 0);
+        frame.DispatchMouseEvent(UI::MouseEvent(Kind(kRightUp), release));
         EXPECT_FALSE(b.IsRightButtonHeld());
         EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
         EXPECT_EQ(std::count(log.begin(), log.end(), "right"), release == kInside ? 1 : 0);
@@ -285,8 +292,9 @@ TEST_F(ButtonTest, DistinctDoubleClickPressesAndReportsItself)
     LoggingButton& b = Make(UI::Button::Momentary);
     b.distinctDoubleClick = true;
     b.focusOnClick = false;
-    frame.DispatchMouseEvent(kDouble, kInside, UI::MouseFlag::kLeft, 0);
-    frame.DispatchMouseEvent(kUp, kInside, 0, 0);
+    frame.DispatchMouseEvent(
+        UI::MouseEvent(Kind(kDouble), kInside, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+    frame.DispatchMouseEvent(UI::MouseEvent(Kind(kUp), kInside));
     EXPECT_EQ(log, (Log {"down", "double", "double handled", "end", "up", "click"}));
 }
 

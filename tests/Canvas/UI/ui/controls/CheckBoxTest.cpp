@@ -38,12 +38,6 @@ struct CheckBoxTest : TextFixture::Canvas {
         box->ValueChanged.connect([this] { ++changed; });
         return box;
     }
-    void WithAlt(const std::function<void()>& action)
-    {
-        windows->SetKeyState(Platform::Window::VK_MENU, true, false);
-        action();
-        windows->SetKeyState(Platform::Window::VK_MENU, false, false);
-    }
     HeadlessWindows windows;
     UI::Window panel {&frame, nullptr, "Panel"};
     EditCountingParam param {false};
@@ -94,12 +88,10 @@ TEST_F(CheckBoxTest, AltClickResetsUnlessRefusedButTheLabelAlwaysResets)
         param.SetValue(c.before);
         auto box = Make({c.noAltReset});
         box->SetUndoLabels("P", "");
-        WithAlt([&] {
-            if (c.onLabel)
-                box->GetLabel()->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
-            else
-                box->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
-        });
+        if (c.onLabel)
+            box->GetLabel()->OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+        else
+            box->OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
         box->OnMouseUp({1, 1}, UI::MouseFlag::kLeft);
         EXPECT_EQ(param.GetValue(), c.after);
         EXPECT_EQ(undo, c.undo);
@@ -267,8 +259,9 @@ struct CheckBoxInputTest : CheckBoxTest {
     ~CheckBoxInputTest() override { UI::Native::PlatformSupportFactory::Instance().DestroyNativeWindow(native); }
     void Click(const UI::Point& at)
     {
-        frame.DispatchMouseEvent(0, at, UI::MouseFlag::kLeft, 0);
-        frame.DispatchMouseEvent(1, at, 0, 0);
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, at, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at));
     }
 
     UI::Native::NativeWindow native = UI::Native::PlatformSupportFactory::Instance().CreateNativeWindow(0, false);

@@ -384,13 +384,12 @@ TEST_F(ComboBoxTest, TheListOpensBelowOrAboveWithinTheWorkArea)
 
 TEST_F(ComboBoxTest, AltPressChoosesTheDefaultItemOnlyWhenItDiffers)
 {
-    windows->SetKeyState(Platform::Window::VK_MENU, true, false);
     EXPECT_EQ(combo->GetDefaultItem(), std::optional<unsigned>(1));
-    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_TRUE(events.empty()); // showing the default already
     EXPECT_FALSE(Popup().IsOpen());
     combo->Select(3u);
-    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(param.GetValue(), 1u);
     EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 1", "done"}));
     // The default item of a range that starts above 0 is the default value's item.
@@ -398,9 +397,8 @@ TEST_F(ComboBoxTest, AltPressChoosesTheDefaultItemOnlyWhenItDiffers)
     auto box = Make(&shifted);
     EXPECT_EQ(box->GetDefaultItem(), std::optional<unsigned>(1));
     box->Select(2u);
-    box->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    box->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(shifted.GetValue(), 4u);
-    windows->SetKeyState(Platform::Window::VK_MENU, false, false);
 }
 
 TEST_F(ComboBoxTest, SelectByLabelAndTheChoosingGuard)

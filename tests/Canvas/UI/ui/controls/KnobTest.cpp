@@ -39,17 +39,16 @@ struct KnobTest : testing::Test {
         knob.reset();
         Util::Clipboard::SetData(nullptr, {}, {}, String("")); // leave no text for the next test
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
     // A press, moves by the given vertical steps (upward positive) and the release.
-    void Drag(const std::vector<int>& steps)
+    void Drag(const std::vector<int>& steps, unsigned held = 0)
     {
         UI::Point at {20, 300};
-        knob->OnMouseDown(at, UI::MouseFlag::kLeft);
+        knob->OnMouseDown(at, UI::MouseFlag::kLeft | held);
         for (int step : steps) {
             at.y -= step;
-            knob->OnMouseMove(at, UI::MouseFlag::kLeft);
+            knob->OnMouseMove(at, UI::MouseFlag::kLeft | held);
         }
-        knob->OnMouseUp(at, 0);
+        knob->OnMouseUp(at, held);
     }
 
     HeadlessWindows windows;
@@ -73,10 +72,8 @@ TEST_F(KnobTest, DraggingCoversTheTravelInAHundredPixels)
     EXPECT_EQ(undo, std::vector<std::string> {"Cutoff: 1.0 Hz"});
 
     param.SetValue(0.0f);
-    Hold(Platform::Window::VK_CONTROL, true);
-    Drag({100});
+    Drag({100}, UI::MouseFlag::kCtrl);
     EXPECT_EQ(knob->GetPosition(), 2001);
-    Hold(Platform::Window::VK_CONTROL, false);
 
     // Downward decreases; a drag back to where it started leaves no undo step.
     undo.clear();
@@ -165,19 +162,15 @@ TEST_F(KnobTest, AltResetsShiftSwapsAndDoubleClickOutsideTheReadoutResets)
     param.SetValue(0.2f);
     int resets = 0;
     knob->ResetToDefault.connect([&] { ++resets; });
-    Hold(Platform::Window::VK_MENU, true);
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-    Hold(Platform::Window::VK_MENU, false);
+    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_EQ(param.GetValue(), 0.5f);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr); // no drag
 
-    Hold(Platform::Window::VK_SHIFT, true);
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_FLOAT_EQ(param.GetValue(), 0.2f);
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
     EXPECT_FLOAT_EQ(param.GetValue(), 0.5f);
-    Hold(Platform::Window::VK_SHIFT, false);
 
     param.SetValue(0.9f);
     const UI::Rect readout = knob->GetReadout()->GetBounds();

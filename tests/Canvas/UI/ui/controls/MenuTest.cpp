@@ -14,7 +14,8 @@
 namespace {
 
 // Mouse event types of the frame's dispatch.
-constexpr int kDown = 0, kRightDown = 3, kRightUp = 4, kMove = 6;
+constexpr UI::MouseEventKind kDown = UI::MouseEventKind::LeftDown, kRightDown = UI::MouseEventKind::RightDown,
+                             kRightUp = UI::MouseEventKind::RightUp, kMove = UI::MouseEventKind::Move;
 
 // What a skin would draw: a background and the highlighted row.
 struct PlainMenu : UI::Menu {
@@ -145,13 +146,13 @@ TEST_F(Menu, TheReleaseOfTheOpeningPressChoosesNothing)
     menu.MoveTo({30, 25});
     menu.SetOpenPoint(10, 5, true);
     menu.Open();
-    frame.DispatchMouseEvent(kRightUp, {42, 33}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kRightUp, {42, 33}));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(menu.IsVisible());
     // Moving on to the third item and releasing there chooses it, then closes.
-    frame.DispatchMouseEvent(kMove, {40, 70}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kMove, {40, 70}));
     EXPECT_EQ(menu.GetHighlight(), 2);
-    frame.DispatchMouseEvent(kRightUp, {40, 70}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kRightUp, {40, 70}));
     EXPECT_EQ(log, (std::vector<std::string> {"Three", "closed menu"}));
     EXPECT_FALSE(menu.IsVisible());
 }
@@ -166,7 +167,7 @@ TEST_F(Menu, ARightPressOnAnItemClosesFirstAndAHandlerMayRebuildTheMenu)
         Fill(menu, {"Other"});
         log.push_back("rebuilt");
     });
-    frame.DispatchMouseEvent(kRightDown, {10, 25}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kRightDown, {10, 25}));
     EXPECT_EQ(log, (std::vector<std::string> {"closed menu", "Two", "rebuilt"}));
     EXPECT_EQ(menu.GetItems().size(), 1u);
 }
@@ -180,14 +181,14 @@ TEST_F(Menu, ALeftPressInAnOpenSubmenuChoosesThereAndClosesBoth)
     EXPECT_FALSE(submenu.GetCaptureWhileOpen());
     menu.MoveTo({20, 10});
     menu.Open();
-    frame.DispatchMouseEvent(kMove, {30, 40}, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kMove, {30, 40}));
     ASSERT_EQ(menu.GetHighlight(), 1);
     EXPECT_TRUE(submenu.IsVisible());
     // Beside its item, at the menu's right edge.
     EXPECT_EQ(submenu.GetFrameRect().left, 20 + menu.Width() - 1 + 1);
     EXPECT_EQ(submenu.GetFrameRect().top, 10 + 21);
     const UI::Point deeper {submenu.GetFrameRect().left + 5, submenu.GetFrameRect().top + 25};
-    frame.DispatchMouseEvent(kMove, deeper, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kMove, deeper));
     EXPECT_EQ(submenu.GetHighlight(), 1);
     EXPECT_EQ(menu.GetHighlight(), 1);
 
@@ -199,7 +200,7 @@ TEST_F(Menu, ALeftPressInAnOpenSubmenuChoosesThereAndClosesBoth)
     EXPECT_EQ(front->At(22, 10 + 25) & 0xFFFFFFu, 0x2060C0u);
     EXPECT_NE(WriteScreenshotPng(front->pixels, front->width, front->height, "in-canvas-menu.png"), "");
 
-    frame.DispatchMouseEvent(kDown, deeper, 0, 0);
+    frame.DispatchMouseEvent(UI::MouseEvent(kDown, deeper));
     EXPECT_EQ(log, (std::vector<std::string> {"Deeper", "closed submenu", "closed submenu", "closed menu"}));
     EXPECT_FALSE(submenu.IsVisible());
     EXPECT_FALSE(menu.IsVisible());

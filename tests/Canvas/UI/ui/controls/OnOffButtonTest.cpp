@@ -39,12 +39,7 @@ struct OnOffButtonTest : testing::Test {
         button.Changed.connect([this] { ++changes; });
         button.SetUndoLabels("Bypass", " ignored");
     }
-    void AltClick()
-    {
-        windows->SetKeyState(Platform::Window::VK_MENU, true, false);
-        button.OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
-        windows->SetKeyState(Platform::Window::VK_MENU, false, false);
-    }
+    void AltClick() { button.OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt); }
 
     HeadlessWindows windows;
     TestFonts::PrivateFolder folder;

@@ -40,7 +40,6 @@ struct ScrubTextTest : testing::Test {
         scrub->UndoLabelSignal.connect([this](const String& label) { undo.push_back(label.CStr()); });
         scrub->SetUndoLabels("Gain", " dB");
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
     float Value() const { return param->GetValue(); }
 
     HeadlessWindows windows;
@@ -102,9 +101,7 @@ TEST_F(ScrubTextTest, DraggingRightAndUpBothIncrease)
     EXPECT_FLOAT_EQ(Value(), 1.0f);
 
     // Alt-click resets to the default.
-    Hold(Platform::Window::VK_MENU, true);
-    scrub->OnMouseDown({0, 0}, UI::MouseFlag::kLeft);
-    Hold(Platform::Window::VK_MENU, false);
+    scrub->OnMouseDown({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
     EXPECT_FLOAT_EQ(Value(), 0.2f);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
@@ -157,9 +154,7 @@ TEST_F(ScrubTextTest, KeysStepAndJumpAndUndoOnlyAChange)
     scrub->OnKeyUp(Key::kHome, 0);
     EXPECT_TRUE(undo.empty());
     EXPECT_FALSE(scrub->OnKeyDown('Q', 0, 0));
-    Hold(Platform::Window::VK_MENU, true);
-    EXPECT_FALSE(scrub->OnKeyDown(Key::kUp, 0, 0));
-    Hold(Platform::Window::VK_MENU, false);
+    EXPECT_FALSE(scrub->OnKeyDown(Key::kUp, UI::MouseFlag::kAlt, 0));
 }
 
 TEST_F(ScrubTextTest, TypedTextWithSuffixes)

@@ -269,7 +269,7 @@ struct ToolTips : CanvasFixture {
     void HideAndReset()
     {
         canvas.HideToolTip();
-        canvas.OnFrameMouseEvent(&frame, 1, {399, 299}, 0);
+        canvas.OnFrameMouseEvent(&frame, UI::MouseEvent(UI::MouseEventKind::LeftUp, {399, 299}));
     }
 
     enum Kind { Move, Click, CursorOnly, Tick };
@@ -287,7 +287,9 @@ struct ToolTips : CanvasFixture {
             if (step.kind != Tick)
                 Platform().SetCursorPosition(Point {step.point.x + 100, step.point.y + 200});
             if (step.kind == Move || step.kind == Click)
-                canvas.OnFrameMouseEvent(&frame, step.kind == Move ? UI::Canvas::kMouseMove : 1, step.point, 0);
+                canvas.OnFrameMouseEvent(
+                    &frame, UI::MouseEvent(step.kind == Move ? UI::MouseEventKind::Move : UI::MouseEventKind::LeftUp,
+                                           step.point));
             canvas.Tick();
             const UI::Window* shown = canvas.GetToolTipShownFor();
             EXPECT_EQ(shown != nullptr ? std::string(shown->GetName().CStr()) : std::string(), step.shown);
@@ -359,7 +361,7 @@ TEST_F(ToolTips, TheTipSitsBelowTheCursorInsideTheWorkArea)
     HideAndReset();
     Platform().SetTickCount(10000);
     Platform().SetCursorPosition(Point {1910, 1030});
-    canvas.OnFrameMouseEvent(&frame, UI::Canvas::kMouseMove, {110, 30}, 0);
+    canvas.OnFrameMouseEvent(&frame, UI::MouseEvent(UI::MouseEventKind::Move, {110, 30}));
     Platform().SetTickCount(10750);
     canvas.Tick();
     ASSERT_EQ(canvas.GetToolTipShownFor(), a);
@@ -419,7 +421,7 @@ TEST_F(ToolTips, TheFocusIndicatorAndDesignModeAreNotSearched)
     withIndicator.SetToolTipWindow(tip2);
     Platform().SetTickCount(0);
     Platform().SetCursorPosition(Point {120, 220});
-    withIndicator.OnFrameMouseEvent(&other, UI::Canvas::kMouseMove, {20, 20}, 0);
+    withIndicator.OnFrameMouseEvent(&other, UI::MouseEvent(UI::MouseEventKind::Move, {20, 20}));
     Platform().SetTickCount(750);
     withIndicator.Tick();
     EXPECT_EQ(withIndicator.GetToolTipShownFor(), nullptr);

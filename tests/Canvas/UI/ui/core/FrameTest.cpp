@@ -94,7 +94,10 @@ struct FrameFixture : ::testing::Test, TestHive::Private {
             frame.Invalidate(r, true);
         return frame.GetDirtyRects();
     }
-    bool Mouse(int type, Point p, unsigned modifiers = 0) { return frame.DispatchMouseEvent(type, p, modifiers, 0); }
+    bool Mouse(UI::MouseEventKind type, Point p, unsigned modifiers = 0)
+    {
+        return frame.DispatchMouseEvent(UI::MouseEvent(type, p, UI::MouseModifiers::FromBits(modifiers)));
+    }
     bool Key(int key, unsigned modifiers = 0) { return frame.DispatchKeyEvent(0, key, 0, modifiers, false); }
     std::unique_ptr<Probe> Make(const char* name, Rect bounds, UI::Window* parent = nullptr)
     {
@@ -243,25 +246,25 @@ TEST_F(FrameFixture, ClicksGoToTheDeepestUsableWindowThenDownTheStack)
     panel->handles = true;
     button->handles = true;
     button->SetEnabled(false);
-    EXPECT_TRUE(Mouse(0, {7, 8}));
+    EXPECT_TRUE(Mouse(UI::MouseEventKind::LeftDown, {7, 8}));
     EXPECT_EQ(log, (Log {"Panel down 7,8"}));
 
     log.clear();
     button->SetEnabled(true);
     button->handles = false;
-    EXPECT_TRUE(Mouse(0, {7, 8})); // not handled by the button: its parent's turn
+    EXPECT_TRUE(Mouse(UI::MouseEventKind::LeftDown, {7, 8})); // not handled by the button: its parent's turn
     EXPECT_EQ(log, (Log {"Button down 2,3", "Panel down 7,8"}));
 
     log.clear();
     auto wide = Make("Wide", {0, 99, 0, 99});
-    EXPECT_FALSE(Mouse(0, {50, 5})); // outside the frame's 40 pixels
+    EXPECT_FALSE(Mouse(UI::MouseEventKind::LeftDown, {50, 5})); // outside the frame's 40 pixels
     EXPECT_TRUE(log.empty());
 
     // Moves without a button reach only hover-tracking windows; with one, the window below too.
     wide.reset();
-    EXPECT_FALSE(Mouse(6, {7, 8}));
+    EXPECT_FALSE(Mouse(UI::MouseEventKind::Move, {7, 8}));
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(Mouse(6, {7, 8}, 1));
+    EXPECT_TRUE(Mouse(UI::MouseEventKind::Move, {7, 8}, 1));
     EXPECT_EQ(log, (Log {"Button move", "Panel move"}));
 }
 
@@ -271,7 +274,7 @@ TEST_F(FrameFixture, TakingTheCaptureReleasesTheOldHolderFirst)
     auto b = Make("B", {20, 29, 0, 9});
     frame.SetCaptureWindow(a.get());
     EXPECT_EQ(Platform().GetCapture(), native);
-    Mouse(6, {25, 5});
+    Mouse(UI::MouseEventKind::Move, {25, 5});
     EXPECT_EQ(log, (Log {"A move"})); // the capture gets every event
     log.clear();
     frame.SetCaptureWindow(b.get());
@@ -289,10 +292,10 @@ TEST_F(FrameFixture, HoverFollowsTheMouseAndEndsWhenItLeaves)
     a->SetTracksHover(true);
     b->SetTracksHover(true);
     frame.OnMouseEnteredNative();
-    Mouse(6, {7, 5});
+    Mouse(UI::MouseEventKind::Move, {7, 5});
     EXPECT_EQ(frame.GetHoverWindows().size(), 2u);
     log.clear();
-    Mouse(6, {12, 5});
+    Mouse(UI::MouseEventKind::Move, {12, 5});
     EXPECT_EQ(log.front(), "A leave");
     frame.OnMouseLeftNative();
     EXPECT_EQ(log.back(), "B leave");
@@ -469,7 +472,7 @@ TEST_F(FrameFixture, HandlersThatDestroyWindowsLeaveNoWalkOnThem)
         if (event.rfind("down", 0) == 0)
             delete parent;
     };
-    EXPECT_FALSE(Mouse(0, {5, 5}));
+    EXPECT_FALSE(Mouse(UI::MouseEventKind::LeftDown, {5, 5}));
     EXPECT_EQ(log, (Log {"Child down 5,5", "Panel down 5,5"}));
     EXPECT_TRUE(panel->GetChildren().empty());
 
@@ -504,3 +507,58 @@ TEST_F(FrameFixture, HandlersThatDestroyWindowsLeaveNoWalkOnThem)
 }
 
 } // namespace
+
+namespace {
+
+// Sees each routed event whole, then lets it go on.
+struct PreviewFrame : UI::Frame {
+    using Frame::Frame;
+    bool PreviewMouseEvent(const UI::MouseEvent& event) override
+    {
+        seen.push_back(event);
+        return false;
+    }
+    std::vector<UI::MouseEvent> seen;
+};
+
+} // namespace
+
+// A drag's events carry where its button went down, in frame coordinates like their position,
+// up to and including the release; between drags the drag start is the position itself.
+TEST_F(FrameFixture, EventsOfADragCarryWhereItsButtonWentDown)
+{
+    auto& platform = UI::Native::PlatformSupportFactory::Instance();
+    const UI::Native::NativeWindow own = platform.CreateNativeWindow(0, false);
+    UI::MemoryDrawContext ownSurface {"Preview Frame Surface"};
+    PreviewFrame preview {&canvas, 0, nullptr, {}, {0, 39, 0, 29}};
+    preview.SetNativeWindow(own, &ownSurface);
+    preview.SetDeviceOffset({2, 1});
+    using Kind = UI::MouseEventKind;
+    const UI::MouseModifiers left = UI::MouseModifier::Left;
+    const struct {
+        Kind kind;
+        Point native;
+        UI::MouseModifiers held;
+        Point dragStart;
+    } steps[] = {
+        {Kind::Move, {5, 5}, {}, {3, 4}},
+        {Kind::LeftDown, {12, 11}, left, {10, 10}},
+        {Kind::Move, {20, 15}, left, {10, 10}},
+        {Kind::Move, {30, 25}, left, {10, 10}},
+        {Kind::LeftUp, {30, 25}, {}, {10, 10}},
+        {Kind::Move, {31, 26}, {}, {29, 25}},
+        {Kind::RightDown, {4, 3}, UI::MouseModifier::Right, {2, 2}},
+        {Kind::Move, {8, 9}, UI::MouseModifier::Right, {2, 2}},
+    };
+    for (const auto& s : steps)
+        preview.DispatchMouseEvent(UI::MouseEvent(s.kind, s.native, s.held));
+    ASSERT_EQ(preview.seen.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(preview.seen[i].position, (Point {steps[i].native.x - 2, steps[i].native.y - 1}));
+        EXPECT_EQ(preview.seen[i].dragStart, steps[i].dragStart);
+        EXPECT_TRUE(preview.seen[i].modifiers == steps[i].held);
+    }
+    preview.SetNativeWindow(0, nullptr);
+    platform.DestroyNativeWindow(own);
+}

@@ -229,8 +229,10 @@ struct Running : Bridge, TestHive::Private {
 
 TEST_F(Running, HandledInputIsReportedInScreenCoordinates)
 {
-    EXPECT_TRUE(frame.DispatchMouseEvent(0, {10, 20}, 1, 0));
-    EXPECT_FALSE(frame.DispatchMouseEvent(3, {10, 20}, 0, 0)); // a right press nobody takes
+    EXPECT_TRUE(frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::LeftDown, {10, 20}, UI::MouseModifiers::FromBits(1))));
+    EXPECT_FALSE(frame.DispatchMouseEvent(
+        UI::MouseEvent(UI::MouseEventKind::RightDown, {10, 20}))); // a right press nobody takes
     EXPECT_TRUE(frame.DispatchKeyEvent(0, 'A', 'a', 0, false));
     EXPECT_FALSE(frame.DispatchKeyEvent(0, 'B', 'b', 0, false));
     EXPECT_EQ(control->records,
@@ -239,9 +241,9 @@ TEST_F(Running, HandledInputIsReportedInScreenCoordinates)
     control->records.clear();
     TestAutomation::RecordKey(1, 'A', true);
     TestAutomation::RecordKey(2, 'A', true); // other kinds are not reported
-    TestAutomation::RecordMouse(7, {1, 2}, 0, true, &frame);
-    TestAutomation::RecordMouse(8, {1, 2}, 0, true, &frame);
-    TestAutomation::RecordMouse(6, {1, 2}, 0, true, nullptr);
+    TestAutomation::RecordMouse(UI::MouseEvent(UI::MouseEventKind::Wheel, {1, 2}), true, &frame);
+    TestAutomation::RecordMouse(UI::MouseEvent(UI::MouseEventKind::CursorUpdate, {1, 2}), true, &frame);
+    TestAutomation::RecordMouse(UI::MouseEvent(UI::MouseEventKind::Move, {1, 2}), true, nullptr);
     EXPECT_EQ(control->records,
               (std::vector<std::string> {"Log KeyboardEvent KeyRelease 65", "Log MouseEvent Wheel(101,202) 0",
                                          "Log MouseEvent Move(0,0) 0"}));

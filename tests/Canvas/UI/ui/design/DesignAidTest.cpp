@@ -444,8 +444,8 @@ TEST_F(Aid, TheWindowMakerShowsClampedExamplesAndPlacesTheNewWindowUnderTheSelec
     maker->Create();
     EXPECT_EQ(design().GetPrompt(), 5);
     EXPECT_FALSE(maker->GetNameEdit().IsEnabled());
-    Frame().DispatchMouseEvent(0, {25, 15}, 0, 0);
-    Frame().DispatchMouseEvent(1, {25, 15}, 0, 0);
+    Frame().DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDown, {25, 15}));
+    Frame().DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, {25, 15}));
     ASSERT_EQ(design().GetSelection().size(), 1u);
     UI::Window* made = design().GetSelection().front();
     EXPECT_EQ(made->GetName(), String("Fresh"));

@@ -308,12 +308,12 @@ struct DesignEditing : DesignSelection {
         for (const uint32_t modifier : held)
             Hold(modifier, false);
     }
-    void Mouse(int type, int x, int y) { Frame().DispatchMouseEvent(type, {x, y}, 0, 0); }
+    void Mouse(UI::MouseEventKind type, int x, int y) { Frame().DispatchMouseEvent(UI::MouseEvent(type, {x, y})); }
     void Drag(int x, int y, int dx, int dy)
     {
-        Mouse(0, x, y);
-        Mouse(6, x + dx, y + dy);
-        Mouse(1, x + dx, y + dy);
+        Mouse(UI::MouseEventKind::LeftDown, x, y);
+        Mouse(UI::MouseEventKind::Move, x + dx, y + dy);
+        Mouse(UI::MouseEventKind::LeftUp, x + dx, y + dy);
     }
     std::string Layout() const
     {
@@ -462,11 +462,11 @@ TEST_F(DesignEditing, DraggingHandlesRespectsLimitsAndModifiers)
     for (const Case& c : cases) {
         first->SetBounds(2, 3, 14, 14);
         design().SelectWindow(first);
-        Mouse(0, c.x, c.y); // Alt at the press would start a marquee
+        Mouse(UI::MouseEventKind::LeftDown, c.x, c.y); // Alt at the press would start a marquee
         for (const uint32_t key : c.held)
             Hold(key, true);
-        Mouse(6, c.x + c.dx, c.y + c.dy);
-        Mouse(1, c.x + c.dx, c.y + c.dy);
+        Mouse(UI::MouseEventKind::Move, c.x + c.dx, c.y + c.dy);
+        Mouse(UI::MouseEventKind::LeftUp, c.x + c.dx, c.y + c.dy);
         for (const uint32_t key : c.held)
             Hold(key, false);
         EXPECT_EQ(first->GetBounds(), c.bounds) << c.name;
@@ -475,30 +475,30 @@ TEST_F(DesignEditing, DraggingHandlesRespectsLimitsAndModifiers)
 
 TEST_F(DesignEditing, ClicksSelectAddAndRemoveAndAMarqueeSelectsInEitherDirection)
 {
-    Mouse(0, 26, 16);
-    Mouse(1, 26, 16);
+    Mouse(UI::MouseEventKind::LeftDown, 26, 16);
+    Mouse(UI::MouseEventKind::LeftUp, 26, 16);
     EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first}));
     Hold(VK_SHIFT, true);
-    Mouse(0, 42, 27); // Second at frame (40, 25)
-    Mouse(1, 42, 27);
+    Mouse(UI::MouseEventKind::LeftDown, 42, 27); // Second at frame (40, 25)
+    Mouse(UI::MouseEventKind::LeftUp, 42, 27);
     Hold(VK_SHIFT, false);
     EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first, second}));
     Hold(VK_CONTROL, true);
-    Mouse(0, 26, 16);
-    Mouse(1, 26, 16);
+    Mouse(UI::MouseEventKind::LeftDown, 26, 16);
+    Mouse(UI::MouseEventKind::LeftUp, 26, 16);
     EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {second})) << "Ctrl+click deselects";
-    Mouse(0, 150, 80); // no window there: with Ctrl the selection stays
-    Mouse(1, 150, 80);
+    Mouse(UI::MouseEventKind::LeftDown, 150, 80); // no window there: with Ctrl the selection stays
+    Mouse(UI::MouseEventKind::LeftUp, 150, 80);
     Hold(VK_CONTROL, false);
     EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {second}));
 
     for (const auto& [from, to] : {std::pair<UI::Point, UI::Point> {{21, 11}, {35, 25}}, {{35, 25}, {21, 11}}}) {
         design().ClearSelection();
         Hold(VK_MENU, true);
-        Mouse(0, from.x, from.y);
+        Mouse(UI::MouseEventKind::LeftDown, from.x, from.y);
         Hold(VK_MENU, false);
-        Mouse(6, to.x, to.y);
-        Mouse(1, to.x, to.y);
+        Mouse(UI::MouseEventKind::Move, to.x, to.y);
+        Mouse(UI::MouseEventKind::LeftUp, to.x, to.y);
         EXPECT_EQ(design().GetSelection(), (std::vector<UI::Window*> {first})) << "only the panel's children";
     }
 }
@@ -506,11 +506,11 @@ TEST_F(DesignEditing, ClicksSelectAddAndRemoveAndAMarqueeSelectsInEitherDirectio
 TEST_F(DesignEditing, GuidesAreMadeSelectedNudgedAndDrawn)
 {
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {20, 0});
-    Mouse(2, 20, 30);
+    Mouse(UI::MouseEventKind::LeftDoubleClick, 20, 30);
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {0, 40});
     Hold(VK_MENU, true);
     Hold(VK_SHIFT, true);
-    Mouse(2, 5, 40);
+    Mouse(UI::MouseEventKind::LeftDoubleClick, 5, 40);
     Hold(VK_MENU, false);
     Hold(VK_SHIFT, false);
     EXPECT_EQ(design().GetGuides(0), (std::vector<int32_t> {20}));
@@ -531,8 +531,8 @@ TEST_F(DesignEditing, GuidesAreMadeSelectedNudgedAndDrawn)
     EXPECT_EQ(at(2, 2), UI::Design::kSelectedGuideColour) << "its end square";
     EXPECT_EQ(at(60, 40), UI::Design::kSelectedGuideColour);
 
-    Mouse(0, 60, 42); // within 4 of the horizontal guide: only it is selected
-    Mouse(1, 60, 42);
+    Mouse(UI::MouseEventKind::LeftDown, 60, 42); // within 4 of the horizontal guide: only it is selected
+    Mouse(UI::MouseEventKind::LeftUp, 60, 42);
     EXPECT_TRUE(design().GetSelectedGuidePositions(0).empty());
     EXPECT_EQ(design().GetSelectedGuidePositions(1), (std::vector<int32_t> {40}));
     Key(46);
@@ -619,7 +619,7 @@ TEST_F(DesignEditing, HistoriesKeepTheLatestHundredSnapshots)
 
 TEST_F(DesignEditing, SwitchingOffDuringADragReleasesTheProxysCapture)
 {
-    Mouse(0, 36, 21);
+    Mouse(UI::MouseEventKind::LeftDown, 36, 21);
     ASSERT_NE(design().GetMouseProxy(), nullptr);
     EXPECT_EQ(Frame().GetCaptureWindow(), design().GetMouseProxy());
     windows->SetKeyState(VK_CAPITAL, false, false);

@@ -253,8 +253,9 @@ TEST_F(PropertyEditorTest, TheSaveButtonMakesTheLayoutFolderAndTheStatusLineTell
     const UI::Point at = save.GetAbsolutePosition();
     const UI::Point middle {at.x + save.Width() / 2, at.y + save.Height() / 2};
     const auto click = [&] {
-        editorFrame.DispatchMouseEvent(0, middle, 1, 0);
-        editorFrame.DispatchMouseEvent(1, middle, 0, 0);
+        editorFrame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, middle, UI::MouseModifiers::FromBits(1)));
+        editorFrame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, middle));
     };
     click();
     EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path / "UI/Layout/Own.layout"));

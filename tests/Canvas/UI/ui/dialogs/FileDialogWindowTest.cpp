@@ -67,8 +67,10 @@ struct DrawnDialog : ::testing::Test, TestHive::Private {
     {
         UI::Frame* frame = widget.GetFrame();
         const UI::Point p {widget.GetAbsolutePosition().x + at.x, widget.GetAbsolutePosition().y + at.y};
-        frame->DispatchMouseEvent(0, p, 1 | modifiers, 0);
-        frame->DispatchMouseEvent(1, p, modifiers, 0);
+        frame->DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, p, UI::MouseModifiers::FromBits(1 | modifiers)));
+        frame->DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftUp, p, UI::MouseModifiers::FromBits(modifiers)));
     }
     static void ClickRow(FileDialogWindow& dialog, const fs::path& path, unsigned modifiers = 0)
     {

@@ -40,9 +40,10 @@ namespace {
 // Sees every mouse event the host window hands its frame.
 struct RecordingFrame : UI::Frame {
     using Frame::Frame;
-    bool PreviewMouseEvent(int type, const Point& point, unsigned modifiers, int extra) override
+    bool PreviewMouseEvent(const UI::MouseEvent& event) override
     {
-        events.push_back({type, point.x, point.y, modifiers, extra});
+        events.push_back({static_cast<int>(event.kind), event.position.x, event.position.y, event.modifiers.Bits(),
+                          event.wheelDelta});
         return true;
     }
     struct Event {

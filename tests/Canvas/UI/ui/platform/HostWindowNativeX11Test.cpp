@@ -36,9 +36,9 @@ namespace {
 
 struct RecordingFrame : UI::Frame {
     using Frame::Frame;
-    bool PreviewMouseEvent(int type, const UI::Point& point, unsigned modifiers, int) override
+    bool PreviewMouseEvent(const UI::MouseEvent& event) override
     {
-        events.push_back({type, point.x, point.y, modifiers});
+        events.push_back({static_cast<int>(event.kind), event.position.x, event.position.y, event.modifiers.Bits()});
         return true;
     }
     struct Event {
@@ -85,6 +85,40 @@ TEST_F(X11HostWindow, AClickAndF5FromTheUserReachTheFrame)
     XTestFakeKeyEvent(user, f5, False, CurrentTime);
     ASSERT_TRUE(PumpUntil([&] { return !keys.keys.empty(); }));
     EXPECT_EQ(keys.keys.front(), 0x74);
+}
+
+// The keys held in a click come with it from the X event's state: Alt from Mod1, as the others.
+TEST_F(X11HostWindow, TheKeysHeldInAClickTravelWithItAltAmongThem)
+{
+    const struct {
+        const char* held;
+        KeySym key;
+        unsigned modifier;
+    } cases[] = {
+        {"Shift", XK_Shift_L, UI::MouseFlag::kShift},
+        {"Ctrl", XK_Control_L, UI::MouseFlag::kCtrl},
+        {"Alt", XK_Alt_L, UI::MouseFlag::kAlt},
+    };
+    int x = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        x += 60; // far from the last click: no double-click
+        XTestFakeMotionEvent(user, -1, 100 + x, 120, CurrentTime);
+        XSync(user, False);
+        frame->events.clear();
+        const KeyCode key = XKeysymToKeycode(user, c.key);
+        XTestFakeKeyEvent(user, key, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user, 1, False, CurrentTime);
+        XTestFakeKeyEvent(user, key, False, CurrentTime);
+        XSync(user, False);
+        const RecordingFrame::Event down {0, x, 20, UI::MouseFlag::kLeft | c.modifier};
+        EXPECT_TRUE(PumpUntil(
+            [&] { return std::find(frame->events.begin(), frame->events.end(), down) != frame->events.end(); }));
+        const RecordingFrame::Event up {1, x, 20, c.modifier};
+        EXPECT_TRUE(PumpUntil(
+            [&] { return std::find(frame->events.begin(), frame->events.end(), up) != frame->events.end(); }));
+    }
 }
 
 // No window manager gives the keys on a click here: the frame takes them itself, through the

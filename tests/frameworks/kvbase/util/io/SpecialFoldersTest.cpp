@@ -5,6 +5,7 @@
 #include "FileTestSupport.h"
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -162,8 +163,9 @@ TEST(SpecialFoldersTest, ModuleFolderOfTheExecutableAndOfALibrary)
         ScopedCurrentFolder elsewhere("/");
         EXPECT_EQ(SpecialFolders::GetModuleFolder(&marker), exe);
     }
-    // The C library lives in a shared object of its own.
-    const String libc = SpecialFolders::GetModuleFolder(reinterpret_cast<const void*>(&std::strlen));
+    // The C library lives in a shared object of its own. A function no sanitizer replaces: clang's
+    // AddressSanitizer links its own strlen (and the like) into the program.
+    const String libc = SpecialFolders::GetModuleFolder(reinterpret_cast<const void*>(&::gnu_get_libc_version));
     EXPECT_NE(libc, exe);
     EXPECT_TRUE(Dir::Exists(libc)) << libc;
 }

@@ -266,7 +266,7 @@ bool ModDragController::HandleMouseUp(Frame* frame, const Point& point)
         Reset();
         // The target under the pointer reads the source from here while it handles the release.
         const Point offset = frame->GetDeviceOffset();
-        frame->DispatchMouseEvent(1, {point.x + offset.x, point.y + offset.y}, 0, 0);
+        frame->DispatchMouseEvent(MouseEvent(MouseEventKind::LeftUp, {point.x + offset.x, point.y + offset.y}));
         ClearSource();
         break;
     }

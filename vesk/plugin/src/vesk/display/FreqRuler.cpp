@@ -505,12 +505,12 @@ void FreqRuler::OnPaletteChanged()
     unitLabel_->SetDropShadowColor(shadowColor_, shadowDx_, shadowDy_);
 }
 
-bool FreqRuler::OnMouseDown(const Point& point, unsigned)
+bool FreqRuler::OnMouseDown(const Point& point, unsigned flags)
 {
     const value_range<float> limits = scale_->GetLimits();
     if (limits.first > limits.last)
         return true;
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         scale_->SetRange(scale_->GetDefaultRange(), false);
         return true;
     }

@@ -319,10 +319,10 @@ void ADSRView::Reset(std::optional<int> node, std::optional<int> segment)
     }
 }
 
-bool ADSRView::OnMouseDown(const Point& point, unsigned)
+bool ADSRView::OnMouseDown(const Point& point, unsigned flags)
 {
     const std::optional<int> node = NodeAt(point);
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         const std::optional<int> segment = node ? std::nullopt : SegmentAt(point);
         if (!node && !segment)
             return false;

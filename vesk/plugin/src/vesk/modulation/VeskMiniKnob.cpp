@@ -44,7 +44,7 @@ uint32_t TypeColour(const Window& window, unsigned type)
 
 bool CtrlHeld(unsigned flags)
 {
-    return (flags & MouseFlag::kCtrl) != 0 || Native::PlatformSupportFactory::Instance().IsControlKeyDown();
+    return (flags & MouseFlag::kCtrl) != 0;
 }
 
 } // namespace
@@ -305,10 +305,8 @@ bool VeskMiniKnob::OnMouseMove(const Point& point, unsigned flags)
         delta *= 0.1;
     const double target = std::clamp(ModArcs::RoundHalfAway(previousPosition_ + delta), double(range.first),
                                      double(std::max(range.first, range.last)));
-    if (int(target) != GetPosition()) {
+    if (int(target) != GetPosition())
         SetPosition(int(target));
-        PositionChanged(GetPosition());
-    }
     previousPoint_ = point;
     previousPosition_ = GetPosition();
     return true;

@@ -295,7 +295,7 @@ bool PianoRollKeyboard::OnMouseDown(const Point& point, unsigned flags)
     heldNote_ = key->note;
     ShowHighlight();
 
-    const bool shift = Native::PlatformSupportFactory::Instance().IsShiftKeyDown();
+    const bool shift = (flags & MouseFlag::kShift) != 0;
     if (mode_ != kLatch && !shift) {
         NoteOnSignal(heldNote_);
         return true;

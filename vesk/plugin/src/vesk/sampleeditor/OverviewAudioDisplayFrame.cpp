@@ -134,12 +134,12 @@ void OverviewAudioDisplayFrame::UpdatePointer(const Point& point)
     SetCursorWithOverride(Cursor::FromKind(kind), false);
 }
 
-bool OverviewAudioDisplayFrame::OnMouseDown(const Point& point, unsigned)
+bool OverviewAudioDisplayFrame::OnMouseDown(const Point& point, unsigned flags)
 {
     if (timeScale->GetVisibleRange().IsEmpty())
         return true;
     GetFrame()->SetCaptureWindow(this);
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown())
+    if ((flags & MouseFlag::kAlt) != 0)
         return true;
     const int x = point.x;
     const bool onLeft = leftZone_.Contains(point), onRight = rightZone_.Contains(point);

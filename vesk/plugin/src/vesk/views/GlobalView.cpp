@@ -277,8 +277,8 @@ void GlobalView::OnPaletteChanged()
 bool GlobalView::OnDoubleClick(const Point& point, unsigned flags)
 {
     const bool chord = (flags & kCtrl) != 0 && (flags & kShift) != 0;
-    if (chord && Native::PlatformSupportFactory::Instance().IsAltKeyDown() && point.x >= 0 && point.x < kCorner &&
-        point.y >= 0 && point.y < kCorner)
+    if (chord && (flags & MouseFlag::kAlt) != 0 && point.x >= 0 && point.x < kCorner && point.y >= 0 &&
+        point.y < kCorner)
         HiddenCornerSignal();
     return false;
 }

@@ -49,9 +49,9 @@ uint8_t Scaled(unsigned a, unsigned b)
     return uint8_t(std::lround(double(a) * double(b) / 255.0));
 }
 
-bool AltDown()
+bool AltDown(unsigned flags)
 {
-    return Native::PlatformSupportFactory::Instance().IsAltKeyDown();
+    return (flags & MouseFlag::kAlt) != 0;
 }
 
 double FactorOf(unsigned flags, unsigned shift, unsigned ctrl)
@@ -423,7 +423,7 @@ void VeskDoubleScrubText::OnPaletteChanged()
 bool VeskDoubleScrubText::OnMouseDown(const Point& point, unsigned flags)
 {
     const auto old = float(value_);
-    const bool alt = AltDown(), shift = (flags & MouseFlag::kShift) != 0, ctrl = (flags & MouseFlag::kCtrl) != 0;
+    const bool alt = AltDown(flags), shift = (flags & MouseFlag::kShift) != 0, ctrl = (flags & MouseFlag::kCtrl) != 0;
     if (IsScrubResetClick(alt, shift, ctrl)) {
         ResetToDefault();
         previousValue_ = old;
@@ -514,7 +514,7 @@ bool VeskDoubleScrubText::OnMouseWheel(const Point&, int delta, unsigned flags)
 
 bool VeskDoubleScrubText::OnKeyDown(int key, unsigned flags, int)
 {
-    if (AltDown())
+    if (AltDown(flags))
         return false;
     if (key == VirtualKey::kKeypadEnter || key == VirtualKey::kF2) {
         EditInPlace();

@@ -111,12 +111,12 @@ Point VeskFileExplorerView::ToFrame(const Point& point) const
     return {point.x + at.x, point.y + at.y};
 }
 
-void VeskFileExplorerView::ToggleRowFolder(unsigned row)
+void VeskFileExplorerView::ToggleRowFolder(unsigned row, unsigned modifiers)
 {
     const String path = GetRows()[row].path;
     const bool wasOpen = GetRows()[row].expanded;
     std::vector<String> changed;
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if ((modifiers & MouseFlag::kAlt) != 0) {
         GetModel().SetExpanded(path, !wasOpen, changed);
     } else {
         GetModel().ToggleExpanded(path);
@@ -135,7 +135,7 @@ bool VeskFileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
 {
     const std::optional<unsigned> row = HitTestRow(point);
     if (!HitTestArrow(point) && row && GetRows()[*row].folder)
-        ToggleRowFolder(*row);
+        ToggleRowFolder(*row, modifiers);
     if (ArmsDrags()) {
         pressedRow_ = HitTestRow(point);
         if (dragEnabled_) {

@@ -55,7 +55,8 @@ public:
 
 private:
     void KeepSingleSelection(const String& clicked);
-    void ToggleRowFolder(unsigned row);
+    // Alt held: the folder and every folder under it.
+    void ToggleRowFolder(unsigned row, unsigned modifiers);
     // Dragging is offered by the listing option the file lists set: no sub-folders.
     bool ArmsDrags() const { return GetModel().options.noSubFolders; }
     Point ToFrame(const Point& point) const;

@@ -433,7 +433,6 @@ bool VeskKnob::ApplyTypedText(const String& typed)
     BeginGesture();
     SetValue(std::clamp(QuantizeValue(*value), std::min(lo, hi), std::max(lo, hi)));
     EndGesture();
-    PositionChanged(GetPosition());
     UndoLabelSignal(String("Knob %1 Changed via Inline Edit").Arg(displayName_));
     return true;
 }
@@ -759,11 +758,8 @@ bool VeskKnob::StepPosition(float step, bool indexStepping)
     target = std::clamp(target, range.first, range.last);
     if (target == old)
         return false;
-    const float before = GetController()->GetValue();
+    // The knob's own position update tells PositionChanged, once, when the value moved it.
     SetPosition(target);
-    PositionChanged(target);
-    if (GetController()->GetValue() != before)
-        PositionChanged(GetPosition());
     return true;
 }
 
@@ -779,7 +775,7 @@ void VeskKnob::ChangeValueBy(float change)
 
 bool VeskKnob::OnKeyDown(int key, unsigned flags, int)
 {
-    if (Platform().IsAltKeyDown())
+    if ((flags & MouseFlag::kAlt) != 0)
         return false;
     float step = 0;
     switch (key) {
@@ -856,7 +852,7 @@ bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
     }
     const int steps = int(remainder / 120);
     wheelRemainder_ = int(remainder % 120);
-    const bool shift = (flags & MouseFlag::kShift) != 0 && !Platform().IsAltKeyDown();
+    const bool shift = (flags & MouseFlag::kShift) != 0 && (flags & MouseFlag::kAlt) == 0;
     std::optional<float> resolution;
     if (shift && controlResCoarse_)
         resolution = controlResCoarse_;
@@ -881,22 +877,18 @@ bool VeskKnob::OnMouseDown(const Point& point, unsigned flags)
 {
     TakeFocus();
     const float noted = GetController()->GetValue();
-    if (Platform().IsShiftKeyDown()) {
+    if ((flags & MouseFlag::kShift) != 0) {
         if (storedValue_)
             SetValue(*storedValue_);
         storedValue_ = noted;
-        if (GetController()->GetValue() != noted)
-            PositionChanged(GetPosition());
         return true;
     }
-    if (Platform().IsAltKeyDown()) {
+    if ((flags & MouseFlag::kAlt) != 0) {
         storedValue_ = noted;
         SetValue(GetController()->GetDefaultValue());
         ResetToDefault();
-        if (GetController()->GetValue() != noted) {
-            PositionChanged(GetPosition());
+        if (GetController()->GetValue() != noted)
             UndoLabelSignal(String("Knob %1 Reset To Default Value").Arg(displayName_));
-        }
         return true;
     }
     const bool handled = Knob::OnMouseDown(point, flags);
@@ -914,13 +906,11 @@ bool VeskKnob::OnMouseMove(const Point& point, unsigned flags)
     const value_range<int32_t> range = GetPositionRange();
     const double span = range.last < range.first ? 0.0 : double(range.last) - range.first + 1.0;
     double delta = double(dragAnchorY_ - point.y) * 0.01 * span;
-    if (Platform().IsControlKeyDown())
+    if ((flags & MouseFlag::kCtrl) != 0)
         delta *= 0.1;
     const int target = std::clamp(ClampToInt(RoundHalfAway(dragAnchorPosition_ + delta)), range.first, range.last);
-    if (target != GetPosition()) {
+    if (target != GetPosition())
         SetPosition(target);
-        PositionChanged(target);
-    }
     dragAnchorY_ = point.y;
     // Not limited: dragging past an end takes the same distance back before the knob moves.
     dragAnchorPosition_ = std::clamp(dragAnchorPosition_ + std::trunc(delta), -1e12, 1e12);
@@ -941,7 +931,7 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
             return true;
         }
     }
-    if (Platform().IsShiftKeyDown())
+    if ((flags & MouseFlag::kShift) != 0)
         return OnMouseDown(point, flags);
     return Knob::OnDoubleClick(point, flags);
 }
