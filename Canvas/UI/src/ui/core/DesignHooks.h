@@ -50,8 +50,20 @@ public:
     virtual void DetachFrom(FrameDesignHooks& design) = 0;
 };
 
-// Made by design/, so that every frame has its design mode and the canvas its panels while no
-// file of the core includes the design floor.
+// How the core makes what the design floor supplies: every frame's design mode, the canvas's
+// design aid panel and its palette editor. design/ installs the table when the toolkit loads, so
+// that the core neither includes nor calls the design floor.
+struct DesignModeHooks {
+    std::unique_ptr<FrameDesignHooks> (*createFrameDesign)(Frame* frame) = nullptr;
+    std::unique_ptr<DesignAidHooks> (*createDesignAid)(Frame* hostFrame) = nullptr;
+    Window* (*createPaletteEditor)(Frame* hostFrame, Util::ConfigFile* settings) = nullptr;
+};
+
+// Replaces the table; during loading, before any frame exists.
+void InstallDesignModeHooks(const DesignModeHooks& hooks);
+
+// Through the installed table; a hook that was never installed ends the process, as a frame
+// without its design mode cannot be made.
 std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame);
 std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame);
 Window* CreatePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings);

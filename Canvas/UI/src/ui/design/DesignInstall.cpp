@@ -80,21 +80,26 @@ private:
     boost::signals2::scoped_connection saveArea_;
 };
 
-} // namespace
-
-std::unique_ptr<FrameDesignHooks> CreateFrameDesign(Frame* frame)
+std::unique_ptr<FrameDesignHooks> MakeFrameDesign(Frame* frame)
 {
     return std::make_unique<FrameDesign>(frame);
 }
 
-std::unique_ptr<DesignAidHooks> CreateDesignAid(Frame* hostFrame)
+std::unique_ptr<DesignAidHooks> MakeDesignAid(Frame* hostFrame)
 {
     return std::make_unique<CanvasDesignAid>(hostFrame);
 }
 
-Window* CreatePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings)
+Window* MakePaletteEditor(Frame* hostFrame, Util::ConfigFile* settings)
 {
     return new PaletteEditor(hostFrame, nullptr, settings);
 }
 
+} // namespace
+
 } // namespace UI
+
+// Installed as the toolkit loads, before any frame can exist. Every program that links the
+// toolkit keeps this object: the toolkit's link options name the symbol.
+extern "C" const bool vesk_ui_design_installed =
+    (UI::InstallDesignModeHooks({&UI::MakeFrameDesign, &UI::MakeDesignAid, &UI::MakePaletteEditor}), true);

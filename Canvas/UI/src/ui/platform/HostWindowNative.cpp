@@ -150,7 +150,7 @@ int64_t HostWindowProc(const std::shared_ptr<HostWindowNative::Dispatch>& dispat
 
 HostWindowNative::HostWindowNative(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                                    std::shared_ptr<Util::ConfigFile> settings)
-    : HostWindow(canvas, name, std::move(frame), std::move(settings)), dispatch_(std::make_shared<Dispatch>())
+    : HostWindowBase(canvas, name, std::move(frame), std::move(settings)), dispatch_(std::make_shared<Dispatch>())
 {
     dispatch_->host = this;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/HostWindow.h"
+#include "ui/platform/HostWindowBase.h"
 
 #include <memory>
 #include <utility>
@@ -18,7 +18,7 @@ class DIBSection;
 // call on the frame, inside the code token's lock and a UI-code scope. A handler may delete the
 // host window while its procedure runs: the frame and drawing context then go when the
 // outermost message is done. UI thread only.
-class HostWindowNative final : public HostWindow {
+class HostWindowNative final : public HostWindowBase {
 public:
     HostWindowNative(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
                      std::shared_ptr<Util::ConfigFile> settings);

@@ -5,6 +5,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/platform/EditBox.h"
+#include "ui/platform/PlatformSupport.h"
 
 #include <memory>
 
@@ -223,19 +224,18 @@ bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optio
     return true;
 }
 
-bool PlatformSupportFactory::RunInlineTextEdit(Frame& frame, const Point& point, String& text,
-                                               std::optional<int32_t> width,
-                                               const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag,
-                                               int alignment, std::optional<int32_t>* endingKey)
+bool PlatformSupport::RunInlineTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                                        const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag, int alignment,
+                                        std::optional<int32_t>* endingKey)
 {
     return RunFrameTextEdit(frame, point, text, width, refusedCharacters, extraFlag, alignment,
                             InlineEditVariant::Platform, endingKey);
 }
 
-bool PlatformSupportFactory::RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,
-                                                 std::optional<bool>& shift, std::optional<bool>& alt,
-                                                 std::optional<bool>& windows, std::optional<int32_t>& key,
-                                                 std::optional<int32_t> width, int alignment)
+bool PlatformSupport::RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,
+                                          std::optional<bool>& shift, std::optional<bool>& alt,
+                                          std::optional<bool>& windows, std::optional<int32_t>& key,
+                                          std::optional<int32_t> width, int alignment)
 {
     if (frame.GetCaptureWindow() != nullptr)
         frame.ReleaseCapture();

@@ -1,4 +1,4 @@
-#include "ui/core/PlatformSupportFactory.h"
+#include "ui/platform/PlatformSupport.h"
 
 #include "platform/window/HeadlessWindowSystem.h"
 #include "ui/core/DIBSection.h"
@@ -12,13 +12,7 @@
 
 namespace UI::Native {
 
-PlatformSupportFactory& PlatformSupportFactory::Instance()
-{
-    static PlatformSupportFactory factory;
-    return factory;
-}
-
-NativeCursor PlatformSupportFactory::LoadStandardCursor(StandardCursor kind)
+NativeCursor PlatformSupport::LoadStandardCursor(StandardCursor kind)
 {
     if (creationFails_)
         return 0;
@@ -30,7 +24,7 @@ NativeCursor PlatformSupportFactory::LoadStandardCursor(StandardCursor kind)
     return standardCursors_[kind] = nextCursor_++;
 }
 
-NativeCursor PlatformSupportFactory::CreateCursor(const CursorPlanes& planes)
+NativeCursor PlatformSupport::CreateCursor(const CursorPlanes& planes)
 {
     if (creationFails_)
         return 0;
@@ -47,13 +41,13 @@ NativeCursor PlatformSupportFactory::CreateCursor(const CursorPlanes& planes)
     return cursor;
 }
 
-void PlatformSupportFactory::DestroyCursor(NativeCursor cursor)
+void PlatformSupport::DestroyCursor(NativeCursor cursor)
 {
     if (bitmapCursors_.erase(cursor) != 0)
         Platform::Window::WindowSystem::Current().DestroyCursor(cursor);
 }
 
-void PlatformSupportFactory::SetCurrentCursor(NativeCursor cursor)
+void PlatformSupport::SetCurrentCursor(NativeCursor cursor)
 {
     current_ = cursor;
     // Standard cursors are the window system's own arrow for now.
@@ -71,24 +65,24 @@ bool IsHeadless(Platform::Window::WindowSystem& system)
 
 // The window under the point as the screen shows it: a real window system's, else (headless) the
 // window tests put there.
-NativeWindow PlatformSupportFactory::WindowFromPoint(const Point& screenPoint) const
+NativeWindow PlatformSupport::WindowFromPoint(const Point& screenPoint) const
 {
     return GetScreenWindowAt(screenPoint);
 }
 
-bool PlatformSupportFactory::IsSystemWindow(NativeWindow window) const
+bool PlatformSupport::IsSystemWindow(NativeWindow window) const
 {
     return window != 0 && windows_.count(window) == 0 && Platform::Window::WindowSystem::Current().IsWindow(window);
 }
 
-bool PlatformSupportFactory::HasFocus(NativeWindow window) const
+bool PlatformSupport::HasFocus(NativeWindow window) const
 {
     if (IsSystemWindow(window))
         return PlatformSupportFactoryNative::Instance().HasFocus(window);
     return window != 0 && focus_ == window;
 }
 
-void PlatformSupportFactory::SetFocus(NativeWindow window)
+void PlatformSupport::SetFocus(NativeWindow window)
 {
     if (IsSystemWindow(window))
         PlatformSupportFactoryNative::Instance().SetFocus(window);
@@ -96,7 +90,7 @@ void PlatformSupportFactory::SetFocus(NativeWindow window)
         focus_ = window;
 }
 
-NativeWindow PlatformSupportFactory::GetActiveWindow() const
+NativeWindow PlatformSupport::GetActiveWindow() const
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     if (active_ != 0 || IsHeadless(system))
@@ -104,107 +98,112 @@ NativeWindow PlatformSupportFactory::GetActiveWindow() const
     return PlatformSupportFactoryNative::Instance().GetActiveWindow();
 }
 
-NativeWindow PlatformSupportFactory::GetScreenWindowAt(const Point& screenPoint) const
+NativeWindow PlatformSupport::GetScreenWindowAt(const Point& screenPoint) const
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     return IsHeadless(system) ? windowUnder_ : system.WindowFromPoint({screenPoint.x, screenPoint.y});
 }
 
-const CursorPlanes* PlatformSupportFactory::GetCursorPlanes(NativeCursor cursor) const
+const CursorPlanes* PlatformSupport::GetCursorPlanes(NativeCursor cursor) const
 {
     auto found = bitmapCursors_.find(cursor);
     return found == bitmapCursors_.end() ? nullptr : &found->second;
 }
 
-std::shared_ptr<PopupMenu> PlatformSupportFactory::CreatePopupMenu()
+void PlatformSupport::HostWindowCreated(HostWindow* hostWindow)
+{
+    PlatformSupportFactoryNative::Instance().HostWindowCreated(hostWindow);
+}
+
+std::shared_ptr<PopupMenu> PlatformSupport::CreatePopupMenu()
 {
     return std::shared_ptr<PopupMenu>(PlatformSupportFactoryNative::Instance().CreatePopupMenu());
 }
 
-std::unique_ptr<HostWindow> PlatformSupportFactory::CreateHostWindow(Canvas* canvas, const String& name,
-                                                                     std::unique_ptr<Frame> frame,
-                                                                     std::shared_ptr<Util::ConfigFile> settings)
+std::unique_ptr<HostWindow> PlatformSupport::CreateHostWindow(Canvas* canvas, const String& name,
+                                                              std::unique_ptr<Frame> frame,
+                                                              std::shared_ptr<Util::ConfigFile> settings)
 {
     return PlatformSupportFactoryNative::Instance().CreateHostWindow(canvas, name, std::move(frame),
                                                                      std::move(settings));
 }
 
-Rect PlatformSupportFactory::FitRectToWorkArea(const Rect& rect) const
+Rect PlatformSupport::FitRectToWorkArea(const Rect& rect) const
 {
     return UI::Native::FitRectToWorkArea(rect);
 }
 
-Rect PlatformSupportFactory::ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle& style,
-                                                    const String& title) const
+Rect PlatformSupport::ClientRectToWindowRect(const Rect& client, bool hasMenu, const HostWindowStyle& style,
+                                             const String& title) const
 {
     return PlatformSupportFactoryNative::Instance().ClientRectToWindowRect(client, hasMenu, style, title);
 }
 
-bool PlatformSupportFactory::IsControlKeyDown() const
+bool PlatformSupport::IsControlKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsControlKeyDown();
 }
-bool PlatformSupportFactory::IsShiftKeyDown() const
+bool PlatformSupport::IsShiftKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsShiftKeyDown();
 }
-bool PlatformSupportFactory::IsShiftEquivalentKeyDown() const
+bool PlatformSupport::IsShiftEquivalentKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsShiftEquivalentKeyDown();
 }
-bool PlatformSupportFactory::IsAltKeyDown() const
+bool PlatformSupport::IsAltKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsAltKeyDown();
 }
-bool PlatformSupportFactory::IsWindowsKeyDown() const
+bool PlatformSupport::IsWindowsKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsWindowsKeyDown();
 }
-bool PlatformSupportFactory::IsCapsLockOn() const
+bool PlatformSupport::IsCapsLockOn() const
 {
     return PlatformSupportFactoryNative::Instance().IsCapsLockOn();
 }
-bool PlatformSupportFactory::IsScrollLockKeyDown() const
+bool PlatformSupport::IsScrollLockKeyDown() const
 {
     return PlatformSupportFactoryNative::Instance().IsScrollLockKeyDown();
 }
 
-bool PlatformSupportFactory::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message, uint64_t wParam,
-                                         int64_t lParam)
+bool PlatformSupport::PostMessage(NativeWindow window, HostWindow* hostWindow, uint32_t message, uint64_t wParam,
+                                  int64_t lParam)
 {
     return PlatformSupportFactoryNative::Instance().PostMessage(window, hostWindow, message, wParam, lParam);
 }
 
-int64_t PlatformSupportFactory::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
+int64_t PlatformSupport::SendMessage(NativeWindow window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
     return PlatformSupportFactoryNative::Instance().SendMessage(window, message, wParam, lParam);
 }
 
-uint32_t PlatformSupportFactory::GetTickCount() const
+uint32_t PlatformSupport::GetTickCount() const
 {
     return Platform::Window::WindowSystem::Current().TickCount();
 }
 
-void PlatformSupportFactory::SetTickCount(uint32_t ticks)
+void PlatformSupport::SetTickCount(uint32_t ticks)
 {
     if (auto* headless = dynamic_cast<Platform::Window::HeadlessWindowSystem*>(
             &Platform::Window::WindowSystem::Current()))
         headless->SetTickCount(ticks);
 }
 
-Rect PlatformSupportFactory::GetWorkArea() const
+Rect PlatformSupport::GetWorkArea() const
 {
     return GetMonitorWorkArea({});
 }
 
-NativeWindow PlatformSupportFactory::CreateNativeWindow(NativeWindow parent, bool popup)
+NativeWindow PlatformSupport::CreateNativeWindow(NativeWindow parent, bool popup)
 {
     const NativeWindow window = nextWindow_++;
     windows_[window] = {parent, popup, true};
     return window;
 }
 
-void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
+void PlatformSupport::DestroyNativeWindow(NativeWindow window)
 {
     windows_.erase(window);
     frontBuffers_.erase(window);
@@ -217,12 +216,12 @@ void PlatformSupportFactory::DestroyNativeWindow(NativeWindow window)
         active_ = 0;
 }
 
-bool PlatformSupportFactory::IsWindow(NativeWindow window) const
+bool PlatformSupport::IsWindow(NativeWindow window) const
 {
     return windows_.count(window) != 0 || (window != 0 && Platform::Window::WindowSystem::Current().IsWindow(window));
 }
 
-bool PlatformSupportFactory::IsWindowEnabled(NativeWindow window) const
+bool PlatformSupport::IsWindowEnabled(NativeWindow window) const
 {
     auto found = windows_.find(window);
     if (found == windows_.end())
@@ -230,7 +229,7 @@ bool PlatformSupportFactory::IsWindowEnabled(NativeWindow window) const
     return found->second.enabled;
 }
 
-void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
+void PlatformSupport::EnableWindow(NativeWindow window, bool enabled)
 {
     auto found = windows_.find(window);
     if (found != windows_.end())
@@ -239,19 +238,19 @@ void PlatformSupportFactory::EnableWindow(NativeWindow window, bool enabled)
         Platform::Window::WindowSystem::Current().EnableWindow(window, enabled);
 }
 
-NativeWindow PlatformSupportFactory::GetParentWindow(NativeWindow window) const
+NativeWindow PlatformSupport::GetParentWindow(NativeWindow window) const
 {
     auto found = windows_.find(window);
     return found == windows_.end() ? 0 : found->second.parent;
 }
 
-bool PlatformSupportFactory::IsPopupWindow(NativeWindow window) const
+bool PlatformSupport::IsPopupWindow(NativeWindow window) const
 {
     auto found = windows_.find(window);
     return found != windows_.end() && found->second.popup;
 }
 
-std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() const
+std::vector<NativeWindow> PlatformSupport::GetThreadTopLevelWindows() const
 {
     std::vector<NativeWindow> windows;
     for (const auto& [window, state] : windows_) {
@@ -264,13 +263,13 @@ std::vector<NativeWindow> PlatformSupportFactory::GetThreadTopLevelWindows() con
     return windows;
 }
 
-bool PlatformSupportFactory::ShowMessageBox(const MessageBoxRequest& request) const
+bool PlatformSupport::ShowMessageBox(const MessageBoxRequest& request) const
 {
     return presenter_ ? presenter_(request) : false;
 }
 
-void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindow window, NativeDeviceContext,
-                                          const Point& offset, const Rect& rect, const Point& sourcePoint, const Rect&)
+void PlatformSupport::BlitToDevice(const DIBSection& surface, NativeWindow window, NativeDeviceContext,
+                                   const Point& offset, const Rect& rect, const Point& sourcePoint, const Rect&)
 {
     if (window == 0 || surface.Pixels() == nullptr)
         return;
@@ -310,7 +309,7 @@ void PlatformSupportFactory::BlitToDevice(const DIBSection& surface, NativeWindo
     }
 }
 
-checked_value<Point> PlatformSupportFactory::GetCursorPosition() const
+checked_value<Point> PlatformSupport::GetCursorPosition() const
 {
     // Menus, tool tips and pop-ups open where the user's pointer is, not where a test last put it.
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
@@ -320,7 +319,7 @@ checked_value<Point> PlatformSupportFactory::GetCursorPosition() const
     return Point {cursor.x, cursor.y};
 }
 
-checked_value<Point> PlatformSupportFactory::GetCursorPositionOver(NativeWindow window) const
+checked_value<Point> PlatformSupport::GetCursorPositionOver(NativeWindow window) const
 {
     Platform::Window::WindowSystem& system = Platform::Window::WindowSystem::Current();
     if (window == 0 || windows_.count(window) != 0 || dynamic_cast<Platform::Window::HeadlessWindowSystem*>(&system) ||
@@ -330,7 +329,7 @@ checked_value<Point> PlatformSupportFactory::GetCursorPositionOver(NativeWindow 
     return Point {cursor.x, cursor.y};
 }
 
-Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
+Point PlatformSupport::GetClientScreenOrigin(NativeWindow window) const
 {
     const auto it = origins_.find(window);
     if (it != origins_.end())
@@ -342,10 +341,15 @@ Point PlatformSupportFactory::GetClientScreenOrigin(NativeWindow window) const
     return {client.left, client.top};
 }
 
-const FrontBuffer* PlatformSupportFactory::GetFrontBuffer(NativeWindow window) const
+const FrontBuffer* PlatformSupport::GetFrontBuffer(NativeWindow window) const
 {
     const auto it = frontBuffers_.find(window);
     return it == frontBuffers_.end() ? nullptr : &it->second;
 }
 
 } // namespace UI::Native
+
+// Installed as the toolkit loads, before anything can ask for it. Every program that links the
+// toolkit keeps this object: the toolkit's link options name the symbol.
+extern "C" const bool vesk_ui_platform_installed =
+    (UI::Native::PlatformSupportFactory::Install(std::make_unique<UI::Native::PlatformSupport>()), true);

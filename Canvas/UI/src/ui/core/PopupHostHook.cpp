@@ -1,12 +1,12 @@
 #include "ui/core/PopupHostHook.h"
 
-#include "ui/platform/PlatformSupportFactoryNative.h"
+#include "ui/core/PlatformSupportFactory.h"
 
 namespace UI::Native {
 
 void HostWindowCreated(HostWindow* hostWindow)
 {
-    PlatformSupportFactoryNative::Instance().HostWindowCreated(hostWindow);
+    PlatformSupportFactory::Instance().HostWindowCreated(hostWindow);
 }
 
 } // namespace UI::Native

@@ -1,4 +1,4 @@
-#include "ui/core/HostWindow.h"
+#include "ui/platform/HostWindowBase.h"
 
 #include "kvbase/util/io/ConfigFile.h"
 #include "platform/window/WindowSystem.h"
@@ -15,8 +15,8 @@
 
 namespace UI::Native {
 
-HostWindow::HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
-                       std::shared_ptr<Util::ConfigFile> settings)
+HostWindowBase::HostWindowBase(Canvas* canvas, const String& name, std::unique_ptr<Frame> frame,
+                               std::shared_ptr<Util::ConfigFile> settings)
     : canvas_(canvas), name_(name), settings_(std::move(settings)),
       codeToken_(canvas != nullptr ? canvas->GetUICodeToken() : nullptr),
       frame_(frame ? std::move(frame) : std::make_unique<Frame>(canvas))
@@ -26,7 +26,7 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, std::unique_ptr<Frame
     frame_->SetHostWindow(this);
 }
 
-HostWindow::~HostWindow()
+HostWindowBase::~HostWindowBase()
 {
     menuBar_.reset();
     timer_.reset();
@@ -43,12 +43,7 @@ HostWindow::~HostWindow()
     }
 }
 
-String HostWindow::GeometryKey(const String& name, const char* value)
-{
-    return String("%1/%2.%3").Arg("HostWindowGeometry").Arg(name).Arg(value);
-}
-
-bool HostWindow::IsMouseOver() const
+bool HostWindowBase::IsMouseOver() const
 {
     if (!frame_ || native_ == 0)
         return false;
@@ -59,27 +54,27 @@ bool HostWindow::IsMouseOver() const
     return Platform::Window::WindowSystem::Current().WindowFromPoint({screen.x, screen.y}) == native_;
 }
 
-void HostWindow::SetMessageHandler(int64_t (*function)(void*, uint64_t, int64_t), void* context,
-                                   const std::vector<uint32_t>& messages)
+void HostWindowBase::SetMessageHandler(int64_t (*function)(void*, uint64_t, int64_t), void* context,
+                                       const std::vector<uint32_t>& messages)
 {
     messageHandler_ = function;
     messageContext_ = context;
     handledMessages_ = messages;
 }
 
-void HostWindow::SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function,
-                                           std::vector<uint32_t> messages)
+void HostWindowBase::SetMessageHandlerFunction(std::function<int64_t(uint64_t, int64_t)> function,
+                                               std::vector<uint32_t> messages)
 {
     messageFunction_ = std::move(function);
     handledMessages_ = std::move(messages);
 }
 
-bool HostWindow::HasSizeLimits() const
+bool HostWindowBase::HasSizeLimits() const
 {
     return minClientWidth || minClientHeight || maxClientWidth || maxClientHeight;
 }
 
-bool HostWindow::LimitClientRect(Rect& client) const
+bool HostWindowBase::LimitClientRect(Rect& client) const
 {
     const Rect before = client;
     if (minClientWidth && client.Width() < *minClientWidth)
@@ -93,14 +88,14 @@ bool HostWindow::LimitClientRect(Rect& client) const
     return client != before;
 }
 
-void HostWindow::AttachFrame()
+void HostWindowBase::AttachFrame()
 {
     if (frame_)
         frame_->SetNativeWindow(native_, native_ != 0 ? drawContext_.get() : nullptr);
     RegisterDrops();
 }
 
-HostWindowDropTarget& HostWindow::EnsureDropTarget()
+HostWindowDropTarget& HostWindowBase::EnsureDropTarget()
 {
     if (dropTarget_ == nullptr) {
         dropTarget_ = new HostWindowDropTarget(this);
@@ -109,7 +104,7 @@ HostWindowDropTarget& HostWindow::EnsureDropTarget()
     return *dropTarget_;
 }
 
-void HostWindow::RegisterDrops()
+void HostWindowBase::RegisterDrops()
 {
     if (dropTarget_ == nullptr || native_ == 0 || dropRegistered_ == native_)
         return;
@@ -118,7 +113,7 @@ void HostWindow::RegisterDrops()
     dropRegistered_ = native_;
 }
 
-void HostWindow::RevokeDrops()
+void HostWindowBase::RevokeDrops()
 {
     if (dropRegistered_ == 0)
         return;
@@ -126,7 +121,7 @@ void HostWindow::RevokeDrops()
     dropRegistered_ = 0;
 }
 
-void HostWindow::SetAcceptedDropFormats(const std::set<String>& formats)
+void HostWindowBase::SetAcceptedDropFormats(const std::set<String>& formats)
 {
     dropFormats_ = formats;
     HostWindowDropTarget& target = EnsureDropTarget();
@@ -138,14 +133,14 @@ void HostWindow::SetAcceptedDropFormats(const std::set<String>& formats)
     RegisterDrops();
 }
 
-void HostWindow::AcceptFileDrops()
+void HostWindowBase::AcceptFileDrops()
 {
     acceptFileDrops_ = true;
     EnsureDropTarget().RegisterFormat("FilePaths");
     RegisterDrops();
 }
 
-uint32_t HostWindow::StartDrag(const DragSource& source)
+uint32_t HostWindowBase::StartDrag(const DragSource& source)
 {
     auto* dropSource = new HostWindowDropSource(this);
     const uint32_t effect = dropSource->RunDrag(source);
@@ -153,7 +148,7 @@ uint32_t HostWindow::StartDrag(const DragSource& source)
     return effect;
 }
 
-uint32_t HostWindow::StartFileDrag(const String& path)
+uint32_t HostWindowBase::StartFileDrag(const String& path)
 {
     auto* dropSource = new HostWindowDropSource(this);
     const uint32_t effect = dropSource->RunFileDrag(path);
@@ -161,8 +156,9 @@ uint32_t HostWindow::StartFileDrag(const String& path)
     return effect;
 }
 
-void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
-                      bool show, const HostWindowStyle& style, bool keepRequestedSize, bool fitToWorkArea)
+void HostWindowBase::Open(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect,
+                          bool maximized, bool show, const HostWindowStyle& style, bool keepRequestedSize,
+                          bool fitToWorkArea)
 {
     if (!frame_ || !settings_ || native_ != 0)
         return;
@@ -199,8 +195,8 @@ void HostWindow::Open(NativeWindow owner, NativeWindow parent, const String& tit
         Show(true);
 }
 
-void HostWindow::OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect, bool maximized,
-                        bool show, const HostWindowStyle& style, bool fitToWorkArea)
+void HostWindowBase::OpenAt(NativeWindow owner, NativeWindow parent, const String& title, const Rect& rect,
+                            bool maximized, bool show, const HostWindowStyle& style, bool fitToWorkArea)
 {
     if (!frame_ || native_ != 0)
         return;
@@ -218,7 +214,7 @@ void HostWindow::OpenAt(NativeWindow owner, NativeWindow parent, const String& t
     UpdateClientRect();
 }
 
-void HostWindow::SaveGeometryAndDetach()
+void HostWindowBase::SaveGeometryAndDetach()
 {
     nativeWindowClosing(this);
     if (openedWithGeometry_ && !IsFullScreen() && settings_) {
@@ -239,7 +235,7 @@ void HostWindow::SaveGeometryAndDetach()
         frame_->SetNativeWindow(0, nullptr);
 }
 
-void HostWindow::SetFrame(std::unique_ptr<Frame> frame)
+void HostWindowBase::SetFrame(std::unique_ptr<Frame> frame)
 {
     if (frame.get() == frame_.get())
         return;
@@ -254,31 +250,31 @@ void HostWindow::SetFrame(std::unique_ptr<Frame> frame)
         UpdateClientRect();
 }
 
-void HostWindow::SetKeyForwardWindow(NativeWindow window, bool post)
+void HostWindowBase::SetKeyForwardWindow(NativeWindow window, bool post)
 {
     keyForwardWindow_ = window;
     postForwardedKeys_ = post;
 }
 
-void HostWindow::SetKeyForwardLevels(int levels, bool post)
+void HostWindowBase::SetKeyForwardLevels(int levels, bool post)
 {
     keyForwardLevels_ = levels;
     postForwardedKeys_ = post;
 }
 
-void HostWindow::SetKeyHooks(KeyboardMessageHandler* first, KeyboardMessageHandler* second)
+void HostWindowBase::SetKeyHooks(KeyboardMessageHandler* first, KeyboardMessageHandler* second)
 {
     firstKeyHook_ = first;
     secondKeyHook_ = second;
 }
 
-void HostWindow::SetTickCallback(void (*function)(void*), void* context)
+void HostWindowBase::SetTickCallback(void (*function)(void*), void* context)
 {
     tickFunction_ = function;
     tickContext_ = context;
 }
 
-void HostWindow::StartTimer(uint32_t intervalMs)
+void HostWindowBase::StartTimer(uint32_t intervalMs)
 {
     timerInterval_ = intervalMs;
     timer_.reset();
@@ -286,7 +282,7 @@ void HostWindow::StartTimer(uint32_t intervalMs)
                                            SimpleTimer::kNormalPriority);
 }
 
-void HostWindow::EnsureTimer(uint32_t intervalMs)
+void HostWindowBase::EnsureTimer(uint32_t intervalMs)
 {
     if (!frame_)
         return;
@@ -295,7 +291,7 @@ void HostWindow::EnsureTimer(uint32_t intervalMs)
         StartTimer(intervalMs);
 }
 
-void HostWindow::OnTimerTick()
+void HostWindowBase::OnTimerTick()
 {
     if (!ticking_ && tickFunction_ != nullptr && tickContext_ != nullptr) {
         ticking_ = true;
@@ -306,7 +302,7 @@ void HostWindow::OnTimerTick()
         canvas_->Tick();
 }
 
-Menu* HostWindow::GetMenuBar()
+Menu* HostWindowBase::GetMenuBar()
 {
     if (!frame_)
         return nullptr;
@@ -321,14 +317,14 @@ Menu* HostWindow::GetMenuBar()
     return menuBar_.get();
 }
 
-void HostWindow::MenuBarChanged()
+void HostWindowBase::MenuBarChanged()
 {
     UpdateClientRect();
     ApplySizeLimits();
     RequestUpdate();
 }
 
-void HostWindow::ApplySizeLimits()
+void HostWindowBase::ApplySizeLimits()
 {
     if (applyingLimits_)
         return;
