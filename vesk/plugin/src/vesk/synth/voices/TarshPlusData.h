@@ -42,6 +42,10 @@ struct TarshPlusData {
     // the chunks after it: the note starts alike whatever the host's block.
     uint32_t primedLeft = 0;
     bool startReported = false;
+    // Chunks a sounding note waits, resampled, before it joins the stretch through this
+    // instance: the manager gives each instance of a pool its own, so that the notes held
+    // at a hand-over join one a chunk instead of all in one.
+    uint32_t joinDelay = 0;
     bool reducedRate;
     int32_t channels;
     int32_t block;
