@@ -440,11 +440,11 @@ TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
 
 TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWouldHaveThen)
 {
-    // Two players of the same sample: one switched into the stretch with an instance that
-    // waits three chunks, one switched three chunks later with an instance that does not.
-    // The waiting note plays on resampled, then joins as the later switch joins: the same
-    // output, chunk for chunk.
-    constexpr uint32_t kChunk = 32, kDelay = 3, kSwitch = 40;
+    // Two players of the same sample: one switched into the stretch with an instance whose
+    // turn is the third (3 x 2 ms, 264 frames: the join comes at the ninth chunk of 32), one
+    // switched nine chunks later with an instance whose turn is now. The waiting note plays
+    // on resampled, then joins as the later switch joins: the same output, chunk for chunk.
+    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 9, kSwitch = 40;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
         SamplerGenStretchPlayer early, late;
@@ -454,7 +454,7 @@ TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWo
         }
         auto waiting = early.pool.Player(44100.0f);
         auto instance = early.Instance(44100.0f, reduced);
-        instance->joinDelay = kDelay;
+        instance->joinDelay = kTurn;
         waiting->SetTimeStretchInstance(instance);
         auto now = late.Player();
         Start(*waiting, 67);

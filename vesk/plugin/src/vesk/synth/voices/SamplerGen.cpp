@@ -15,6 +15,7 @@ namespace VM = Util::VecMath;
 SamplerGen::SamplerGen(float sampleRate, uint32_t channels, uint32_t maxChunk, SynthData::PoolRecord* pool,
                        const PanTable* panTable, KvTarsh::Resampler* resampler)
     : ResamplingAudioGen(sampleRate, channels, maxChunk, pool, panTable, resampler), chunkFrames_(maxChunk),
+      joinSpacing_(uint32_t(std::lround(0.002 * double(sampleRate)))),
       // 1 ms of the old rendering alone, then 5 ms of cross-fade: too short to hear as a
       // fade, long enough that the change has no edge; the new rendering's first frames
       // (its filters starting from silence) are not heard.
@@ -186,7 +187,7 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
     const bool stretchMode = pool_->pitchMode == Sample::kPitchVennicRT;
     // A note waiting for its turn to join the stretch plays on resampled, at the rate the
     // stretch's own reading takes the sample at.
-    const bool joined = FollowModeChange(*sample, stretchMode);
+    const bool joined = FollowModeChange(*sample, stretchMode, frames);
     const bool stretched = stretchMode && joined;
     uint32_t n;
     if (!joined) {

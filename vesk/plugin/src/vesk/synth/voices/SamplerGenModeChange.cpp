@@ -52,7 +52,7 @@ void SamplerGen::SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance)
     instance_ = std::move(instance);
 }
 
-bool SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REALTIME
+bool SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode, uint32_t frames) KV_REALTIME
 {
     if (!sounding_)
         return true;
@@ -78,10 +78,10 @@ bool SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REA
     if (stretchMode && !lastStretched_ && canStretch) {
         if (!joinWaiting_) {
             joinWaiting_ = true;
-            joinWait_ = instance_->joinDelay;
+            joinWait_ = instance_->joinDelay * joinSpacing_;
         }
         if (joinWait_ > 0) {
-            --joinWait_;
+            joinWait_ -= std::min(joinWait_, frames);
             return false;
         }
         joinWaiting_ = false;
