@@ -39,6 +39,8 @@ TEST(ManageTarshPlusInstances, TheBudgetIsSharedAmongTheReadyPoolsAndLimitsTheVo
             for (uint32_t v = 0; v < c.perPool && ready; ++v) {
                 ASSERT_TRUE(synth.voices.Instance(v, p)) << "the first voices hold them";
                 distinct.insert(synth.voices.Instance(v, p).get());
+                // The notes a hand-over finds sounding join the stretch one a chunk.
+                EXPECT_EQ(synth.voices.Instance(v, p)->joinDelay, v) << c.budget << " pool " << p;
             }
         }
         EXPECT_EQ(distinct.size(), c.perPool * c.ready.size()) << "one instance per voice and pool";

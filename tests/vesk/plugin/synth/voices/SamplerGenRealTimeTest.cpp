@@ -91,4 +91,52 @@ TEST(SamplerGenRealTime, RenderingNeitherAllocatesNorLocks)
     }
 }
 
+// Held notes switched into the stretch and back: the join (primed from where each note is,
+// one after another by its instance's turn), the resampled chunks of a note waiting its turn
+// and the way back.
+TEST(SamplerGenRealTime, HeldNotesJoiningTheStretchInTurnNeitherAllocateNorLock)
+{
+    FileTestSupport::ScratchFolder folder;
+    for (const bool reduced : {false, true}) {
+        Pool pool;
+        const float rate = 44100.0f, internal = rate / float(TarshPlusData::RateFactor(reduced, rate));
+        auto sample = std::make_shared<Sample>();
+        sample->SetPitchMode(1);
+        sample->SetLoopEnabled(true);
+        ASSERT_TRUE(sample->Build(1, SampleTest::MakeClip(folder, Sine(330.0, 0.5, 44100, 2), 44100), nullptr, rate,
+                                  internal, 4.0, nullptr));
+        pool.record.sample = sample;
+        pool.record.pitchMode = 0;
+        pool.record.loopEnabled = true;
+        pool.record.loopEndFrame = sample->GetFrameCount();
+        std::vector<std::unique_ptr<SamplerGen>> players;
+        for (uint32_t turn = 0; turn < 3; ++turn) {
+            players.push_back(pool.Player(rate));
+            auto ts = std::make_shared<TarshPlusData>(2, rate, 32, reduced);
+            ts->Configure(0.25, 4.0);
+            ts->joinDelay = turn;
+            players.back()->SetTimeStretchInstance(ts);
+        }
+        uint64_t rendered = 0;
+        const auto counts = RealTimeProbe::CountDuring([&] {
+            for (size_t i = 0; i < players.size(); ++i) {
+                players[i]->Reset();
+                players[i]->NoteOn(0);
+                players[i]->SetNote(uint8_t(55 + 4 * i));
+            }
+            for (int chunk = 0; chunk < 300; ++chunk) {
+                if (chunk == 40)
+                    pool.record.pitchMode = 1;
+                if (chunk == 200)
+                    pool.record.pitchMode = 0;
+                for (auto& player : players)
+                    rendered += player->Render(uint32_t(17 + chunk % 16));
+            }
+        });
+        EXPECT_EQ(counts.allocations, 0) << (reduced ? "reduced rate" : "full rate");
+        EXPECT_TRUE(counts.locked.empty()) << (reduced ? "reduced rate" : "full rate");
+        EXPECT_GT(rendered, 0u);
+    }
+}
+
 } // namespace

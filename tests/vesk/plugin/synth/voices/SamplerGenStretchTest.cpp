@@ -438,6 +438,43 @@ TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
     }
 }
 
+TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWouldHaveThen)
+{
+    // Two players of the same sample: one switched into the stretch with an instance whose
+    // turn is the third (3 x 2 ms, 264 frames: the join comes at the ninth chunk of 32), one
+    // switched nine chunks later with an instance whose turn is now. The waiting note plays
+    // on resampled, then joins as the later switch joins: the same output, chunk for chunk.
+    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 9, kSwitch = 40;
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
+        SamplerGenStretchPlayer early, late;
+        for (SamplerGenStretchPlayer* p : {&early, &late}) {
+            p->Load(Sine(331.0, 1.5, 44100, 2), 44100.0f, reduced);
+            p->pool.record.pitchMode = Sample::kPitchResample;
+        }
+        auto waiting = early.pool.Player(44100.0f);
+        auto instance = early.Instance(44100.0f, reduced);
+        instance->joinDelay = kTurn;
+        waiting->SetTimeStretchInstance(instance);
+        auto now = late.Player();
+        Start(*waiting, 67);
+        Start(*now, 67);
+        for (uint32_t chunk = 0; chunk < kSwitch + kDelay + 200; ++chunk) {
+            if (chunk == kSwitch)
+                early.pool.record.pitchMode = Sample::kPitchVennicRT;
+            if (chunk == kSwitch + kDelay)
+                late.pool.record.pitchMode = Sample::kPitchVennicRT;
+            ASSERT_EQ(waiting->Render(kChunk), now->Render(kChunk)) << chunk;
+            for (uint32_t ch = 0; ch < 2; ++ch) {
+                const float* a = waiting->GetOutputChannel(ch);
+                const float* b = now->GetOutputChannel(ch);
+                ASSERT_EQ(std::vector<float>(a, a + kChunk), std::vector<float>(b, b + kChunk)) << "chunk " << chunk;
+            }
+        }
+        EXPECT_GT(Rms(now->GetOutputChannel(0), kChunk), 0.01) << "the stretched note sounds";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Plans, SamplerGenStretch, ::testing::Values(Kind::Estimated, Kind::Measured),
                          [](const auto& info) { return FftPlanKinds::Name(info.param); });
 

@@ -50,6 +50,7 @@ ManageTarshPlusInstancesCommand::ManageTarshPlusInstancesCommand(VeskElement* el
             auto instance = std::make_shared<TarshPlusData>(channels, element_->GetSampleRate(), kBlock,
                                                             element_->IsVennicRTReducedRate());
             instance->Configure(1.0 / range, range);
+            instance->joinDelay = b;
             table_[p][b] = std::move(instance);
         }
     }

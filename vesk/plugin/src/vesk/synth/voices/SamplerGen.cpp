@@ -15,6 +15,7 @@ namespace VM = Util::VecMath;
 SamplerGen::SamplerGen(float sampleRate, uint32_t channels, uint32_t maxChunk, SynthData::PoolRecord* pool,
                        const PanTable* panTable, KvTarsh::Resampler* resampler)
     : ResamplingAudioGen(sampleRate, channels, maxChunk, pool, panTable, resampler), chunkFrames_(maxChunk),
+      joinSpacing_(uint32_t(std::lround(0.002 * double(sampleRate)))),
       // 1 ms of the old rendering alone, then 5 ms of cross-fade: too short to hear as a
       // fade, long enough that the change has no edge; the new rendering's first frames
       // (its filters starting from silence) are not heard.
@@ -184,9 +185,14 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
     // A mono sample reads the same frames into every channel.
     sameChannels_ = sample->GetChannelCount() == 1;
     const bool stretchMode = pool_->pitchMode == Sample::kPitchVennicRT;
-    FollowModeChange(*sample, stretchMode);
+    // A note waiting for its turn to join the stretch plays on resampled, at the rate the
+    // stretch's own reading takes the sample at.
+    const bool joined = FollowModeChange(*sample, stretchMode, frames);
+    const bool stretched = stretchMode && joined;
     uint32_t n;
-    if (stretchMode) {
+    if (!joined) {
+        n = RenderResampled(frames, currentRatio_ * StretchSourceFactor(*sample));
+    } else if (stretched) {
         // A voice beyond the instance budget, or an instance built for other
         // settings, keeps its chunks silent (what it played before fades out).
         if (!instance_ || !CanStretch(*sample)) {
@@ -202,10 +208,10 @@ uint32_t SamplerGen::Render(uint32_t frames) KV_REALTIME
     }
     if (n == 0)
         return 0;
-    if (stretchMode)
+    if (stretched)
         stretchHeard_ += double(frames - std::min(delayed, frames)) * StretchSourceFactor(*sample);
     sounding_ = true;
-    lastStretched_ = stretchMode;
+    lastStretched_ = stretched;
     MixTail(frames);
     AdvanceGlide(frames);
     ApplyPanGainAndDelay(frames);
@@ -257,6 +263,8 @@ void SamplerGen::ForgetModeChange() KV_REALTIME
     sounding_ = false;
     lastStretched_ = false;
     seekPending_ = false;
+    joinWaiting_ = false;
+    joinWait_ = 0;
     stretchHeard_ = 0.0;
     tailAt_ = tailLeft_ = 0;
 }

@@ -71,7 +71,9 @@ private:
     // A sounding note that changes between resampling and the stretch (its pitch mode, or
     // its instance replaced) plays on from where it is heard: the old rendering's next
     // few milliseconds are kept and cross-faded into the new one.
-    void FollowModeChange(const Sample& sample, bool stretchMode) KV_REALTIME;
+    // Returns false while the note waits for its turn to join the stretch (it plays on
+    // resampled meanwhile); frames is the chunk's length.
+    bool FollowModeChange(const Sample& sample, bool stretchMode, uint32_t frames) KV_REALTIME;
     // The sample frame the resampled output is at (the window's read point).
     double WalkedPosition() const KV_REALTIME;
     // The sample frame the stretched output is at: the stretch keeps the sample's timing.
@@ -111,6 +113,12 @@ private:
     double stretchHeard_ = 0.0;
     // The reading jumps to the heard place at the next render (the stretch was left).
     bool seekPending_ = false;
+    // Into the stretch, the note's join waits joinWait_ more frames (joinWaiting_ while it
+    // does): its instance's turn times the spacing, 2 ms, so that a host block of up to
+    // the spacing holds one join.
+    bool joinWaiting_ = false;
+    uint32_t joinWait_ = 0;
+    uint32_t joinSpacing_;
     double seekPosition_ = 0.0;
     // The old rendering's tail: channels x fade length, mixed out over the next chunks.
     uint32_t fadeHold_;

@@ -52,10 +52,10 @@ void SamplerGen::SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance)
     instance_ = std::move(instance);
 }
 
-void SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REALTIME
+bool SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode, uint32_t frames) KV_REALTIME
 {
     if (!sounding_)
-        return;
+        return true;
     const bool canStretch = instance_ && CanStretch(sample);
     const double factor = StretchSourceFactor(sample);
     // Out of the stretch: into resampling, or into an instance that has to start again.
@@ -70,8 +70,21 @@ void SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REA
         seekPending_ = false;
         lastStretched_ = false;
     }
-    // Into the stretch from where the resampled note is.
+    // Into the stretch from where the resampled note is. Joining primes the pitcher from
+    // that place, a pitcher block's analysis: the notes a hand-over finds sounding take
+    // turns (the instance's delay), or one chunk would hold the work of every voice.
+    if (!stretchMode || lastStretched_ || !canStretch)
+        joinWaiting_ = false;
     if (stretchMode && !lastStretched_ && canStretch) {
+        if (!joinWaiting_) {
+            joinWaiting_ = true;
+            joinWait_ = instance_->joinDelay * joinSpacing_;
+        }
+        if (joinWait_ > 0) {
+            joinWait_ -= std::min(joinWait_, frames);
+            return false;
+        }
+        joinWaiting_ = false;
         const bool backwards = backwards_;
         const double walked = WalkedPosition(), delay = StretchDelay(sample);
         if (tailLeft_ == 0)
@@ -80,6 +93,7 @@ void SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode) KV_REA
         if (!lastStretched_)
             SeekReader(walked, backwards);
     }
+    return true;
 }
 
 double SamplerGen::WalkedPosition() const KV_REALTIME
