@@ -99,6 +99,10 @@ MainPluginWindow::MainPluginWindow(Canvas* canvas, Native::NativeWindow parent, 
     if (canvas_ != nullptr) {
         canvas_->SetMainFrame(dspFrame);
         canvas_->SetDefaultFrame(dspFrame);
+        if (!canvas_->ValueForKey(String("dsp")).has_value() && GetDSPSet() != nullptr) {
+            canvas_->SetValueForKey(String("dsp"), static_cast<Controller::KeyValueCoding*>(GetDSPSet()));
+            publishedDSP_ = true;
+        }
     }
     pulseTimer_ = new PulseOverlayTimer(dspFrame, nullptr, String("MainPluginWindow Pulse Overlay Timer"));
     if (hostWindow_ != nullptr)
@@ -120,6 +124,9 @@ MainPluginWindow::~MainPluginWindow()
         hostWindow_->SetFrame(nullptr);
     }
     pulseTimer_ = nullptr;
+    // The canvas outlives the set: a format change replaces it before the next editor comes.
+    if (publishedDSP_ && canvas_ != nullptr)
+        canvas_->RemoveValueForKey(String("dsp"));
     if (TestAutomation::GetMainPluginWindow() == this)
         TestAutomation::SetMainPluginWindow(nullptr);
     console_.reset();

@@ -194,6 +194,7 @@ private:
     std::shared_ptr<HostWindowHolder> holder_;
     std::shared_ptr<MainPluginWindowNativeState> nativeState_;
     Native::HostWindow* hostWindow_ = nullptr;
+    bool publishedDSP_ = false; // the "dsp" entry is this window's to remove
     bool paintSuspended_ = true;
     bool redrawDone_ = false;
     uint8_t opacity_ = 255;
