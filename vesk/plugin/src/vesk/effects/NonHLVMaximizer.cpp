@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace DSP::Shared::NonHLVMaximizer {
 
@@ -293,26 +294,10 @@ void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset, bool 
     UpdateStream(*traceStream_, gain, offset);
 }
 
-void NonHLVMaximizer::FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish)
+void NonHLVMaximizer::FeedMeterBlock(uint32_t frames, const float* level, const float* gain)
 {
-    if (publish) {
-        for (uint32_t i = 0; i < frames; ++i)
-            FeedMeters(level[i], gain[i], i, true);
-        return;
-    }
-    // Nothing published: only the ballistics move, in locals for the block.
-    HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
-    FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
-    for (uint32_t i = 0; i < frames; ++i) {
-        levelFollower.Update(level[i]);
-        gainFollower.Update(gain[i]);
-        levelFalloff.Update(level[i]);
-        gainFalloff.Update(gain[i]);
-    }
-    levelFollower_ = levelFollower;
-    gainFollower_ = gainFollower;
-    *levelFalloff_ = levelFalloff;
-    *gainFalloff_ = gainFalloff;
+    for (uint32_t i = 0; i < frames; ++i)
+        FeedMeters(level[i], gain[i], i, true);
 }
 
 bool NonHLVMaximizer::AnyStreamSubscribed() const
@@ -322,7 +307,7 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
            gainPeakStream_->GetSubscriberCount() != 0;
 }
 
-void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0)
+void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics)
 {
     ElementHost* host = GetElementHost();
     const uint32_t bytes = 3 * frames * uint32_t(sizeof(float));
@@ -398,17 +383,38 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             }
             if (i < frames)
                 work[i] = SoftGain(work[i]);
-            // Both glides computed, one taken: no branch on the signal.
+            // Both glides computed, one taken: no branch on the signal. The first channel's
+            // loop also moves the unpublished meters' ballistics, which wait on nothing else.
             float g = gains_[j];
-            for (uint32_t i = 0; i < frames; ++i) {
-                const float d = work[i];
-                const float attacked = g * attack + d * (1.0f - attack);
-                const float released = release * g + (1.0f - release);
-                g = d < g ? attacked : released;
-                if (j == 0)
-                    gain0[i] = g;
-                work[i] = g * makeup[i];
-            }
+            const auto glide = [&](auto ballistics) {
+                HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
+                FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
+                for (uint32_t i = 0; i < frames; ++i) {
+                    const float d = work[i];
+                    const float attacked = g * attack + d * (1.0f - attack);
+                    const float released = release * g + (1.0f - release);
+                    g = d < g ? attacked : released;
+                    if (j == 0)
+                        gain0[i] = g;
+                    work[i] = g * makeup[i];
+                    if constexpr (decltype(ballistics)::value) {
+                        levelFollower.Update(level[i]);
+                        gainFollower.Update(g);
+                        levelFalloff.Update(level[i]);
+                        gainFalloff.Update(g);
+                    }
+                }
+                if constexpr (decltype(ballistics)::value) {
+                    levelFollower_ = levelFollower;
+                    gainFollower_ = gainFollower;
+                    *levelFalloff_ = levelFalloff;
+                    *gainFalloff_ = gainFalloff;
+                }
+            };
+            if (j == 0 && ballistics)
+                glide(std::true_type {});
+            else
+                glide(std::false_type {});
             gains_[j] = g;
         } else {
             envelopes_[j] = envelopes_[0];
@@ -516,9 +522,9 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         }
         const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
         auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
-        ProcessSoft(frames, channels, feeds, feeds + frames);
-        if (metering)
-            FeedMeterBlock(frames, feeds, feeds + frames, publish);
+        ProcessSoft(frames, channels, feeds, feeds + frames, metering && !publish);
+        if (publish)
+            FeedMeterBlock(frames, feeds, feeds + frames);
         host->ReleaseScratch(feeds, feedBytes);
         profiler_.EndBuffer();
         return;
