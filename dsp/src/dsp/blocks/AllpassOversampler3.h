@@ -43,18 +43,18 @@ public:
     void Clear() KV_REALTIME;
 
     // The filter run on x, then on two zeros (no gain for the inserted zeros).
-    void Upsample3(double x, double* output) KV_REALTIME { Run3(x, 0.0, 0.0, output); }
+    void Upsample3(double x, double* output) KV_REALTIME { Run3<true>(x, 0.0, 0.0, output); }
     // The filter run on the three samples in order; answers the output that followed x0.
     double Downsample3(double x0, double x1, double x2) KV_REALTIME
     {
         double output[3];
-        Run3(x0, x1, x2, output);
+        Run3<false>(x0, x1, x2, output);
         return output[0];
     }
 
 private:
     // Three steps of the filter on x0, x1, x2; the outputs that followed each.
-    void Run3(double x0, double x1, double x2, double* output) KV_REALTIME;
+    template <bool ZeroTail> void Run3(double x0, double x1, double x2, double* output) KV_REALTIME;
 
     // Per section's input, then the last section's output: {last, before last}, each
     // for both chains side by side; then the first-order allpass's last output.
@@ -62,11 +62,12 @@ private:
     double allpass_;
 };
 
+template <bool ZeroTail>
 inline void AllpassOversampler3::Run3(double x0, double x1, double x2, double* output) KV_REALTIME
 {
     using namespace AllpassOversampler3Coefficients;
-    // Section by section, three steps each, y = d u + e u1 + u2 - d y2 - e y1: the last
-    // output's product last, so that the recursion waits on one product and one sum a step.
+    // Section by section, three steps each, y = d (u - y2) + e (u1 - y1) + u2: two products
+    // a step; with the two zeros of a way up the first section's products of them drop out.
     DoublePair u0 = {x0, x0}, u1 = {x1, x1}, u2 = {x2, x2};
     DoublePair p = LoadPair(history_[0][0]), q = LoadPair(history_[0][1]);
     for (int s = 0; s < 3; ++s) {
@@ -74,20 +75,27 @@ inline void AllpassOversampler3::Run3(double x0, double x1, double x2, double* o
         const DoublePair a = p, b = q;
         p = LoadPair(history_[s + 1][0]);
         q = LoadPair(history_[s + 1][1]);
-        const DoublePair y0 = (c.d * u0 + c.e * a + b - c.d * q) - c.e * p;
-        const DoublePair y1 = (c.d * u1 + c.e * u0 + a - c.d * p) - c.e * y0;
-        const DoublePair y2 = (c.d * u2 + c.e * u1 + u0 - c.d * y0) - c.e * y1;
+        DoublePair y0, y1, y2;
+        if (ZeroTail && s == 0) {
+            y0 = (c.d * (u0 - q) + b) + c.e * (a - p);
+            y1 = (a - c.d * p) + c.e * (u0 - y0);
+            y2 = (u0 - c.d * y0) - c.e * y1;
+        } else {
+            y0 = (c.d * (u0 - q) + b) + c.e * (a - p);
+            y1 = (c.d * (u1 - p) + a) + c.e * (u0 - y0);
+            y2 = (c.d * (u2 - y0) + u0) + c.e * (u1 - y1);
+        }
         StorePair(history_[s][0], u2);
         StorePair(history_[s][1], u1);
         u0 = y0;
         u1 = y1;
         u2 = y2;
     }
-    // The first-order allpass on chain 0, a = r1 - k r + k a1, its own product last.
+    // The first-order allpass on chain 0, a = r1 + k (a1 - r).
     const double k = kFirstOrder;
-    const double a0 = (p[0] - k * u0[0]) + k * allpass_;
-    const double a1 = (u0[0] - k * u1[0]) + k * a0;
-    const double a2 = (u1[0] - k * u2[0]) + k * a1;
+    const double a0 = p[0] + k * (allpass_ - u0[0]);
+    const double a1 = u0[0] + k * (a0 - u1[0]);
+    const double a2 = u1[0] + k * (a1 - u2[0]);
     allpass_ = a2;
     StorePair(history_[3][0], u2);
     StorePair(history_[3][1], u1);

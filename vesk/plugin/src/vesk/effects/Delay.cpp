@@ -499,9 +499,12 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
     }
     // Both channels' filters in one pass where they can.
     double filtered[2][kRun];
-    for (uint32_t c = 0; c < channelCount; ++c)
+    // Through a pointer to the run, so that the loop widens (an index at + i may wrap).
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        const float* from = wet[c] + at;
         for (uint32_t i = 0; i < count; ++i)
-            filtered[c][i] = double(wet[c][at + i]);
+            filtered[c][i] = double(from[i]);
+    }
     if (channelCount == 2)
         SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
     else
@@ -663,33 +666,43 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
             if (ch.holdCursor >= holdLength_)
                 ch.holdCursor = 0;
         }
-        float* __restrict out = wet[c];
-        if (level_[c].current == level_[c].target) {
-            const float gain = wetGain_ * level_[c].Step();
-            for (uint32_t n = 0; n < frames; ++n)
-                out[n] *= gain;
-        } else {
-            for (uint32_t n = 0; n < frames; ++n)
-                out[n] *= wetGain_ * level_[c].Step();
-        }
     }
 
+    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+    const float toLeft0 = channels_[0]->toLeft, toLeft1 = channels_[1]->toLeft;
+    const float toRight0 = channels_[0]->toRight * sign, toRight1 = channels_[1]->toRight * sign;
+    const float dry = dryGain_;
+    float* __restrict left = channels[0];
+    float* __restrict right = count > 1 ? channels[1] : nullptr;
+    if (level_[0].current == level_[0].target && level_[1].current == level_[1].target) {
+        // Steady levels: the wet gains, the dry gain and the mix in one pass, each product
+        // as the passes one by one take it.
+        const float gain0 = wetGain_ * level_[0].Step(), gain1 = wetGain_ * level_[1].Step();
+        const float* __restrict wet0 = wet[0];
+        const float* __restrict wet1 = wet[1];
+        for (uint32_t n = 0; n < frames; ++n)
+            left[n] = (left[n] * dry + (wet0[n] * gain0) * toLeft0) + (wet1[n] * gain1) * toLeft1;
+        if (right)
+            for (uint32_t n = 0; n < frames; ++n)
+                right[n] = (right[n] * dry + (wet0[n] * gain0) * toRight0) + (wet1[n] * gain1) * toRight1;
+        host->ReleaseScratch(scratch, bytes);
+        return;
+    }
+    for (uint32_t c = 0; c < 2; ++c) {
+        float* __restrict out = wet[c];
+        for (uint32_t n = 0; n < frames; ++n)
+            out[n] *= wetGain_ * level_[c].Step();
+    }
     for (uint32_t c = 0; c < count; ++c)
         for (uint32_t n = 0; n < frames; ++n)
-            channels[c][n] *= dryGain_;
-    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+            channels[c][n] *= dry;
     const float* __restrict wet0 = wet[0];
     const float* __restrict wet1 = wet[1];
-    const float toLeft0 = channels_[0]->toLeft, toLeft1 = channels_[1]->toLeft;
-    float* __restrict left = channels[0];
     for (uint32_t n = 0; n < frames; ++n)
         left[n] = (left[n] + wet0[n] * toLeft0) + wet1[n] * toLeft1;
-    if (count > 1) {
-        const float toRight0 = channels_[0]->toRight * sign, toRight1 = channels_[1]->toRight * sign;
-        float* __restrict right = channels[1];
+    if (right)
         for (uint32_t n = 0; n < frames; ++n)
             right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
-    }
     host->ReleaseScratch(scratch, bytes);
 }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace DSP::Shared::NonHLVMaximizer {
 
@@ -293,26 +294,10 @@ void NonHLVMaximizer::FeedMeters(float level, float gain, uint32_t offset, bool 
     UpdateStream(*traceStream_, gain, offset);
 }
 
-void NonHLVMaximizer::FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish)
+void NonHLVMaximizer::FeedMeterBlock(uint32_t frames, const float* level, const float* gain)
 {
-    if (publish) {
-        for (uint32_t i = 0; i < frames; ++i)
-            FeedMeters(level[i], gain[i], i, true);
-        return;
-    }
-    // Nothing published: only the ballistics move, in locals for the block.
-    HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
-    FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
-    for (uint32_t i = 0; i < frames; ++i) {
-        levelFollower.Update(level[i]);
-        gainFollower.Update(gain[i]);
-        levelFalloff.Update(level[i]);
-        gainFalloff.Update(gain[i]);
-    }
-    levelFollower_ = levelFollower;
-    gainFollower_ = gainFollower;
-    *levelFalloff_ = levelFalloff;
-    *gainFalloff_ = gainFalloff;
+    for (uint32_t i = 0; i < frames; ++i)
+        FeedMeters(level[i], gain[i], i, true);
 }
 
 bool NonHLVMaximizer::AnyStreamSubscribed() const
@@ -322,7 +307,7 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
            gainPeakStream_->GetSubscriberCount() != 0;
 }
 
-void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0)
+void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics)
 {
     ElementHost* host = GetElementHost();
     const uint32_t bytes = 3 * frames * uint32_t(sizeof(float));
@@ -330,9 +315,15 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
     float* threshold = scratch;
     float* makeup = scratch + frames;
     float* work = scratch + 2 * std::size_t(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        makeup[i] = makeup_.Step();
-        threshold[i] = thresholdGain_.Step();
+    // A glide at its target steps to itself: the block takes the value as it is.
+    for (auto [value, out] : {std::pair {&makeup_, makeup}, std::pair {&thresholdGain_, threshold}}) {
+        if (value->current == value->target) {
+            value->snap = false;
+            std::fill_n(out, frames, value->current);
+        } else {
+            for (uint32_t i = 0; i < frames; ++i)
+                out[i] = value->Step();
+        }
     }
     const uint32_t channelCount = GetChannelCount();
     const uint32_t last = channelCount - 1;
@@ -344,22 +335,23 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
         level[i] = link ? std::max(std::fabs(channels[0][i]), std::fabs(channels[last][i])) : std::fabs(channels[0][i]);
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
+            // The envelope without branches: a new peak is never below the decayed value,
+            // so taking the larger of the two gives the peak as well.
             float envelope = envelopes_[j];
             for (uint32_t i = 0; i < frames; ++i) {
                 const float x = link ? level[i] : std::fabs(channels[j][i]);
-                if (x >= envelope) {
-                    envelope = x;
-                } else {
-                    envelope *= decay;
-                    if (!(envelope > 1e-9f))
-                        envelope = 0.0f;
-                    if (x > envelope)
-                        envelope = x;
-                }
-                // 0 marks a frame under the threshold, whose curve gain is 1.
-                work[i] = threshold[i] <= envelope ? envelope / threshold[i] : 0.0f;
+                float decayed = envelope * decay;
+                decayed = decayed > 1e-9f ? decayed : 0.0f;
+                envelope = x > decayed ? x : decayed;
+                work[i] = envelope;
             }
             envelopes_[j] = envelope;
+            // 0 marks a frame under the threshold, whose curve gain is 1; the quotient of
+            // every frame at once.
+            for (uint32_t i = 0; i < frames; ++i) {
+                const float ratio = work[i] / threshold[i];
+                work[i] = threshold[i] <= work[i] ? ratio : 0.0f;
+            }
             // The curve at 1 is exactly 1, for the frames under the threshold.
             bool odd = false, under = true;
             for (uint32_t i = 0; i < frames; ++i) {
@@ -391,14 +383,38 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             }
             if (i < frames)
                 work[i] = SoftGain(work[i]);
+            // Both glides computed, one taken: no branch on the signal. The first channel's
+            // loop also moves the unpublished meters' ballistics, which wait on nothing else.
             float g = gains_[j];
-            for (uint32_t i = 0; i < frames; ++i) {
-                const float d = work[i];
-                g = d < g ? g * attack + d * (1.0f - attack) : release * g + (1.0f - release);
-                if (j == 0)
-                    gain0[i] = g;
-                work[i] = g * makeup[i];
-            }
+            const auto glide = [&](auto ballistics) {
+                HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
+                FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
+                for (uint32_t i = 0; i < frames; ++i) {
+                    const float d = work[i];
+                    const float attacked = g * attack + d * (1.0f - attack);
+                    const float released = release * g + (1.0f - release);
+                    g = d < g ? attacked : released;
+                    if (j == 0)
+                        gain0[i] = g;
+                    work[i] = g * makeup[i];
+                    if constexpr (decltype(ballistics)::value) {
+                        levelFollower.Update(level[i]);
+                        gainFollower.Update(g);
+                        levelFalloff.Update(level[i]);
+                        gainFalloff.Update(g);
+                    }
+                }
+                if constexpr (decltype(ballistics)::value) {
+                    levelFollower_ = levelFollower;
+                    gainFollower_ = gainFollower;
+                    *levelFalloff_ = levelFalloff;
+                    *gainFalloff_ = gainFalloff;
+                }
+            };
+            if (j == 0 && ballistics)
+                glide(std::true_type {});
+            else
+                glide(std::false_type {});
             gains_[j] = g;
         } else {
             envelopes_[j] = envelopes_[0];
@@ -506,9 +522,9 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
         }
         const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
         auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
-        ProcessSoft(frames, channels, feeds, feeds + frames);
-        if (metering)
-            FeedMeterBlock(frames, feeds, feeds + frames, publish);
+        ProcessSoft(frames, channels, feeds, feeds + frames, metering && !publish);
+        if (publish)
+            FeedMeterBlock(frames, feeds, feeds + frames);
         host->ReleaseScratch(feeds, feedBytes);
         profiler_.EndBuffer();
         return;

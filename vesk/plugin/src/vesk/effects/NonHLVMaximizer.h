@@ -79,10 +79,12 @@ private:
     float ComputeGain(uint32_t channel, uint32_t last) KV_REALTIME;
     // "Soft" over a block in passes: the smoothed settings, each envelope and its ratio
     // to the threshold frame by frame, the curve over every frame at once, then each
-    // gain and the output. The same numbers as ComputeGain frame by frame.
-    void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0) KV_REALTIME;
+    // gain and the output. The same numbers as ComputeGain frame by frame. With ballistics
+    // the unpublished meters move over the block's level and first gains as well.
+    void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
-    void FeedMeterBlock(uint32_t frames, const float* level, const float* gain, bool publish) KV_REALTIME;
+    // Every frame's update step of the published meters.
+    void FeedMeterBlock(uint32_t frames, const float* level, const float* gain) KV_REALTIME;
     // Counts the block's +0 frames; then whether "Soft" would leave this block of +0 as
     // it is and its gains where it found them: the rings hold only +0, the envelopes are
     // 0, the gains stay where the release has left them and the glides have arrived. Then

@@ -135,8 +135,30 @@ uint32_t ReverseDelayLine::GetReadAhead(uint32_t count) const
                 counter = 0;
             continue;
         }
-        if (counter >= n)
-            length += length < targetLength_ ? 1 : uint32_t(-1);
+        if (counter < n) {
+            // A stretch of the crossfade: both heads step back together, each too near
+            // from the same step as a steady head.
+            const uint32_t m = std::min(count - i, n - counter);
+            uint32_t j = read + 2 * (length + n);
+            if (j >= size)
+                j -= size;
+            for (const uint32_t head : {read, j}) {
+                const uint32_t w = written(head);
+                if (w <= i)
+                    return i;
+                if (const uint32_t k = (w - i + 1) / 2; k < m)
+                    return i + k;
+            }
+            i += m;
+            counter += m;
+            read = read >= m ? read - m : read + size - m;
+            if (counter == n) {
+                const uint32_t last = j >= m - 1 ? j - (m - 1) : j + size - (m - 1);
+                read = last == 0 ? size - 1 : last - 1;
+            }
+            continue;
+        }
+        length += length < targetLength_ ? 1 : uint32_t(-1);
         // Each step writes before it reads: a position the run writes by this step is too near.
         if (written(read) <= i)
             return i;
@@ -166,6 +188,33 @@ void ReverseDelayLine::ReadAhead(uint32_t count, float* output)
     const uint32_t size = uint32_t(ring_.size());
     const uint32_t n = fadeLength_;
     for (uint32_t i = 0; i < count;) {
+        if (fadeCounter_ < n && n > 1) {
+            // A stretch of the crossfade: both heads read backwards, in pieces at the
+            // ring's start, the fades' tables forwards and backwards beside them.
+            const uint32_t span = 2 * (length_ + n);
+            for (uint32_t m = std::min(count - i, n - fadeCounter_); m > 0;) {
+                uint32_t j = read_ + span;
+                if (j >= size)
+                    j -= size;
+                const uint32_t piece = std::min({m, read_ + 1, j + 1});
+                const float* outgoing = ring_.data() + read_;
+                const float* incoming = ring_.data() + j;
+                const float* fadeOut = fade_.data() + (n - fadeCounter_ - 1);
+                const float* fadeIn = fade_.data() + fadeCounter_;
+                float* __restrict to = output + i;
+                for (uint32_t k = 0; k < piece; ++k)
+                    to[k] = *(fadeOut - k) * *(outgoing - k) + fadeIn[k] * *(incoming - k);
+                fadeCounter_ += piece;
+                i += piece;
+                m -= piece;
+                read_ = read_ >= piece ? read_ - piece : size - 1;
+                if (fadeCounter_ == n) {
+                    const uint32_t last = j - (piece - 1);
+                    read_ = last == 0 ? size - 1 : last - 1;
+                }
+            }
+            continue;
+        }
         if (fadeCounter_ < n || length_ != targetLength_) {
             output[i++] = Read();
             continue;
