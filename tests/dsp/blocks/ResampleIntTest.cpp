@@ -93,40 +93,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResampleIntRatio,
                          ::testing::Values(RatioCase {4, 1, 32, 16}, RatioCase {8, 1, 512, 64}, RatioCase {2, 1, 33, 7},
                                            RatioCase {1, 2, 32, 64}, RatioCase {3, 2, 24, 32}));
 
-// The scalar kernel the raising path had before it summed in vector lanes: phase q of
-// the taps over the newest inputs, in double, newest first.
-std::vector<float> ScalarRaise(const std::vector<float>& x, const std::vector<float>& taps, int up)
+// Phase q of the taps over the newest inputs, in double, newest first.
+std::vector<double> ScalarRaise(const std::vector<float>& x, const std::vector<float>& taps, int up)
 {
-    std::vector<float> y;
+    std::vector<double> y;
     for (int it = 0; it < int(x.size()); ++it)
         for (int q = 0; q < up; ++q) {
             double sum = 0.0;
             int k = 0;
             for (int j = q; j < int(taps.size()); j += up, ++k)
                 sum += it - k >= 0 ? double(taps[size_t(j)]) * double(x[size_t(it - k)]) : 0.0;
-            y.push_back(float(sum));
+            y.push_back(sum);
         }
     return y;
 }
 
-// Raising is the stretcher's hot loop: it must give the scalar kernel's sums to the bit
-// for every phase count (odd ones pad a lane) and for call lengths that leave runs over.
-TEST(ResampleInt, RaisingGivesTheScalarKernelsSumsToTheBit)
+// Raising is the stretcher's hot loop, summed in single precision with runs of
+// iterations in vector lanes: every phase count (the vector ones and the rest) stays
+// within -110 dB of the double sums, and an output's value must not depend on how the
+// calls split the input (a call that leaves part of a run over, or a call of one frame),
+// or a note would sound different under another host block.
+TEST(ResampleInt, RaisingStaysNearTheDoubleSumsAndIsTheSameWhateverTheCallLengths)
 {
-    const RatioCase cases[] = {{2, 1, 32, 16}, {2, 1, 33, 7}, {3, 1, 24, 5},   {4, 1, 256, 4}, {4, 1, 256, 64},
-                               {4, 1, 31, 3},  {5, 1, 40, 9}, {8, 1, 512, 64}, {16, 1, 256, 8}};
+    const RatioCase cases[] = {{2, 1, 32, 16},  {2, 1, 256, 32}, {2, 1, 33, 7}, {3, 1, 24, 5},   {4, 1, 256, 4},
+                               {4, 1, 256, 64}, {4, 1, 31, 3},   {5, 1, 40, 9}, {8, 1, 512, 64}, {16, 1, 256, 8}};
     for (const RatioCase& c : cases) {
-        ResampleInt r;
-        r.SetRatio(c.up, c.down, c.taps, 9.0f);
-        r.SetChannels(1, c.block, 0);
+        const auto run = [&](int block) {
+            ResampleInt r;
+            r.SetRatio(c.up, c.down, c.taps, 9.0f);
+            r.SetChannels(1, c.block, 0);
+            return Resample(r, Noise(size_t(c.block) * 40, 9), block);
+        };
+        const std::vector<float> y = run(c.block);
         const std::vector<float> x = Noise(size_t(c.block) * 40, 9);
-        const std::vector<float> y = Resample(r, x, c.block);
-        const std::vector<float> expected = ScalarRaise(x, r.GetTaps(), c.up);
+        ResampleInt designed;
+        designed.SetRatio(c.up, c.down, c.taps, 9.0f);
+        const std::vector<double> expected = ScalarRaise(x, designed.GetTaps(), c.up);
         ASSERT_EQ(y.size(), expected.size()) << c.up << "/" << c.taps;
-        size_t differing = 0;
-        for (size_t i = 0; i < y.size(); ++i)
-            differing += std::memcmp(&y[i], &expected[i], sizeof(float)) != 0;
-        EXPECT_EQ(differing, 0u) << "up " << c.up << ", " << c.taps << " taps, block " << c.block;
+        EXPECT_LT(MaxDifference(y, expected), 3e-6) << "up " << c.up << ", " << c.taps << " taps";
+        for (int block : {1, 3, 17}) {
+            if (block > c.block)
+                continue;
+            const std::vector<float> split = run(block);
+            size_t differing = 0;
+            for (size_t i = 0; i < split.size() && i < y.size(); ++i)
+                differing += std::memcmp(&split[i], &y[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u) << "up " << c.up << ", " << c.taps << " taps, calls of " << block;
+        }
     }
 }
 

@@ -9,78 +9,23 @@
 
 namespace IPP {
 
-namespace {
-
-typedef double Pair __attribute__((vector_size(16)));
-
-inline Pair LoadPair(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void StorePair(float* to, Pair v)
-{
-    to[0] = float(v[0]);
-    to[1] = float(v[1]);
-}
-
-// Outputs of G consecutive iterations, V pairs of phases each: every accumulator adds
-// tap k x input (it - k) for k = 0, 1, ... in turn, as the scalar loop does, so the
-// sums are the same to the bit (each product of two floats is exact in double).
-template <int V, int G>
-[[gnu::always_inline]] inline void RaisedRun(const double* __restrict taps, const double* __restrict newest, int delays,
-                                             float* __restrict out, int up)
-{
-    Pair acc[G][V] = {};
-    for (int k = 0; k < delays; ++k) {
-        const double* t = taps + size_t(k) * 2 * V;
-        Pair h[V];
-        for (int v = 0; v < V; ++v)
-            h[v] = LoadPair(t + 2 * v);
-        for (int g = 0; g < G; ++g) {
-            const double x = newest[g - k];
-            const Pair xx = {x, x};
-            for (int v = 0; v < V; ++v)
-                acc[g][v] += h[v] * xx;
-        }
-    }
-    for (int g = 0; g < G; ++g) {
-        float* o = out + g * up;
-        for (int v = 0; v < V; ++v) {
-            if (2 * v + 1 < up)
-                StorePair(o + 2 * v, acc[g][v]);
-            else
-                o[2 * v] = float(acc[g][v][0]);
-        }
-    }
-}
-
-template <int V, int G>
-void RaisedAll(const double* taps, const double* x, int delays, float* output, int up, int iterations)
-{
-    int it = 0;
-    for (; it + G <= iterations; it += G)
-        RaisedRun<V, G>(taps, x + it, delays, output + it * up, up);
-    for (; it < iterations; ++it)
-        RaisedRun<V, 1>(taps, x + it, delays, output + it * up, up);
-}
-
-} // namespace
-
 MRFImpl::MRFImpl(int upFactor, int downFactor, const float* taps, int tapCount, int maxInput)
     : up_(std::max(1, upFactor)), down_(std::max(1, downFactor)), tapCount_(std::max(1, tapCount)),
       delayLength_((tapCount_ + up_ - 1) / up_), taps_(taps, taps + tapCount_)
 {
-    line_.assign(size_t(delayLength_ - 1 + std::max(maxInput, down_)), 0.0f);
-    if (down_ == 1 && up_ > 1) {
-        phasesPadded_ = (up_ + 1) / 2 * 2;
-        raisedTaps_.assign(size_t(delayLength_) * size_t(phasesPadded_), 0.0);
+    const int input = std::max(maxInput, down_);
+    if (down_ == 1 && up_ > 1)
+        raise_ = BestRaiseKernel(up_);
+    // Room for several calls after the history, so that the history moves back to the
+    // front only once in a while and not after every short call.
+    const int room = std::max(4 * input, 2 * (delayLength_ - 1) + input);
+    line_.assign(size_t(delayLength_ - 1 + room + (raise_ ? kRaiseReadAhead : 0)), 0.0f);
+    if (raise_) {
+        raisedTaps_.assign(size_t(delayLength_) * size_t(up_), 0.0f);
         for (int j = 0; j < tapCount_; ++j)
-            raisedTaps_[size_t(j / up_) * size_t(phasesPadded_) + size_t(j % up_)] = double(taps_[size_t(j)]);
-        wide_.assign(line_.size(), 0.0);
+            raisedTaps_[size_t(j / up_) * size_t(up_) + size_t(j % up_)] = taps_[size_t(j)];
     }
+    inputCapacity_ = input;
 }
 
 MRFImpl::~MRFImpl() = default;
@@ -88,33 +33,42 @@ MRFImpl::~MRFImpl() = default;
 void MRFImpl::Reset()
 {
     std::fill(line_.begin(), line_.end(), 0.0f);
+    start_ = 0;
 }
 
 void MRFImpl::GetDelayLine(float* values) const
 {
-    std::copy_n(line_.begin(), delayLength_ - 1, values);
+    std::copy_n(line_.begin() + start_, delayLength_ - 1, values);
     values[delayLength_ - 1] = 0.0f;
 }
 
 void MRFImpl::CopyStateFrom(const MRFImpl& other)
 {
-    std::copy_n(other.line_.begin(), std::min(line_.size(), other.line_.size()), line_.begin());
+    const int n = std::min(delayLength_, other.delayLength_) - 1;
+    std::copy_n(other.line_.begin() + other.start_, n, line_.begin());
+    start_ = 0;
 }
 
 void MRFImpl::SetDelayLine(const float* values)
 {
     std::copy_n(values, delayLength_ - 1, line_.begin());
+    start_ = 0;
 }
 
 void MRFImpl::Filter(const float* input, float* output, int iterations)
 {
     const int history = delayLength_ - 1;
-    const int count = std::min(iterations * down_, int(line_.size()) - history);
+    const int count = std::min(iterations * down_, inputCapacity_);
     iterations = count / down_;
-    float* x = line_.data() + history;
+    const int readAhead = raise_ ? kRaiseReadAhead : 0;
+    if (start_ + history + iterations * down_ + readAhead > int(line_.size())) {
+        std::copy_n(line_.begin() + start_, history, line_.begin());
+        start_ = 0;
+    }
+    float* x = line_.data() + start_ + history;
     std::copy_n(input, iterations * down_, x);
-    if (phasesPadded_ > 0) {
-        FilterRaised(output, iterations);
+    if (raise_) {
+        raise_(raisedTaps_.data(), x, delayLength_, output, iterations);
     } else {
         // Output q of an iteration sits at q x down in the raised signal: input sample
         // floor(q down / up) of the iteration, tap phase (q down) mod up.
@@ -131,41 +85,7 @@ void MRFImpl::Filter(const float* input, float* output, int iterations)
             }
         }
     }
-    std::copy(x + iterations * down_ - history, x + iterations * down_, line_.begin());
-}
-
-// Down 1: output q of an iteration is phase q of the taps over the inputs up to it.
-void MRFImpl::FilterRaised(float* output, int iterations)
-{
-    const int history = delayLength_ - 1;
-    const int used = history + iterations;
-    for (int i = 0; i < used; ++i)
-        wide_[size_t(i)] = double(line_[size_t(i)]);
-    const double* x = wide_.data() + history;
-    const double* taps = raisedTaps_.data();
-    switch (phasesPadded_) {
-    case 2:
-        RaisedAll<1, 8>(taps, x, delayLength_, output, up_, iterations);
-        break;
-    case 4:
-        RaisedAll<2, 4>(taps, x, delayLength_, output, up_, iterations);
-        break;
-    case 6:
-        RaisedAll<3, 3>(taps, x, delayLength_, output, up_, iterations);
-        break;
-    case 8:
-        RaisedAll<4, 2>(taps, x, delayLength_, output, up_, iterations);
-        break;
-    default:
-        for (int it = 0; it < iterations; ++it)
-            for (int q = 0; q < up_; ++q) {
-                double sum = 0.0;
-                for (int k = 0; k < delayLength_; ++k)
-                    sum += taps[size_t(k) * size_t(phasesPadded_) + size_t(q)] * x[it - k];
-                output[it * up_ + q] = float(sum);
-            }
-        break;
-    }
+    start_ += iterations * down_;
 }
 
 } // namespace IPP

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/blocks/RaiseKernels.h"
+
 #include <boost/noncopyable.hpp>
 
 #include <memory>
@@ -33,21 +35,19 @@ public:
     void CopyStateFrom(const MRFImpl& other);
 
 private:
-    void FilterRaised(float* output, int iterations);
-
     int up_;
     int down_;
     int tapCount_;
     int delayLength_;
-    // Raising only (down 1): the taps by delay then phase, the phases padded to an even
-    // count with zeros, and the line widened to double once per call, so a run of
-    // outputs is summed in vector lanes in the order the scalar loop sums it.
-    int phasesPadded_ = 0;
-    std::vector<double> raisedTaps_;
-    std::vector<double> wide_;
-    // Delay line (delayLength - 1 newest inputs, oldest first) followed by the input
-    // of the current call.
+    // Raising only (down 1): the taps by delay then phase, summed in single precision
+    // with consecutive iterations in vector lanes (see RaiseKernels.h).
+    RaiseKernel raise_ = nullptr;
+    std::vector<float> raisedTaps_;
+    // From start_, the delay line (delayLength - 1 newest inputs, oldest first) followed
+    // by the input of the current call; room for more calls and a kernel's read-ahead.
     std::vector<float> line_;
+    int start_ = 0;
+    int inputCapacity_ = 0;
     std::vector<float> taps_;
 };
 

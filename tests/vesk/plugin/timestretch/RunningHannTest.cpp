@@ -61,27 +61,46 @@ TEST(RunningHann, BankStaggersItsRecomputations)
 
 // The bank keeps its averages side by side; each must still give what one average on
 // its own gives, to the bit, its recomputations staggered as the bank spreads them, and
-// pushed in runs that start anywhere.
+// pushed in runs that start anywhere: whole (runs of four in lanes), split, and with one
+// average now and then pushed once more, so that its ring's age parts from its
+// neighbours' and their run must not be taken in lanes.
 TEST(RunningHann, BankGivesEachAveragesOwnBits)
 {
-    constexpr int kCount = 7, kHalf = 3, kPeriod = 5;
-    RunningHanns<double> bank;
-    bank.Configure(kCount, kHalf, 0.25);
-    bank.SetRecomputePeriod(kPeriod);
-    std::vector<RunningHann<double>> ones(kCount);
-    for (int i = 0; i < kCount; ++i) {
-        ones[size_t(i)].Configure(kHalf, 0.25);
-        ones[size_t(i)].SetRecompute(kPeriod, int(std::lround(double(i) * (kPeriod - 1) / kCount)));
-    }
-    const std::vector<float> noise = DSPTest::Noise(size_t(kCount) * 300, 4);
-    double out[kCount];
-    for (size_t n = 0; n < 300; ++n) {
-        const float* values = noise.data() + n * kCount;
-        bank.Push(0, 3, values, out);
-        bank.Push(3, kCount - 3, values + 3, out + 3);
+    constexpr int kCount = 11, kHalf = 3, kPeriod = 5;
+    struct Pattern {
+        int split;      // 0: one push of all
+        int extraEvery; // 0: never; else average 5 takes an extra push every so many
+    };
+    for (const Pattern pattern : {Pattern {3, 0}, Pattern {0, 0}, Pattern {0, 7}, Pattern {6, 3}}) {
+        RunningHanns<double> bank;
+        bank.Configure(kCount, kHalf, 0.25);
+        bank.SetRecomputePeriod(kPeriod);
+        std::vector<RunningHann<double>> ones(kCount);
         for (int i = 0; i < kCount; ++i) {
-            const double expected = ones[size_t(i)].Push(double(values[i]));
-            ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << "n " << n << " average " << i;
+            ones[size_t(i)].Configure(kHalf, 0.25);
+            ones[size_t(i)].SetRecompute(kPeriod, int(std::lround(double(i) * (kPeriod - 1) / kCount)));
+        }
+        const std::vector<float> noise = DSPTest::Noise(size_t(kCount) * 300, 4);
+        double out[kCount];
+        for (size_t n = 0; n < 300; ++n) {
+            const float* values = noise.data() + n * kCount;
+            if (pattern.split > 0) {
+                bank.Push(0, pattern.split, values, out);
+                bank.Push(pattern.split, kCount - pattern.split, values + pattern.split, out + pattern.split);
+            } else {
+                bank.Push(0, kCount, values, out);
+            }
+            for (int i = 0; i < kCount; ++i) {
+                const double expected = ones[size_t(i)].Push(double(values[i]));
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0)
+                    << "split " << pattern.split << ", n " << n << ", average " << i;
+            }
+            if (pattern.extraEvery > 0 && n % size_t(pattern.extraEvery) == 0) {
+                double extra = 0.0;
+                bank.Push(5, 1, values, &extra);
+                const double expected = ones[5].Push(double(values[0]));
+                ASSERT_EQ(std::memcmp(&extra, &expected, sizeof expected), 0) << "extra push, n " << n;
+            }
         }
     }
 }

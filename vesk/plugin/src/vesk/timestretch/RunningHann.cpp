@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace DSP {
 
@@ -112,7 +114,49 @@ template <typename T> void RunningHanns<T>::Recompute(int index)
 template <typename T> void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
 {
     const size_t n = size_t(count_);
-    for (int j = 0; j < count; ++j) {
+    int j = 0;
+    if constexpr (std::is_same_v<T, double>) {
+        // Four averages at a time whose rings stand at the same age, so their slots lie
+        // side by side: the same operations in the same order as below, in lanes (no
+        // fused multiply-add in either), so every value is the same to the bit.
+        typedef double Two __attribute__((vector_size(16)));
+        const auto load = [](const double* p) {
+            Two v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
+        const auto store = [](double* p, Two v) { std::memcpy(p, &v, sizeof v); };
+        const Two rotateCos = {rotateCos_, rotateCos_}, rotateSin = {rotateSin_, rotateSin_};
+        const Two injectCos = {injectCos_, injectCos_}, injectSin = {injectSin_, injectSin_};
+        const Two inverse = {inverseLength_, inverseLength_};
+        for (; j + 4 <= count; j += 4) {
+            const size_t i = size_t(first + j);
+            const int position = position_[i];
+            if (position_[i + 1] != position || position_[i + 2] != position || position_[i + 3] != position)
+                break;
+            double* slot = ring_.data() + size_t(position) * n + i;
+            for (size_t h = 0; h < 4; h += 2) {
+                const Two value = {double(values[j + int(h)]), double(values[j + int(h) + 1])};
+                const Two d = value - load(slot + h);
+                const Two real = load(real_.data() + i + h), imaginary = load(imaginary_.data() + i + h);
+                store(real_.data() + i + h, rotateCos * real + rotateSin * imaginary + d * injectCos);
+                store(imaginary_.data() + i + h, rotateCos * imaginary - rotateSin * real + d * injectSin);
+                store(total_.data() + i + h, load(total_.data() + i + h) + d);
+                store(slot + h, value);
+            }
+            const int next = position + 1 == length_ ? 0 : position + 1;
+            for (size_t l = i; l < i + 4; ++l) {
+                position_[l] = next;
+                if (next == 0 && ++counter_[l] >= period_) {
+                    counter_[l] = 0;
+                    Recompute(int(l));
+                }
+            }
+            for (size_t h = 0; h < 4; h += 2)
+                store(out + j + int(h), (load(real_.data() + i + h) + load(total_.data() + i + h)) * inverse);
+        }
+    }
+    for (; j < count; ++j) {
         const size_t i = size_t(first + j);
         int& position = position_[i];
         T& slot = ring_[size_t(position) * n + i];

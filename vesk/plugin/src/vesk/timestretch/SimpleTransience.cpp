@@ -179,28 +179,21 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         }
         const double floor = std::max(1e-6 * largest, 1e-12);
         float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
-        // The averages first, then the ratios two bins at a time; the sum still in bin order.
-        double* ratios = ratios_.data();
-        averages_.Push(c * bins_, bins_, smoothed_.data(), ratios);
-        for (int k = 0; k < bins_; ++k)
-            ratios[k] = std::max(ratios[k], 0.0);
-        const __m128d floors = _mm_set1_pd(floor);
-        bin = 0;
-        for (; bin + 2 <= bins_; bin += 2) {
-            const __m128d d = _mm_loadu_pd(ratios + bin);
-            const __m128d before = _mm_set_pd(double(slot[bin + 1]), double(slot[bin]));
-            slot[bin] = float(ratios[bin]);
-            slot[bin + 1] = float(ratios[bin + 1]);
-            _mm_storeu_pd(ratios + bin, _mm_div_pd(d, _mm_add_pd(before, floors)));
-        }
-        for (; bin < bins_; ++bin) {
-            const double d = ratios[bin];
-            ratios[bin] = d / (double(slot[bin]) + floor);
-            slot[bin] = float(d);
-        }
+        // The averages first, then bin by bin each one's rise over its level 10 ms before
+        // and its score, summed in bin order. A rise of at most 4 scores 0; where the
+        // average is at most 4 x the level (exact: 4 x is a power of two) the quotient is
+        // at most 4 or rounds to it, whose score is 0 as well, so the division is left out
+        // and its 0 not added.
+        double* averages = ratios_.data();
+        averages_.Push(c * bins_, bins_, smoothed_.data(), averages);
         for (int k = 0; k < bins_; ++k) {
+            const double average = std::max(averages[k], 0.0);
+            const double level = double(slot[k]) + floor;
+            slot[k] = float(average);
+            if (average <= 4.0 * level)
+                continue;
             // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
-            const double ratio = ratios[k];
+            const double ratio = average / level;
             const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
             sum += score * score;
         }

@@ -74,7 +74,7 @@ private:
     std::vector<const float*> hopPointers_;
     std::vector<float> levels_; // one channel's bin magnitudes, 4 reflected bins each side
     std::vector<float> smoothed_;
-    std::vector<double> ratios_; // one channel's bins: averages, then their rises
+    std::vector<double> ratios_; // one channel's bins: their averages
     float kernel_[9] = {};
     std::vector<float> history_; // f slots x analysed x K
     int slot_ = 0;

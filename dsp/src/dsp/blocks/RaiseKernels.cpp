@@ -1,0 +1,161 @@
+// Built with the baseline flags: only the functions marked KV_AVX2 use AVX2 and FMA,
+// through the target attribute, so no inline function another file shares can come out
+// of here with them.
+#include "dsp/blocks/RaiseKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+#define KV_AVX2 __attribute__((target("avx2,fma")))
+
+namespace IPP {
+
+namespace {
+
+// V vectors of four iterations, U phases each: U x V accumulators.
+template <int U, int V>
+[[gnu::always_inline]] inline void RunSse(const float* __restrict taps, const float* newest, int delays,
+                                          float* __restrict out)
+{
+    __m128 acc[U][V];
+    for (int q = 0; q < U; ++q)
+        for (int v = 0; v < V; ++v)
+            acc[q][v] = _mm_setzero_ps();
+    for (int k = 0; k < delays; ++k) {
+        __m128 x[V];
+        for (int v = 0; v < V; ++v)
+            x[v] = _mm_loadu_ps(newest - k + 4 * v);
+        const float* t = taps + k * U;
+        for (int q = 0; q < U; ++q) {
+            const __m128 h = _mm_set1_ps(t[q]);
+            for (int v = 0; v < V; ++v)
+                acc[q][v] = _mm_add_ps(acc[q][v], _mm_mul_ps(h, x[v]));
+        }
+    }
+    alignas(16) float lanes[U][4 * V];
+    for (int q = 0; q < U; ++q)
+        for (int v = 0; v < V; ++v)
+            _mm_store_ps(lanes[q] + 4 * v, acc[q][v]);
+    for (int i = 0; i < 4 * V; ++i)
+        for (int q = 0; q < U; ++q)
+            out[i * U + q] = lanes[q][i];
+}
+
+template <int U, int V>
+KV_AVX2 [[gnu::always_inline]] inline void RunAvx2(const float* __restrict taps, const float* newest, int delays,
+                                                   float* __restrict out)
+{
+    __m256 acc[U][V];
+    for (int q = 0; q < U; ++q)
+        for (int v = 0; v < V; ++v)
+            acc[q][v] = _mm256_setzero_ps();
+    for (int k = 0; k < delays; ++k) {
+        __m256 x[V];
+        for (int v = 0; v < V; ++v)
+            x[v] = _mm256_loadu_ps(newest - k + 8 * v);
+        const float* t = taps + k * U;
+        for (int q = 0; q < U; ++q) {
+            const __m256 h = _mm256_broadcast_ss(t + q);
+            for (int v = 0; v < V; ++v)
+                acc[q][v] = _mm256_fmadd_ps(h, x[v], acc[q][v]);
+        }
+    }
+    alignas(32) float lanes[U][8 * V];
+    for (int q = 0; q < U; ++q)
+        for (int v = 0; v < V; ++v)
+            _mm256_store_ps(lanes[q] + 8 * v, acc[q][v]);
+    for (int i = 0; i < 8 * V; ++i)
+        for (int q = 0; q < U; ++q)
+            out[i * U + q] = lanes[q][i];
+}
+
+// Four iterations in the lower lanes, summed as RunAvx2's lanes sum them.
+template <int U>
+KV_AVX2 [[gnu::always_inline]] inline void RunAvx2Four(const float* __restrict taps, const float* newest, int delays,
+                                                       float* __restrict out)
+{
+    __m128 acc[U];
+    for (int q = 0; q < U; ++q)
+        acc[q] = _mm_setzero_ps();
+    for (int k = 0; k < delays; ++k) {
+        const __m128 x = _mm_loadu_ps(newest - k);
+        const float* t = taps + k * U;
+        for (int q = 0; q < U; ++q)
+            acc[q] = _mm_fmadd_ps(_mm_broadcast_ss(t + q), x, acc[q]);
+    }
+    alignas(16) float lanes[U][4];
+    for (int q = 0; q < U; ++q)
+        _mm_store_ps(lanes[q], acc[q]);
+    for (int i = 0; i < 4; ++i)
+        for (int q = 0; q < U; ++q)
+            out[i * U + q] = lanes[q][i];
+}
+
+// A dozen or so accumulators keep the adds busy without spilling. Runs of fewer lanes
+// follow for what is left (a short call is common), each lane summing as in the widest.
+template <int U> constexpr int Vectors()
+{
+    return U <= 4 ? 2 : 1;
+}
+
+template <int U> void RaiseSse(const float* taps, const float* x, int delays, float* output, int iterations)
+{
+    int it = 0;
+    if constexpr (Vectors<U>() > 1)
+        for (; it + 8 <= iterations; it += 8)
+            RunSse<U, 2>(taps, x + it, delays, output + it * U);
+    for (; it + 4 <= iterations; it += 4)
+        RunSse<U, 1>(taps, x + it, delays, output + it * U);
+    if (it < iterations) {
+        float scratch[4 * U];
+        RunSse<U, 1>(taps, x + it, delays, scratch);
+        std::copy_n(scratch, (iterations - it) * U, output + it * U);
+    }
+}
+
+template <int U> KV_AVX2 void RaiseAvx2(const float* taps, const float* x, int delays, float* output, int iterations)
+{
+    int it = 0;
+    if constexpr (Vectors<U>() > 1)
+        for (; it + 16 <= iterations; it += 16)
+            RunAvx2<U, 2>(taps, x + it, delays, output + it * U);
+    for (; it + 8 <= iterations; it += 8)
+        RunAvx2<U, 1>(taps, x + it, delays, output + it * U);
+    for (; it + 4 <= iterations; it += 4)
+        RunAvx2Four<U>(taps, x + it, delays, output + it * U);
+    if (it < iterations) {
+        float scratch[4 * U];
+        RunAvx2Four<U>(taps, x + it, delays, scratch);
+        std::copy_n(scratch, (iterations - it) * U, output + it * U);
+    }
+}
+
+bool HasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+} // namespace
+
+static_assert(kRaiseReadAhead >= 16, "a run reads up to 16 inputs ahead");
+
+RaiseKernel BestRaiseKernel(int up)
+{
+    const bool avx2 = HasAvx2();
+    switch (up) {
+    case 2:
+        return avx2 ? RaiseAvx2<2> : RaiseSse<2>;
+    case 3:
+        return avx2 ? RaiseAvx2<3> : RaiseSse<3>;
+    case 4:
+        return avx2 ? RaiseAvx2<4> : RaiseSse<4>;
+    case 8:
+        return avx2 ? RaiseAvx2<8> : RaiseSse<8>;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace IPP
