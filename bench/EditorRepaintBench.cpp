@@ -13,6 +13,7 @@
 #include "plugincore/Plugin.h"
 #include "plugincore/PluginDispatcher.h"
 #include "plugincore/PluginRecords.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/core/Frame.h"
 #include "ui/core/WindowAnimator.h"
@@ -91,7 +92,7 @@ public:
             return;
         }
         auto* instance = dynamic_cast<Plugin*>(static_cast<PluginCore*>(slot_));
-        editor_ = instance->GetEditor();
+        editor_ = EditorOf(*instance);
         frame_ = editor_->GetFrame();
         // What opening left to do (layout animations, first paints) is not the steady state.
         for (int i = 0; i < 100; ++i)

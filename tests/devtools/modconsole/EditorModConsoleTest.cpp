@@ -11,6 +11,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/controls/PushButton.h"
 #include "ui/controls/Text.h"
@@ -65,7 +66,7 @@ struct EditorModConsoleTest : ::testing::Test, PluginHostFixture {
 
 TEST_F(EditorModConsoleTest, TheCornerDoubleClickOpensTheConsoleLaidOutAndPlaying)
 {
-    auto* editor = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+    auto* editor = dynamic_cast<UI::MainWindow*>(EditorOf(Instance()));
     ASSERT_NE(editor, nullptr);
     UI::ModView* modView = Find<UI::ModView>(editor->GetFrame()->GetRootWindow());
     ASSERT_NE(modView, nullptr);

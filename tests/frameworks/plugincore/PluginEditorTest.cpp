@@ -162,7 +162,7 @@ TEST_F(PluginEditorTest, NoEditorMadeAnswers7AndLeavesTheInstanceWithoutOne)
         EXPECT_EQ(log.find("the editor could not be built: std::bad_alloc") != std::string::npos, throws) << log;
         EXPECT_EQ(Factory().asked, asked + 1) << "the factory was asked, each time";
         EXPECT_TRUE(Factory().givenCanvas);
-        EXPECT_EQ(plugin.GetEditor(), nullptr);
+        EXPECT_EQ(EditorOf(plugin), nullptr);
         EXPECT_FALSE(plugin.IsEditorOpen());
         KvEditorRecord record {};
         EXPECT_EQ(Editor(plugin, 6, &record), kPluginOk);
@@ -219,7 +219,7 @@ TEST_F(PluginEditorTest, TheOpenEditorHearsStateLoadsParameterChangesAndActivati
         Plugin plugin(&QuietHost);
         plugin.SetActive(PluginSide::Processing, true, true);
         ASSERT_EQ(Editor(plugin, 0), kPluginOk);
-        ASSERT_NE(dynamic_cast<LoggingWindow*>(plugin.GetEditor()), nullptr);
+        ASSERT_NE(dynamic_cast<LoggingWindow*>(EditorOf(plugin)), nullptr);
         LoggingWindow::log.clear();
 
         plugin.SetState(0, nullptr);
@@ -258,8 +258,8 @@ TEST_F(PluginEditorTest, TheEditorCanvasKeepsStringWidthsInTheCacheFolder)
         testing::internal::CaptureStderr();
         EXPECT_EQ(Editor(plugin, 0), kPluginNoEditor);
         testing::internal::GetCapturedStderr();
-        ASSERT_NE(plugin.GetCanvas(), nullptr);
-        const std::shared_ptr<UI::StringWidthCache> cache = plugin.GetCanvas()->GetStringWidthCache();
+        ASSERT_NE(CanvasOf(plugin), nullptr);
+        const std::shared_ptr<UI::StringWidthCache> cache = CanvasOf(plugin)->GetStringWidthCache();
         ASSERT_NE(cache, nullptr);
         EXPECT_TRUE(cache->IsPersistent());
         EXPECT_EQ(std::string(cache->GetFolder().CStr()), (scratch.path / "m/s/").string());

@@ -23,6 +23,8 @@
 #include "vesk/views/ToolsView.h"
 #include "vesk/views/VeskView.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
+
 #include "frameworks/kvbase/util/io/FileTestSupport.h"
 
 #include "VeskProgramRig.h"
@@ -137,7 +139,7 @@ public:
     }
 
 private:
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
+    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(EditorOf(Instance())); }
     // What a user sees and can click: shown and enabled up to the root.
     static bool Shown(const UI::Window* w)
     {

@@ -179,10 +179,6 @@ public:
     void ApplyResourceOverride();
     void SetResourceOverridePath(const std::optional<String>& path);
     void RequestReinstantiation();
-    UI::FileChangeChecker* GetResourceWatcher() const
-    {
-        return editorHost_ ? editorHost_->GetResourceWatcher() : nullptr;
-    }
 
     // The UI timer's tick. UI thread, inside the code token.
     void OnUITimer();
@@ -206,8 +202,6 @@ public:
     void LogEditorFailure(const std::exception_ptr& failure) const;
     // Closes the editor and makes it again as it was made, after a format change.
     void RebuildEditor();
-    UI::MainPluginWindow* GetEditor() const { return editorHost_ ? editorHost_->GetEditor() : nullptr; }
-    UI::Canvas* GetCanvas() const { return editorHost_ ? editorHost_->GetCanvas() : nullptr; }
     // Posts the editor message (code 0 refresh, 3 activation); false without an editor window.
     // Any thread.
     bool PostEditorMessage(unsigned code, uint8_t data);

@@ -16,12 +16,6 @@ namespace DSP {
 class Element;
 }
 
-namespace UI {
-class Canvas;
-class FileChangeChecker;
-class MainPluginWindow;
-} // namespace UI
-
 // The window side of one instance: the UI thread its windows and timers live on, its UI code
 // token, its resource watcher and its editor window. The instance knows no toolkit: the editor
 // library implements this (CanvasEditorHost) and the product's factory makes one per instance.
@@ -93,9 +87,8 @@ public:
     virtual void OnAudioActiveChanged(bool active) = 0;
     virtual void OnEditorActivation(bool active, bool flag) = 0;
 
-    // For the editor library's own users; opaque to everything else.
-    virtual UI::MainPluginWindow* GetEditor() const = 0;
-    virtual UI::Canvas* GetCanvas() const = 0;
-    virtual UI::FileChangeChecker* GetResourceWatcher() const = 0;
+    // The code token, for the editor library's own users; opaque to everything else. The editor
+    // window, its canvas and the resource watcher are the editor library's alone (EditorOf,
+    // CanvasOf and ResourceWatcherOf in plugincore/editor/CanvasEditorHost.h).
     virtual std::shared_ptr<PluginUICodeToken> GetUICodeToken() const = 0;
 };

@@ -73,8 +73,8 @@ protected:
         KvHostMessageRecord record {code, 0, reinterpret_cast<uintptr_t>(path), length};
         return Call(38, 1, slot, &record);
     }
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
-    UI::Canvas& Canvas() { return *Instance().GetCanvas(); }
+    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(EditorOf(Instance())); }
+    UI::Canvas& Canvas() { return *CanvasOf(Instance()); }
     UI::VeskController& Controller()
     {
         auto& set = dynamic_cast<DSP::DSPSet&>(*Instance().GetTransform()->GetDSPSet());

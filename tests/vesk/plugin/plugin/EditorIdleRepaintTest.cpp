@@ -8,6 +8,7 @@
 #include "Canvas/UI/support/HeadlessWindows.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
@@ -43,8 +44,8 @@ protected:
         record.frameWidth = 1080;
         record.frameHeight = 630;
         ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-        ASSERT_NE(Instance().GetEditor(), nullptr);
-        frame = Instance().GetEditor()->GetFrame();
+        ASSERT_NE(EditorOf(Instance()), nullptr);
+        frame = EditorOf(Instance())->GetFrame();
         ASSERT_NE(frame, nullptr);
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include "vesk/views/VeskView.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
 
@@ -37,7 +38,7 @@ protected:
         Destroy();
     }
 
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
+    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(EditorOf(Instance())); }
     UI::VeskView& Root() { return *Window()->GetRootView(); }
     UI::VeskController& Controller()
     {

@@ -10,6 +10,7 @@
 #include "vesk/panels/PopupManager.h"
 #include "vesk/widgets/VeskProperCheckBox.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/controls/MultiText.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Palette.h"
@@ -52,7 +53,7 @@ TEST_F(EditorLook, LabelsTakeThePaletteTextColours)
     BringInScene(std::nullopt);
     OpenEditor();
     UI::VeskView& root = *Window()->GetRootView();
-    const UI::Palette& palette = *Instance().GetCanvas()->GetPalette();
+    const UI::Palette& palette = *CanvasOf(Instance())->GetPalette();
     struct Case {
         int popup; // shown first; -1 for the editor's own face
         const char* name;

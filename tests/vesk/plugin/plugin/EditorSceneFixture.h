@@ -16,6 +16,7 @@
 #include "Scene.h"
 
 #include "kvbase/util/io/ConfigFile.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/core/DIBits.h"
 
@@ -92,7 +93,7 @@ protected:
             << "pool 0 shows no sample";
     }
 
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
+    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(EditorOf(Instance())); }
     UI::PoolView* Pool() { return Window() ? Window()->GetRootView()->GetPanels().pools[0] : nullptr; }
     UI::VeskSpectrogram* Spectrogram() { return Pool() ? Pool()->GetSpectrogramDisplay() : nullptr; }
 

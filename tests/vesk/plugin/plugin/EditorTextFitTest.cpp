@@ -12,6 +12,7 @@
 #include "vesk/widgets/VeskProperOnOffButton.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/controls/MultiText.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Canvas.h"
@@ -26,7 +27,7 @@ namespace {
 class EditorTextFitTest : public EditorSceneFixture {
 protected:
     UI::VeskView& Root() { return *Window()->GetRootView(); }
-    UI::Canvas& Canvas() { return *Instance().GetCanvas(); }
+    UI::Canvas& Canvas() { return *CanvasOf(Instance()); }
 
     // The first window of that name below the window, depth first.
     static UI::Window* Find(UI::Window* under, const String& name)

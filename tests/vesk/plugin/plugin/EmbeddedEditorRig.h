@@ -13,6 +13,7 @@
 
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/core/HostWindow.h"
 
 #include <X11/Xlib.h>
@@ -49,7 +50,7 @@ protected:
     // What a case puts into the home before the instance is made.
     virtual void FillHome() {}
 
-    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(Instance().GetEditor()); }
+    UI::MainWindow* Window() { return dynamic_cast<UI::MainWindow*>(EditorOf(Instance())); }
     UI::VeskView& Root() { return *Window()->GetRootView(); }
     UI::VeskController& Controller() { return *Root().GetController(); }
 

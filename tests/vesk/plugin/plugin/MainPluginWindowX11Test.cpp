@@ -24,6 +24,7 @@
 #include "platform/window/PrivateWindowManager.h"
 #include "platform/window/X11Rig.h"
 #include "platform/window/X11WindowSystem.h"
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
 #include "ui/composite/SimplePushButton.h"
 #include "ui/controls/Bitmap.h"
@@ -117,7 +118,7 @@ protected:
         record.frameWidth = 1080;
         record.frameHeight = 630;
         ASSERT_EQ(Call(28, 1, slot, &record), kPluginOk);
-        window = dynamic_cast<UI::MainWindow*>(Instance().GetEditor());
+        window = dynamic_cast<UI::MainWindow*>(EditorOf(Instance()));
         ASSERT_NE(window, nullptr);
         ours = Platform::Window::X11WindowId(Platform::Window::WindowSystem::Current(),
                                              window->GetHostWindow()->GetNativeWindow());
@@ -595,7 +596,7 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     ASSERT_NE(grip, nullptr) << "no grip of LFO 1 is shown";
     ASSERT_NE(knob, nullptr) << "no free modulation slot is shown";
     const auto onScreen = [&](const UI::Window& widget) { return OnScreen(ours, widget); };
-    UI::ModDragController* drag = UI::ModDragController::Find(Instance().GetCanvas());
+    UI::ModDragController* drag = UI::ModDragController::Find(CanvasOf(Instance()));
     ASSERT_NE(drag, nullptr);
     Click(onScreen(*grip));
     ASSERT_TRUE(PumpUntil([&] { return drag->GetState() == UI::ModDragController::State::Carrying; }))

@@ -1,5 +1,6 @@
 #include "vesk/plugin/plugin/PluginHostFixture.h"
 
+#include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/FileChangeChecker.h"
 
 #include "support/ScratchFolder.h"
@@ -102,7 +103,7 @@ TEST_F(PluginFilesTest, AWatchedResourceFileAsksTheHostToReinstantiate)
     plugin.SetResourceOverridePath(String(folder.path.string().c_str()));
     EXPECT_STREQ(plugin.GetSettings().GetString(String("ResourceOverridePath"), String()).CStr(),
                  (folder.path.string() + "/").c_str());
-    UI::FileChangeChecker* watcher = plugin.GetResourceWatcher();
+    UI::FileChangeChecker* watcher = ResourceWatcherOf(plugin);
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(watcher->GetPaths().size(), 2u);
     host.TakeCalls();
@@ -116,7 +117,7 @@ TEST_F(PluginFilesTest, AWatchedResourceFileAsksTheHostToReinstantiate)
     EXPECT_EQ(sent[0].word, 0x800523BBu);
 
     plugin.SetResourceOverridePath(std::nullopt);
-    EXPECT_EQ(plugin.GetResourceWatcher(), nullptr);
+    EXPECT_EQ(ResourceWatcherOf(plugin), nullptr);
     Touch("a.xml", -80);
     EXPECT_TRUE(Reinstantiations().empty());
 }
@@ -128,15 +129,15 @@ TEST_F(PluginFilesTest, OnlyASmallRegularListFileIsRead)
     ASSERT_EQ(::mkfifo((folder.path / "reinstantiate.txt").c_str(), 0600), 0);
     Plugin& plugin = host.Instance();
     plugin.SetResourceOverridePath(String(folder.path.string().c_str()));
-    ASSERT_NE(plugin.GetResourceWatcher(), nullptr);
-    EXPECT_TRUE(plugin.GetResourceWatcher()->GetPaths().empty());
+    ASSERT_NE(ResourceWatcherOf(plugin), nullptr);
+    EXPECT_TRUE(ResourceWatcherOf(plugin)->GetPaths().empty());
 
     std::filesystem::remove(folder.path / "reinstantiate.txt");
     std::vector<uint8_t> big(64 * 1024 + 1, '\n');
     std::copy_n("a.xml", 5, big.begin());
     folder.Put("reinstantiate.txt", big);
     plugin.ApplyResourceOverride();
-    EXPECT_TRUE(plugin.GetResourceWatcher()->GetPaths().empty());
+    EXPECT_TRUE(ResourceWatcherOf(plugin)->GetPaths().empty());
 }
 
 } // namespace

@@ -57,10 +57,18 @@ int RunInlineEditLoop(InlineEditRequest& request, Font& font, InlineEditVariant 
 
 // A text edit over the frame: its capture released, the point made a screen point, the font
 // made; true when accepted, text then replaced by what was typed. The key that ended it goes to
-// endingKey when one is given.
+// endingKey when one is given. The edit box is the platform floor's: this runs the edit that floor
+// installs, so that the rooms that may not call the platform (controls and those over it) reach it.
 bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
                       std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
                       InlineEditVariant variant, std::optional<int32_t>* endingKey = nullptr);
+
+// What RunFrameTextEdit runs. The platform floor installs it as the toolkit loads, before any use;
+// an edit that was never installed ends the process, as the platform support does.
+using FrameTextEdit = bool (*)(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                               std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
+                               InlineEditVariant variant, std::optional<int32_t>* endingKey);
+void InstallFrameTextEdit(FrameTextEdit edit);
 
 // The edit's text; empty when it is longer than kMaximumTextLength or cannot be read.
 String ReadEditText(NativeWindow edit);

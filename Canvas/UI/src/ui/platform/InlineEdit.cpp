@@ -195,9 +195,9 @@ std::unique_ptr<Font> CreateInlineEditFont(Canvas* canvas)
     return std::make_unique<Font>(canvas, description);
 }
 
-bool RunFrameTextEdit(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
-                      std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment,
-                      InlineEditVariant variant, std::optional<int32_t>* endingKey)
+bool EditFrameText(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                   std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment, InlineEditVariant variant,
+                   std::optional<int32_t>* endingKey)
 {
     if (endingKey != nullptr)
         endingKey->reset();
@@ -228,8 +228,8 @@ bool PlatformSupport::RunInlineTextEdit(Frame& frame, const Point& point, String
                                         const std::vector<uint8_t>& refusedCharacters, uint8_t extraFlag, int alignment,
                                         std::optional<int32_t>* endingKey)
 {
-    return RunFrameTextEdit(frame, point, text, width, refusedCharacters, extraFlag, alignment,
-                            InlineEditVariant::Platform, endingKey);
+    return EditFrameText(frame, point, text, width, refusedCharacters, extraFlag, alignment,
+                         InlineEditVariant::Platform, endingKey);
 }
 
 bool PlatformSupport::RunInlineKeyCapture(Frame& frame, const Point& point, std::optional<bool>& control,

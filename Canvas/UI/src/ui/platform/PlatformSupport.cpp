@@ -349,7 +349,18 @@ const FrontBuffer* PlatformSupport::GetFrontBuffer(NativeWindow window) const
 
 } // namespace UI::Native
 
-// Installed as the toolkit loads, before anything can ask for it. Every program that links the
-// toolkit keeps this object: the toolkit's link options name the symbol.
-extern "C" const bool vesk_ui_platform_installed =
-    (UI::Native::PlatformSupportFactory::Install(std::make_unique<UI::Native::PlatformSupport>()), true);
+namespace {
+
+bool InstallPlatform()
+{
+    UI::Native::PlatformSupportFactory::Install(std::make_unique<UI::Native::PlatformSupport>());
+    UI::Native::InstallFrameTextEdit(&UI::Native::EditFrameText);
+    return true;
+}
+
+} // namespace
+
+// Installed as the toolkit loads, before anything can ask for them: the platform support and the
+// frame text edit. Every program that links the toolkit keeps this object: the toolkit's link
+// options name the symbol.
+extern "C" const bool vesk_ui_platform_installed = InstallPlatform();

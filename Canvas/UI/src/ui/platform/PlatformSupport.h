@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/InlineEdit.h"
 #include "ui/core/PlatformSupportFactory.h"
 
 #include <map>
@@ -120,5 +121,11 @@ private:
     std::map<NativeWindow, Point> origins_;
     std::map<NativeWindow, FrontBuffer> frontBuffers_;
 };
+
+// The frame text edit of this platform (core/InlineEdit.h's RunFrameTextEdit runs it once
+// installed): the edit box over the frame and its modal loop.
+bool EditFrameText(Frame& frame, const Point& point, String& text, std::optional<int32_t> width,
+                   std::vector<uint8_t> refusedCharacters, uint8_t extraFlag, int alignment, InlineEditVariant variant,
+                   std::optional<int32_t>* endingKey);
 
 } // namespace UI::Native

@@ -280,3 +280,26 @@ void CanvasEditorHost::SetTextDrawHook(void* hook, void* context)
 {
     UI::RedrawFlash::SetTextDrawHook(reinterpret_cast<UI::RedrawFlash::TextDrawHook>(hook), context);
 }
+
+CanvasEditorHost* CanvasEditorHostOf(const Plugin& instance)
+{
+    return dynamic_cast<CanvasEditorHost*>(instance.GetEditorHost());
+}
+
+UI::MainPluginWindow* EditorOf(const Plugin& instance)
+{
+    const CanvasEditorHost* host = CanvasEditorHostOf(instance);
+    return host != nullptr ? host->GetEditor() : nullptr;
+}
+
+UI::Canvas* CanvasOf(const Plugin& instance)
+{
+    const CanvasEditorHost* host = CanvasEditorHostOf(instance);
+    return host != nullptr ? host->GetCanvas() : nullptr;
+}
+
+UI::FileChangeChecker* ResourceWatcherOf(const Plugin& instance)
+{
+    const CanvasEditorHost* host = CanvasEditorHostOf(instance);
+    return host != nullptr ? host->GetResourceWatcher() : nullptr;
+}

@@ -9,8 +9,11 @@ class Plugin;
 class PluginUIThread;
 
 namespace UI {
+class Canvas;
+class FileChangeChecker;
+class MainPluginWindow;
 class SimpleTimer;
-}
+} // namespace UI
 
 // The window side of an instance on the toolkit: the library's UI thread (when the process pumps
 // no window system of its own), the UI timer, the resource watcher, the canvas and the product's
@@ -61,9 +64,9 @@ public:
     void OnAudioActiveChanged(bool active) override;
     void OnEditorActivation(bool active, bool flag) override;
 
-    UI::MainPluginWindow* GetEditor() const override { return editor_.get(); }
-    UI::Canvas* GetCanvas() const override { return canvas_.get(); }
-    UI::FileChangeChecker* GetResourceWatcher() const override { return watcher_.get(); }
+    UI::MainPluginWindow* GetEditor() const { return editor_.get(); }
+    UI::Canvas* GetCanvas() const { return canvas_.get(); }
+    UI::FileChangeChecker* GetResourceWatcher() const { return watcher_.get(); }
     std::shared_ptr<PluginUICodeToken> GetUICodeToken() const override { return token_; }
 
 private:
@@ -79,3 +82,10 @@ private:
     std::unique_ptr<UI::SimpleTimer> timer_;
     std::unique_ptr<UI::FileChangeChecker> watcher_;
 };
+
+// The editor library's side of an instance whose window side runs on it, else null: its host,
+// its editor window, the editor's canvas and the resource watcher. UI thread.
+CanvasEditorHost* CanvasEditorHostOf(const Plugin& instance);
+UI::MainPluginWindow* EditorOf(const Plugin& instance);
+UI::Canvas* CanvasOf(const Plugin& instance);
+UI::FileChangeChecker* ResourceWatcherOf(const Plugin& instance);
