@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace UI {
@@ -23,6 +25,10 @@ constexpr uint64_t kMinEntryBytes = 4 + 1 + 4 + 4 + 4 + 3 * 4 + 5 + 4;
 std::string Bytes(const String& text)
 {
     return std::string(text.CStr(), text.Length());
+}
+std::string_view View(const String& text)
+{
+    return std::string_view(text.CStr(), text.Length());
 }
 String Text(const std::string& bytes)
 {
@@ -55,6 +61,48 @@ StringWidthCache::Key StringWidthCache::MakeKey(const String& text, const FontDe
              d.systemRenderer, d.antiAlias, d.hinting, d.forceAutoHinter, d.kerning, d.bold, d.italic, d.underline}};
 }
 
+StringWidthCache::KeyView StringWidthCache::MakeKeyView(const String& text, const FontDescription& d)
+{
+    return {View(text),
+            {d.faceIndex, View(d.faceName), View(d.fallbackFaceName), std::bit_cast<uint32_t>(d.size), d.systemRenderer,
+             d.antiAlias, d.hinting, d.forceAutoHinter, d.kerning, d.bold, d.italic, d.underline}};
+}
+
+namespace {
+
+template <typename Key, typename View> int CompareKey(const Key& key, const View& view)
+{
+    if (const int c = std::string_view(key.first).compare(view.text); c != 0)
+        return c;
+    const auto& [index, face, fallback, size, system, antiAlias, hinting, autoHinter, kerning, bold, italic,
+                 underline] = key.second;
+    const typename std::remove_cvref_t<decltype(view.font)> font {index,
+                                                                  std::string_view(face),
+                                                                  std::string_view(fallback),
+                                                                  size,
+                                                                  system,
+                                                                  antiAlias,
+                                                                  hinting,
+                                                                  autoHinter,
+                                                                  kerning,
+                                                                  bold,
+                                                                  italic,
+                                                                  underline};
+    return font < view.font ? -1 : view.font < font ? 1 : 0;
+}
+
+} // namespace
+
+bool StringWidthCache::KeyLess::operator()(const KeyView& a, const Key& b) const
+{
+    return CompareKey(b, a) > 0;
+}
+
+bool StringWidthCache::KeyLess::operator()(const Key& a, const KeyView& b) const
+{
+    return CompareKey(a, b) < 0;
+}
+
 bool StringWidthCache::Skipped(const FontDescription& description)
 {
     return description.filePath.IsEmpty() && description.systemRenderer != 1;
@@ -62,7 +110,7 @@ bool StringWidthCache::Skipped(const FontDescription& description)
 
 std::optional<int> StringWidthCache::Lookup(const String& text, const FontDescription& description)
 {
-    const auto found = entries_.find(MakeKey(text, description));
+    const auto found = entries_.find(MakeKeyView(text, description));
     if (found == entries_.end())
         return std::nullopt;
     ++found->second.hits;
@@ -90,7 +138,7 @@ void StringWidthCache::RemoveLowest(size_t count)
     struct Ranked {
         uint32_t weight;
         size_t keyRank;
-        std::map<Key, Entry>::iterator place;
+        decltype(entries_)::iterator place;
     };
     std::vector<Ranked> order;
     order.reserve(entries_.size());

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace Util {
@@ -57,11 +58,26 @@ private:
     using FontKey = std::tuple<std::optional<int32_t>, std::string, std::string, uint32_t, int32_t, int32_t, int32_t,
                                bool, bool, bool, bool, bool>;
     using Key = std::pair<std::string, FontKey>;
+    // The same fields over borrowed texts: a lookup finds its entry without copying the text.
+    using FontKeyView = std::tuple<std::optional<int32_t>, std::string_view, std::string_view, uint32_t, int32_t,
+                                   int32_t, int32_t, bool, bool, bool, bool, bool>;
+    struct KeyView {
+        std::string_view text;
+        FontKeyView font;
+    };
+    // Keys in the order of Key's own comparison, with views compared the same way.
+    struct KeyLess {
+        using is_transparent = void;
+        bool operator()(const Key& a, const Key& b) const { return a < b; }
+        bool operator()(const KeyView& a, const Key& b) const;
+        bool operator()(const Key& a, const KeyView& b) const;
+    };
     struct Entry {
         int32_t width = 0;
         uint32_t hits = 0;
     };
     static Key MakeKey(const String& text, const FontDescription& description);
+    static KeyView MakeKeyView(const String& text, const FontDescription& description);
     static bool Skipped(const FontDescription& description);
     static int32_t FontFileTime(const String& nativePath);
     void RemoveLowest(size_t count);
@@ -70,7 +86,7 @@ private:
     void Load();
 
     String folder_;
-    std::map<Key, Entry> entries_;
+    std::map<Key, Entry, KeyLess> entries_;
     std::map<String, int32_t> fontFiles_;
 };
 

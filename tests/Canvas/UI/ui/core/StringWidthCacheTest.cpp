@@ -156,6 +156,30 @@ TEST_F(CacheFixture, WhatIsCachedAndWhichDescriptionsShareAnEntry)
     EXPECT_EQ(cache.Lookup("Gain", otherFile), 20);
 }
 
+// A lookup compares its text and font in place with the stored keys: every stored text is found
+// among its neighbours in the order (prefixes, bytes above 0x7F, other sizes), and nothing else.
+TEST_F(CacheFixture, LookupsFindEachTextAmongItsNeighbours)
+{
+    UI::StringWidthCache cache;
+    const char* const texts[] = {"Gain", "Gai", "Gain 2", "gain", "G\xC3\xA4in", "Z", "Gain\x7F"};
+    int width = 10;
+    for (const char* text : texts) {
+        cache.Store(text, Face(), width);
+        cache.Store(text, Face(12.0f), width + 100);
+        ++width;
+    }
+    width = 10;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(cache.Lookup(text, Face()), width);
+        EXPECT_EQ(cache.Lookup(text, Face(12.0f)), width + 100);
+        EXPECT_EQ(cache.Lookup(text, Face(13.0f)), std::nullopt);
+        ++width;
+    }
+    for (const char* text : {"G", "Ga", "Gain ", "Gain 3", "G\xC3"})
+        EXPECT_EQ(cache.Lookup(text, Face()), std::nullopt) << text;
+}
+
 // The save keeps the 7281 heaviest entries: a full cache one over the limit loses one entry,
 // the lightest.
 TEST_F(CacheFixture, SavingOneEntryOverTheLimitDropsOnlyTheLightest)

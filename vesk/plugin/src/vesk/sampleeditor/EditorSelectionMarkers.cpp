@@ -24,10 +24,12 @@ constexpr Rect kEmpty {0, -1, 0, -1};
 constexpr int kDashPeriod = 9;
 constexpr int kDashOn = 5;
 
-template <typename T> T Param(DSP::Vesk::VeskElement& element, const char* pattern, uint32_t pool)
+// The pool's parameter of that kind, or an empty handle (which reads as the kind's zero).
+template <typename Handle> Handle Lookup(const DSP::ElementParamMap& map, const char* pattern, uint32_t pool)
 {
-    const DSP::ElementParamValue value = element.GetParamValue(1, String(pattern).ArgUInt(pool));
-    return std::holds_alternative<T>(value) ? std::get<T>(value) : T();
+    const auto it = map.find(String(pattern).ArgUInt(pool));
+    const Handle* handle = it == map.end() ? nullptr : std::get_if<Handle>(&it->second);
+    return handle ? *handle : Handle();
 }
 
 Rect Widened(const Rect& r)
@@ -62,10 +64,25 @@ void EditorSelectionOverlay::RefreshMarkers()
     UpdateCrossfadeDisplay();
 }
 
+const EditorSelectionOverlay::LoopParams&
+EditorSelectionOverlay::GetLoopParams(const std::shared_ptr<DSP::Vesk::VeskElement>& element) const
+{
+    if (loopParams_.element.lock() == element)
+        return loopParams_;
+    const DSP::ElementParamMap& map = element->GetParamMap();
+    loopParams_.enabled = Lookup<DSP::ElementParam<bool>>(map, "Pool%1_Loop_Enabled", pool_);
+    loopParams_.crossfadeLength = Lookup<DSP::ElementParam<float>>(map, "Pool%1_XFade_Length", pool_);
+    loopParams_.startOffset = Lookup<DSP::ElementParam<float>>(map, "Pool%1_Start_Offset", pool_);
+    loopParams_.playbackMode = Lookup<DSP::ElementParamEnum>(map, "Pool%1_Playback_Mode", pool_);
+    // The map stays empty until the element's registration is finished: looked up again then.
+    loopParams_.element = map.empty() ? std::weak_ptr<DSP::Vesk::VeskElement>() : element;
+    return loopParams_;
+}
+
 bool EditorSelectionOverlay::IsLoopEnabled() const
 {
     const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
-    return element && Param<bool>(*element, "Pool%1_Loop_Enabled", pool_);
+    return element && GetLoopParams(element).enabled.GetValue(1);
 }
 
 std::optional<int32_t> EditorSelectionOverlay::VisiblePixel(uint64_t position) const
@@ -86,8 +103,8 @@ void EditorSelectionOverlay::UpdateStartMarker(bool forced)
     const auto clip = element->GetPoolClip(pool_);
     if (!clip)
         return;
-    float offset = Param<float>(*element, "Pool%1_Start_Offset", pool_);
-    const uint32_t mode = Param<uint32_t>(*element, "Pool%1_Playback_Mode", pool_);
+    float offset = GetLoopParams(element).startOffset.GetValue(1);
+    const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(1);
     const double length = double(clip->GetFrameCount());
     const auto selection = element->GetPoolSelection(pool_);
     const bool reversed = mode == 2 || mode == 3;
@@ -180,14 +197,14 @@ void EditorSelectionOverlay::UpdateCrossfadeDisplay()
         if (!element || !IsLoopEnabled())
             return {};
         const uint64_t x = uint64_t(
-            std::max(std::round(double(Param<float>(*element, "Pool%1_XFade_Length", pool_))), 0.0));
+            std::max(std::round(double(GetLoopParams(element).crossfadeLength.GetValue(1))), 0.0));
         if (x == 0)
             return {};
         const uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
         if (e <= s)
             return {};
         // Unsigned on purpose: a zone reaching before frame 0 wraps out of view and starts at pixel 0.
-        const uint32_t mode = Param<uint32_t>(*element, "Pool%1_Playback_Mode", pool_);
+        const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(1);
         const bool forwards = mode == 0, backwards = mode == 2;
         const uint64_t a0 = backwards ? s : s - x, a1 = forwards ? s : s + x;
         const uint64_t b0 = backwards ? e : e - x, b1 = forwards ? e : e + x;

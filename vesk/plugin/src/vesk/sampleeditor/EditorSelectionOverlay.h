@@ -2,6 +2,7 @@
 
 #include "vesk/controllers/EditorSelectionMouseHandlerDelegate.h"
 
+#include "dsp/element/ElementParamMap.h"
 #include "ui/core/Window.h"
 
 #include <boost/signals2/connection.hpp>
@@ -11,6 +12,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace DSP::Vesk {
+class VeskElement;
+}
 
 namespace UI {
 
@@ -136,6 +141,15 @@ private:
     // The column of a visible position, none outside the view.
     std::optional<int32_t> VisiblePixel(uint64_t position) const;
     Rect Column(int32_t x) const { return {x, x, 0, Height() - 1}; }
+    // The pool's parameters the markers read every idle tick, looked up by name once per element.
+    struct LoopParams {
+        std::weak_ptr<DSP::Vesk::VeskElement> element;
+        DSP::ElementParam<bool> enabled;
+        DSP::ElementParam<float> startOffset;
+        DSP::ElementParam<float> crossfadeLength;
+        DSP::ElementParamEnum playbackMode;
+    };
+    const LoopParams& GetLoopParams(const std::shared_ptr<DSP::Vesk::VeskElement>& element) const;
     bool IsLoopEnabled() const;
     bool IsTool(Tool tool) const;
     const char* BrushKey();
@@ -170,6 +184,7 @@ private:
     uint32_t invalidLine_ = 0;
     uint32_t invalidFill_ = 0;
     uint32_t gapColour_ = 0;
+    mutable LoopParams loopParams_;
 };
 
 } // namespace UI
