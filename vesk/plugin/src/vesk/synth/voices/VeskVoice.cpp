@@ -174,10 +174,16 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
     ResetIfFinished();
 
     bool anyActive = false;
-    const bool envelopesIdle = !sources_->AnyEnvelopeActive();
+    // Asked only of a releasing voice, and once a block: a held note needs no envelope's answer.
+    std::optional<bool> envelopesIdle;
+    const auto idle = [&] {
+        if (!envelopesIdle)
+            envelopesIdle = !sources_->AnyEnvelopeActive();
+        return *envelopesIdle;
+    };
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
-        if (g.IsActive() && IsReleasing() && envelopesIdle) {
+        if (g.IsActive() && IsReleasing() && idle()) {
             if (!IsFinished() && GetTransition() == Steady)
                 StartFadeOut(0);
             else if (IsFinished())
