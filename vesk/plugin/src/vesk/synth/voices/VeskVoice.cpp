@@ -181,13 +181,22 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
             envelopesIdle = !sources_->AnyEnvelopeActive();
         return *envelopesIdle;
     };
+    // Whether any generator is releasing, asked again only once one has been stopped.
+    std::optional<bool> releasing;
+    const auto voiceReleasing = [&] {
+        if (!releasing)
+            releasing = IsReleasing();
+        return *releasing;
+    };
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
-        if (g.IsActive() && IsReleasing() && idle()) {
-            if (!IsFinished() && GetTransition() == Steady)
+        if (g.IsActive() && voiceReleasing() && idle()) {
+            if (!IsFinished() && GetTransition() == Steady) {
                 StartFadeOut(0);
-            else if (IsFinished())
+            } else if (IsFinished()) {
                 g.SetState(Idle);
+                releasing.reset();
+            }
         }
         anyActive = anyActive || g.IsActive();
     }
