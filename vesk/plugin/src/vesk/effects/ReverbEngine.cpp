@@ -112,10 +112,13 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
     // Whole 16-byte units keep the double buffer behind the float ones aligned.
     const uint32_t floatBytes = (frames * uint32_t(sizeof(float)) + 15u) & ~15u;
     const uint32_t doubleBytes = frames * uint32_t(sizeof(double));
-    auto* mono = static_cast<float*>(pool_->AllocateScratch(floatBytes));
-    auto* left = static_cast<float*>(pool_->AllocateScratch(floatBytes));
-    auto* right = static_cast<float*>(pool_->AllocateScratch(floatBytes));
-    auto* work = static_cast<double*>(pool_->AllocateScratch(doubleBytes));
+    // One piece of scratch for the four buffers: the pool's lock is taken once each way.
+    const uint32_t scratchBytes = 3 * floatBytes + doubleBytes;
+    auto* scratch = static_cast<uint8_t*>(pool_->AllocateScratch(scratchBytes));
+    auto* mono = reinterpret_cast<float*>(scratch);
+    auto* left = reinterpret_cast<float*>(scratch + floatBytes);
+    auto* right = reinterpret_cast<float*>(scratch + 2 * floatBytes);
+    auto* work = reinterpret_cast<double*>(scratch + 3 * floatBytes);
 
     const bool stereo = channelCount_ >= 2;
     for (uint32_t i = 0; i < frames; ++i)
@@ -186,10 +189,7 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
         }
     }
 
-    pool_->ReleaseScratch(work, doubleBytes);
-    pool_->ReleaseScratch(right, floatBytes);
-    pool_->ReleaseScratch(left, floatBytes);
-    pool_->ReleaseScratch(mono, floatBytes);
+    pool_->ReleaseScratch(scratch, scratchBytes);
 }
 
 void ReverbEngine::Reset()

@@ -194,9 +194,68 @@ void Voice::ResetIfFinished()
         Reset();
 }
 
+void Voice::MixGenerators(uint32_t frames) KV_REALTIME
+{
+    float* const* out = GetOutput();
+    const uint32_t channelCount = GetChannelCount();
+    const uint32_t length = GetBlockLength();
+    const bool scaled = !gainDisabled_;
+    const float gain = gain_;
+    size_t first = generators_.size(), last = first;
+    if (frames > 0 && transition_ != Silenced) {
+        for (size_t i = 0; i < generators_.size(); ++i) {
+            if (muted_[i] || quiet_[i] || generators_[i]->GetChannelCount() == 0)
+                continue;
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first == generators_.size() || frames > length) {
+        // Nothing sounds (or a call longer than the block): cleared, summed and scaled pass by pass.
+        ClearOutput();
+        for (size_t i = first; i < generators_.size() && frames > 0 && transition_ != Silenced; ++i) {
+            Generator& g = *generators_[i];
+            if (muted_[i] || quiet_[i] || g.GetChannelCount() == 0)
+                continue;
+            for (uint32_t c = 0; c < channelCount; ++c)
+                Util::VecMath::AddInPlace(int(frames), g.GetOutput()[c % g.GetChannelCount()], out[c]);
+        }
+        if (scaled)
+            for (uint32_t c = 0; c < channelCount; ++c)
+                Util::VecMath::MulConstInPlace(int(frames), out[c], gain);
+        return;
+    }
+    // The same sums as clearing, adding each generator and scaling, in as few passes: the
+    // first generator is added to +0 where it is copied in, the gain taken in the last pass.
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        float* __restrict y = out[c];
+        for (size_t i = first; i <= last; ++i) {
+            Generator& g = *generators_[i];
+            if (muted_[i] || quiet_[i] || g.GetChannelCount() == 0)
+                continue;
+            const float* __restrict x = g.GetOutput()[c % g.GetChannelCount()];
+            const bool scaleHere = scaled && i == last;
+            if (i == first && scaleHere)
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] = (0.0f + x[f]) * gain;
+            else if (i == first)
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] = 0.0f + x[f];
+            else if (scaleHere)
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] = (y[f] + x[f]) * gain;
+            else
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] += x[f];
+        }
+        // The cleared frames past the call, as the whole block was cleared before.
+        if (frames < length)
+            Util::VecMath::Zero(int(length - frames), y + frames);
+    }
+}
+
 uint32_t Voice::RenderBlock(uint32_t frames, bool applyTransition)
 {
-    ClearOutput();
     if (releaseScheduled_ && transition_ != FadingOut)
         StartFadeOut(scheduledOffset_);
     for (size_t i = 0; i < generators_.size(); ++i) {
@@ -210,25 +269,9 @@ uint32_t Voice::RenderBlock(uint32_t frames, bool applyTransition)
         }
     }
     OnGeneratorsRendered(frames);
-    float* const* out = GetOutput();
-    const uint32_t channelCount = GetChannelCount();
-    if (frames > 0 && transition_ != Silenced) {
-        for (size_t i = 0; i < generators_.size(); ++i) {
-            if (muted_[i] || quiet_[i])
-                continue;
-            Generator& g = *generators_[i];
-            const uint32_t sourceChannels = g.GetChannelCount();
-            if (sourceChannels == 0)
-                continue;
-            for (uint32_t c = 0; c < channelCount; ++c)
-                Util::VecMath::AddInPlace(int(frames), g.GetOutput()[c % sourceChannels], out[c]);
-        }
-    }
-    if (!gainDisabled_)
-        for (uint32_t c = 0; c < channelCount; ++c)
-            Util::VecMath::MulConstInPlace(int(frames), out[c], gain_);
+    MixGenerators(frames);
     if (applyTransition) {
-        RenderTransition(frames, out, true);
+        RenderTransition(frames, GetOutput(), true);
         ResetIfFinished();
     }
     return frames;

@@ -65,6 +65,8 @@ public:
 
 private:
     void StartTransition(int32_t towards, uint32_t offset);
+    // The sounding generators' sum into the output, scaled by the gain unless it is off.
+    void MixGenerators(uint32_t frames) KV_REALTIME;
     bool FinishedAndLetGo() const;
 
     std::vector<std::shared_ptr<Generator>> generators_;

@@ -193,18 +193,21 @@ uint32_t VoiceManager::Process(uint32_t frames) KV_REALTIME
     }
     if (!bypass_) {
         if (channels == 2) {
-            float* left = mixChannels_[0];
-            float* right = mixChannels_[1];
+            // The pan and the gain a frame at a time, each rounded as in two passes.
+            float* __restrict left = mixChannels_[0];
+            float* __restrict right = mixChannels_[1];
             for (uint32_t i = 0; i < frames; ++i) {
                 const float c = pan_.Step();
-                left[i] *= c > 0.0f ? 0.70710677f * (1.0f - c) : 1.0f - (c + 1.0f) * 0.29289323f;
-                right[i] *= c > 0.0f ? 0.70710677f + 0.29289323f * c : 0.70710677f * (c + 1.0f);
+                const float g = gain_.Step();
+                left[i] = (left[i] * (c > 0.0f ? 0.70710677f * (1.0f - c) : 1.0f - (c + 1.0f) * 0.29289323f)) * g;
+                right[i] = (right[i] * (c > 0.0f ? 0.70710677f + 0.29289323f * c : 0.70710677f * (c + 1.0f))) * g;
             }
-        }
-        for (uint32_t i = 0; i < frames; ++i) {
-            const float g = gain_.Step();
-            for (uint32_t c = 0; c < channels; ++c)
-                mixChannels_[c][i] *= g;
+        } else {
+            for (uint32_t i = 0; i < frames; ++i) {
+                const float g = gain_.Step();
+                for (uint32_t c = 0; c < channels; ++c)
+                    mixChannels_[c][i] *= g;
+            }
         }
     }
     Purge();

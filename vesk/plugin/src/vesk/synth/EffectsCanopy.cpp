@@ -313,22 +313,21 @@ std::shared_ptr<Instrument::PatchableBuffer<float>> EffectsCanopy::GetModulation
 
 void EffectsCanopy::ClearSendBuffers()
 {
-    for (auto& bus : buses_)
-        std::fill(bus.begin(), bus.end(), 0.0f);
+    // A bus nothing wrote since it was last cleared still holds +0 throughout.
+    for (uint32_t i = 0; i < kEffectCount; ++i) {
+        if (busWritten_[i])
+            std::fill(buses_[i].begin(), buses_[i].end(), 0.0f);
+        busWritten_[i] = false;
+    }
 }
 
 float* EffectsCanopy::GetSendBuffer(uint32_t bus, uint32_t channel)
 {
     if (bus >= kEffectCount)
         return nullptr;
+    // Whoever asks for the bus may write to it.
+    busWritten_[bus] = true;
     return busChannels_[bus][std::min(channel, channelCount_ - 1)];
-}
-
-bool EffectsCanopy::IsSendEnabled(uint32_t effect) const
-{
-    static constexpr uint32_t kSendIndex[kEffectCount] = {kDistortionSendEnabled, kChorusSendEnabled, kDelaySendEnabled,
-                                                          kReverbSendEnabled};
-    return effect < kEffectCount && switches_[kSendIndex[effect]];
 }
 
 bool EffectsCanopy::MasterEnabled(uint32_t effect) const
@@ -414,6 +413,7 @@ int32_t EffectsCanopy::OnGetLatency(int32_t side)
 
 void EffectsCanopy::OnReset()
 {
+    busWritten_.fill(true);
     ClearSendBuffers();
     for (ElementDispatcher* effect : effects_)
         if (effect)
@@ -734,6 +734,7 @@ void EffectsCanopy::ProcessSend(uint32_t frames, float** channels)
         if (!IsSendEnabled(i) || !effects_[i])
             continue;
         float* bus[2] = {busChannels_[i][0], busChannels_[i][1]};
+        busWritten_[i] = true;
         effects_[i]->ProcessMainBus(frames, bus);
         restingDry_[i] = false;
         for (uint32_t c = 0; c < channelCount_; ++c)
@@ -750,11 +751,9 @@ void EffectsCanopy::ProcessMaster(uint32_t frames, float** channels)
     if (!anyOn)
         return;
     for (uint32_t i = 0; i < kEffectCount; ++i) {
-        float* bus[2] = {busChannels_[i][0], busChannels_[i][1]};
-        for (uint32_t c = 0; c < channelCount_; ++c)
-            std::copy(channels[c], channels[c] + frames, bus[c]);
         if (!effects_[i] || !MasterEnabled(i))
             continue;
+        float* bus[2] = {busChannels_[i][0], busChannels_[i][1]};
         WetDrySmoother& wet = wet_[i];
         if (wet.target == 0.0f && wet.current < 1e-8f) {
             // Fully dry: the tail is cleared once, and again only when the effect ran or
@@ -766,6 +765,9 @@ void EffectsCanopy::ProcessMaster(uint32_t frames, float** channels)
             continue;
         }
         restingDry_[i] = false;
+        busWritten_[i] = true;
+        for (uint32_t c = 0; c < channelCount_; ++c)
+            std::copy(channels[c], channels[c] + frames, bus[c]);
         effects_[i]->ProcessMainBus(frames, bus);
         if (frames > 0 && wet.current == wet.target) {
             // Arrived: every step gives the same amount, so the block mixes with one.

@@ -54,7 +54,13 @@ public:
     float* GetSendBuffer(uint32_t bus, uint32_t channel) KV_REALTIME;
     // The send switch of effect 0-3, whatever the mode; false otherwise. Audio thread;
     // real-time safe.
-    bool IsSendEnabled(uint32_t effect) const KV_REALTIME;
+    // Asked by every voice for every chunk: defined here to be inlined there.
+    bool IsSendEnabled(uint32_t effect) const KV_REALTIME
+    {
+        static constexpr uint32_t kSendIndex[kEffectCount] = {kDistortionSendEnabled, kChorusSendEnabled,
+                                                              kDelaySendEnabled, kReverbSendEnabled};
+        return effect < kEffectCount && switches_[kSendIndex[effect]];
+    }
     // Beats per minute; re-syncs the delay times when it differs from the known one.
     // Audio thread; real-time safe.
     void SetTempo(double tempo) KV_REALTIME;
@@ -173,6 +179,8 @@ private:
     std::unique_ptr<ElementDispatcher> reverb_;
     std::array<std::vector<float>, kEffectCount> buses_;
     std::array<std::array<float*, 2>, kEffectCount> busChannels_ {};
+    // Whether a bus may hold other than +0 since it was last cleared.
+    std::array<bool, kEffectCount> busWritten_ {};
     std::array<std::shared_ptr<BasicModule>, kEffectCount> modules_;
     std::array<std::shared_ptr<Instrument::PatchableBuffer<float>>, kTargetCount> modulation_;
     std::array<bool, kTargetCount> written_ {};

@@ -98,8 +98,17 @@ double SamplerGen::ComputeTargetRatio() const KV_REALTIME
     const float key = pool_->pitchMode == Sample::kPitchFixed ? pool_->rootNote : float(note_);
     const double bend = std::floor(pitchBend_);
     const float exponent = float(bend * 0.01 + double(key - 69.0f) + double(fine) * 0.01 + double(coarse));
-    const float f = 440.0f * std::exp(exponent * 0.0833333358168602f * 0.69314718055995f);
-    const float root = 440.0f * std::exp2((pool_->rootNote - 69.0f) / 12.0f);
+    const auto remembered = [](ExpMemo& memo, float x, float (*function)(float)) {
+        if (!(memo.exponent == x)) {
+            memo.exponent = x;
+            memo.value = function(x);
+        }
+        return memo.value;
+    };
+    const float f = 440.0f * remembered(noteExp_, exponent * 0.0833333358168602f * 0.69314718055995f,
+                                        [](float x) { return std::exp(x); });
+    const float root = 440.0f *
+                       remembered(rootExp2_, (pool_->rootNote - 69.0f) / 12.0f, [](float x) { return std::exp2(x); });
     double ratio = double(f) / double(root);
     const Sample* sample = ValidSample();
     if (sample && pool_->pitchMode != Sample::kPitchVennicRT)

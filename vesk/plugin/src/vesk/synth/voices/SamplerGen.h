@@ -2,6 +2,7 @@
 
 #include "vesk/synth/voices/ResamplingAudioGen.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     double ComputeTargetRatio() const KV_REALTIME;
 
 private:
+    // An exponential of an exponent, computed again only when the exponent is another:
+    // a held note asks for the same two every chunk. Its first use (NaN) always computes.
+    struct ExpMemo {
+        float exponent = std::numeric_limits<float>::quiet_NaN();
+        float value = 0.0f;
+    };
+
     Sample* ValidSample() const KV_REALTIME;
     bool IsOutsideKeyRange() const KV_REALTIME;
     bool IsTimeStretched() const { return pool_->pitchMode == 1 && instance_; }
@@ -126,6 +134,8 @@ private:
     std::vector<float> tail_;
     uint32_t tailAt_ = 0;
     uint32_t tailLeft_ = 0;
+    mutable ExpMemo noteExp_;
+    mutable ExpMemo rootExp2_;
 };
 
 } // namespace DSP::Vesk

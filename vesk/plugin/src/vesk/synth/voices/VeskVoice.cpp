@@ -174,14 +174,29 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
     ResetIfFinished();
 
     bool anyActive = false;
-    const bool envelopesIdle = !sources_->AnyEnvelopeActive();
+    // Asked only of a releasing voice, and once a block: a held note needs no envelope's answer.
+    std::optional<bool> envelopesIdle;
+    const auto idle = [&] {
+        if (!envelopesIdle)
+            envelopesIdle = !sources_->AnyEnvelopeActive();
+        return *envelopesIdle;
+    };
+    // Whether any generator is releasing, asked again only once one has been stopped.
+    std::optional<bool> releasing;
+    const auto voiceReleasing = [&] {
+        if (!releasing)
+            releasing = IsReleasing();
+        return *releasing;
+    };
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
-        if (g.IsActive() && IsReleasing() && envelopesIdle) {
-            if (!IsFinished() && GetTransition() == Steady)
+        if (g.IsActive() && voiceReleasing() && idle()) {
+            if (!IsFinished() && GetTransition() == Steady) {
                 StartFadeOut(0);
-            else if (IsFinished())
+            } else if (IsFinished()) {
                 g.SetState(Idle);
+                releasing.reset();
+            }
         }
         anyActive = anyActive || g.IsActive();
     }
@@ -292,19 +307,35 @@ void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
     const uint32_t channels = GetChannelCount();
     const bool amplitude = IsWritten(amplitudeInput_) && amplitudeInput_->values.size() >= frames;
     const float masterGain = masterGain_.load(std::memory_order_relaxed);
-    for (uint32_t c = 0; c < channels; ++c) {
-        float* __restrict y = out[c];
-        if (amplitude) {
-            const float* __restrict gain = amplitudeInput_->values.data();
+    const float* __restrict amplitudes = amplitude ? amplitudeInput_->values.data() : nullptr;
+    // Each channel's amplitude and its pan gain in one pass, the amplitude applied first.
+    const auto scale = [frames, amplitudes, masterGain](float* __restrict y, const float* __restrict gains,
+                                                        float held) {
+        if (amplitudes && gains)
             for (uint32_t f = 0; f < frames; ++f)
-                y[f] *= gain[f];
-        } else {
+                y[f] = (y[f] * amplitudes[f]) * gains[f];
+        else if (amplitudes)
             for (uint32_t f = 0; f < frames; ++f)
-                y[f] *= masterGain;
+                y[f] = (y[f] * amplitudes[f]) * held;
+        else if (gains)
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] = (y[f] * masterGain) * gains[f];
+        else
+            for (uint32_t f = 0; f < frames; ++f)
+                y[f] = (y[f] * masterGain) * held;
+    };
+    if (channels != 2 || !panTable_ || frames == 0) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            float* __restrict y = out[c];
+            if (amplitudes)
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] *= amplitudes[f];
+            else
+                for (uint32_t f = 0; f < frames; ++f)
+                    y[f] *= masterGain;
         }
-    }
-    if (channels != 2 || !panTable_ || frames == 0)
         return;
+    }
     // The table takes a block's pan from its first frame.
     const bool pan = IsWritten(panInput_) && panInput_->values.size() >= frames;
     const float first = pan ? panInput_->values[0] * 0.01f : masterPan_.load(std::memory_order_relaxed) / 100.0f;
@@ -327,16 +358,8 @@ void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
     };
     const bool leftMoves = smooth(leftGain_, left, leftGains_.data());
     const bool rightMoves = smooth(rightGain_, right, rightGains_.data());
-    const auto apply = [frames](float* __restrict y, bool moves, const float* __restrict gains, float held) {
-        if (moves)
-            for (uint32_t f = 0; f < frames; ++f)
-                y[f] *= gains[f];
-        else
-            for (uint32_t f = 0; f < frames; ++f)
-                y[f] *= held;
-    };
-    apply(out[0], leftMoves, leftGains_.data(), leftGain_.current);
-    apply(out[1], rightMoves, rightGains_.data(), rightGain_.current);
+    scale(out[0], leftMoves ? leftGains_.data() : nullptr, leftGain_.current);
+    scale(out[1], rightMoves ? rightGains_.data() : nullptr, rightGain_.current);
 }
 
 void VeskVoice::CopyEnvelopeState(const VeskVoice* other) KV_REALTIME
