@@ -539,6 +539,7 @@ bool Frame::DispatchMouseEvent(const MouseEvent& nativeEvent)
                       (event.kind == MouseEventKind::Move && !event.modifiers.HoldsButton());
     if (ends)
         dragStart_.reset();
+    lastModifiers_ = event.modifiers;
     const bool handled = RouteMouseEvent(event);
     TestAutomation::RecordMouse(event, handled, this);
     return handled;
@@ -726,6 +727,9 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
 
 bool Frame::DispatchKeyEvent(int type, int key, int character, unsigned modifiers, bool repeat)
 {
+    constexpr unsigned kButtons = MouseFlag::kLeft | MouseFlag::kMiddle | MouseFlag::kRight;
+    constexpr unsigned kKeys = MouseFlag::kCtrl | MouseFlag::kShift | MouseFlag::kAlt;
+    lastModifiers_ = MouseModifiers::FromBits((lastModifiers_.Bits() & kButtons) | (modifiers & kKeys));
     bool byDesign = false;
     bool handled = RouteKey(type, key, character, modifiers, repeat, byDesign);
     const bool handledHere = handled;
