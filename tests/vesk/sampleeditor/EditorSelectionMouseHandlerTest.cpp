@@ -2,6 +2,7 @@
 
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
 #include <array>
@@ -61,8 +62,8 @@ TEST_F(SelectionMouseHandlerTest, TimeSelectExcludesTheFarEndWhicheverWayItIsDra
         gestures = 0;
         handler->HandleMouseDown(c.path.front(), UI::MouseFlag::kLeft);
         for (size_t i = 1; i < c.path.size(); ++i)
-            handler->OnMouseMove(c.path[i], UI::MouseFlag::kLeft);
-        handler->OnMouseUp(c.path.back(), 0);
+            handler->OnMouseMove(TestMouse::Move(c.path[i], UI::MouseFlag::kLeft));
+        handler->OnMouseUp(TestMouse::Up(c.path.back()));
         ASSERT_FALSE(pool.rectangles.empty());
         const auto& last = pool.rectangles.back();
         EXPECT_EQ(last.first, c.first) << c.path.back().x;

@@ -1,5 +1,6 @@
 #include "HandlerFixture.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 
 #include <vector>
@@ -36,7 +37,7 @@ TEST_F(SelectionNavigationTest, AZoomClickHalvesTheViewAboutThePointerAndStopsAt
     pool.tool = Tool::TimeSelect;
     handler->HandleMouseDown({200, 50}, UI::MouseFlag::kLeft);
     EXPECT_EQ(frame.GetCaptureWindow(), handler.get()) << "a press still starts a gesture";
-    handler->OnMouseUp({200, 50}, 0);
+    handler->OnMouseUp(TestMouse::Up({200, 50}));
     pool.time.SetVisibleRange({0, 999});
 }
 
@@ -140,7 +141,7 @@ TEST_F(SelectionNavigationTest, ADragHeldOutsideScrollsByItsDistance)
         handler->AutoScroll({c.x, 50});
         EXPECT_NEAR(double(View().first) - 50000.0, c.share * 1000.0, 1.0) << c.x;
         EXPECT_EQ(Size(), 1000u);
-        handler->OnMouseUp({c.x, 50}, 0);
+        handler->OnMouseUp(TestMouse::Up({c.x, 50}));
     }
     pool.time.SetVisibleRange({50000, 50999});
     handler->AutoScroll({1400, 50});
@@ -157,14 +158,14 @@ TEST_F(SelectionNavigationTest, TheRubberBandIsShownWhileDragged)
     Keys(false, false, false);
     const int y = (Row(12000) + Row(4000)) / 2;
     handler->HandleMouseDown({300, Row(12000)}, UI::MouseFlag::kLeft);
-    handler->OnMouseMove({500, Row(4000)}, UI::MouseFlag::kLeft);
+    handler->OnMouseMove(TestMouse::Move({500, Row(4000)}, UI::MouseFlag::kLeft));
     ASSERT_EQ(handler->GetDragOutlines().size(), 1u);
     auto pixels = PaintAlone(*handler);
     const auto red = [&](int x, int row) { return int(pixels[size_t(row * kWidth + x)] >> 16 & 0xFF); };
     EXPECT_GT(red(400, y), 0x20) << "the band's fill";
     EXPECT_EQ(red(600, y), 0);
     EXPECT_EQ(red(400, Row(16000)), 0) << "a frequency band stays in its rows";
-    handler->OnMouseUp({500, Row(4000)}, 0);
+    handler->OnMouseUp(TestMouse::Up({500, Row(4000)}));
     EXPECT_TRUE(handler->GetDragOutlines().empty());
 }
 

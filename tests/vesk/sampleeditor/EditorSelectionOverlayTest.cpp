@@ -9,6 +9,7 @@
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "dsp/selection/Region.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
@@ -42,10 +43,10 @@ protected:
     }
     void Drag(int from, int to)
     {
-        Overlay().OnMouseDown({from, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseMove({(from + to) / 2, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseMove({to, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseUp({to, 50}, 0);
+        Overlay().OnMouseDown(TestMouse::Down({from, 50}, UI::MouseFlag::kLeft));
+        Overlay().OnMouseMove(TestMouse::Move({(from + to) / 2, 50}, UI::MouseFlag::kLeft));
+        Overlay().OnMouseMove(TestMouse::Move({to, 50}, UI::MouseFlag::kLeft));
+        Overlay().OnMouseUp(TestMouse::Up({to, 50}));
     }
     float Offset() { return std::get<float>(Element().GetParamValue(1, String("Pool0_Start_Offset"))); }
 
@@ -155,14 +156,14 @@ TEST_F(SelectionOverlayTest, TheWheelGoesToTheHandlerUnlessDelegated)
     int passed = 0;
     overlay.WheelPassed.connect([&](const UI::Point&, int delta, unsigned) { passed += delta; });
     overlay.SetDelegatedWheel(true);
-    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(overlay.OnMouseWheel(TestMouse::Wheel({10, 10}, 120)));
     EXPECT_EQ(passed, 120);
     EXPECT_EQ(overlay.GetBrushDiameter(), before);
     overlay.SetDelegatedWheel(false);
-    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(overlay.OnMouseWheel(TestMouse::Wheel({10, 10}, 120)));
     EXPECT_NEAR(overlay.GetBrushDiameter(), std::min(before * 1.2f, 100.0f), 1e-4);
     EXPECT_EQ(passed, 120);
-    EXPECT_TRUE(overlay.OnRightMouseUp({10, 10}, 0));
+    EXPECT_TRUE(overlay.OnRightMouseUp(TestMouse::RightUp({10, 10})));
 }
 
 TEST_F(SelectionOverlayTest, FramesPerMinuteNeedASample)

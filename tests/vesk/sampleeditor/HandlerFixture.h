@@ -6,6 +6,7 @@
 #include "PoolDelegateFake.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -47,8 +48,8 @@ struct HandlerFixture : testing::Test {
         const UI::Point* p = points.begin();
         handler->HandleMouseDown(*p, UI::MouseFlag::kLeft);
         for (++p; p != points.end(); ++p)
-            handler->OnMouseMove(*p, UI::MouseFlag::kLeft);
-        handler->OnMouseUp(*(points.end() - 1), 0);
+            handler->OnMouseMove(TestMouse::Move(*p, UI::MouseFlag::kLeft));
+        handler->OnMouseUp(TestMouse::Up(*(points.end() - 1)));
     }
     // The row of a frequency in a lane.
     int Row(double hz, int lane = 0) const { return pool.freq.ValueToPixelRounded(lane, hz, true).value; }

@@ -28,6 +28,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 #include <algorithm>
@@ -386,7 +387,7 @@ TEST_F(GlobalViewTest, TheHiddenCornerNeedsCtrlShiftAltInsideFortyPixels)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " alt " << c.alt << " at " << c.at.x << "," << c.at.y);
         fired = 0;
-        EXPECT_FALSE(v.OnDoubleClick(c.at, c.flags | (c.alt ? UI::MouseFlag::kAlt : 0u)));
+        EXPECT_FALSE(v.OnDoubleClick(TestMouse::DoubleClick(c.at, c.flags | (c.alt ? UI::MouseFlag::kAlt : 0u))));
         EXPECT_EQ(fired, c.fires ? 1 : 0);
     }
 }

@@ -536,7 +536,7 @@ void PaletteEditor::FindColorAt(uint32_t& shown)
     list_->ScrollToItem(remembered ? remembered : checked_value<unsigned>(0u));
 }
 
-bool PaletteEditor::OnMouseMove(const Point&, unsigned)
+bool PaletteEditor::OnMouseMove(const MouseEvent&)
 {
     if (dragMode_ == kNoDrag) {
         swatch_->Hide();
@@ -558,7 +558,7 @@ bool PaletteEditor::OnMouseMove(const Point&, unsigned)
     return true;
 }
 
-bool PaletteEditor::OnMouseUp(const Point&, unsigned)
+bool PaletteEditor::OnMouseUp(const MouseEvent&)
 {
     if (dragMode_ == kNoDrag)
         return false;

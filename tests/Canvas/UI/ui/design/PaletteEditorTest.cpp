@@ -1,6 +1,7 @@
 #include "ui/design/PaletteEditor.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/Clipboard.h"
@@ -287,23 +288,23 @@ TEST_F(PaletteEditorTest, FindSelectsByTheFirstMatchingSampleIgnoringAlpha)
     editor->OnGrabPressed();
     EXPECT_EQ(editor->GetDragMode(), UI::PaletteEditor::kFindDrag) << "a press during a drag is ignored";
 
-    EXPECT_TRUE(editor->OnMouseMove({0, 0}, 0));
+    EXPECT_TRUE(editor->OnMouseMove(TestMouse::Move({0, 0})));
     EXPECT_EQ(SelectedRows(), (std::vector<std::string> {"Blue"}));
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "0x0000FF");
 
     screen.erase({49, 49});
-    editor->OnMouseMove({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
     EXPECT_EQ(SelectedRows(), (std::vector<std::string> {"Red", "RedTwin", "SoftRed"}));
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "0xFF0000");
 
     screen.clear();
-    editor->OnMouseMove({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
     EXPECT_TRUE(SelectedRows().empty());
-    EXPECT_TRUE(editor->OnMouseUp({0, 0}, 0));
+    EXPECT_TRUE(editor->OnMouseUp(TestMouse::Up({0, 0})));
     EXPECT_EQ(editor->GetDragMode(), UI::PaletteEditor::kNoDrag);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "");
-    EXPECT_FALSE(editor->OnMouseUp({0, 0}, 0));
+    EXPECT_FALSE(editor->OnMouseUp(TestMouse::Up({0, 0})));
 }
 
 TEST_F(PaletteEditorTest, GrabGivesTheSelectedColoursTheOpaqueScreenColour)
@@ -312,8 +313,8 @@ TEST_F(PaletteEditorTest, GrabGivesTheSelectedColoursTheOpaqueScreenColour)
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {5, 6});
     screen[{5, 6}] = 0x00336699u;
     editor->OnGrabPressed();
-    editor->OnMouseMove({0, 0}, 0);
-    editor->OnMouseUp({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
+    editor->OnMouseUp(TestMouse::Up({0, 0}));
     EXPECT_EQ(canvas.GetPaletteColor("SoftRed"), 0xff336699u);
     EXPECT_EQ(canvas.GetPaletteColor("Red"), 0xffff0000u);
     EXPECT_EQ(canvas.GetPaletteAlpha("Dim"), 100);

@@ -404,34 +404,34 @@ std::optional<SelectionHandle> EditorSelectionMouseHandler::HitTestOutlineHandle
     return std::nullopt;
 }
 
-bool EditorSelectionMouseHandler::OnMouseMove(const Point& point, unsigned)
+bool EditorSelectionMouseHandler::OnMouseMove(const MouseEvent& event)
 {
     if (!delegate_)
         return false;
     if (editing_) {
         if (HoldsCapture())
-            ContinueSampleEdit(point);
+            ContinueSampleEdit(event.position);
         return true;
     }
     if (moving_) {
-        ContinuePolygonMove(point);
+        ContinuePolygonMove(event.position);
         return true;
     }
     if (Modifiers::Read().shift) {
         if (!HoldsCapture())
             return false;
         if (delegate_->IsZoomTool() || delegate_->IsHandTool()) {
-            ContinueDrag(false, point);
+            ContinueDrag(false, event.position);
         } else if (reshaping_) {
-            ContinueHandleDrag(point);
+            ContinueHandleDrag(event.position);
         } else if (gestureStarted_) {
             if (delegate_->IsBrushTool())
-                UpdateHover(point);
-            ContinueSelectionGesture(point);
+                UpdateHover(event.position);
+            ContinueSelectionGesture(event.position);
         }
         return true;
     }
-    ContinueDrag(false, point);
+    ContinueDrag(false, event.position);
     return true;
 }
 
@@ -451,7 +451,7 @@ void EditorSelectionMouseHandler::ContinueDrag(bool fromAutoScroll, const Point&
         ContinuePan(point);
 }
 
-bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
+bool EditorSelectionMouseHandler::OnMouseUp(const MouseEvent& event)
 {
     if (!delegate_ || !HoldsCapture())
         return false;
@@ -477,14 +477,14 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
         if (delegate_->IsLassoTool())
             CommitStroke(ModeToOperation(mode), true);
         if (IsRectangleTool() && armed && modeSet && mode == SelectionCombineMode::Add)
-            ClickToMoveEdge(point);
+            ClickToMoveEdge(event.position);
         ClearStroke();
         SelectionGestureEnded();
         OnSelectionChanged();
         return true;
     }
     if (zoomed && delegate_->IsZoomTool()) {
-        EndZoomGesture(point, zoomArmed);
+        EndZoomGesture(event.position, zoomArmed);
         return true;
     }
     return delegate_->IsHandTool();

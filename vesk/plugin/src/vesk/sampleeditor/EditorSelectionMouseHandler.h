@@ -67,8 +67,8 @@ public:
 
     // Every left-button press, in handler coordinates; true when consumed.
     bool HandleMouseDown(const Point& point, unsigned flags);
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override { RefreshColours(); }
     // The pointer's place: the hover report, the cursor and the brush cursor.

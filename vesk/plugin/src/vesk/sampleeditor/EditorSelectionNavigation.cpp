@@ -285,7 +285,7 @@ void EditorSelectionMouseHandler::AutoScroll(const Point& point)
     if (moving_)
         ContinuePolygonMove(point);
     else if (platform.IsShiftKeyDown())
-        OnMouseMove(point, 0);
+        OnMouseMove(MouseEvent(MouseEventKind::Move, point));
     else
         ContinueDrag(true, point);
 }
