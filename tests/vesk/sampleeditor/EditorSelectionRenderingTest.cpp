@@ -143,7 +143,7 @@ TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilA
         Keys(false, false, c.alt);
         // Beside the selection (clear of its handles), its whole rectangle inside the stamp.
         const UI::Point at {309, Row(10250)};
-        handler->HandleMouseDown(at, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown(at, UI::MouseFlag::kLeft | held);
         ASSERT_TRUE(pool.selection);
         ASSERT_FALSE(pool.selection->HasPolygons()) << "the stamp erased it all";
         EXPECT_EQ(cleared, c.goneWhileHeld ? 1 : 0);
@@ -161,9 +161,9 @@ TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragg
     const int top = Row(16000), bottom = Row(14000);
     const UI::Rect topEdge {420, 580, top - 1, top + 1};
     const auto drag = [&] {
-        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft);
-        handler->OnMouseMove(TestMouse::Move({500, (top + bottom) / 2}, UI::MouseFlag::kLeft));
-        handler->OnMouseMove(TestMouse::Move({600, bottom}, UI::MouseFlag::kLeft));
+        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft | held);
+        handler->OnMouseMove(TestMouse::Move({500, (top + bottom) / 2}, UI::MouseFlag::kLeft | held));
+        handler->OnMouseMove(TestMouse::Move({600, bottom}, UI::MouseFlag::kLeft | held));
     };
     Select(100, 199, 4000, 12000);
     pool.tool = Tool::TimeFreqSelect;

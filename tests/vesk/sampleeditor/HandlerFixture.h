@@ -35,20 +35,21 @@ struct HandlerFixture : testing::Test {
         ended = handler->SelectionGestureEnded.connect([this] { ++gestures; });
     }
 
-    // Held from now until the next call.
+    // Held from now until the next call: the frame sees them with a key event, the handler's
+    // mouse events below carry them.
     void Keys(bool shift, bool ctrl, bool alt)
     {
-        windows->SetKeyState(Platform::Window::VK_SHIFT, shift, false);
-        windows->SetKeyState(Platform::Window::VK_CONTROL, ctrl, false);
-        windows->SetKeyState(Platform::Window::VK_MENU, alt, false);
+        held = (shift ? UI::MouseFlag::kShift : 0u) | (ctrl ? UI::MouseFlag::kCtrl : 0u) |
+               (alt ? UI::MouseFlag::kAlt : 0u);
+        frame.DispatchKeyEvent(0, 0, 0, held, false);
     }
     // Press at the first point, move through the others, release at the last.
     void Gesture(std::initializer_list<UI::Point> points)
     {
         const UI::Point* p = points.begin();
-        handler->HandleMouseDown(*p, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown(*p, UI::MouseFlag::kLeft | held);
         for (++p; p != points.end(); ++p)
-            handler->OnMouseMove(TestMouse::Move(*p, UI::MouseFlag::kLeft));
+            handler->OnMouseMove(TestMouse::Move(*p, UI::MouseFlag::kLeft | held));
         handler->OnMouseUp(TestMouse::Up(*(points.end() - 1)));
     }
     // The row of a frequency in a lane.
@@ -78,5 +79,6 @@ struct HandlerFixture : testing::Test {
     PoolDelegateFake pool;
     std::unique_ptr<UI::EditorSelectionMouseHandler> handler;
     int gestures = 0;
+    unsigned held = 0;
     boost::signals2::scoped_connection ended;
 };

@@ -444,12 +444,13 @@ TEST_F(GlobalViewTest, ShiftSaveAndUpdateOverwriteOnlyAListedPatch)
     // An unsaved new patch: Shift-Save does nothing visible, Update asks where to save.
     Presets().NewPatch();
     Controller().SetPresetModified(true);
-    windows->SetKeyState(Platform::Window::VK_SHIFT, true, false);
+    // The click's keys, as the frame saw them with it.
+    v.GetFrame()->DispatchKeyEvent(0, Platform::Window::VK_SHIFT, 0, UI::MouseFlag::kShift, false);
     v.GetSaveButton()->Clicked();
     EXPECT_FALSE(SaveShown());
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(Controller().GetGlobalController()->IsPresetModified());
-    windows->SetKeyState(Platform::Window::VK_SHIFT, false, false);
+    v.GetFrame()->DispatchKeyEvent(1, Platform::Window::VK_SHIFT, 0, 0, false);
     v.GetUpdateButton()->Clicked();
     EXPECT_TRUE(SaveShown());
     v.GetSaveButton()->Clicked();

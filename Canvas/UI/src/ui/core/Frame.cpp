@@ -688,7 +688,7 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
     }
     // Then the design aid's own key, Alt+F.
     if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr &&
-        canvas_->GetDesignAidHooks()->HandleKey(type, key)) {
+        canvas_->GetDesignAidHooks()->HandleKey(type, key, modifiers)) {
         byDesign = true;
         return true;
     }

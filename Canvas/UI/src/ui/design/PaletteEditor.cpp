@@ -429,8 +429,9 @@ void PaletteEditor::OnResetAll()
 
 void PaletteEditor::OnExportCode()
 {
-    const Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
-    if (!platform.IsControlKeyDown() || !platform.IsShiftKeyDown() || !platform.IsAltKeyDown())
+    // The right click's signal carries no keys: the frame has those of the click.
+    const MouseModifiers held = GetFrame()->GetLastModifiers();
+    if (!held.Control() || !held.Shift() || !held.Alt())
         return;
     const Canvas* canvas = GetCanvas();
     if (canvas == nullptr)

@@ -261,19 +261,18 @@ TEST_F(PaletteEditorTest, TheExportNeedsAllThreeModifiersAndWritesTheWholeSource
                                  "\t// Ints\r\n\tSetInt( \"Gap\", -3 );\r\n\t\r\n" +
                                  rule + "\t//\tEnd pasted code from palette editor\r\n" + rule;
     Util::Clipboard::SetData(nullptr, {}, {}, "before");
-    const uint32_t keys[] = {Platform::Window::VK_CONTROL, Platform::Window::VK_SHIFT, Platform::Window::VK_MENU};
-    for (uint32_t left : keys) {
-        for (uint32_t key : keys)
-            windows->SetKeyState(key, key != left, false);
+    // The right click's keys, as the editor's frame last saw them.
+    const auto held = [&](unsigned keys) { editor->GetFrame()->DispatchKeyEvent(1, 0, 0, keys, false); };
+    const unsigned all = UI::MouseFlag::kCtrl | UI::MouseFlag::kShift | UI::MouseFlag::kAlt;
+    for (unsigned left : {UI::MouseFlag::kCtrl, UI::MouseFlag::kShift, UI::MouseFlag::kAlt}) {
+        held(all & ~left);
         editor->OnExportCode();
         EXPECT_EQ(std::string(Util::Clipboard::GetText(nullptr, 1 << 16).Data()), "before") << "without " << left;
     }
-    for (uint32_t key : keys)
-        windows->SetKeyState(key, true, false);
+    held(all);
     editor->OnExportCode();
     EXPECT_EQ(std::string(Util::Clipboard::GetText(nullptr, 1 << 16).Data()), expected);
-    for (uint32_t key : keys)
-        windows->SetKeyState(key, false, false);
+    held(0);
 }
 
 TEST_F(PaletteEditorTest, FindSelectsByTheFirstMatchingSampleIgnoringAlpha)

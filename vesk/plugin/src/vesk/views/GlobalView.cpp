@@ -432,7 +432,8 @@ void GlobalView::OnSavePatch()
 {
     if (LibraryMissing())
         return;
-    if (Native::PlatformSupportFactory::Instance().IsShiftKeyDown()) {
+    // The button's signal carries no keys: the frame has those of the click.
+    if (GetFrame() != nullptr && GetFrame()->GetLastModifiers().Shift()) {
         UpdateCurrentPatch();
         return;
     }
