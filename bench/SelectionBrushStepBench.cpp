@@ -87,11 +87,12 @@ void BM_BrushStep(benchmark::State& state)
     p.handler->HandleMouseDown({700, 250}, 1);
     int step = 0;
     for (auto _ : state) {
-        p.handler->OnMouseMove({700 + (step & 1) * 6, 250 + (step & 1) * 3}, 1);
+        p.handler->OnMouseMove(UI::MouseEvent(UI::MouseEventKind::Move, {700 + (step & 1) * 6, 250 + (step & 1) * 3},
+                                              UI::MouseModifiers::FromBits(1)));
         ++step;
         benchmark::DoNotOptimize(p.handler->GetStencil().get());
     }
-    p.handler->OnMouseUp({700, 250}, 0);
+    p.handler->OnMouseUp(UI::MouseEvent(UI::MouseEventKind::LeftUp, {700, 250}));
     state.counters["vertices"] = double(p.pool.selection->GetEdgeLoops().front().size());
 }
 BENCHMARK(BM_BrushStep)->Unit(benchmark::kMillisecond);

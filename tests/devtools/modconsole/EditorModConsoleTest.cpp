@@ -11,6 +11,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskEditBox.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "plugincore/editor/CanvasEditorHost.h"
 #include "ui/controls/PngDecoder.h"
 #include "ui/controls/PushButton.h"
@@ -74,7 +75,7 @@ TEST_F(EditorModConsoleTest, TheCornerDoubleClickOpensTheConsoleLaidOutAndPlayin
     ASSERT_NE(console, nullptr);
     EXPECT_FALSE(console->IsVisible());
 
-    ASSERT_TRUE(modView->OnRightDoubleClick({19, 19}, UI::MouseFlag::kShift));
+    ASSERT_TRUE(modView->OnRightDoubleClick(TestMouse::RightDoubleClick({19, 19}, UI::MouseFlag::kShift)));
     EXPECT_TRUE(console->IsVisible());
     EXPECT_EQ(Box(*console), (std::vector<int> {50, 10, 561, 171}));
     // The labels size themselves to the help lines they show; the layout places them, 20 pixels apart

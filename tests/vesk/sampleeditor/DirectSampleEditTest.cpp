@@ -9,6 +9,7 @@
 #include "vesk/display/TimeScale.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "frameworks/kvbase/util/io/FileTestSupport.h"
 #include "kvbase/util/OperationStatus.h"
 #include "platform/window/Messages.h"
@@ -162,9 +163,9 @@ TEST_F(DirectSampleEditTest, DotsShowTheEditChannelFromEightPixelsASample)
 
     // Without dots a press on the waveform starts the current tool.
     const auto before = Controller().GetSelectionController()->GetRegion(0);
-    overlay->OnMouseDown({300, 100}, UI::MouseFlag::kLeft);
-    overlay->OnMouseMove({400, 100}, UI::MouseFlag::kLeft);
-    overlay->OnMouseUp({400, 100}, 0);
+    overlay->OnMouseDown(TestMouse::Down({300, 100}, UI::MouseFlag::kLeft));
+    overlay->OnMouseMove(TestMouse::Move({400, 100}, UI::MouseFlag::kLeft));
+    overlay->OnMouseUp(TestMouse::Up({400, 100}));
     EXPECT_NE(Controller().GetSelectionController()->GetRegion(0), before);
 }
 
@@ -196,13 +197,13 @@ TEST_F(DirectSampleEditTest, ADotIsHitWithinFivePixels)
 TEST_F(DirectSampleEditTest, ADragRewritesOneWholeFrameAndLeavesTheFileAlone)
 {
     const auto dot = Handler().GetSampleDots()[10];
-    overlay->OnMouseDown({dot.x, dot.y}, UI::MouseFlag::kLeft);
-    overlay->OnMouseMove({dot.x, dot.y - 20}, UI::MouseFlag::kLeft);
+    overlay->OnMouseDown(TestMouse::Down({dot.x, dot.y}, UI::MouseFlag::kLeft));
+    overlay->OnMouseMove(TestMouse::Move({dot.x, dot.y - 20}, UI::MouseFlag::kLeft));
     const float moved = Frame(10).first;
     EXPECT_GT(moved, Left(10));
     EXPECT_NEAR(Frame(10).second, Right(10), 1e-6) << "the other channel unchanged";
-    overlay->OnMouseMove({dot.x, -500}, UI::MouseFlag::kLeft); // far above the lane
-    overlay->OnMouseUp({dot.x, -500}, 0);
+    overlay->OnMouseMove(TestMouse::Move({dot.x, -500}, UI::MouseFlag::kLeft)); // far above the lane
+    overlay->OnMouseUp(TestMouse::Up({dot.x, -500}));
     EXPECT_EQ(Frame(10), (std::pair {1.0f, Right(10)})) << "the range's limit";
     EXPECT_NEAR(Frame(9).first, Left(9), 1e-6);
     EXPECT_NEAR(Frame(11).first, Left(11), 1e-6);
@@ -212,9 +213,9 @@ TEST_F(DirectSampleEditTest, ADragRewritesOneWholeFrameAndLeavesTheFileAlone)
     Handler().OnDisplayChanged();
     EXPECT_EQ(Handler().GetDisplayedSamples()[10], 1.0f);
     const auto low = Handler().GetSampleDots()[20];
-    overlay->OnMouseDown({low.x, low.y}, UI::MouseFlag::kLeft);
-    overlay->OnMouseMove({low.x, 5000}, UI::MouseFlag::kLeft);
-    overlay->OnMouseUp({low.x, 5000}, 0);
+    overlay->OnMouseDown(TestMouse::Down({low.x, low.y}, UI::MouseFlag::kLeft));
+    overlay->OnMouseMove(TestMouse::Move({low.x, 5000}, UI::MouseFlag::kLeft));
+    overlay->OnMouseUp(TestMouse::Up({low.x, 5000}));
     EXPECT_EQ(Frame(20), (std::pair {-1.0f, Right(20)}));
     EXPECT_EQ(Frame(10).first, 1.0f);
     EXPECT_EQ(Bytes(folder.Std("stereo.wav")), original) << "the sample file is never written";

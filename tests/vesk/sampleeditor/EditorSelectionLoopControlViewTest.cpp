@@ -10,6 +10,7 @@
 #include "vesk/ui/VeskPalette.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "kvbase/util/io/ResourceManager.h"
 #include "platform/window/Messages.h"
@@ -65,9 +66,9 @@ protected:
     size_t UndoSteps() { return Controller().GetUndoRedoController()->GetHistory().size(); }
     void Drag(int from, int to, int y = 5)
     {
-        view->OnMouseDown({from, y}, UI::MouseFlag::kLeft);
-        view->OnMouseMove({to, y}, UI::MouseFlag::kLeft);
-        view->OnMouseUp({to, y}, 0);
+        view->OnMouseDown(TestMouse::Down({from, y}, UI::MouseFlag::kLeft));
+        view->OnMouseMove(TestMouse::Move({to, y}, UI::MouseFlag::kLeft));
+        view->OnMouseUp(TestMouse::Up({to, y}));
     }
     static double Periods(int64_t frames) { return double(frames) / kPeriod; }
 
@@ -111,9 +112,9 @@ TEST_F(LoopControlViewTest, HandlesSitOnTheLoopPixelsOverTheBand)
     view->Refresh();
     EXPECT_FALSE(view->GetLoopStartPixel());
     const size_t steps = UndoSteps();
-    view->OnMouseDown({middle, 5}, UI::MouseFlag::kLeft);
+    view->OnMouseDown(TestMouse::Down({middle, 5}, UI::MouseFlag::kLeft));
     EXPECT_EQ(frame.GetCaptureWindow(), view.get());
-    EXPECT_TRUE(view->OnMouseUp({middle, 5}, 0));
+    EXPECT_TRUE(view->OnMouseUp(TestMouse::Up({middle, 5})));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(UndoSteps(), steps);
 }
@@ -141,9 +142,9 @@ TEST_F(LoopControlViewTest, DraggedPointsSnapToMatchingCrossings)
 
     // A press on a handle that never moves still records one step.
     const int x1 = *view->GetLoopStartPixel();
-    view->OnMouseDown({x1 + 1, 5}, UI::MouseFlag::kLeft);
+    view->OnMouseDown(TestMouse::Down({x1 + 1, 5}, UI::MouseFlag::kLeft));
     EXPECT_EQ(view->GetTarget(), Target::Start);
-    view->OnMouseUp({x1 + 1, 5}, 0);
+    view->OnMouseUp(TestMouse::Up({x1 + 1, 5}));
     EXPECT_EQ(UndoSteps(), steps + 3);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/sampleeditor/EditorSelectionBrushCursor.h"
 
 #include <array>
@@ -59,10 +60,10 @@ TEST_F(SelectionMouseHandlerTest, TimeSelectExcludesTheFarEndWhicheverWayItIsDra
     for (const Case& c : cases) {
         pool.rectangles.clear();
         gestures = 0;
-        handler->HandleMouseDown(c.path.front(), UI::MouseFlag::kLeft);
+        handler->HandleMouseDown(c.path.front(), UI::MouseFlag::kLeft | held);
         for (size_t i = 1; i < c.path.size(); ++i)
-            handler->OnMouseMove(c.path[i], UI::MouseFlag::kLeft);
-        handler->OnMouseUp(c.path.back(), 0);
+            handler->OnMouseMove(TestMouse::Move(c.path[i], UI::MouseFlag::kLeft | held));
+        handler->OnMouseUp(TestMouse::Up(c.path.back()));
         ASSERT_FALSE(pool.rectangles.empty());
         const auto& last = pool.rectangles.back();
         EXPECT_EQ(last.first, c.first) << c.path.back().x;
@@ -262,9 +263,9 @@ TEST_F(SelectionMouseHandlerTest, APressWithoutAViewOrOutsideTheLanesDoesNothing
     Keys(true, true, false);
     pool.time.SetLength(0);
     ASSERT_TRUE(pool.time.GetVisibleRange().IsEmpty());
-    EXPECT_TRUE(handler->HandleMouseDown({100, 50}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(handler->HandleMouseDown({100, 50}, UI::MouseFlag::kLeft | held));
     EXPECT_FALSE(frame.GetCaptureWindow());
-    EXPECT_TRUE(handler->HandleMouseDown({100, kHeight + 5}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(handler->HandleMouseDown({100, kHeight + 5}, UI::MouseFlag::kLeft | held));
     EXPECT_EQ(pool.cleared, 0);
 }
 
@@ -343,7 +344,7 @@ TEST_F(SelectionMouseHandlerTest, TheBrushCursorFadesOutInItsLastHalfSecond)
     Keys(false, true, false);
     double now = 10.0;
     handler->SetClock([&now] { return now; });
-    ASSERT_TRUE(handler->HandleWheel({10, 10}, 120, 0));
+    ASSERT_TRUE(handler->HandleWheel({10, 10}, 120, held));
     auto& brush = *handler->GetBrushCursor();
     struct Case {
         double at;

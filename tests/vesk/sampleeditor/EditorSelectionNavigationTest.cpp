@@ -1,5 +1,6 @@
 #include "HandlerFixture.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 
 #include <vector>
@@ -34,9 +35,9 @@ TEST_F(SelectionNavigationTest, AZoomClickHalvesTheViewAboutThePointerAndStopsAt
     Gesture({{500, 50}});
     EXPECT_EQ(Size(), 1u) << "a one-sample view stays one sample, not empty";
     pool.tool = Tool::TimeSelect;
-    handler->HandleMouseDown({200, 50}, UI::MouseFlag::kLeft);
+    handler->HandleMouseDown({200, 50}, UI::MouseFlag::kLeft | held);
     EXPECT_EQ(frame.GetCaptureWindow(), handler.get()) << "a press still starts a gesture";
-    handler->OnMouseUp({200, 50}, 0);
+    handler->OnMouseUp(TestMouse::Up({200, 50}));
     pool.time.SetVisibleRange({0, 999});
 }
 
@@ -99,7 +100,7 @@ TEST_F(SelectionNavigationTest, TheWheelZoomsAboutThePointerOrTheViewsEnds)
     };
     for (const Case& c : cases) {
         pool.time.SetVisibleRange(c.from);
-        EXPECT_TRUE(handler->HandleWheel({c.x, 50}, c.delta, 0));
+        EXPECT_TRUE(handler->HandleWheel({c.x, 50}, c.delta, held));
         EXPECT_EQ(Size(), c.size) << c.x;
         if (c.keepsFirst) {
             EXPECT_EQ(View().first, c.from.first);
@@ -108,12 +109,12 @@ TEST_F(SelectionNavigationTest, TheWheelZoomsAboutThePointerOrTheViewsEnds)
             EXPECT_NEAR(double(View().last), double(c.from.last), 1.0);
         }
     }
-    EXPECT_FALSE(handler->HandleWheel({10, 50}, 0, 0));
+    EXPECT_FALSE(handler->HandleWheel({10, 50}, 0, held));
 
     pool.time.SetVisibleRange({0, 999});
     Keys(false, false, true);
     const int y = Row(10000);
-    EXPECT_TRUE(handler->HandleWheel({500, y}, 120, 0));
+    EXPECT_TRUE(handler->HandleWheel({500, y}, 120, held));
     EXPECT_EQ(View(), (Range {0, 999})) << "Alt zooms frequency only";
     const auto band = pool.freq.GetRange();
     EXPECT_NEAR(double(band.last - band.first), 22050.0 / 1.2, 200.0);
@@ -136,15 +137,40 @@ TEST_F(SelectionNavigationTest, ADragHeldOutsideScrollsByItsDistance)
     // The headless screen has no room left of a handler at its left edge: 30 px is full speed.
     for (const Case c : {Case {1400, 0.10}, Case {1100, 0.05}, Case {-30, -0.10}, Case {-15, -0.05}}) {
         pool.time.SetVisibleRange({50000, 50999});
-        handler->HandleMouseDown({500, 50}, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown({500, 50}, UI::MouseFlag::kLeft | held);
         handler->AutoScroll({c.x, 50});
         EXPECT_NEAR(double(View().first) - 50000.0, c.share * 1000.0, 1.0) << c.x;
         EXPECT_EQ(Size(), 1000u);
-        handler->OnMouseUp({c.x, 50}, 0);
+        handler->OnMouseUp(TestMouse::Up({c.x, 50}));
     }
     pool.time.SetVisibleRange({50000, 50999});
     handler->AutoScroll({1400, 50});
     EXPECT_EQ(View().first, 50000u) << "only while a drag holds the capture";
+}
+
+// The timer that drives the scroll has no event of its own: the keys are those the frame saw last,
+// whatever the platform reports now.
+TEST_F(SelectionNavigationTest, AZoomDragScrollsUnlessTheFrameLastSawAlt)
+{
+    pool.time.SetLength(100000);
+    pool.tool = Tool::Zoom;
+    struct Case {
+        bool frameAlt, platformAlt;
+        unsigned long long first;
+    };
+    for (const Case c : {Case {false, false, 50100}, Case {true, false, 50000}, Case {false, true, 50100}}) {
+        pool.time.SetVisibleRange({50000, 50999});
+        Keys(false, false, false);
+        handler->HandleMouseDown({500, 50}, UI::MouseFlag::kLeft | held);
+        ASSERT_EQ(frame.GetCaptureWindow(), handler.get());
+        Keys(false, false, c.frameAlt); // pressed during the drag
+        windows->SetKeyState(Platform::Window::VK_MENU, c.platformAlt, false);
+        handler->AutoScroll({1400, 50});
+        EXPECT_NEAR(double(View().first), double(c.first), 1.0) << c.frameAlt << c.platformAlt;
+        windows->SetKeyState(Platform::Window::VK_MENU, false, false);
+        Keys(false, false, false);
+        handler->OnMouseUp(TestMouse::Up({1400, 50}));
+    }
 }
 
 } // namespace
@@ -156,15 +182,15 @@ TEST_F(SelectionNavigationTest, TheRubberBandIsShownWhileDragged)
     pool.tool = Tool::Zoom;
     Keys(false, false, false);
     const int y = (Row(12000) + Row(4000)) / 2;
-    handler->HandleMouseDown({300, Row(12000)}, UI::MouseFlag::kLeft);
-    handler->OnMouseMove({500, Row(4000)}, UI::MouseFlag::kLeft);
+    handler->HandleMouseDown({300, Row(12000)}, UI::MouseFlag::kLeft | held);
+    handler->OnMouseMove(TestMouse::Move({500, Row(4000)}, UI::MouseFlag::kLeft | held));
     ASSERT_EQ(handler->GetDragOutlines().size(), 1u);
     auto pixels = PaintAlone(*handler);
     const auto red = [&](int x, int row) { return int(pixels[size_t(row * kWidth + x)] >> 16 & 0xFF); };
     EXPECT_GT(red(400, y), 0x20) << "the band's fill";
     EXPECT_EQ(red(600, y), 0);
     EXPECT_EQ(red(400, Row(16000)), 0) << "a frequency band stays in its rows";
-    handler->OnMouseUp({500, Row(4000)}, 0);
+    handler->OnMouseUp(TestMouse::Up({500, Row(4000)}));
     EXPECT_TRUE(handler->GetDragOutlines().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "dsp/selection/Region.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
@@ -40,12 +41,14 @@ protected:
                        handled = true;
                    });
     }
-    void Drag(int from, int to)
+    // held: the keys down throughout, which the frame sees with a key event first.
+    void Drag(int from, int to, unsigned held = 0)
     {
-        Overlay().OnMouseDown({from, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseMove({(from + to) / 2, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseMove({to, 50}, UI::MouseFlag::kLeft);
-        Overlay().OnMouseUp({to, 50}, 0);
+        Overlay().GetFrame()->DispatchKeyEvent(0, 0, 0, held, false);
+        Overlay().OnMouseDown(TestMouse::Down({from, 50}, UI::MouseFlag::kLeft | held));
+        Overlay().OnMouseMove(TestMouse::Move({(from + to) / 2, 50}, UI::MouseFlag::kLeft | held));
+        Overlay().OnMouseMove(TestMouse::Move({to, 50}, UI::MouseFlag::kLeft | held));
+        Overlay().OnMouseUp(TestMouse::Up({to, 50}, held));
     }
     float Offset() { return std::get<float>(Element().GetParamValue(1, String("Pool0_Start_Offset"))); }
 
@@ -56,16 +59,15 @@ protected:
 TEST_F(SelectionOverlayTest, EveryGestureIsOneUndoStepNamedAfterThePool)
 {
     Controller().GetSelectionController()->SetCurrentTool(int32_t(Tool::TimeSelect));
-    windows->SetKeyState(Platform::Window::VK_SHIFT, true, false);
-    windows->SetKeyState(Platform::Window::VK_CONTROL, true, false);
+    const unsigned shiftCtrl = UI::MouseFlag::kShift | UI::MouseFlag::kCtrl;
     const size_t steps = Controller().GetUndoRedoController()->GetCursorIndex();
-    Drag(100, 200);
+    Drag(100, 200, shiftCtrl);
     EXPECT_EQ(labels, (std::vector<std::string> {"Pool 0 Selection Changed"}));
     EXPECT_EQ(Controller().GetUndoRedoController()->GetCursorIndex(), steps + 1);
     const auto region = Controller().GetSelectionController()->GetRegion(0);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->GetPolygonBag().GetBoundsX(), (value_range<double> {100, 199}));
-    Drag(200, 100);
+    Drag(200, 100, shiftCtrl);
     EXPECT_EQ(labels.size(), 2u);
 }
 
@@ -150,19 +152,18 @@ TEST_F(SelectionOverlayTest, TheWheelGoesToTheHandlerUnlessDelegated)
 {
     auto& overlay = Overlay();
     Controller().GetSelectionController()->SetCurrentTool(int32_t(Tool::Brush));
-    windows->SetKeyState(Platform::Window::VK_CONTROL, true, false);
     const float before = overlay.GetBrushDiameter();
     int passed = 0;
     overlay.WheelPassed.connect([&](const UI::Point&, int delta, unsigned) { passed += delta; });
     overlay.SetDelegatedWheel(true);
-    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(overlay.OnMouseWheel(TestMouse::Wheel({10, 10}, 120, UI::MouseFlag::kCtrl)));
     EXPECT_EQ(passed, 120);
     EXPECT_EQ(overlay.GetBrushDiameter(), before);
     overlay.SetDelegatedWheel(false);
-    EXPECT_TRUE(overlay.OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(overlay.OnMouseWheel(TestMouse::Wheel({10, 10}, 120, UI::MouseFlag::kCtrl)));
     EXPECT_NEAR(overlay.GetBrushDiameter(), std::min(before * 1.2f, 100.0f), 1e-4);
     EXPECT_EQ(passed, 120);
-    EXPECT_TRUE(overlay.OnRightMouseUp({10, 10}, 0));
+    EXPECT_TRUE(overlay.OnRightMouseUp(TestMouse::RightUp({10, 10})));
 }
 
 TEST_F(SelectionOverlayTest, FramesPerMinuteNeedASample)

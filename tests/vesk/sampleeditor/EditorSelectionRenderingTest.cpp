@@ -1,5 +1,6 @@
 #include "HandlerFixture.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/AGGRenderer.h"
@@ -142,12 +143,12 @@ TEST_F(SelectionRenderingTest, WhileTheButtonIsDownOnlyTheEraserTakesTheStencilA
         Keys(false, false, c.alt);
         // Beside the selection (clear of its handles), its whole rectangle inside the stamp.
         const UI::Point at {309, Row(10250)};
-        handler->HandleMouseDown(at, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown(at, UI::MouseFlag::kLeft | held);
         ASSERT_TRUE(pool.selection);
         ASSERT_FALSE(pool.selection->HasPolygons()) << "the stamp erased it all";
         EXPECT_EQ(cleared, c.goneWhileHeld ? 1 : 0);
         EXPECT_EQ(handler->GetStencil() == nullptr, c.goneWhileHeld);
-        handler->OnMouseUp(at, 0);
+        handler->OnMouseUp(TestMouse::Up(at));
         EXPECT_GE(cleared, 1);
         EXPECT_FALSE(handler->GetStencil());
     }
@@ -160,9 +161,9 @@ TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragg
     const int top = Row(16000), bottom = Row(14000);
     const UI::Rect topEdge {420, 580, top - 1, top + 1};
     const auto drag = [&] {
-        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft);
-        handler->OnMouseMove({500, (top + bottom) / 2}, UI::MouseFlag::kLeft);
-        handler->OnMouseMove({600, bottom}, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown({400, top}, UI::MouseFlag::kLeft | held);
+        handler->OnMouseMove(TestMouse::Move({500, (top + bottom) / 2}, UI::MouseFlag::kLeft | held));
+        handler->OnMouseMove(TestMouse::Move({600, bottom}, UI::MouseFlag::kLeft | held));
     };
     Select(100, 199, 4000, 12000);
     pool.tool = Tool::TimeFreqSelect;
@@ -170,7 +171,7 @@ TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragg
     drag();
     EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20);
     EXPECT_EQ(SelectedTime(), (value_range<double> {100, 199})) << "nothing to subtract there";
-    handler->OnMouseUp({600, bottom}, 0);
+    handler->OnMouseUp(TestMouse::Up({600, bottom}));
     EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
     EXPECT_EQ(LitIn(PaintAlone(*handler), topEdge), 0) << "the stroke goes with the release";
 
@@ -178,7 +179,7 @@ TEST_F(SelectionRenderingTest, ASubtractingRectangleIsDrawnAsTheStrokeWhileDragg
     drag();
     EXPECT_TRUE(handler->GetDrawnPath().GetPoints().empty());
     EXPECT_GT(LitIn(PaintAlone(*handler), topEdge), 20) << "the new selection's ants";
-    handler->OnMouseUp({600, bottom}, 0);
+    handler->OnMouseUp(TestMouse::Up({600, bottom}));
 }
 
 // A closed ring of points around (t, f) in samples and Hz, its radius wobbling so that no two

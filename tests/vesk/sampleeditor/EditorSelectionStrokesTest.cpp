@@ -1,3 +1,4 @@
+#include "Canvas/UI/support/MouseEvents.h"
 #include "HandlerFixture.h"
 
 #include <cmath>
@@ -16,14 +17,14 @@ TEST_F(SelectionStrokesTest, ALassoIsClosedSmoothedAndCombinedOnRelease)
 {
     pool.tool = Tool::Lasso;
     Keys(false, false, false);
-    handler->HandleMouseDown({100, 40}, UI::MouseFlag::kLeft);
+    handler->HandleMouseDown({100, 40}, UI::MouseFlag::kLeft | held);
     for (int x = 110; x <= 300; x += 10)
-        handler->OnMouseMove({x, 40}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove(TestMouse::Move({x, 40}, UI::MouseFlag::kLeft | held));
     for (int y = 50; y <= 180; y += 10)
-        handler->OnMouseMove({300, y}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove(TestMouse::Move({300, y}, UI::MouseFlag::kLeft | held));
     EXPECT_EQ(handler->GetStrokePath().GetPoints().size(), 35u);
     EXPECT_EQ(pool.applied, 0) << "nothing is combined while drawing";
-    handler->OnMouseUp({300, 180}, 0);
+    handler->OnMouseUp(TestMouse::Up({300, 180}));
     ASSERT_TRUE(pool.selection);
     ASSERT_EQ(Bag().GetPolygonCount(), 1u);
     // The triangle (100, 40), (300, 40), (300, 180), its corners rounded by at most 2 px.
@@ -49,9 +50,9 @@ TEST_F(SelectionStrokesTest, SmoothingMovesNoPointMoreThanTwoPixelsAndKeepsALine
 {
     pool.tool = Tool::Lasso;
     Keys(false, false, false);
-    handler->HandleMouseDown({100, 100}, UI::MouseFlag::kLeft);
+    handler->HandleMouseDown({100, 100}, UI::MouseFlag::kLeft | held);
     for (int x = 105; x <= 400; x += 5)
-        handler->OnMouseMove({x, 100 + (x / 5 % 2)}, UI::MouseFlag::kLeft);
+        handler->OnMouseMove(TestMouse::Move({x, 100 + (x / 5 % 2)}, UI::MouseFlag::kLeft | held));
     const auto& stroke = handler->GetStrokePath().GetPoints();
     const auto& drawn = handler->GetDrawnPath().GetPoints();
     ASSERT_EQ(drawn.size(), stroke.size());
@@ -68,7 +69,7 @@ TEST_F(SelectionStrokesTest, SmoothingMovesNoPointMoreThanTwoPixelsAndKeepsALine
         EXPECT_DOUBLE_EQ(a.x, b.x) << "an open path keeps its ends";
         EXPECT_NEAR(a.y, b.y, 1e-9);
     }
-    handler->OnMouseUp({400, 100}, 0);
+    handler->OnMouseUp(TestMouse::Up({400, 100}));
 }
 
 TEST_F(SelectionStrokesTest, BrushStampsAreCirclesThenCapsules)
@@ -76,17 +77,17 @@ TEST_F(SelectionStrokesTest, BrushStampsAreCirclesThenCapsules)
     pool.tool = Tool::Brush;
     Keys(false, false, false);
     const double r = 24.0 * 0.505;
-    handler->HandleMouseDown({500, 100}, UI::MouseFlag::kLeft);
+    handler->HandleMouseDown({500, 100}, UI::MouseFlag::kLeft | held);
     ASSERT_TRUE(pool.selection);
     EXPECT_NEAR(Bag().GetBoundsX().first, 500 - r, 0.01) << "an unmoved stamp is the 16-point circle";
     EXPECT_NEAR(Bag().GetBoundsX().last, 500 + r, 0.01);
-    handler->OnMouseMove({500, 100}, UI::MouseFlag::kLeft);
+    handler->OnMouseMove(TestMouse::Move({500, 100}, UI::MouseFlag::kLeft | held));
     EXPECT_NEAR(Bag().GetBoundsX().last, 500 + r, 0.01);
-    handler->OnMouseMove({600, 100}, UI::MouseFlag::kLeft);
+    handler->OnMouseMove(TestMouse::Move({600, 100}, UI::MouseFlag::kLeft | held));
     EXPECT_EQ(Bag().GetPolygonCount(), 1u);
     EXPECT_NEAR(Bag().GetBoundsX().last, 600 + r, 0.01);
     EXPECT_TRUE(Bag().FindPolygonAt(550, pool.freq.PixelToValue(0, 100 + r - 1, false))) << "the capsule's side";
-    handler->OnMouseUp({600, 100}, 0);
+    handler->OnMouseUp(TestMouse::Up({600, 100}));
     EXPECT_EQ(gestures, 1);
 }
 
@@ -94,16 +95,18 @@ TEST_F(SelectionStrokesTest, AStrokeOffTheLimitsCommitsNothingButKeepsTracking)
 {
     pool.tool = Tool::Brush;
     Keys(false, false, false);
-    handler->HandleMouseDown({100, 100}, UI::MouseFlag::kLeft);
-    handler->OnMouseMove({150, -200}, UI::MouseFlag::kLeft); // reaches back to the last point inside
+    handler->HandleMouseDown({100, 100}, UI::MouseFlag::kLeft | held);
+    handler->OnMouseMove(
+        TestMouse::Move({150, -200}, UI::MouseFlag::kLeft | held)); // reaches back to the last point inside
     const int applied = pool.applied;
-    handler->OnMouseMove({200, -200}, UI::MouseFlag::kLeft); // every point above the upper limit
+    handler->OnMouseMove(
+        TestMouse::Move({200, -200}, UI::MouseFlag::kLeft | held)); // every point above the upper limit
     EXPECT_EQ(pool.applied, applied);
-    handler->OnMouseMove({300, 100}, UI::MouseFlag::kLeft);
+    handler->OnMouseMove(TestMouse::Move({300, 100}, UI::MouseFlag::kLeft | held));
     EXPECT_EQ(pool.applied, applied + 1);
     ASSERT_EQ(Bag().GetPolygonCount(), 2u) << "the capsule from the last point outside";
     EXPECT_GT(Bag().GetBoundsY().last, 22050.0);
-    handler->OnMouseUp({300, 100}, 0);
+    handler->OnMouseUp(TestMouse::Up({300, 100}));
 }
 
 TEST_F(SelectionStrokesTest, TheEraserSubtractsWithoutAlt)
@@ -134,16 +137,16 @@ TEST_F(SelectionStrokesTest, CtrlWheelSizesTheBrushWithinItsRange)
     for (const Case c : {Case {24.0f, 120, 28.8f}, Case {24.0f, -240, 24.0f / 1.44f}, Case {90.0f, 240, 100.0f},
                          Case {5.0f, -360, 4.0f}}) {
         pool.brushDiameter = c.from;
-        EXPECT_TRUE(handler->HandleWheel({10, 10}, c.delta, 0));
+        EXPECT_TRUE(handler->HandleWheel({10, 10}, c.delta, held));
         EXPECT_NEAR(pool.brushDiameter, c.to, 1e-4) << c.from << " " << c.delta;
     }
     handler->SetClock([] { return 50.0; });
-    EXPECT_TRUE(handler->HandleWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(handler->HandleWheel({10, 10}, 120, held));
     EXPECT_EQ(handler->GetBrushFadeEnd(), 51.0);
     Keys(true, true, false);
     pool.brushDiameter = 24.0f;
     const auto view = pool.time.GetVisibleRange();
-    EXPECT_TRUE(handler->HandleWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(handler->HandleWheel({10, 10}, 120, held));
     EXPECT_EQ(pool.brushDiameter, 24.0f) << "Ctrl+Shift zooms both axes instead";
     EXPECT_LT(pool.time.GetVisibleRange().Size(), view.Size());
 }

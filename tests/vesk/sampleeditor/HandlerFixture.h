@@ -6,6 +6,7 @@
 #include "PoolDelegateFake.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
@@ -34,21 +35,22 @@ struct HandlerFixture : testing::Test {
         ended = handler->SelectionGestureEnded.connect([this] { ++gestures; });
     }
 
-    // Held from now until the next call.
+    // Held from now until the next call: the frame sees them with a key event, the handler's
+    // mouse events below carry them.
     void Keys(bool shift, bool ctrl, bool alt)
     {
-        windows->SetKeyState(Platform::Window::VK_SHIFT, shift, false);
-        windows->SetKeyState(Platform::Window::VK_CONTROL, ctrl, false);
-        windows->SetKeyState(Platform::Window::VK_MENU, alt, false);
+        held = (shift ? UI::MouseFlag::kShift : 0u) | (ctrl ? UI::MouseFlag::kCtrl : 0u) |
+               (alt ? UI::MouseFlag::kAlt : 0u);
+        frame.DispatchKeyEvent(0, 0, 0, held, false);
     }
     // Press at the first point, move through the others, release at the last.
     void Gesture(std::initializer_list<UI::Point> points)
     {
         const UI::Point* p = points.begin();
-        handler->HandleMouseDown(*p, UI::MouseFlag::kLeft);
+        handler->HandleMouseDown(*p, UI::MouseFlag::kLeft | held);
         for (++p; p != points.end(); ++p)
-            handler->OnMouseMove(*p, UI::MouseFlag::kLeft);
-        handler->OnMouseUp(*(points.end() - 1), 0);
+            handler->OnMouseMove(TestMouse::Move(*p, UI::MouseFlag::kLeft | held));
+        handler->OnMouseUp(TestMouse::Up(*(points.end() - 1)));
     }
     // The row of a frequency in a lane.
     int Row(double hz, int lane = 0) const { return pool.freq.ValueToPixelRounded(lane, hz, true).value; }
@@ -77,5 +79,6 @@ struct HandlerFixture : testing::Test {
     PoolDelegateFake pool;
     std::unique_ptr<UI::EditorSelectionMouseHandler> handler;
     int gestures = 0;
+    unsigned held = 0;
     boost::signals2::scoped_connection ended;
 };

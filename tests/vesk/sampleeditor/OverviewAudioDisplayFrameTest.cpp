@@ -6,6 +6,7 @@
 #include "vesk/display/TimeScale.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "dsp/selection/Region.h"
 #include "platform/window/Messages.h"
 #include "ui/core/Canvas.h"
@@ -57,19 +58,19 @@ TEST_F(OverviewTest, TheBoxFollowsTheMainViewAndItsEdgesSetOneEnd)
     strip->NavigationStarted.connect([&] { ++started; });
     strip->NavigationEnded.connect([&] { ++ended; });
     // The right edge moves the end; the start stays.
-    strip->OnMouseDown({100, 10}, UI::MouseFlag::kLeft);
-    strip->OnMouseMove({300, 10}, UI::MouseFlag::kLeft);
+    strip->OnMouseDown(TestMouse::Down({100, 10}, UI::MouseFlag::kLeft));
+    strip->OnMouseMove(TestMouse::Move({300, 10}, UI::MouseFlag::kLeft));
     EXPECT_NEAR(double(View().last), 2995.0, 15.0);
     EXPECT_EQ(View().first, 0u);
-    strip->OnMouseUp({300, 10}, 0);
+    strip->OnMouseUp(TestMouse::Up({300, 10}));
     EXPECT_EQ(started, 1);
     EXPECT_EQ(ended, 1);
 
     const Range before = View();
-    strip->OnMouseDown({600, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    strip->OnMouseDown(TestMouse::Down({600, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(frame.GetCaptureWindow(), strip.get()) << "Alt takes the capture and nothing else";
-    strip->OnMouseMove({700, 10}, UI::MouseFlag::kLeft);
-    strip->OnMouseUp({700, 10}, 0);
+    strip->OnMouseMove(TestMouse::Move({700, 10}, UI::MouseFlag::kLeft));
+    strip->OnMouseUp(TestMouse::Up({700, 10}));
     EXPECT_EQ(View(), before);
     EXPECT_EQ(ended, 1);
 }
@@ -78,12 +79,12 @@ TEST_F(OverviewTest, PressingBesideTheBoxJumpsThereAndFollows)
 {
     Make(10000);
     main.SetVisibleRange({5000, 5999});
-    strip->OnMouseDown({100, 10}, UI::MouseFlag::kLeft);
+    strip->OnMouseDown(TestMouse::Down({100, 10}, UI::MouseFlag::kLeft));
     EXPECT_NEAR(double(View().first), 1000.0, 20.0) << "the view's left end at the pointer";
     EXPECT_EQ(View().Size(), 1000u);
-    strip->OnMouseMove({200, 10}, UI::MouseFlag::kLeft);
+    strip->OnMouseMove(TestMouse::Move({200, 10}, UI::MouseFlag::kLeft));
     EXPECT_NEAR(double(View().first), 2000.0, 20.0);
-    strip->OnMouseUp({200, 10}, 0);
+    strip->OnMouseUp(TestMouse::Up({200, 10}));
 }
 
 TEST_F(OverviewTest, AnEdgeFarIntoALongSampleKeepsItsFrame)
@@ -93,10 +94,10 @@ TEST_F(OverviewTest, AnEdgeFarIntoALongSampleKeepsItsFrame)
     const uint64_t last = (uint64_t(1) << 25) + 1001; // odd past 2^24: no float holds it
     main.SetVisibleRange({uint64_t(1) << 24, last});
     const int left = strip->GetBox().first;
-    strip->OnMouseDown({left, 10}, UI::MouseFlag::kLeft);
-    strip->OnMouseMove({left - 50, 10}, UI::MouseFlag::kLeft);
+    strip->OnMouseDown(TestMouse::Down({left, 10}, UI::MouseFlag::kLeft));
+    strip->OnMouseMove(TestMouse::Move({left - 50, 10}, UI::MouseFlag::kLeft));
     EXPECT_EQ(View().last, last);
-    strip->OnMouseUp({left - 50, 10}, 0);
+    strip->OnMouseUp(TestMouse::Up({left - 50, 10}));
 }
 
 TEST_F(OverviewTest, SpansMergeAndTheWheelZoomsTheAmplitudeWithinItsRange)
@@ -112,17 +113,17 @@ TEST_F(OverviewTest, SpansMergeAndTheWheelZoomsTheAmplitudeWithinItsRange)
     EXPECT_NEAR(strip->GetSpans()[0].first, 101, 1);
     EXPECT_NEAR(strip->GetSpans()[0].second, 251, 1);
 
-    EXPECT_TRUE(strip->OnMouseWheel({10, 10}, 120, 0)) << "consumed without limits";
+    EXPECT_TRUE(strip->OnMouseWheel(TestMouse::Wheel({10, 10}, 120))) << "consumed without limits";
     EXPECT_TRUE(amp.GetRange().IsEmpty());
     amp.SetLimits({-1.0f, 1.0f});
     amp.SetRange({-1.0f, 1.0f});
-    EXPECT_TRUE(strip->OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_TRUE(strip->OnMouseWheel(TestMouse::Wheel({10, 10}, 120)));
     EXPECT_NEAR(amp.GetRange().last, 1.0 / 1.1, 1e-5);
     for (int i = 0; i < 60; ++i)
-        strip->OnMouseWheel({10, 10}, 120, 0);
+        strip->OnMouseWheel(TestMouse::Wheel({10, 10}, 120));
     EXPECT_NEAR(amp.GetRange().last, std::pow(10.0, -1.5), 1e-5);
     for (int i = 0; i < 60; ++i)
-        strip->OnMouseWheel({10, 10}, -120, 0);
+        strip->OnMouseWheel(TestMouse::Wheel({10, 10}, -120));
     EXPECT_EQ(amp.GetRange().last, 1.0f);
 }
 

@@ -68,11 +68,11 @@ protected:
     {
         Controller().GetSelectionController()->SetRegion(std::make_shared<DSP::Region>(t0, t1, f0, f1, 20.0f), 0);
     }
+    // Held through the next gestures, which carry them.
     void Keys(bool shift, bool ctrl, bool alt)
     {
-        windows->SetKeyState(Platform::Window::VK_SHIFT, shift, false);
-        windows->SetKeyState(Platform::Window::VK_CONTROL, ctrl, false);
-        windows->SetKeyState(Platform::Window::VK_MENU, alt, false);
+        held = (shift ? UI::MouseFlag::kShift : 0u) | (ctrl ? UI::MouseFlag::kCtrl : 0u) |
+               (alt ? UI::MouseFlag::kAlt : 0u);
     }
     // Pressed at the first point of the overlay, moved through the others, released at the
     // last: through the frame, as the host window hands the pointer over.
@@ -81,17 +81,19 @@ protected:
         const UI::Point origin = view->GetOverlay()->GetAbsolutePosition();
         const auto at = [&](const UI::Point& p) { return UI::Point {origin.x + p.x, origin.y + p.y}; };
         frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftDown, at(points.front()),
-                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+                                                UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | held)));
         for (size_t i = 1; i < points.size(); ++i)
             frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Move, at(points[i]),
-                                                    UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
-        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, at(points.back())));
+                                                    UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft | held)));
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftUp, at(points.back()), UI::MouseModifiers::FromBits(held)));
     }
 
     UI::AudioCanvas audioCanvas {44100.0f};
     UI::AudioUpdater updater;
     UI::PoolView* view = nullptr;
     int steps = 0;
+    unsigned held = 0;
     boost::signals2::scoped_connection undo;
 };
 

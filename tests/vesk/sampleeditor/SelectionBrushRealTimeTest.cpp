@@ -19,6 +19,7 @@
 
 #include <vector>
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/plugin/controllers/BlocksRunning.h"
 
 namespace {
@@ -47,12 +48,12 @@ TEST_F(SelectionBrushRealTimeTest, BrushStampsWhileThePoolRendersLeaveTheAudioSi
     root.GetSelectionController()->SetCurrentTool(int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::Brush));
 
     WhileBlocksRun([&] {
-        overlay.OnMouseDown({100, 100}, UI::MouseFlag::kLeft);
+        overlay.OnMouseDown(TestMouse::Down({100, 100}, UI::MouseFlag::kLeft));
         for (int stamp = 1; stamp < 200; ++stamp) {
-            overlay.OnMouseMove({100 + stamp * 4, 100 + (stamp % 20) - 10}, UI::MouseFlag::kLeft);
+            overlay.OnMouseMove(TestMouse::Move({100 + stamp * 4, 100 + (stamp % 20) - 10}, UI::MouseFlag::kLeft));
             set.ServiceUI();
         }
-        overlay.OnMouseUp({900, 100}, 0);
+        overlay.OnMouseUp(TestMouse::Up({900, 100}));
     });
     const auto region = root.GetSelectionController()->GetRegion(0);
     ASSERT_TRUE(region && region->HasPolygons());

@@ -6,6 +6,7 @@
 
 #include "vesk/controllers/SelectionController.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ToneScene.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST_F(WandExtractTest, AWandClickOnTheLowToneKeepsItAndDropsTheHighOne)
     windows->SetKeyState(Platform::Window::VK_MENU, false, false);
     const UI::Point at {int(time.PositionToPixel(1.2 * kRate, false).value),
                         freq.ValueToPixelRounded(0, 1000.0, true).value};
-    Overlay().OnMouseDown(at, UI::MouseFlag::kLeft);
-    Overlay().OnMouseUp(at, 0);
+    Overlay().OnMouseDown(TestMouse::Down(at, UI::MouseFlag::kLeft));
+    Overlay().OnMouseUp(TestMouse::Up(at));
     ExpectThe1000HzKept(Controller().GetSelectionController()->GetRegion(0));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 #include "vesk/widgets/VeskModDragButton.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "kvbase/util/io/ResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -302,7 +303,7 @@ TEST_F(ModDragTest, APressWhileDraggingDoesNotReplaceTheSource)
 {
     PickUp("KeyTracking", "KeyTracking");
     SetGrip(*mixer->grip, "Aftertouch", "Aftertouch");
-    EXPECT_FALSE(mixer->grip->OnMouseDown({5, 5}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(mixer->grip->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft)));
     EXPECT_EQ(controller->GetSource().value_or(String("none")), String("KeyTracking"));
     EXPECT_EQ(controller->GetSourceType(), ModSourceType::KeyTracking);
 }

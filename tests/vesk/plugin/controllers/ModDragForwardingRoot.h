@@ -20,11 +20,11 @@ struct ForwardingRoot : UI::Window {
         SetBounds(0, 0, width, height);
         frame->SetRootWindow(this);
     }
-    bool OnMouseUp(const UI::Point& point, unsigned) override
+    bool OnMouseUp(const UI::MouseEvent& event) override
     {
-        return controller.IsDragging() && controller.HandleMouseUp(GetFrame(), point);
+        return controller.IsDragging() && controller.HandleMouseUp(GetFrame(), event.position);
     }
-    bool OnMouseMove(const UI::Point&, unsigned) override
+    bool OnMouseMove(const UI::MouseEvent&) override
     {
         return controller.IsDragging() && controller.HandleMouseMove(GetFrame());
     }
@@ -52,7 +52,7 @@ struct Target : UI::Window {
         SetBounds(rect.left, rect.top, rect.Width(), rect.Height());
         SetAcceptedDragTypes({UI::ModDragController::kSourceTypeFormat, UI::ModDragController::kSourceNameFormat});
     }
-    bool OnMouseUp(const UI::Point&, unsigned) override
+    bool OnMouseUp(const UI::MouseEvent&) override
     {
         const auto name = controller.GetSource();
         const auto type = controller.GetSourceType();

@@ -5,6 +5,7 @@
 
 #include "vesk/plugin/display/DisplayFixture.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 
 #include <gtest/gtest.h>
@@ -131,8 +132,8 @@ TEST_F(AudioDisplayTest, WheelZoomsAroundThePointerThroughTheFrame)
 
     // Switched off, or without a picture, the wheel is not the display's.
     top->SetWheelZoomEnabled(false);
-    EXPECT_FALSE(top->OnMouseWheel({100, 40}, 120, 0));
-    EXPECT_FALSE(under->OnMouseWheel({100, 40}, 120, 0));
+    EXPECT_FALSE(top->OnMouseWheel(TestMouse::Wheel({100, 40}, 120)));
+    EXPECT_FALSE(under->OnMouseWheel(TestMouse::Wheel({100, 40}, 120)));
     EXPECT_EQ(time.GetVisibleRange(), SampleRange(0, 1099));
 }
 

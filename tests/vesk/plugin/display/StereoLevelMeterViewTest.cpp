@@ -3,6 +3,7 @@
 #include "vesk/display/StereoLevelMeterView.h"
 #include "vesk/meter/SimpleLevelMeter.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DIBSection.h"
@@ -139,7 +140,7 @@ TEST_F(LevelView, BarsRiseAtOnceFallOneLightAnUpdateAndPeaksHold400Ms)
     // The clip light stays until the view is clicked; the peaks drop to the bar tops.
     EXPECT_TRUE(view.GetClip()[0]);
     Deliver(Db(-30.0f), Db(-30.0f));
-    view.OnMouseDown({3, 3}, 0);
+    view.OnMouseDown(TestMouse::Down({3, 3}));
     EXPECT_FALSE(view.GetClip()[0]);
     EXPECT_EQ(view.GetPeakIndex(), view.GetLevelIndex());
     // The next update seeds the hold from the current level.
@@ -207,7 +208,7 @@ TEST_F(LevelView, ReadingsArriveThroughTheMeterAndPaintTheLights)
                     picture.GetSurface()->Pixels()[size_t(y) * picture.GetSurface()->Stride() + x];
     };
     shot(40);
-    view.OnMouseDown({1, 1}, 0);
+    view.OnMouseDown(TestMouse::Down({1, 1}));
     for (int u = 0; u < 17; ++u) {
         Advance(500);
         Deliver(0.0f, 0.0f);

@@ -11,6 +11,7 @@
 #include "vesk/modulation/LFOWavetableView.h"
 #include "vesk/synth/modulation/ModRoutingController.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "kvbase/util/params/BoolParam.h"
 #include "kvbase/util/params/EnumParam.h"
 #include "kvbase/util/params/FloatParam.h"
@@ -52,19 +53,19 @@ TEST_F(LFOEnvelopeRealTimeTest, ShapeAndEnvelopeDragsAndLFOSwitches)
             element.GetBoolController(String("LFO%1_Sync").ArgUInt(n))->SetValue(round % 2 == 0);
             element.GetBoolController(String("LFO%1_Restart").ArgUInt(n))->SetValue(round % 3 == 0);
 
-            wave.OnMouseDown({20, 40}, kLeft);
-            wave.OnMouseMove({20 + round, 40}, kLeft | (round % 2 ? UI::MouseFlag::kShift : 0u));
-            wave.OnMouseUp({20 + round, 40}, 0);
+            wave.OnMouseDown(TestMouse::Down({20, 40}, kLeft));
+            wave.OnMouseMove(TestMouse::Move({20 + round, 40}, kLeft | (round % 2 ? UI::MouseFlag::kShift : 0u)));
+            wave.OnMouseUp(TestMouse::Up({20 + round, 40}));
 
             for (const UI::Point& node : graph.GetNodes()) {
-                graph.OnMouseDown(node, kLeft);
-                graph.OnMouseMove({node.x + round % 9 - 4, node.y + round % 5 - 2}, kLeft);
-                graph.OnMouseUp({node.x + round % 9 - 4, node.y + round % 5 - 2}, 0);
+                graph.OnMouseDown(TestMouse::Down(node, kLeft));
+                graph.OnMouseMove(TestMouse::Move({node.x + round % 9 - 4, node.y + round % 5 - 2}, kLeft));
+                graph.OnMouseUp(TestMouse::Up({node.x + round % 9 - 4, node.y + round % 5 - 2}));
             }
             const UI::Point curve {graph.GetGeometry().x0 + 1, 40};
-            graph.OnMouseDown(curve, kLeft);
-            graph.OnMouseMove({curve.x, curve.y + round - 15}, kLeft);
-            graph.OnMouseUp({curve.x, curve.y + round - 15}, 0);
+            graph.OnMouseDown(TestMouse::Down(curve, kLeft));
+            graph.OnMouseMove(TestMouse::Move({curve.x, curve.y + round - 15}, kLeft));
+            graph.OnMouseUp(TestMouse::Up({curve.x, curve.y + round - 15}));
             set.ServiceUI();
         }
     });

@@ -40,6 +40,7 @@
 #include "ui/core/MemoryDrawContext.h"
 
 #include "Canvas/UI/support/LayoutCheck.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "support/TestHive.h"
 #include "vesk/plugin/instrument/WavetableTestSupport.h"
 #include "vesk/plugin/widgets/DropDownPick.h"
@@ -514,8 +515,9 @@ TEST_F(Editors, GraphResetsByDoubleClickAndAltClickRecordEachParameter)
     EXPECT_EQ(undoLabels, std::vector<std::string> {Str(String("Envelope Release Curve: %1").ArgFloat(4.85f))});
 
     undoLabels.clear();
-    EXPECT_FALSE(g.OnMouseDown({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)); // the plateau
-    EXPECT_FALSE(g.OnDoubleClick({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(g.OnMouseDown(
+        TestMouse::Down({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt))); // the plateau
+    EXPECT_FALSE(g.OnDoubleClick(TestMouse::DoubleClick({g.GetNodes()[1].x + 2, 80}, UI::MouseFlag::kLeft)));
     EXPECT_TRUE(undoLabels.empty());
 }
 

@@ -17,6 +17,7 @@
 #include "vesk/widgets/RegisterWidgetTypes.h"
 #include "vesk/widgets/VeskProperOnOffButton.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
@@ -47,9 +48,9 @@ TEST_F(ModControlsRealTimeTest, AmountDragsAssignmentsAndMeterRetargeting)
     WhileBlocksRun([&] {
         for (int round = 0; round < 30; ++round) {
             mini.AssignSource(String(round % 3 == 0 ? "LFO1" : round % 3 == 1 ? "ENV0" : "None"));
-            mini.OnMouseDown({10, 20}, UI::MouseFlag::kLeft);
-            mini.OnMouseMove({10, 20 - round % 7}, UI::MouseFlag::kLeft);
-            mini.OnMouseUp({10, 20 - round % 7}, 0);
+            mini.OnMouseDown(TestMouse::Down({10, 20}, UI::MouseFlag::kLeft));
+            mini.OnMouseMove(TestMouse::Move({10, 20 - round % 7}, UI::MouseFlag::kLeft));
+            mini.OnMouseUp(TestMouse::Up({10, 20 - round % 7}));
             knob->GetTargetState().HandleModAssignItem(String(round % 2 ? "Macro2" : "Clear"));
             meter.SetKeyPath(String(paths[round % 3]));
             meter.SetSourceIndex(round % 5);
@@ -84,9 +85,9 @@ TEST_F(ModControlsRealTimeTest, LinkedDelayEdits)
             delay->GetHostSyncButton()->SetOn(round % 10 >= 5);
             UI::VeskModKnob* edited = time[round % 2];
             edited->ApplyTypedText(String::Number(100 + 10 * round));
-            edited->OnMouseDown({44, 60}, UI::MouseFlag::kLeft);
-            edited->OnMouseMove({44, 60 - round % 7}, UI::MouseFlag::kLeft);
-            edited->OnMouseUp({44, 60 - round % 7}, 0);
+            edited->OnMouseDown(TestMouse::Down({44, 60}, UI::MouseFlag::kLeft));
+            edited->OnMouseMove(TestMouse::Move({44, 60 - round % 7}, UI::MouseFlag::kLeft));
+            edited->OnMouseUp(TestMouse::Up({44, 60 - round % 7}));
             feedback[round % 2]->ApplyTypedText(String::Number(round));
             set.ServiceUI();
         }

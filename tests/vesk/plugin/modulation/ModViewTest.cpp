@@ -16,6 +16,7 @@
 #include "kvbase/util/params/PersistentEnumParam.h"
 #include "ui/core/CommandManager.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/plugin/views/ViewFixture.h"
 
 #include <map>
@@ -352,10 +353,11 @@ TEST_F(ModViewTest, ShiftRightDoubleClickInTheCornerShowsTheConsole)
                    {{19, 19}, 0},
                    {{19, 19}, UI::MouseFlag::kCtrl}};
     for (const auto& c : ignored) {
-        EXPECT_FALSE(v.OnRightDoubleClick(c.at, c.flags)) << c.at.x << "," << c.at.y << " " << c.flags;
+        EXPECT_FALSE(v.OnRightDoubleClick(TestMouse::RightDoubleClick(c.at, c.flags)))
+            << c.at.x << "," << c.at.y << " " << c.flags;
         EXPECT_FALSE(console->IsVisible());
     }
-    EXPECT_TRUE(v.OnRightDoubleClick({19, 19}, UI::MouseFlag::kShift));
+    EXPECT_TRUE(v.OnRightDoubleClick(TestMouse::RightDoubleClick({19, 19}, UI::MouseFlag::kShift)));
     EXPECT_TRUE(console->IsVisible());
     EXPECT_EQ(v.GetChildren().back(), console);
 }

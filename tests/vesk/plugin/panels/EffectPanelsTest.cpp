@@ -12,6 +12,7 @@
 
 #include "ui/controls/Text.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/plugin/views/ViewFixture.h"
 #include "vesk/plugin/widgets/DropDownPick.h"
 
@@ -331,12 +332,12 @@ protected:
     // Drags the knob up by steps of three pixels, calling each after every step.
     static void Drag(UI::VeskModKnob* knob, int steps, const std::function<void()>& each)
     {
-        knob->OnMouseDown({44, 60}, UI::MouseFlag::kLeft);
+        knob->OnMouseDown(TestMouse::Down({44, 60}, UI::MouseFlag::kLeft));
         for (int i = 1; i <= steps; ++i) {
-            knob->OnMouseMove({44, 60 - 3 * i}, UI::MouseFlag::kLeft);
+            knob->OnMouseMove(TestMouse::Move({44, 60 - 3 * i}, UI::MouseFlag::kLeft));
             each();
         }
-        knob->OnMouseUp({44, 60 - 3 * steps}, 0);
+        knob->OnMouseUp(TestMouse::Up({44, 60 - 3 * steps}));
     }
 };
 

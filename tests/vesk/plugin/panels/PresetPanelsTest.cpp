@@ -61,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ui/core/DragDrop.h"
 
 namespace {
@@ -158,8 +159,8 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         const UI::Rect r = list.GetRow(column, row)->GetFrameRect();
         const UI::Point origin = list.GetAbsolutePosition();
         const UI::Point at {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
-        list.OnMouseDown(at, 0);
-        list.OnMouseUp(at, 0);
+        list.OnMouseDown(TestMouse::Down(at));
+        list.OnMouseUp(TestMouse::Up(at));
     }
     // A press and release (and with `twice` a double click) on the explorer row showing `name`.
     static void Press(UI::VeskFileExplorerView& view, const char* name, bool twice = false)
@@ -169,10 +170,10 @@ struct PresetPanelsTest : ControllerTest::Fixture {
         ASSERT_NE(row, rows.end()) << name;
         const int shown = int(row - rows.begin()) - int(view.GetFirstVisibleRow());
         const UI::Point at {view.Width() / 2, shown * view.rowHeight + view.rowHeight / 2};
-        view.OnMouseDown(at, 0);
-        view.OnMouseUp(at, 0);
+        view.OnMouseDown(TestMouse::Down(at));
+        view.OnMouseUp(TestMouse::Up(at));
         if (twice)
-            view.OnDoubleClick(at, 0);
+            view.OnDoubleClick(TestMouse::DoubleClick(at));
     }
     static std::vector<String> Labels(const UI::MultiListBoxColumn& column)
     {
@@ -843,9 +844,9 @@ TEST_F(PresetDialogTest, TheDockButtonTakesTheBrowserOutAndBackWithoutTheFocus)
     popupView.manager.ShowPopup(UI::PresetDialog::kIndex);
     const auto click = [&] {
         const UI::Point middle {dock->Width() / 2, dock->Height() / 2};
-        EXPECT_TRUE(dock->OnMouseDown(middle, 1));
+        EXPECT_TRUE(dock->OnMouseDown(TestMouse::Down(middle, 1)));
         EXPECT_NE(frame.GetFocusWindow(), dock);
-        dock->OnMouseUp(middle, 1);
+        dock->OnMouseUp(TestMouse::Up(middle, 1));
     };
     click();
     EXPECT_FALSE(Controller().IsPresetBrowserDocked());

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "SamplePanelsFixture.h"
 #include "vesk/panels/VeskPopupWindow.h"
 #include "vesk/plugin/widgets/DropDownPick.h"
@@ -487,8 +488,8 @@ TEST_F(SamplePanelTest, TheMixPageLaysItsStripsOutByAFifthOfItsWidthAndLetsTheCo
     }
     EXPECT_FALSE(mixer->GetMasterPanel()->DrawsBackground());
     // Without a modulation drag the page claims no mouse.
-    EXPECT_FALSE(mixer->OnMouseMove({10, 10}, 0));
-    EXPECT_FALSE(mixer->OnMouseUp({10, 10}, 0));
+    EXPECT_FALSE(mixer->OnMouseMove(TestMouse::Move({10, 10})));
+    EXPECT_FALSE(mixer->OnMouseUp(TestMouse::Up({10, 10})));
     delete mixer;
     EXPECT_EQ(Controller().GetMixerView(), nullptr);
 }

@@ -21,9 +21,9 @@ using UI::VeskPopupWindow;
 class Beneath : public UI::Window {
 public:
     using UI::Window::Window;
-    bool OnMouseDown(const Point&, unsigned) override { return Log("left"); }
-    bool OnRightMouseDown(const Point&, unsigned) override { return Log("right"); }
-    bool OnMouseWheel(const Point&, int, unsigned) override { return Log("wheel"); }
+    bool OnMouseDown(const UI::MouseEvent&) override { return Log("left"); }
+    bool OnRightMouseDown(const UI::MouseEvent&) override { return Log("right"); }
+    bool OnMouseWheel(const UI::MouseEvent&) override { return Log("wheel"); }
     bool Log(const char* what)
     {
         log.push_back(what);

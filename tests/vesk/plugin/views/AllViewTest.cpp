@@ -8,6 +8,7 @@
 #include "vesk/sampleeditor/EditorSelectionOverlay.h"
 #include "vesk/views/PoolView.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 namespace {
@@ -105,15 +106,15 @@ TEST_F(AllViewTest, AWheelOrAZoomClickOverAnyPoolZoomsTheSharedRulerInAllPoolsMo
     ASSERT_EQ(all->GetRulerPool(), std::optional<uint32_t>(2u));
     Painted(*all).Save("all-view.png");
     const auto whole = Scale(2).GetVisibleRange();
-    EXPECT_TRUE(pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0));
+    EXPECT_TRUE(pools[0]->GetOverlay()->OnMouseWheel(TestMouse::Wheel({100, 20}, 120)));
     const auto zoomed = Scale(2).GetVisibleRange();
     EXPECT_LT(zoomed.last - zoomed.first, whole.last - whole.first);
     EXPECT_EQ(Scale(0).GetVisibleRange(), zoomed);
 
     Controller().GetSelectionController()->SetCurrentTool(int32_t(UI::EditorSelectionMouseHandlerDelegate::Tool::Zoom));
     UI::EditorSelectionOverlay& overlay = *pools[0]->GetOverlay();
-    overlay.OnMouseDown({100, 20}, UI::MouseFlag::kLeft);
-    overlay.OnMouseUp({100, 20}, 0);
+    overlay.OnMouseDown(TestMouse::Down({100, 20}, UI::MouseFlag::kLeft));
+    overlay.OnMouseUp(TestMouse::Up({100, 20}));
     const auto clicked = Scale(2).GetVisibleRange();
     EXPECT_LT(clicked.last - clicked.first, zoomed.last - zoomed.first);
     EXPECT_EQ(Scale(0).GetVisibleRange(), clicked);
@@ -124,7 +125,7 @@ TEST_F(AllViewTest, AWheelOrAZoomClickOverAnyPoolZoomsTheSharedRulerInAllPoolsMo
     for (UI::PoolView* pool : pools)
         pool->SetAllPoolsMode(false);
     const auto other = Scale(2).GetVisibleRange(), own = Scale(0).GetVisibleRange();
-    pools[0]->GetOverlay()->OnMouseWheel({100, 20}, 120, 0);
+    pools[0]->GetOverlay()->OnMouseWheel(TestMouse::Wheel({100, 20}, 120));
     EXPECT_EQ(Scale(2).GetVisibleRange(), other) << "pool 0 zooms alone";
     EXPECT_NE(Scale(0).GetVisibleRange(), own);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 namespace {
@@ -162,9 +163,10 @@ TEST_F(EmptyPoolViewTest, ADoubleClickOutsideTheBrowserOpensTheLoadDialogAndInsi
         SCOPED_TRACE(allPools);
         v.SetAllPoolsMode(allPools);
         const int before = dialogs.shown;
-        EXPECT_FALSE(v.OnDoubleClick({300, 100}, 0)); // inside the browser's rectangle, shown or not
+        EXPECT_FALSE(
+            v.OnDoubleClick(TestMouse::DoubleClick({300, 100}))); // inside the browser's rectangle, shown or not
         EXPECT_EQ(dialogs.shown, before);
-        EXPECT_TRUE(v.OnDoubleClick({20, 20}, 0));
+        EXPECT_TRUE(v.OnDoubleClick(TestMouse::DoubleClick({20, 20})));
         EXPECT_EQ(dialogs.shown, before + 1);
     }
     v.GetFileSystemButton()->Clicked();

@@ -28,6 +28,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 #include <algorithm>
@@ -386,7 +387,7 @@ TEST_F(GlobalViewTest, TheHiddenCornerNeedsCtrlShiftAltInsideFortyPixels)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " alt " << c.alt << " at " << c.at.x << "," << c.at.y);
         fired = 0;
-        EXPECT_FALSE(v.OnDoubleClick(c.at, c.flags | (c.alt ? UI::MouseFlag::kAlt : 0u)));
+        EXPECT_FALSE(v.OnDoubleClick(TestMouse::DoubleClick(c.at, c.flags | (c.alt ? UI::MouseFlag::kAlt : 0u))));
         EXPECT_EQ(fired, c.fires ? 1 : 0);
     }
 }
@@ -443,12 +444,13 @@ TEST_F(GlobalViewTest, ShiftSaveAndUpdateOverwriteOnlyAListedPatch)
     // An unsaved new patch: Shift-Save does nothing visible, Update asks where to save.
     Presets().NewPatch();
     Controller().SetPresetModified(true);
-    windows->SetKeyState(Platform::Window::VK_SHIFT, true, false);
+    // The click's keys, as the frame saw them with it.
+    v.GetFrame()->DispatchKeyEvent(0, Platform::Window::VK_SHIFT, 0, UI::MouseFlag::kShift, false);
     v.GetSaveButton()->Clicked();
     EXPECT_FALSE(SaveShown());
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(Controller().GetGlobalController()->IsPresetModified());
-    windows->SetKeyState(Platform::Window::VK_SHIFT, false, false);
+    v.GetFrame()->DispatchKeyEvent(1, Platform::Window::VK_SHIFT, 0, 0, false);
     v.GetUpdateButton()->Clicked();
     EXPECT_TRUE(SaveShown());
     v.GetSaveButton()->Clicked();

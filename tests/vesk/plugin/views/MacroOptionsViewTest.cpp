@@ -12,6 +12,7 @@
 #include "vesk/widgets/VeskProperComboBox.h"
 #include "vesk/widgets/VeskProperPushButton.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "kvbase/util/io/Path.h"
 #include "kvbase/util/params/BoolParamConfigFile.h"
@@ -140,7 +141,7 @@ TEST_F(MacroViewTest, RenamingStartsFromTheFullNameAndTheLabelsFollowOnlyTheElem
         int renames = 0;
         boost::signals2::scoped_connection counting = Element().GetMacroNameChangedSignal().connect(
             [&](uint32_t, String) { ++renames; });
-        docked.GetKnob(2)->GetLabel()->OnDoubleClick({1, 1}, UI::MouseFlag::kLeft);
+        docked.GetKnob(2)->GetLabel()->OnDoubleClick(TestMouse::DoubleClick({1, 1}, UI::MouseFlag::kLeft));
         ASSERT_EQ(edits.size(), 1u);
         EXPECT_EQ(edits[0].text, longName); // the full name, not the cut label
         EXPECT_EQ(edits[0].width, 80);
@@ -174,7 +175,7 @@ TEST_F(MacroViewTest, ARightClickOnAKnobRaisesTheMacroContextWithItsRenameAndBet
     renameFromMenu();
     EXPECT_EQ(Str(Element().GetMacroName(3)), "Wobble");
 
-    EXPECT_FALSE(v.OnRightMouseDown({90, 20}, UI::MouseFlag::kRight));
+    EXPECT_FALSE(v.OnRightMouseDown(TestMouse::RightDown({90, 20}, UI::MouseFlag::kRight)));
     EXPECT_EQ(contexts.size(), 1u);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 // Replaces the allocator for this program; after the standard headers it leans on.
+#include "Canvas/UI/support/MouseEvents.h"
 #include "support/HostAudioSide.h"
 
 namespace {
@@ -44,22 +45,22 @@ TEST_F(PianoViewRealTime, NotesRangeDragsAndWheelsLeaveTheAudioSideAlone)
     bool sounded = false;
     const auto report = TestSupport::RunBlocksWhileEditing(host, block, [&] {
         for (int round = 0; round < 3; ++round) {
-            keyboard.OnMouseDown(low(60), 0);
-            keyboard.OnMouseMove(low(62), 0);
-            keyboard.OnMouseMove(low(64), 0);
+            keyboard.OnMouseDown(TestMouse::Down(low(60)));
+            keyboard.OnMouseMove(TestMouse::Move(low(62)));
+            keyboard.OnMouseMove(TestMouse::Move(low(64)));
             // The engine reports the note through its two words while the key is held.
             sounded = TestSupport::Eventually([&] { return element.GetSoundingNotes().test(64); }) || sounded;
             view->RefreshKeyboard();
-            keyboard.OnMouseUp(low(64), 0);
+            keyboard.OnMouseUp(TestMouse::Up(low(64)));
 
             const UI::Rect bar = keyMap.RangeRect(0);
             const int y = bar.top + 2;
-            keyMap.OnMouseDown({(bar.left + bar.right) / 2, y}, 0);
-            keyMap.OnMouseMove({(bar.left + bar.right) / 2 - 100, y}, 0);
-            keyMap.OnMouseUp({(bar.left + bar.right) / 2 - 100, y}, 0);
-            keyMap.OnMouseDown({bar.right, y}, 0);
-            keyMap.OnMouseMove({bar.right - 40, y}, 0);
-            keyMap.OnMouseUp({bar.right - 40, y}, 0);
+            keyMap.OnMouseDown(TestMouse::Down({(bar.left + bar.right) / 2, y}));
+            keyMap.OnMouseMove(TestMouse::Move({(bar.left + bar.right) / 2 - 100, y}));
+            keyMap.OnMouseUp(TestMouse::Up({(bar.left + bar.right) / 2 - 100, y}));
+            keyMap.OnMouseDown(TestMouse::Down({bar.right, y}));
+            keyMap.OnMouseMove(TestMouse::Move({bar.right - 40, y}));
+            keyMap.OnMouseUp(TestMouse::Up({bar.right - 40, y}));
 
             view->GetPitchWheel()->ValueChanged(6000.0f);
             view->GetModWheel()->ValueChanged(90.0f);

@@ -23,6 +23,7 @@
 #include "ui/core/DIBits.h"
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 #include <any>
@@ -75,8 +76,8 @@ protected:
     }
     void Click(unsigned note)
     {
-        keyboard->OnMouseDown(Low(note), 0);
-        keyboard->OnMouseUp(Low(note), 0);
+        keyboard->OnMouseDown(TestMouse::Down(Low(note)));
+        keyboard->OnMouseUp(TestMouse::Up(Low(note)));
     }
     static std::shared_ptr<UI::DIBits> Skin(const char* name)
     {
@@ -209,26 +210,26 @@ TEST_F(KeyboardTest, HitTestsPreferBlackKeysAndFallBackToTheEndsWithXOnly)
 TEST_F(KeyboardTest, PlayModeSoundsFromPressToReleaseAndGlidesAcrossKeys)
 {
     UI::PianoRollKeyboard& k = Make();
-    k.OnMouseDown(Low(60), 0);
+    k.OnMouseDown(TestMouse::Down(Low(60)));
     EXPECT_TRUE(k.IsHeldNote(60));
     EXPECT_EQ(frame.GetCaptureWindow(), &k);
     EXPECT_TRUE(k.IsKeyDown(60));
-    k.OnMouseMove(Low(60), 0);
-    k.OnMouseMove(Low(62), 0);
-    k.OnMouseUp(Low(62), 0);
+    k.OnMouseMove(TestMouse::Move(Low(60)));
+    k.OnMouseMove(TestMouse::Move(Low(62)));
+    k.OnMouseUp(TestMouse::Up(Low(62)));
     EXPECT_EQ(events, (Strings {"on 60", "on 62", "off 60", "unlatch 62", "off 62"}));
     EXPECT_FALSE(k.GetHeldNote());
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 
     // A press between keys (below them) sounds nothing; with the whole range shown the margins too.
     events.clear();
-    k.OnMouseDown({100, 70}, 0);
-    k.OnMouseUp({100, 70}, 0);
+    k.OnMouseDown(TestMouse::Down({100, 70}));
+    k.OnMouseUp(TestMouse::Up({100, 70}));
     EXPECT_TRUE(events.empty());
     delete parent;
     Make(UI::PianoRollKeyboard::kPlay, 1400);
-    keyboard->OnMouseDown({10, 50}, 0);
-    keyboard->OnMouseUp({10, 50}, 0);
+    keyboard->OnMouseDown(TestMouse::Down({10, 50}));
+    keyboard->OnMouseUp(TestMouse::Up({10, 50}));
     EXPECT_TRUE(events.empty());
 }
 
@@ -248,9 +249,9 @@ TEST_F(KeyboardTest, LatchedKeysAreShownUntilClickedAgain)
     events.clear();
     UI::PianoRollKeyboard& play = Make();
     play.SetNoteShown(64, true);
-    play.OnMouseDown(Low(64), 0);
+    play.OnMouseDown(TestMouse::Down(Low(64)));
     EXPECT_FALSE(play.IsKeyDown(64));
-    play.OnMouseUp(Low(64), 0);
+    play.OnMouseUp(TestMouse::Up(Low(64)));
     EXPECT_FALSE(play.IsNoteShown(64));
     EXPECT_EQ(events, (Strings {"on 64", "off 64", "unlatch 64", "off 64"}));
     delete parent;
@@ -270,7 +271,7 @@ TEST_F(KeyboardTest, LatchedKeysAreShownUntilClickedAgain)
     for (int mode : {0, 3}) {
         events.clear();
         UI::PianoRollKeyboard& other = Make(mode);
-        EXPECT_FALSE(other.OnMouseDown(Low(64), 0));
+        EXPECT_FALSE(other.OnMouseDown(TestMouse::Down(Low(64))));
         EXPECT_TRUE(events.empty());
         delete parent;
     }
@@ -291,19 +292,19 @@ TEST_F(KeyboardTest, AHeldKeyEndsItsNoteWhenTheKeyboardStopsHearingTheMouse)
         {"capture dropped",
          [this] {
              frame.ReleaseCapture();
-             keyboard->OnMouseMove(Low(62), 0);
+             keyboard->OnMouseMove(TestMouse::Move(Low(62)));
          }},
         {"released elsewhere",
          [this] {
              frame.ReleaseCapture();
-             keyboard->OnMouseUp(Low(60), 0);
+             keyboard->OnMouseUp(TestMouse::Up(Low(60)));
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
         Make();
-        keyboard->OnMouseDown(Low(60), 0);
+        keyboard->OnMouseDown(TestMouse::Down(Low(60)));
         c.interrupt();
         EXPECT_EQ(events, c.expected);
         if (std::string(c.name) != "destroyed") {
@@ -338,9 +339,9 @@ TEST_F(KeyboardTest, DownKeysOutsideThePlayableRangeUseTheInvalidImages)
     EXPECT_EQ(k.KeyImage(key(63)), Skin("kbd_key_black.png"));
     // An invalid key still sounds.
     k.SetNoteShown(61, false);
-    k.OnMouseDown(Top(61), 0);
+    k.OnMouseDown(TestMouse::Down(Top(61)));
     EXPECT_EQ(k.KeyImage(key(61)), Skin("kbd_key_black_invalid.png"));
-    k.OnMouseUp(Top(61), 0);
+    k.OnMouseUp(TestMouse::Up(Top(61)));
     EXPECT_EQ(events.front(), "on 61");
     k.SetRangeCheck(false);
     EXPECT_EQ(k.KeyImage(key(62)), Skin("kbd_key_white_pressed.png"));
@@ -493,10 +494,10 @@ TEST_F(KeyboardTest, ACompanionDisplayGetsTheForwardedMouseAndTheHighlightedNote
         FakeDisplay display;
         auto* k = new UI::PianoRollKeyboard(&frame, parent, String("With Display"), &display, scale.get(), mode);
         k->SetBounds(5, 5, 756, 67);
-        k->OnMouseDown(Low(60), 0);
-        k->OnMouseMove(Low(62), 0);
-        k->OnMouseUp(Low(62), 0);
-        EXPECT_TRUE(k->OnMouseWheel({10, 10}, 120, 0));
+        k->OnMouseDown(TestMouse::Down(Low(60)));
+        k->OnMouseMove(TestMouse::Move(Low(62)));
+        k->OnMouseUp(TestMouse::Up(Low(62)));
+        EXPECT_TRUE(k->OnMouseWheel(TestMouse::Wheel({10, 10}, 120)));
         if (mode == UI::PianoRollKeyboard::kForward)
             EXPECT_EQ(display.log, (Strings {"floor 6 on", "down 386", "move 404", "up 404", "wheel 120"}));
         else
@@ -504,7 +505,7 @@ TEST_F(KeyboardTest, ACompanionDisplayGetsTheForwardedMouseAndTheHighlightedNote
         delete k;
     }
     // Without one the wheel is not taken.
-    EXPECT_FALSE(keyboard->OnMouseWheel({10, 10}, 120, 0));
+    EXPECT_FALSE(keyboard->OnMouseWheel(TestMouse::Wheel({10, 10}, 120)));
 }
 
 // The key map over the real element set: the pools' ranges through their synth controllers.
@@ -529,9 +530,9 @@ protected:
     void Drag(unsigned row, int x, int dx)
     {
         const int y = view->RangeRect(row).top + 2;
-        view->OnMouseDown({x, y}, 0);
-        view->OnMouseMove({x + dx, y}, 0);
-        view->OnMouseUp({x + dx, y}, 0);
+        view->OnMouseDown(TestMouse::Down({x, y}));
+        view->OnMouseMove(TestMouse::Move({x + dx, y}));
+        view->OnMouseUp(TestMouse::Up({x + dx, y}));
     }
     UI::KeyMapView* view = nullptr;
 };
@@ -581,8 +582,8 @@ TEST_F(KeyMapTest, MuteAndSoloClicksReachTheRootControllersNotification)
         SCOPED_TRACE(button->GetName().CStr());
         const bool before = button->IsOn();
         const int count = raised;
-        button->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-        button->OnMouseUp({5, 5}, UI::MouseFlag::kLeft);
+        button->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft));
+        button->OnMouseUp(TestMouse::Up({5, 5}, UI::MouseFlag::kLeft));
         EXPECT_NE(button->IsOn(), before);
         EXPECT_EQ(raised, count + 1);
     }
@@ -600,14 +601,14 @@ TEST_F(KeyMapTest, APressPicksTheEndOrTheWholeBarAndMovesTheHighlight)
                  {bar.right - 3, UI::KeyMapView::kHighEnd},  {bar.right + 4, UI::KeyMapView::kHighEnd},
                  {bar.left + 20, UI::KeyMapView::kWholeBar}, {bar.right + 5, UI::KeyMapView::kNone}};
     for (const auto& c : cases) {
-        v.OnMouseDown({c.x, bar.top + 1}, 0);
+        v.OnMouseDown(TestMouse::Down({c.x, bar.top + 1}));
         EXPECT_EQ(v.GetDragMode(), c.mode) << c.x;
         EXPECT_EQ(v.GetHighlightedRow(), checked_value<unsigned>(1u));
-        v.OnMouseUp({c.x, bar.top + 1}, 0);
+        v.OnMouseUp(TestMouse::Up({c.x, bar.top + 1}));
     }
-    v.OnMouseDown({400, 20}, 0);
+    v.OnMouseDown(TestMouse::Down({400, 20}));
     EXPECT_FALSE(v.GetHighlightedRow());
-    v.OnMouseUp({400, 20}, 0);
+    v.OnMouseUp(TestMouse::Up({400, 20}));
 }
 
 TEST_F(KeyMapTest, TheCursorOverABarsEndIsTheHorizontalResizeCursor)
@@ -675,11 +676,11 @@ TEST_F(KeyMapTest, ADragIsOneUndoStepAtTheReleaseAndAPlainPressNone)
     EXPECT_EQ(History(), before + 1);
     // Many moves, one step.
     const int y = v.RangeRect(0).top + 2;
-    v.OnMouseDown({450, y}, 0);
+    v.OnMouseDown(TestMouse::Down({450, y}));
     for (int dx = 5; dx <= 50; dx += 5)
-        v.OnMouseMove({450 + dx, y}, 0);
+        v.OnMouseMove(TestMouse::Move({450 + dx, y}));
     EXPECT_EQ(History(), before + 1);
-    v.OnMouseUp({500, y}, 0);
+    v.OnMouseUp(TestMouse::Up({500, y}));
     EXPECT_EQ(Keys(0), (std::pair<int, int> {46, 69}));
     EXPECT_EQ(History(), before + 2);
     Drag(0, 470, 0);
@@ -809,7 +810,7 @@ TEST_F(PianoViewTest, SoundingNotesAreMarkedExceptTheKeyTheMouseHolds)
     EXPECT_EQ(v.GetSoundingList(), (std::list<unsigned> {64}));
 
     // Held with the mouse: sounding, yet not marked until released.
-    k.OnMouseDown(KeyPoint(60), 0);
+    k.OnMouseDown(TestMouse::Down(KeyPoint(60)));
     Blocks();
     ASSERT_TRUE(Element().GetSoundingNotes().test(60));
     v.RefreshKeyboard();
@@ -825,7 +826,7 @@ TEST_F(PianoViewTest, SoundingNotesAreMarkedExceptTheKeyTheMouseHolds)
     EXPECT_FALSE(k.IsNoteShown(64));
 
     // Let go while it still sounds: the next tick marks it.
-    k.OnMouseUp(KeyPoint(60), 0);
+    k.OnMouseUp(TestMouse::Up(KeyPoint(60)));
     if (Element().GetSoundingNotes().test(60)) {
         v.RefreshKeyboard();
         EXPECT_TRUE(k.IsNoteShown(60));
@@ -840,7 +841,7 @@ TEST_F(PianoViewTest, AKeyHeldWhenTheStripGoesIsReleasedInTheEngine)
     // Thirty seconds of sample: a voice that never hears its note-off sounds far beyond the wait.
     LoadPool(0, 30 * 44100);
     UI::PianoView& v = Make();
-    v.GetKeyboard()->OnMouseDown(KeyPoint(60), 0);
+    v.GetKeyboard()->OnMouseDown(TestMouse::Down(KeyPoint(60)));
     Blocks();
     ASSERT_TRUE(Element().GetSoundingNotes().test(60));
     delete view;

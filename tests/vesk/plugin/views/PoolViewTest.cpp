@@ -21,6 +21,7 @@
 #include "dsp/selection/Region.h"
 #include "ui/core/Canvas.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ViewFixture.h"
 
 namespace {
@@ -157,10 +158,10 @@ TEST_F(PoolViewTest, InAllPoolsModeAClickSelectsThePoolAndTheSelectedPoolIsOutli
 {
     UI::PoolView& v = Make(2, 400, 200);
     Load(2);
-    EXPECT_FALSE(v.OnMouseDown({10, 10}, 0));
+    EXPECT_FALSE(v.OnMouseDown(TestMouse::Down({10, 10})));
     EXPECT_EQ(Controller().GetSelectedPool(), 0u);
     v.SetAllPoolsMode(true);
-    v.OnMouseDown({10, 10}, 0);
+    v.OnMouseDown(TestMouse::Down({10, 10}));
     EXPECT_EQ(Controller().GetSelectedPool(), 2u);
     const UI::Rect r = Bounds(v.GetDisplayFrame());
     const Painted painted(v);
@@ -267,7 +268,7 @@ TEST_F(PoolViewTest, TheViewRetellsParameterWritesAndPassesTheWheelOnInAllPoolsM
     for (const bool allPools : {true, false}) {
         v.SetAllPoolsMode(allPools);
         const auto range = time.GetVisibleRange();
-        v.GetOverlay()->OnMouseWheel({100, 50}, 120, 0);
+        v.GetOverlay()->OnMouseWheel(TestMouse::Wheel({100, 50}, 120));
         EXPECT_EQ(passed, 1) << allPools;
         EXPECT_EQ(time.GetVisibleRange() == range, allPools);
     }

@@ -15,6 +15,7 @@
 #include "vesk/widgets/VeskScrubText.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParam.h"
 #include "kvbase/util/params/FloatParam.h"
@@ -62,16 +63,16 @@ TEST_F(ProductWidgetsRealTimeTest, KnobScrubTextAndOnOffButtonMoveSynthesizerPar
 
     WhileBlocksRun([&] {
         for (int round = 0; round < 20; ++round) {
-            knob->OnMouseDown({20, 40}, UI::MouseFlag::kLeft);
-            knob->OnMouseMove({20, 40 - 5 * (round % 4)}, UI::MouseFlag::kLeft);
-            knob->OnMouseUp({20, 40}, UI::MouseFlag::kLeft);
+            knob->OnMouseDown(TestMouse::Down({20, 40}, UI::MouseFlag::kLeft));
+            knob->OnMouseMove(TestMouse::Move({20, 40 - 5 * (round % 4)}, UI::MouseFlag::kLeft));
+            knob->OnMouseUp(TestMouse::Up({20, 40}, UI::MouseFlag::kLeft));
             knob->OnKeyDown(round % 2 == 0 ? Key::kUp : Key::kDown, 0, 0);
             knob->OnKeyUp(round % 2 == 0 ? Key::kUp : Key::kDown, 0);
-            knob->OnMouseWheel({5, 5}, round % 2 == 0 ? 120 : -240, 0);
-            scrub->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-            scrub->OnMouseMove({5, 5 - round % 3}, UI::MouseFlag::kLeft);
-            scrub->OnMouseUp({5, 5 - round % 3}, UI::MouseFlag::kLeft);
-            scrub->OnMouseWheel({5, 5}, 120, 0);
+            knob->OnMouseWheel(TestMouse::Wheel({5, 5}, round % 2 == 0 ? 120 : -240));
+            scrub->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft));
+            scrub->OnMouseMove(TestMouse::Move({5, 5 - round % 3}, UI::MouseFlag::kLeft));
+            scrub->OnMouseUp(TestMouse::Up({5, 5 - round % 3}, UI::MouseFlag::kLeft));
+            scrub->OnMouseWheel(TestMouse::Wheel({5, 5}, 120));
             button->PerformClick();
             set.ServiceUI();
         }
@@ -101,12 +102,12 @@ TEST_F(ProductWidgetsRealTimeTest, MacroKnobsMoveTheMacroParametersWhileBlocksRu
     WhileBlocksRun([&] {
         for (int round = 0; round < 16; ++round) {
             UI::VeskKnob& knob = *view.GetKnob(uint32_t(round % 8));
-            knob.OnMouseDown({10, 20}, UI::MouseFlag::kLeft);
-            knob.OnMouseMove({10, 20 - 10}, UI::MouseFlag::kLeft);
-            knob.OnMouseUp({10, 10}, UI::MouseFlag::kLeft);
+            knob.OnMouseDown(TestMouse::Down({10, 20}, UI::MouseFlag::kLeft));
+            knob.OnMouseMove(TestMouse::Move({10, 20 - 10}, UI::MouseFlag::kLeft));
+            knob.OnMouseUp(TestMouse::Up({10, 10}, UI::MouseFlag::kLeft));
             knob.OnKeyDown(Key::kUp, 0, 0);
             knob.OnKeyUp(Key::kUp, 0);
-            knob.OnMouseWheel({5, 5}, 120, 0);
+            knob.OnMouseWheel(TestMouse::Wheel({5, 5}, 120));
             set.ServiceUI();
         }
     });

@@ -13,6 +13,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/VirtualKeys.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "SkinFixture.h"
 
 #include <memory>
@@ -73,10 +74,10 @@ TEST_F(ScrollBarTest, AnEmptyRangeDrawsNothingAndTheEndsHaveNoArrowButtons)
     bar.SetRange(0, 100, 0, 50);
     for (int y : {0, 99}) {
         SCOPED_TRACE(y);
-        ASSERT_TRUE(bar.OnMouseDown({2, y}, 1));
+        ASSERT_TRUE(bar.OnMouseDown(TestMouse::Down({2, y}, 1)));
         EXPECT_TRUE(bar.GetPressMode() == UI::ScrollBar::kThumbDrag ||
                     bar.GetPressMode() == UI::ScrollBar::kTrackPaging);
-        bar.OnMouseUp({2, y}, 0);
+        bar.OnMouseUp(TestMouse::Up({2, y}));
     }
 }
 
@@ -275,11 +276,11 @@ TEST_F(DualListTest, TheListsSplitTheWidthInSinglePrecision)
 
 TEST_F(DualListTest, ClicksSelectOnceAndADoubleClickActivatesTheRightItem)
 {
-    EXPECT_TRUE(box.OnMouseDown(At(Side::Left, 1), 1));
-    box.OnMouseUp(At(Side::Left, 1), 0);
-    EXPECT_TRUE(box.OnMouseDown(At(Side::Left, 1), 1)); // already selected: nothing fires
-    EXPECT_TRUE(box.OnMouseDown(At(Side::Right, 2), 1));
-    EXPECT_TRUE(box.OnDoubleClick(At(Side::Right, 2), 1));
+    EXPECT_TRUE(box.OnMouseDown(TestMouse::Down(At(Side::Left, 1), 1)));
+    box.OnMouseUp(TestMouse::Up(At(Side::Left, 1)));
+    EXPECT_TRUE(box.OnMouseDown(TestMouse::Down(At(Side::Left, 1), 1))); // already selected: nothing fires
+    EXPECT_TRUE(box.OnMouseDown(TestMouse::Down(At(Side::Right, 2), 1)));
+    EXPECT_TRUE(box.OnDoubleClick(TestMouse::DoubleClick(At(Side::Right, 2), 1)));
     EXPECT_EQ(events, (std::vector<std::string> {"L1", "R2", "R2", "activated"}));
     EXPECT_FALSE(box.IsLeftActive());
     EXPECT_TRUE(box.GetItem(Side::Right, 2)->IsSelected());
@@ -288,7 +289,7 @@ TEST_F(DualListTest, ClicksSelectOnceAndADoubleClickActivatesTheRightItem)
     EXPECT_EQ(box.FindItemByCaption(Side::Right, "Bass"), std::nullopt);
 
     UI::DualListBox empty(&frame, nullptr, "Empty");
-    EXPECT_FALSE(empty.OnMouseDown({10, 10}, 1));
+    EXPECT_FALSE(empty.OnMouseDown(TestMouse::Down({10, 10}, 1)));
     EXPECT_FALSE(empty.OnKeyDown(UI::VirtualKey::kDown, 0, 0));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/core/PlatformSupportFactory.h"
 
 #include "Canvas/UI/support/LayoutCheck.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "SkinFixture.h"
 
 #include <gtest/gtest-spi.h>
@@ -233,13 +234,13 @@ TEST_F(SkinFixture, ADraggableBitmapReportsPressMoveAndReleaseWithTheCapture)
     bitmap.Moved.connect(record("move"));
     bitmap.Released.connect(record("release"));
 
-    EXPECT_TRUE(bitmap.OnMouseMove({1, 1}, 0)); // no drag under way, still reported
-    EXPECT_TRUE(bitmap.OnMouseDown({2, 3}, 1));
+    EXPECT_TRUE(bitmap.OnMouseMove(TestMouse::Move({1, 1}))); // no drag under way, still reported
+    EXPECT_TRUE(bitmap.OnMouseDown(TestMouse::Down({2, 3}, 1)));
     EXPECT_TRUE(bitmap.IsDragging());
     EXPECT_EQ(frame.GetCaptureWindow(), &bitmap);
     EXPECT_EQ(bitmap.GetCursor().GetKind(), UI::DraggableBitmap::kDragCursor);
-    EXPECT_TRUE(bitmap.OnMouseMove({-5, 30}, 1));
-    EXPECT_TRUE(bitmap.OnMouseUp({-5, 30}, 0));
+    EXPECT_TRUE(bitmap.OnMouseMove(TestMouse::Move({-5, 30}, 1)));
+    EXPECT_TRUE(bitmap.OnMouseUp(TestMouse::Up({-5, 30})));
     EXPECT_FALSE(bitmap.IsDragging());
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(bitmap.GetCursor().GetKind(), UI::DraggableBitmap::kDragCursor); // stays after the release
@@ -296,8 +297,8 @@ struct DrawerButtonTest : SkinFixture {
     }
     void Click(UI::VeskDrawerButton& button, UI::Point point)
     {
-        button.OnMouseDown(point, 1);
-        button.OnMouseUp(point, 0);
+        button.OnMouseDown(TestMouse::Down(point, 1));
+        button.OnMouseUp(TestMouse::Up(point));
     }
     Controller::BoolParamMemory param {false};
 };
@@ -458,19 +459,19 @@ TEST_F(WheelTest, ADragFollowsThePointerOnePositionPerPixelUpToTheTop)
     wheel->Released.connect([&] { ++released; });
 
     // A move without a press does nothing.
-    EXPECT_TRUE(wheel->OnMouseMove({5, 0}, 0));
+    EXPECT_TRUE(wheel->OnMouseMove(TestMouse::Move({5, 0})));
     EXPECT_EQ(wheel->GetPosition(), 0);
 
-    ASSERT_TRUE(wheel->OnMouseDown({5, 57}, 1));
+    ASSERT_TRUE(wheel->OnMouseDown(TestMouse::Down({5, 57}, 1)));
     EXPECT_EQ(frame.GetCaptureWindow(), wheel);
     for (int y = 56; y >= -43; --y)
-        wheel->OnMouseMove({5, y}, 1);
+        wheel->OnMouseMove(TestMouse::Move({5, y}, 1));
     EXPECT_EQ(wheel->GetPosition(), 57);
     ASSERT_EQ(values.size(), 57u);
     EXPECT_EQ(values.front(), 2.f); // 1 / 57 * 127 = 2.2
     EXPECT_EQ(values.back(), 127.f);
     EXPECT_EQ(values[28], 65.f); // position 29: 64.6 rounded
-    wheel->OnMouseUp({5, -43}, 0);
+    wheel->OnMouseUp(TestMouse::Up({5, -43}));
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(wheel->IsDragging());
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
@@ -481,7 +482,7 @@ TEST_F(WheelTest, ADragFollowsThePointerOnePositionPerPixelUpToTheTop)
     EXPECT_EQ(values.size(), 57u);
     int rightClicks = 0;
     wheel->RightClicked.connect([&] { ++rightClicks; });
-    EXPECT_FALSE(wheel->OnRightMouseDown({1, 1}, 2));
+    EXPECT_FALSE(wheel->OnRightMouseDown(TestMouse::RightDown({1, 1}, 2)));
     EXPECT_EQ(rightClicks, 1);
 }
 
@@ -561,11 +562,11 @@ TEST_F(IconButtonTest, ThePushButtonShowsItsStateAndFallsBackToOffUp)
     EXPECT_EQ(Shown(button), kOffUp);
     button.OnMouseEnter();
     EXPECT_EQ(Shown(button), kHover);
-    ASSERT_TRUE(button.OnMouseDown({9, 9}, 1));
+    ASSERT_TRUE(button.OnMouseDown(TestMouse::Down({9, 9}, 1)));
     EXPECT_EQ(Shown(button), kOffDown);
     button.OnMouseLeave();
     EXPECT_EQ(Shown(button), kOffDown);
-    button.OnMouseUp({30, 30}, 0);
+    button.OnMouseUp(TestMouse::Up({30, 30}));
     EXPECT_EQ(Shown(button), kOffUp);
     button.SetEnabled(false); // the toolkit also dims a disabled button
     EXPECT_EQ(button.GetImageIndex(), UI::VeskIconPushButton::kDisabled);
@@ -575,7 +576,7 @@ TEST_F(IconButtonTest, ThePushButtonShowsItsStateAndFallsBackToOffUp)
     UI::VeskIconPushButton plain(&frame, nullptr, "Right", UI::DIBits::Create(19, 19, kBlue, true));
     plain.OnMouseEnter();
     EXPECT_EQ(Shown(plain), kBlue);
-    plain.OnMouseDown({9, 9}, 1);
+    plain.OnMouseDown(TestMouse::Down({9, 9}, 1));
     EXPECT_EQ(plain.GetImageIndex(), UI::VeskIconPushButton::kOffDown);
     EXPECT_EQ(Shown(plain), kBlue);
 }
@@ -592,8 +593,8 @@ TEST_F(IconButtonTest, ThePushButtonsBottomThreeRowsDoNotReact)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.y);
         const int before = clicks;
-        EXPECT_EQ(button.OnMouseDown({9, c.y}, 1), c.reacts);
-        button.OnMouseUp({9, c.y}, 0);
+        EXPECT_EQ(button.OnMouseDown(TestMouse::Down({9, c.y}, 1)), c.reacts);
+        button.OnMouseUp(TestMouse::Up({9, c.y}));
         EXPECT_EQ(clicks, before + (c.reacts ? 1 : 0));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "ui/core/CommandManager.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
@@ -168,7 +169,7 @@ TEST_F(DoubleScrubTextTest, WheelNotchesMoveTenStepsScaledByTheModifiers)
         Scrub& scrub = Make(-1000, 1000); // step 10 per pixel... and per wheel step
         scrub.stepOverride = 1.0f;
         scrub.SetValue(0);
-        EXPECT_TRUE(scrub.OnMouseWheel({1, 1}, c.delta, c.flags));
+        EXPECT_TRUE(scrub.OnMouseWheel(TestMouse::Wheel({1, 1}, c.delta, c.flags)));
         EXPECT_NEAR(scrub.GetValue(), c.change, 1e-4);
     }
 }
@@ -203,7 +204,7 @@ TEST_F(DoubleScrubTextTest, TheLogScaleParameterStretchesLogarithmicDragsAndWhee
         // A wheel notch is ten steps.
         scrub.SetValue(0);
         scrub.stepOverride = float(c.pixels) / 10.0f;
-        EXPECT_TRUE(scrub.OnMouseWheel({1, 1}, 120, 0));
+        EXPECT_TRUE(scrub.OnMouseWheel(TestMouse::Wheel({1, 1}, 120)));
         EXPECT_NEAR(scrub.GetValue(), c.value, 1e-3) << "wheel";
     }
 }

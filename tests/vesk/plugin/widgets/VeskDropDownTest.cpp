@@ -11,6 +11,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/VirtualKeys.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "WidgetFixture.h"
 
 #include <string>
@@ -90,8 +91,8 @@ TEST_F(ListBoxTest, TheLastColumnSignalsAClickedRowWithoutKeepingItAndTheKeptOne
     Click(Row(0, 1)); // the stored selection of a column that is not the last: nothing
     EXPECT_EQ(fired, (std::vector<std::string> {"left 1", "right 2", "again 1"}));
     // Between columns and below the rows nothing is hit.
-    EXPECT_FALSE(box.OnMouseDown({80, 5}, UI::MouseFlag::kLeft));
-    EXPECT_FALSE(box.OnMouseDown({105, 150}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(box.OnMouseDown(TestMouse::Down({80, 5}, UI::MouseFlag::kLeft)));
+    EXPECT_FALSE(box.OnMouseDown(TestMouse::Down({105, 150}, UI::MouseFlag::kLeft)));
 }
 
 TEST_F(ListBoxTest, KeysMoveTheCursorAndSelectAsTheyGoOnlyWithoutConfirmation)

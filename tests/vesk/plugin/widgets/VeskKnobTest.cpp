@@ -12,6 +12,7 @@
 #include "ui/core/DIBits.h"
 #include "ui/core/VirtualKeys.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "WidgetFixture.h"
 
 #include <any>
@@ -205,7 +206,7 @@ TEST_F(VeskKnobTest, WheelDeltasAccumulateAndWholeNotchesCountAsTheyAre)
         VeskKnob& knob = Make();
         knob.SetProperty<float>("Control Res", 1.0f);
         for (int delta : c.deltas)
-            knob.OnMouseWheel({5, 5}, delta, 0);
+            knob.OnMouseWheel(TestMouse::Wheel({5, 5}, delta));
         EXPECT_FLOAT_EQ(param.GetValue(), float(c.notches));
         delete &knob;
     }
@@ -217,20 +218,22 @@ TEST_F(VeskKnobTest, DraggingPastAnEndNeedsTheSameDistanceBack)
     knob.SetPositionRange({0, 999});
     param.SetValue(-100.0f);
     ASSERT_EQ(knob.GetPosition(), 0);
-    knob.OnMouseDown({20, 300}, UI::MouseFlag::kLeft);
-    knob.OnMouseMove({20, 100}, UI::MouseFlag::kLeft); // 200 up: anchor 2000
+    knob.OnMouseDown(TestMouse::Down({20, 300}, UI::MouseFlag::kLeft));
+    knob.OnMouseMove(TestMouse::Move({20, 100}, UI::MouseFlag::kLeft)); // 200 up: anchor 2000
     EXPECT_EQ(knob.GetPosition(), 999);
-    knob.OnMouseMove({20, 200}, UI::MouseFlag::kLeft); // 100 down: anchor back to 1000
+    knob.OnMouseMove(TestMouse::Move({20, 200}, UI::MouseFlag::kLeft)); // 100 down: anchor back to 1000
     EXPECT_EQ(knob.GetPosition(), 999);
-    knob.OnMouseMove({20, 210}, UI::MouseFlag::kLeft);
+    knob.OnMouseMove(TestMouse::Move({20, 210}, UI::MouseFlag::kLeft));
     EXPECT_EQ(knob.GetPosition(), 900);
-    knob.OnMouseUp({20, 210}, UI::MouseFlag::kLeft);
+    knob.OnMouseUp(TestMouse::Up({20, 210}, UI::MouseFlag::kLeft));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
 
 TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
 {
-    const auto altClick = [](VeskKnob& k) { k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt); };
+    const auto altClick = [](VeskKnob& k) {
+        k.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
+    };
     const struct {
         const char* gesture;
         VeskKnob::Mode mode;
@@ -239,21 +242,21 @@ TEST_F(VeskKnobTest, EachStepTellsPositionChangedOnceWithTheNewPosition)
     } cases[] = {
         {"a one-pixel drag", VeskKnob::Numeric,
          [](VeskKnob& k) {
-             k.OnMouseDown({20, 100}, UI::MouseFlag::kLeft);
-             k.OnMouseMove({20, 99}, UI::MouseFlag::kLeft);
-             k.OnMouseUp({20, 99}, 0);
+             k.OnMouseDown(TestMouse::Down({20, 100}, UI::MouseFlag::kLeft));
+             k.OnMouseMove(TestMouse::Move({20, 99}, UI::MouseFlag::kLeft));
+             k.OnMouseUp(TestMouse::Up({20, 99}));
          }},
         {"an arrow key", VeskKnob::Numeric, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
         {"a semitone key", VeskKnob::Midi, [](VeskKnob& k) { k.OnKeyDown(Key::kUp, 0, 0); }},
         {"a wheel notch", VeskKnob::Numeric,
          [](VeskKnob& k) {
-             k.OnMouseWheel({5, 5}, 120, 0);
+             k.OnMouseWheel(TestMouse::Wheel({5, 5}, 120));
          }},
         {"a typed value", VeskKnob::Numeric, [](VeskKnob& k) { k.ApplyTypedText("12"); }},
         {"an Alt-click", VeskKnob::Numeric, altClick},
         {"a Shift-click", VeskKnob::Numeric,
          [](VeskKnob& k) {
-             k.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+             k.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
          },
          true},
     };
@@ -281,12 +284,12 @@ TEST_F(VeskKnobTest, ShiftClickTogglesAndAltClickStoresBeforeResetting)
     VeskKnob& knob = Make();
     param.SetDefaultValue(5.0f);
     param.SetValue(20.0f);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    knob.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(param.GetValue(), 5.0f);
     EXPECT_EQ(undoLabels, std::vector<std::string> {"Knob Cutoff Reset To Default Value"});
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    knob.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_EQ(param.GetValue(), 20.0f);
-    knob.OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    knob.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_EQ(param.GetValue(), 5.0f);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
@@ -303,9 +306,9 @@ TEST_F(VeskKnobTest, AKnobWithoutParameterGetsOneUndoRouteFromItsKeyPath)
     EXPECT_EQ(Str(knob->GetUndoPrefix()), "Layout Knob");
     EXPECT_EQ(Str(knob->GetKeyPath()), "LFO1_Rate");
 
-    knob->OnRightMouseDown({5, 5}, 0);
+    knob->OnRightMouseDown(TestMouse::RightDown({5, 5}));
     knob->contextMenuDisabled = true;
-    knob->OnRightMouseDown({5, 5}, 0);
+    knob->OnRightMouseDown(TestMouse::RightDown({5, 5}));
     EXPECT_EQ(contextPaths, std::vector<std::string> {"LFO1_Rate"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/Text.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "WidgetFixture.h"
 
 #include <cmath>
@@ -73,14 +74,14 @@ TEST_F(MIDIScrubTextTest, TwentyPixelsMakeASemitoneAndTheBottomHolds)
 {
     Note& note = Make();
     note.SetValue(60);
-    note.OnMouseDown({5, 100}, UI::MouseFlag::kLeft);
-    note.OnMouseMove({5, 80}, UI::MouseFlag::kLeft);
+    note.OnMouseDown(TestMouse::Down({5, 100}, UI::MouseFlag::kLeft));
+    note.OnMouseMove(TestMouse::Move({5, 80}, UI::MouseFlag::kLeft));
     EXPECT_EQ(note.GetValue(), 61.0);
-    note.OnMouseMove({5, 3000}, UI::MouseFlag::kLeft); // far below 0
+    note.OnMouseMove(TestMouse::Move({5, 3000}, UI::MouseFlag::kLeft)); // far below 0
     EXPECT_EQ(note.GetValue(), 0.0);
-    note.OnMouseMove({5, 2980}, UI::MouseFlag::kLeft); // rises at once
+    note.OnMouseMove(TestMouse::Move({5, 2980}, UI::MouseFlag::kLeft)); // rises at once
     EXPECT_EQ(note.GetValue(), 1.0);
-    note.OnMouseUp({5, 2980}, UI::MouseFlag::kLeft);
+    note.OnMouseUp(TestMouse::Up({5, 2980}, UI::MouseFlag::kLeft));
 }
 
 TEST_F(MIDIScrubTextTest, HidingTheFieldHidesTheHertzLabelWhateverItsSetting)

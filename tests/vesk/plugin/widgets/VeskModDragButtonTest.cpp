@@ -2,6 +2,7 @@
 
 #include "WidgetFixture.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "vesk/controllers/ModDragController.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,9 @@ TEST_F(ModDragButtonTest, WithoutAControllerNothingChanges)
     grip.OnMouseEnter();
     EXPECT_EQ(CursorKind(), 0u);
     EXPECT_FALSE(grip.IsCursorSetByCode());
-    EXPECT_FALSE(grip.OnMouseDown({5, 5}, UI::MouseFlag::kLeft));
-    EXPECT_TRUE(grip.OnMouseUp({5, 5}, 0));
-    EXPECT_FALSE(grip.OnMouseMove({5, 5}, 0));
+    EXPECT_FALSE(grip.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft)));
+    EXPECT_TRUE(grip.OnMouseUp(TestMouse::Up({5, 5})));
+    EXPECT_FALSE(grip.OnMouseMove(TestMouse::Move({5, 5})));
     grip.OnMouseLeave();
     EXPECT_FALSE(grip.IsCursorSetByCode());
 }
@@ -121,7 +122,7 @@ TEST_F(ModDragButtonTest, HoverShowsTheDragCursorButNotWhileDragging)
     grip.OnMouseLeave();
     EXPECT_EQ(CursorKind(), 17u);
     // A press mid-drag is not the grip's and keeps the source.
-    EXPECT_FALSE(grip.OnMouseDown({5, 5}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(grip.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft)));
     EXPECT_EQ(controller.GetSource().value_or(String()), String("Macro1"));
 }
 
@@ -129,7 +130,7 @@ TEST_F(ModDragButtonTest, ARightPressOnlyTellsItsSignal)
 {
     Publish();
     for (int press = 1; press <= 2; ++press) {
-        EXPECT_FALSE(grip.OnRightMouseDown({5, 5}, UI::MouseFlag::kRight));
+        EXPECT_FALSE(grip.OnRightMouseDown(TestMouse::RightDown({5, 5}, UI::MouseFlag::kRight)));
         EXPECT_EQ(rightClicks, press);
     }
     EXPECT_FALSE(controller.IsDragging());

@@ -8,6 +8,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/DIBits.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
@@ -100,10 +101,10 @@ TEST_F(CheckBoxTest, ARightClickSendsTheContextRequestAndUndoForwardsOnlyFromThe
     auto* bound = new Box(&frame, &root, "Sync", "Sync", "LFO1_Sync", Box::SmallPower);
     int baseRightClicks = 0;
     bound->RightClicked.connect([&] { ++baseRightClicks; });
-    EXPECT_TRUE(bound->OnRightMouseDown({2, 2}, 0));
-    bound->OnRightMouseUp({2, 2}, 0);
+    EXPECT_TRUE(bound->OnRightMouseDown(TestMouse::RightDown({2, 2})));
+    bound->OnRightMouseUp(TestMouse::RightUp({2, 2}));
     auto* later = new Box(&frame, &root, "Later", "Later", String(), Box::SmallPower);
-    later->OnRightMouseDown({2, 2}, 0);
+    later->OnRightMouseDown(TestMouse::RightDown({2, 2}));
     EXPECT_EQ(contextPaths, (std::vector<std::string> {"LFO1_Sync", ""})); // the constructor's path is kept
     EXPECT_EQ(bound->GetMIDIMapControl()->GetKeyPath().CStr(), std::string("LFO1_Sync"));
     EXPECT_EQ(baseRightClicks, 0);

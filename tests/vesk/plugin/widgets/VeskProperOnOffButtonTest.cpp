@@ -12,6 +12,7 @@
 #include "ui/core/CommandManager.h"
 #include "ui/core/DIBits.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
@@ -227,8 +228,8 @@ TEST_F(OnOffButtonTest, ARightClickSendsTheKeyPathEvenWhenEmptyAndUndoForwardsOn
     EXPECT_TRUE(byPath.HasUndoForwarding());
     EXPECT_TRUE(byController->HasUndoForwarding());
     EXPECT_FALSE(bare->HasUndoForwarding());
-    byPath.OnRightMouseDown({2, 2}, 0);
-    byController->OnRightMouseDown({2, 2}, 0);
+    byPath.OnRightMouseDown(TestMouse::RightDown({2, 2}));
+    byController->OnRightMouseDown(TestMouse::RightDown({2, 2}));
     EXPECT_EQ(contextPaths, (std::vector<std::string> {"LFO1_Sync", ""}));
     EXPECT_EQ(byPath.GetMIDIMapControl()->GetKeyPath().CStr(), std::string("LFO1_Sync"));
 

@@ -1,5 +1,6 @@
 #include "vesk/widgets/VeskResizeButton.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "kvbase/util/io/ResourceManager.h"
 #include "ui/controls/ImageResource.h"
 #include "ui/core/Canvas.h"
@@ -57,19 +58,19 @@ TEST_F(ResizeGrip, TakesTheIconsSizeAndDrawsItWhole)
 
 TEST_F(ResizeGrip, ReportsPointsOnlyWhileItHoldsTheMouse)
 {
-    EXPECT_FALSE(grip.OnMouseMove({3, 3}, 0)); // passing over it
-    EXPECT_TRUE(grip.OnMouseDown({4, 4}, 1));
-    EXPECT_TRUE(grip.OnMouseMove({30, 40}, 1)); // far outside: still its own coordinates
-    EXPECT_TRUE(grip.OnMouseMove({-5, 2}, 1));
-    EXPECT_TRUE(grip.OnMouseUp({-5, 2}, 0));
-    EXPECT_FALSE(grip.OnMouseMove({6, 6}, 0));
+    EXPECT_FALSE(grip.OnMouseMove(TestMouse::Move({3, 3}))); // passing over it
+    EXPECT_TRUE(grip.OnMouseDown(TestMouse::Down({4, 4}, 1)));
+    EXPECT_TRUE(grip.OnMouseMove(TestMouse::Move({30, 40}, 1))); // far outside: still its own coordinates
+    EXPECT_TRUE(grip.OnMouseMove(TestMouse::Move({-5, 2}, 1)));
+    EXPECT_TRUE(grip.OnMouseUp(TestMouse::Up({-5, 2})));
+    EXPECT_FALSE(grip.OnMouseMove(TestMouse::Move({6, 6})));
     EXPECT_EQ(drags, (std::vector<std::pair<int, int>> {{30, 40}, {-5, 2}}));
 
     // Another window taking the capture ends the reports.
     UI::VeskResizeButton other {&frame, nullptr, "Other"};
-    EXPECT_TRUE(grip.OnMouseDown({4, 4}, 1));
+    EXPECT_TRUE(grip.OnMouseDown(TestMouse::Down({4, 4}, 1)));
     frame.SetCaptureWindow(&other);
-    EXPECT_FALSE(grip.OnMouseMove({8, 8}, 1));
+    EXPECT_FALSE(grip.OnMouseMove(TestMouse::Move({8, 8}, 1)));
     EXPECT_EQ(drags.size(), 2u);
 }
 

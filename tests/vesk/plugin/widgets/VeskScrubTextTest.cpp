@@ -7,6 +7,7 @@
 #include "ui/controls/Text.h"
 #include "ui/core/CommandManager.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "CommandRecorders.h"
 #include "WidgetFixture.h"
 
@@ -134,7 +135,7 @@ TEST_F(ScrubTextTest, AKeyPathBindsOneUndoRouteAndTheRightClickSendsTheContextRe
     scrub.SetControllerKeyPath("Master_Tune");
     scrub.UndoLabelSignal(String("changed"));
     EXPECT_EQ(undoLabels, std::vector<std::string> {"changed"});
-    EXPECT_TRUE(scrub.OnRightMouseDown({1, 1}, 0));
+    EXPECT_TRUE(scrub.OnRightMouseDown(TestMouse::RightDown({1, 1})));
     EXPECT_EQ(contextRequests, 1);
 }
 

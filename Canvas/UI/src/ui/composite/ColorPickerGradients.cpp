@@ -97,23 +97,23 @@ ColorPickerGradient::~ColorPickerGradient()
         GetFrame()->ReleaseCapture();
 }
 
-bool ColorPickerGradient::OnMouseDown(const Point& point, unsigned)
+bool ColorPickerGradient::OnMouseDown(const MouseEvent& event)
 {
     GetFrame()->SetCaptureWindow(this);
-    MoveMarkerTo(point);
+    MoveMarkerTo(event.position);
     return true;
 }
 
-bool ColorPickerGradient::OnMouseMove(const Point& point, unsigned)
+bool ColorPickerGradient::OnMouseMove(const MouseEvent& event)
 {
     // Only a drag moves the marker; a pointer passing over leaves it.
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
-    MoveMarkerTo(point);
+    MoveMarkerTo(event.position);
     return true;
 }
 
-bool ColorPickerGradient::OnMouseUp(const Point&, unsigned)
+bool ColorPickerGradient::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() == this)
         GetFrame()->ReleaseCapture();

@@ -20,9 +20,9 @@ public:
     ColorPickerGradient(Frame* frame, Window* parent, const String& name) : Window(frame, parent, name) {}
     ~ColorPickerGradient() override;
 
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
 protected:
     virtual void MoveMarkerTo(const Point& point) = 0;

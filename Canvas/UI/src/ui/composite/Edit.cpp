@@ -226,11 +226,11 @@ void Edit::BeginInlineEdit()
     TextEdited();
 }
 
-bool Edit::OnMouseDown(const Point&, unsigned flags)
+bool Edit::OnMouseDown(const MouseEvent& event)
 {
     if (editing_)
         return true;
-    if ((flags & MouseFlag::kAlt) != 0) {
+    if (event.modifiers.Alt()) {
         if (altClickSignal) {
             AltClicked();
             return true;

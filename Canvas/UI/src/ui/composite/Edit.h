@@ -98,7 +98,7 @@ public:
     // The inner text follows the field's "Color" as it changes, not only on a style refresh.
     void OnColorChanged() override { OnStyleRefresh(); }
     void OnAlphaChanged() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
 
 private:

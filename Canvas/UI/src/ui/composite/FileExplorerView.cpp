@@ -359,13 +359,14 @@ void FileExplorerView::OnBoundsChanged()
     UpdateScrollBar();
 }
 
-bool FileExplorerView::OnMouseWheel(const Point& point, int delta, unsigned modifiers)
+bool FileExplorerView::OnMouseWheel(const MouseEvent& event)
 {
     if (scrollBar_ == nullptr)
         return false;
     const Rect view = GetFrameRect();
     const Rect bar = scrollBar_->GetFrameRect();
-    return scrollBar_->OnMouseWheel({point.x + view.left - bar.left, point.y + view.top - bar.top}, delta, modifiers);
+    return scrollBar_->OnMouseWheel(
+        event.At({event.position.x + view.left - bar.left, event.position.y + view.top - bar.top}));
 }
 
 void FileExplorerView::EnsureRowVisible(const String& path)
@@ -632,15 +633,15 @@ void FileExplorerView::Draw(DrawContext& context)
 
 // Mouse.
 
-bool FileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
+bool FileExplorerView::OnMouseDown(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     frame->SetCaptureWindow(this);
-    if (const std::optional<unsigned> arrow = HitTestArrow(point)) {
+    if (const std::optional<unsigned> arrow = HitTestArrow(event.position)) {
         const String path = rows_[*arrow].path;
         const bool expanded = rows_[*arrow].expanded;
         std::vector<String> changed;
-        if ((modifiers & MouseFlag::kAlt) != 0) {
+        if (event.modifiers.Alt()) {
             model_.SetExpanded(path, !expanded, changed);
         } else {
             model_.ToggleExpanded(path);
@@ -654,17 +655,17 @@ bool FileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
             else
                 AddExpandedPath(q);
         }
-    } else if (const std::optional<unsigned> hit = HitTestRow(point)) {
+    } else if (const std::optional<unsigned> hit = HitTestRow(event.position)) {
         if (model_.options.editingAllowed) {
             dragging_ = true;
             pressRow_ = *hit;
-            UpdateDropTarget(point);
+            UpdateDropTarget(event.position);
         }
         const Row row = rows_[*hit];
-        const bool multi = multiSelect && (modifiers & kCtrlOrShift) != 0;
+        const bool multi = multiSelect && (event.modifiers.Bits() & kCtrlOrShift) != 0;
         if (row.folder) {
             if (activateFoldersOnSingleClick)
-                OnDoubleClick(point, modifiers);
+                OnDoubleClick(event);
             if (!multi && !IsFolderSelected(row.path)) {
                 ClearFileSelection();
                 ClearFolderSelection();
@@ -688,7 +689,7 @@ bool FileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
                 ClearFolderSelection();
                 AddFileToSelection(row.path);
             }
-            if ((modifiers & MouseFlag::kShift) != 0)
+            if (event.modifiers.Shift())
                 ExtendFileSelection();
             FileSelected(row.path, false);
             SelectionChanged();
@@ -699,16 +700,17 @@ bool FileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
     return true;
 }
 
-bool FileExplorerView::OnMouseUp(const Point& point, unsigned modifiers)
+bool FileExplorerView::OnMouseUp(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     if (frame->GetCaptureWindow() != this)
         return false;
     frame->ReleaseCapture();
-    if (model_.options.editingAllowed && !HitTestArrow(point)) {
-        if (const std::optional<unsigned> hit = HitTestRow(point)) {
+    if (model_.options.editingAllowed && !HitTestArrow(event.position)) {
+        if (const std::optional<unsigned> hit = HitTestRow(event.position)) {
             const Row& row = rows_[*hit];
-            if ((modifiers & kCtrlOrShift) == 0 && pressRow_ && dropRow_ && *pressRow_ == *dropRow_ && !row.folder) {
+            if ((event.modifiers.Bits() & kCtrlOrShift) == 0 && pressRow_ && dropRow_ && *pressRow_ == *dropRow_ &&
+                !row.folder) {
                 selectedFiles_ = {row.path};
             } else if (dragging_ && dropRow_ && !(pressRow_ && *pressRow_ == *dropRow_)) {
                 String destination;
@@ -729,18 +731,18 @@ bool FileExplorerView::OnMouseUp(const Point& point, unsigned modifiers)
     return true;
 }
 
-bool FileExplorerView::OnMouseMove(const Point& point, unsigned)
+bool FileExplorerView::OnMouseMove(const MouseEvent& event)
 {
     if (dragging_)
-        UpdateDropTarget(point);
+        UpdateDropTarget(event.position);
     return true;
 }
 
-bool FileExplorerView::OnDoubleClick(const Point& point, unsigned modifiers)
+bool FileExplorerView::OnDoubleClick(const MouseEvent& event)
 {
-    if (HitTestArrow(point))
-        return OnMouseDown(point, modifiers);
-    const std::optional<unsigned> hit = HitTestRow(point);
+    if (HitTestArrow(event.position))
+        return OnMouseDown(event);
+    const std::optional<unsigned> hit = HitTestRow(event.position);
     if (!hit)
         return true;
     const Row row = rows_[*hit];

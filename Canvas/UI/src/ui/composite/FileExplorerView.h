@@ -93,12 +93,12 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnDoubleClick(const Point& point, unsigned modifiers) override;
-    bool OnRightMouseDown(const Point&, unsigned) override { return true; }
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override { return true; }
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
 
     FileExplorer& GetModel() { return model_; }

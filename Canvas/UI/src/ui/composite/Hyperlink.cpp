@@ -65,18 +65,19 @@ void Hyperlink::OnPaletteChanged()
     }
 }
 
-bool Hyperlink::OnMouseDown(const Point&, unsigned)
+bool Hyperlink::OnMouseDown(const MouseEvent&)
 {
     GetFrame()->SetCaptureWindow(this);
     return true;
 }
 
-bool Hyperlink::OnMouseUp(const Point& point, unsigned)
+bool Hyperlink::OnMouseUp(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
     GetFrame()->ReleaseCapture();
-    if (point.x >= 0 && point.x <= Width() - 1 && point.y >= 0 && point.y <= Height() - 1)
+    if (event.position.x >= 0 && event.position.x <= Width() - 1 && event.position.y >= 0 &&
+        event.position.y <= Height() - 1)
         Activate();
     return true;
 }

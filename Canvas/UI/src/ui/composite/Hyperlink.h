@@ -35,9 +35,9 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnPaletteChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
     // Opens only when released inside; outside cancels.
-    bool OnMouseUp(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
 
 private:

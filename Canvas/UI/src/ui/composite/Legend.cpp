@@ -110,14 +110,14 @@ void Legend::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-bool Legend::OnMouseDown(const Point& point, unsigned)
+bool Legend::OnMouseDown(const MouseEvent& event)
 {
     if (Width() < contentWidth_)
         return true;
     if (items_.empty())
         return false;
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (point.x <= items_[i].label->GetBounds().right + barWidth + gap + kHitSlack) {
+        if (event.position.x <= items_[i].label->GetBounds().right + barWidth + gap + kHitSlack) {
             ItemClicked(static_cast<int>(i));
             return true;
         }

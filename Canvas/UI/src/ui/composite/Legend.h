@@ -60,7 +60,7 @@ public:
     int GetContentWidth() const { return contentWidth_; }
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
 
 private:
     int DefaultFontHeight() const;

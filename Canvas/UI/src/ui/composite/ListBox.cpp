@@ -479,29 +479,29 @@ void ListBox::SelectRange(unsigned from, unsigned to)
 
 // Input.
 
-bool ListBox::OnMouseDown(const Point& point, unsigned modifiers)
+bool ListBox::OnMouseDown(const MouseEvent& event)
 {
     if (items_.empty())
         return false;
     if (ClickTakesFocus)
         TakeFocus();
-    if (ShiftClickNotifies && (modifiers & MouseFlag::kShift) != 0) {
+    if (ShiftClickNotifies && event.modifiers.Shift()) {
         ShiftClicked();
         return true;
     }
-    if (AltClickNotifies && (modifiers & MouseFlag::kAlt) != 0) {
+    if (AltClickNotifies && event.modifiers.Alt()) {
         AltClicked();
         return true;
     }
     if (ScrollOnly)
         return true;
-    const checked_value<unsigned> hit = ItemIndexAt(point);
-    if (hit && iconOnLeft_ && point.x - scrollView_->GetBounds().left < items_[*hit]->GetIconSpace()) {
+    const checked_value<unsigned> hit = ItemIndexAt(event.position);
+    if (hit && iconOnLeft_ && event.position.x - scrollView_->GetBounds().left < items_[*hit]->GetIconSpace()) {
         IconClicked(*hit);
         return true;
     }
     bool notify = false;
-    if (MultipleSelection && (modifiers & MouseFlag::kCtrl) != 0) {
+    if (MultipleSelection && event.modifiers.Control()) {
         if (hit) {
             ListBoxItem& item = *items_[*hit];
             item.SetSelected(!item.IsSelected());
@@ -509,7 +509,7 @@ bool ListBox::OnMouseDown(const Point& point, unsigned modifiers)
             anchor_ = *hit;
             notify = true;
         }
-    } else if (MultipleSelection && (modifiers & MouseFlag::kShift) != 0) {
+    } else if (MultipleSelection && event.modifiers.Shift()) {
         if (hit) {
             SelectRange(anchor_, *hit);
             selection_ = hit;
@@ -530,7 +530,7 @@ bool ListBox::OnMouseDown(const Point& point, unsigned modifiers)
     return true;
 }
 
-bool ListBox::OnMouseUp(const Point&, unsigned)
+bool ListBox::OnMouseUp(const MouseEvent&)
 {
     Frame* frame = GetFrame();
     if (frame != nullptr && frame->GetCaptureWindow() == this)
@@ -539,25 +539,26 @@ bool ListBox::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool ListBox::OnDoubleClick(const Point& point, unsigned modifiers)
+bool ListBox::OnDoubleClick(const MouseEvent& event)
 {
     if (ScrollOnly)
         return true;
-    const checked_value<unsigned> hit = ItemIndexAt(point);
-    if ((MultipleSelection && (modifiers & (8u | 16u | 32u)) != 0) || !DoubleClickNotifies || !hit)
-        return OnMouseDown(point, modifiers);
+    const checked_value<unsigned> hit = ItemIndexAt(event.position);
+    if ((MultipleSelection && (event.modifiers.Control() || event.modifiers.Shift() || event.modifiers.Alt())) ||
+        !DoubleClickNotifies || !hit)
+        return OnMouseDown(event);
     ItemDoubleClicked(*hit);
     InvalidateAll();
     return true;
 }
 
-bool ListBox::OnMouseWheel(const Point& point, int delta, unsigned modifiers)
+bool ListBox::OnMouseWheel(const MouseEvent& event)
 {
     const unsigned both = MouseFlag::kCtrl | MouseFlag::kShift;
-    if (!wheelNotifies_ || (modifiers & both) != both)
+    if (!wheelNotifies_ || (event.modifiers.Bits() & both) != both)
         return false;
-    if (const checked_value<unsigned> hit = ItemIndexAt(point))
-        ItemWheel(*hit, static_cast<float>(delta) / 120.0f);
+    if (const checked_value<unsigned> hit = ItemIndexAt(event.position))
+        ItemWheel(*hit, static_cast<float>(event.wheelDelta) / 120.0f);
     return true;
 }
 
@@ -634,8 +635,8 @@ void ListBox::ClickItem(unsigned index)
         return;
     const Rect bounds = item->GetBounds();
     const Point centre {bounds.left + item->Width() / 2, bounds.top + item->Height() / 2};
-    OnMouseDown(centre, 0);
-    OnMouseUp(centre, 0);
+    OnMouseDown(MouseEvent(MouseEventKind::LeftDown, centre));
+    OnMouseUp(MouseEvent(MouseEventKind::LeftUp, centre));
 }
 
 String ListBox::GetAccessibleName() const

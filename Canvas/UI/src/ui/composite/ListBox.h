@@ -131,10 +131,10 @@ public:
     bool RefusesFocus() const override { return false; }
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnDoubleClick(const Point& point, unsigned modifiers) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     // A plain press and release at the row's centre.
     virtual void ClickItem(unsigned index);

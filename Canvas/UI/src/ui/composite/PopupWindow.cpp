@@ -69,9 +69,9 @@ void PopupWindow::OnTimer(int)
     TrackCursor({mouse.x - absolute.x, mouse.y - absolute.y});
 }
 
-bool PopupWindow::OnMouseMove(const Point& point, unsigned)
+bool PopupWindow::OnMouseMove(const MouseEvent& event)
 {
-    TrackCursor(point);
+    TrackCursor(event.position);
     return true;
 }
 

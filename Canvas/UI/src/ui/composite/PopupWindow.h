@@ -26,12 +26,12 @@ public:
 
     bool RefusesFocus() const override { return false; }
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned) override { return HitTest(point); }
-    bool OnMouseUp(const Point& point, unsigned) override { return HitTest(point); }
-    bool OnRightMouseDown(const Point& point, unsigned) override { return HitTest(point); }
-    bool OnRightMouseUp(const Point& point, unsigned) override { return HitTest(point); }
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point&, int, unsigned) override { return true; }
+    bool OnMouseDown(const MouseEvent& event) override { return HitTest(event.position); }
+    bool OnMouseUp(const MouseEvent& event) override { return HitTest(event.position); }
+    bool OnRightMouseDown(const MouseEvent& event) override { return HitTest(event.position); }
+    bool OnRightMouseUp(const MouseEvent& event) override { return HitTest(event.position); }
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override { return true; }
 
 private:
     Rect hitRegion_ {0, -1, 0, -1};

@@ -28,7 +28,8 @@ RGBASlider::RGBASlider(Frame* frame, Window* parent, const String& name, int cha
     readout->SetEnabled(true);
     readout->doubleClicked.connect([this] {
         const Rect r = GetHorizontalReadoutRect();
-        OnDoubleClick({r.left + (r.right - r.left + 1) / 2, r.top + (r.bottom - r.top + 1) / 2}, 0);
+        OnDoubleClick(MouseEvent(MouseEventKind::LeftDoubleClick,
+                                 {r.left + (r.right - r.left + 1) / 2, r.top + (r.bottom - r.top + 1) / 2}));
     });
 }
 

@@ -194,11 +194,11 @@ void SimpleSliderGroup::OnPaletteChanged()
             t->SetColor(0xff000000u);
 }
 
-bool SimpleSliderGroup::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool SimpleSliderGroup::OnMouseWheel(const MouseEvent& event)
 {
     if (wheelIgnored)
         return false;
-    return SliderGroup::OnMouseWheel(point, delta, flags);
+    return SliderGroup::OnMouseWheel(event);
 }
 
 } // namespace UI

@@ -36,7 +36,7 @@ public:
     void OnBoundsChanged() override;
     void OnColorChanged() override;
     void OnPaletteChanged() override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     // Splits the "Label" text at its first line feed over the label and the second label.
     virtual void ApplyLabel();

@@ -179,11 +179,11 @@ void Slider::StopPressTimer()
     pressTimerRunning_ = false;
 }
 
-bool Slider::OnMouseDown(const Point& point, unsigned flags)
+bool Slider::OnMouseDown(const MouseEvent& event)
 {
-    if (ignoreShiftPresses && (flags & MouseFlag::kShift) != 0)
+    if (ignoreShiftPresses && event.modifiers.Shift())
         return false;
-    return HandlePress(point, flags);
+    return HandlePress(event.position, event.modifiers.Bits());
 }
 
 bool Slider::HandlePress(const Point& point, unsigned flags)
@@ -276,7 +276,7 @@ void Slider::OnTimer(int id)
         StepButtonPressed(increase, p, true);
 }
 
-bool Slider::OnMouseMove(const Point& point, unsigned flags)
+bool Slider::OnMouseMove(const MouseEvent& event)
 {
     if (!HoldsCapture())
         return false;
@@ -284,22 +284,22 @@ bool Slider::OnMouseMove(const Point& point, unsigned flags)
         return true;
     const int offset = dragOffset_.value_or(0);
     const int start = dragStart_.value_or(position_);
-    if (snapPositions.empty() && (flags & MouseFlag::kCtrl) != 0) {
+    if (snapPositions.empty() && event.modifiers.Control()) {
         int before = 0;
         int after = 0;
         GetThumbExtents(before, after);
-        const Point q {point.x - (before + offset), point.y - (after - offset)};
+        const Point q {event.position.x - (before + offset), event.position.y - (after - offset)};
         const Rect t = GetTrackRect();
         const int fine = orientation_ == 0 ? q.x - t.left - start - 1 : t.bottom - q.y - start - 1;
         FineDragged(start, fine);
         return true;
     }
-    SetPositionFromPoint({point.x - offset, point.y + offset});
+    SetPositionFromPoint({event.position.x - offset, event.position.y + offset});
     dragStart_ = position_;
     return true;
 }
 
-bool Slider::OnMouseUp(const Point&, unsigned)
+bool Slider::OnMouseUp(const MouseEvent&)
 {
     if (!HoldsCapture())
         return true;
@@ -314,26 +314,26 @@ bool Slider::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool Slider::OnDoubleClick(const Point& point, unsigned flags)
+bool Slider::OnDoubleClick(const MouseEvent& event)
 {
-    if (ignoreShiftPresses && (flags & MouseFlag::kShift) != 0)
+    if (ignoreShiftPresses && event.modifiers.Shift())
         return false;
     if (!doubleClickEdits)
-        return OnMouseDown(point, flags);
-    if (OwnReadoutRect().Contains(point))
+        return OnMouseDown(event);
+    if (OwnReadoutRect().Contains(event.position))
         EditValue();
-    else if (GetDecrementButtonRect().Contains(point) || GetIncrementButtonRect().Contains(point))
-        OnMouseDown(point, flags);
+    else if (GetDecrementButtonRect().Contains(event.position) || GetIncrementButtonRect().Contains(event.position))
+        OnMouseDown(event);
     else
         DoubleClicked();
     return true;
 }
 
-bool Slider::OnRightMouseDown(const Point& point, unsigned)
+bool Slider::OnRightMouseDown(const MouseEvent& event)
 {
     RightClicked();
-    if (rightClickPositions && GetHitRect().Contains(point)) {
-        SetPositionFromPoint(point);
+    if (rightClickPositions && GetHitRect().Contains(event.position)) {
+        SetPositionFromPoint(event.position);
         return true;
     }
     return false;

@@ -105,11 +105,11 @@ public:
     void OnFocusGained() override { FocusGained(); }
     void OnFocusLost() override { FocusLost(); }
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     bool OnKeyUp(int key, unsigned flags) override;
 

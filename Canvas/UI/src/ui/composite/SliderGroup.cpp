@@ -682,12 +682,12 @@ void SliderGroup::OnSliderKeyReleased()
     EndGesture();
 }
 
-bool SliderGroup::OnMouseWheel(const Point&, int delta, unsigned flags)
+bool SliderGroup::OnMouseWheel(const MouseEvent& event)
 {
-    double notches = delta / 120.0;
-    if ((flags & MouseFlag::kCtrl) != 0)
+    double notches = event.wheelDelta / 120.0;
+    if (event.modifiers.Control())
         notches /= 10.0;
-    if ((flags & MouseFlag::kShift) != 0)
+    if (event.modifiers.Shift())
         notches *= 10.0;
     const double base = wheelStep ? *wheelStep : 10.0 * std::pow(10.0, -std::max(decimals_, 0));
     double step = base * notches;
@@ -699,7 +699,7 @@ bool SliderGroup::OnMouseWheel(const Point&, int delta, unsigned flags)
     double change = step;
     if (stepByPositions) {
         const unsigned p = ValueToPosition(static_cast<float>(f));
-        if ((flags & MouseFlag::kCtrl) != 0) {
+        if (event.modifiers.Control()) {
             if (p + 1 > m)
                 change = step * (f - PositionToValue(p == 0 ? 0 : p - 1));
             else
@@ -714,7 +714,7 @@ bool SliderGroup::OnMouseWheel(const Point&, int delta, unsigned flags)
     else
         next = start + change;
     float value = 0.0f;
-    if (stepByPositions && (flags & MouseFlag::kCtrl) == 0) {
+    if (stepByPositions && !event.modifiers.Control()) {
         if (next < 0.0)
             next = 0.0;
         value = PositionToValue(static_cast<unsigned>(std::min(next, 4294967295.0)));
@@ -736,9 +736,9 @@ bool SliderGroup::OnMouseWheel(const Point&, int delta, unsigned flags)
     return true;
 }
 
-bool SliderGroup::OnMouseDown(const Point&, unsigned flags)
+bool SliderGroup::OnMouseDown(const MouseEvent& event)
 {
-    if ((flags & MouseFlag::kShift) != 0) {
+    if (event.modifiers.Shift()) {
         const float f = CurrentValue();
         SetValue(rememberedValue_);
         rememberedValue_ = f;
@@ -760,14 +760,14 @@ bool SliderGroup::ClipboardHasValue() const
     return ValueClipboard::ParseValueText(std::string_view(text.CStr(), text.Length())).has_value();
 }
 
-bool SliderGroup::OnRightMouseDown(const Point& point, unsigned)
+bool SliderGroup::OnRightMouseDown(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     if (frame->GetCaptureWindow() != nullptr)
         return true;
-    const bool onLabel = label_ != nullptr && point.x >= 0 && point.x <= label_->Width() - 1 && point.y >= 0 &&
-                         point.y <= label_->Height() - 1;
-    if (!(slider_ != nullptr && slider_->IsPointOnSlider(point)) && !onLabel)
+    const bool onLabel = label_ != nullptr && event.position.x >= 0 && event.position.x <= label_->Width() - 1 &&
+                         event.position.y >= 0 && event.position.y <= label_->Height() - 1;
+    if (!(slider_ != nullptr && slider_->IsPointOnSlider(event.position)) && !onLabel)
         return false;
     Menu* menu = frame->GetMenu();
     if (menu == nullptr)
@@ -788,8 +788,8 @@ bool SliderGroup::OnRightMouseDown(const Point& point, unsigned)
     if (menu->GetItems().empty())
         return true;
     const Point at = GetAbsolutePosition();
-    const int x = point.x + at.x;
-    const int y = point.y + at.y;
+    const int x = event.position.x + at.x;
+    const int y = event.position.y + at.y;
     const int left = x < 0 ? 0 : std::min(x, frame->GetWidth() - menu->Width());
     const int top = y < 0 ? 0 : std::min(y, frame->GetHeight() - menu->Height());
     menu->SetOpenPoint(x - left, y - top, true);

@@ -130,10 +130,10 @@ public:
     void OnColorChanged() override;
     void OnAlphaChanged() override;
     void ApplyMetric(int index, int value) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
     // The frame's menu with Copy, Paste and Edit over the slider or the label's extent.
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     float GetRememberedValue() const { return rememberedValue_; }
     int GetScaleType() const { return scaleType_; }

@@ -167,15 +167,16 @@ Rect TreeListItem::GetExpanderRect() const
     return {x - 4, x + 4, c - 4, c + 4};
 }
 
-bool TreeListItem::OnMouseDown(const Point& point, unsigned flags)
+bool TreeListItem::OnMouseDown(const MouseEvent& event)
 {
     const std::shared_ptr<TreeNode> node = node_.lock();
     const Rect box = GetExpanderRect();
-    const bool inBox = point.x >= box.left && point.x <= box.right && point.y >= box.top && point.y <= box.bottom;
+    const bool inBox = event.position.x >= box.left && event.position.x <= box.right && event.position.y >= box.top &&
+                       event.position.y <= box.bottom;
     if (inBox && node && !node->children.empty())
         ExpanderClicked();
     else
-        Clicked(flags);
+        Clicked(event.modifiers.Bits());
     return true;
 }
 

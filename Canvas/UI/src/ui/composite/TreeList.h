@@ -68,7 +68,7 @@ public:
     void Rebind(const String& name, const std::shared_ptr<TreeNode>& node);
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
 
 private:
     int TextX() const;

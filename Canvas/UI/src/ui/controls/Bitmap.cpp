@@ -64,20 +64,20 @@ void Bitmap::Draw(DrawContext& context)
                       GetEffectiveAlpha());
 }
 
-bool Bitmap::OnMouseDown(const Point&, unsigned)
+bool Bitmap::OnMouseDown(const MouseEvent&)
 {
     clicked();
     return handlesClicks_;
 }
 
-bool Bitmap::OnDoubleClick(const Point&, unsigned)
+bool Bitmap::OnDoubleClick(const MouseEvent&)
 {
     clicked();
     doubleClicked();
     return handlesClicks_;
 }
 
-bool Bitmap::OnRightMouseDown(const Point&, unsigned)
+bool Bitmap::OnRightMouseDown(const MouseEvent&)
 {
     rightClicked();
     return handlesClicks_;

@@ -24,9 +24,9 @@ public:
     boost::signals2::signal<void()> rightClicked;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point&, unsigned) override;
-    bool OnDoubleClick(const Point&, unsigned) override;
-    bool OnRightMouseDown(const Point&, unsigned) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
 
     // With sizeToImage, a present image resizes the widget.
     void SetImage(std::shared_ptr<DIBits> image);

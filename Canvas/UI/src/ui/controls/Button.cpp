@@ -74,18 +74,18 @@ void Button::ExecuteCommandID()
 void Button::PerformClick()
 {
     const Point centre {Width() / 2, Height() / 2};
-    OnMouseDown(centre, 0);
-    OnMouseUp(centre, 0);
+    OnMouseDown(MouseEvent(MouseEventKind::LeftDown, centre));
+    OnMouseUp(MouseEvent(MouseEventKind::LeftUp, centre));
 }
 
-bool Button::OnMouseDown(const Point& point, unsigned flags)
+bool Button::OnMouseDown(const MouseEvent& event)
 {
     if (HoldsCapture())
         return true;
-    if (!HitTest(point))
+    if (!HitTest(event.position))
         return false;
     TakeFocusOnClick();
-    if ((flags & MouseFlag::kAlt) != 0) {
+    if (event.modifiers.Alt()) {
         AltClicked();
         return true;
     }
@@ -114,7 +114,7 @@ bool Button::OnMouseDown(const Point& point, unsigned flags)
     }
 }
 
-bool Button::OnMouseUp(const Point& point, unsigned)
+bool Button::OnMouseUp(const MouseEvent& event)
 {
     if (!HoldsCapture())
         return false;
@@ -133,19 +133,19 @@ bool Button::OnMouseUp(const Point& point, unsigned)
         return false;
     }
     InvalidateAll();
-    if (HitTest(point))
+    if (HitTest(event.position))
         Clicked();
     return true;
 }
 
-bool Button::OnMouseMove(const Point& point, unsigned)
+bool Button::OnMouseMove(const MouseEvent& event)
 {
     if (!HoldsCapture())
         return false;
     switch (mode_) {
     case Momentary:
     case Latching:
-        SetPressed(HitTest(point));
+        SetPressed(HitTest(event.position));
         return true;
     case ActOnPress:
         return true;
@@ -154,15 +154,15 @@ bool Button::OnMouseMove(const Point& point, unsigned)
     }
 }
 
-bool Button::OnDoubleClick(const Point& point, unsigned flags)
+bool Button::OnDoubleClick(const MouseEvent& event)
 {
     if (!distinctDoubleClick) {
-        OnMouseDown(point, flags);
+        OnMouseDown(event);
         return false;
     }
     if (HoldsCapture())
         return true;
-    if (!HitTest(point))
+    if (!HitTest(event.position))
         return false;
     TakeFocusOnClick();
     GetFrame()->SetCaptureWindow(this);
@@ -172,11 +172,11 @@ bool Button::OnDoubleClick(const Point& point, unsigned flags)
     return true;
 }
 
-bool Button::OnRightMouseDown(const Point& point, unsigned)
+bool Button::OnRightMouseDown(const MouseEvent& event)
 {
     if (HoldsCapture())
         return true;
-    if (!rightClickEnabled || !HitTest(point))
+    if (!rightClickEnabled || !HitTest(event.position))
         return false;
     GetFrame()->SetCaptureWindow(this);
     rightButtonHeld_ = true;
@@ -185,7 +185,7 @@ bool Button::OnRightMouseDown(const Point& point, unsigned)
     return true;
 }
 
-bool Button::OnRightMouseUp(const Point& point, unsigned)
+bool Button::OnRightMouseUp(const MouseEvent& event)
 {
     if (!rightClickEnabled || !HoldsCapture())
         return false;
@@ -193,7 +193,7 @@ bool Button::OnRightMouseUp(const Point& point, unsigned)
     rightButtonHeld_ = false;
     InvalidateAll();
     SetPressed(false);
-    if (HitTest(point))
+    if (HitTest(event.position))
         RightClicked();
     return true;
 }

@@ -41,12 +41,12 @@ public:
     void OnEnabledChanged() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     bool OnKeyUp(int key, unsigned flags) override;
     bool OnChar(int, unsigned, int) override { return false; }

@@ -181,12 +181,12 @@ void ComboBoxPopup::ChooseAt(const Point& point)
         CloseList(true);
 }
 
-bool ComboBoxPopup::OnMouseDown(const Point& point, unsigned)
+bool ComboBoxPopup::OnMouseDown(const MouseEvent& event)
 {
     // A closed list's window may take a press before its close is handled: it chooses nothing.
     if (!open_)
         return true;
-    ChooseAt(point);
+    ChooseAt(event.position);
     comboBox_->HoldClosingClick();
     return true;
 }
@@ -201,10 +201,10 @@ void ComboBoxPopup::EnsureVisible(unsigned index)
     view->ScrollRectIntoView(0, 0, top, top + r - 1);
 }
 
-bool ComboBoxPopup::OnMouseMove(const Point& point, unsigned)
+bool ComboBoxPopup::OnMouseMove(const MouseEvent& event)
 {
     if (comboBox_->HasPressMoved()) {
-        const std::optional<unsigned> row = ItemAt(point);
+        const std::optional<unsigned> row = ItemAt(event.position);
         if (row != highlight_)
             SetHighlight(row);
     }
@@ -744,13 +744,13 @@ bool ComboBox::EndHeldClick()
     return true;
 }
 
-bool ComboBox::OnMouseDown(const Point& point, unsigned flags)
+bool ComboBox::OnMouseDown(const MouseEvent& event)
 {
     // The held click's release went astray: a press elsewhere is not the combo box's.
-    if (EndHeldClick() && !LocalBounds().Contains(point))
+    if (EndHeldClick() && !LocalBounds().Contains(event.position))
         return true;
     GetFrame()->SetFocusWindow(this);
-    if ((flags & MouseFlag::kAlt) != 0) {
+    if (event.modifiers.Alt()) {
         AltClicked();
         return true;
     }
@@ -758,30 +758,30 @@ bool ComboBox::OnMouseDown(const Point& point, unsigned flags)
         popup_->Close();
         HoldClosingClick();
     } else if (!popupHost_->IsClosePosted() && !labels_.empty()) {
-        OpenPopup(point, true);
+        OpenPopup(event.position, true);
     }
     return true;
 }
 
-bool ComboBox::OnMouseMove(const Point& point, unsigned modifiers)
+bool ComboBox::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this || popup_ == nullptr || !popup_->IsOpen() || !dragStart_)
         return false;
     Point screen;
-    const Point inPopup = ToPopup(point, screen);
+    const Point inPopup = ToPopup(event.position, screen);
     const Rect host = popupHost_->GetWindowRect();
     if (screen.x < host.left || screen.x > host.right || screen.y < host.top || screen.y > host.bottom)
         return true;
     const bool inside = inPopup.x >= 0 && inPopup.x < popup_->Width() && inPopup.y >= 0 && inPopup.y < popup_->Height();
-    const double distance = std::hypot(point.x - dragStart_->x, point.y - dragStart_->y);
+    const double distance = std::hypot(event.position.x - dragStart_->x, event.position.y - dragStart_->y);
     if (!inside || distance < kDragDistance)
         return true;
     dragged_ = true;
     moved_ = true;
-    return popup_->OnMouseMove(inPopup, modifiers);
+    return popup_->OnMouseMove(event.At(inPopup));
 }
 
-bool ComboBox::OnMouseUp(const Point& point, unsigned)
+bool ComboBox::OnMouseUp(const MouseEvent& event)
 {
     if (EndHeldClick())
         return true;
@@ -789,7 +789,7 @@ bool ComboBox::OnMouseUp(const Point& point, unsigned)
         return false;
     if (dragged_ && popup_ != nullptr && popup_->IsOpen()) {
         Point screen;
-        popup_->ChooseAt(ToPopup(point, screen));
+        popup_->ChooseAt(ToPopup(event.position, screen));
     }
     dragStart_.reset();
     dragged_ = false;
@@ -800,10 +800,10 @@ bool ComboBox::OnMouseUp(const Point& point, unsigned)
     return true;
 }
 
-bool ComboBox::OnRightMouseUp(const Point& point, unsigned modifiers)
+bool ComboBox::OnRightMouseUp(const MouseEvent& event)
 {
     // A right press outside closes the list as well.
-    return EndHeldClick() || Window::OnRightMouseUp(point, modifiers);
+    return EndHeldClick() || Window::OnRightMouseUp(event);
 }
 
 bool ComboBox::OnKeyDown(int key, unsigned flags, int repeat)

@@ -42,8 +42,8 @@ public:
     boost::signals2::signal<void()> HighlightChanged;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     // A control: its entries are the accessibility tree's leaves.
     bool RefusesFocus() const override { return false; }
@@ -146,10 +146,10 @@ public:
     void OnShow() override;
     void OnHide() override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnRightMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
 
     // Stores the selection and writes the parameter (first + index) as one edit; the same

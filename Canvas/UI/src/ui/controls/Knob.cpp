@@ -185,14 +185,14 @@ void Knob::ResetValue()
     GetController()->SetValueWithGrab(GetController()->GetDefaultValue());
 }
 
-bool Knob::OnMouseDown(const Point& point, unsigned flags)
+bool Knob::OnMouseDown(const MouseEvent& event)
 {
-    if ((flags & MouseFlag::kShift) != 0) {
+    if (event.modifiers.Shift()) {
         const float current = GetController()->GetValue();
         SetValue(rememberedValue_);
         rememberedValue_ = current;
         AddUndoEntry();
-    } else if ((flags & MouseFlag::kAlt) != 0) {
+    } else if (event.modifiers.Alt()) {
         rememberedValue_ = GetController()->GetValue();
         ResetValue();
         AddUndoEntry();
@@ -202,7 +202,7 @@ bool Knob::OnMouseDown(const Point& point, unsigned flags)
         BeginGesture();
         TakeFocus();
         rememberedValue_ = GetController()->GetValue();
-        dragAnchor_ = point;
+        dragAnchor_ = event.position;
         dragging_ = true;
         dragActive_ = true;
         dragBase_ = position_;
@@ -212,24 +212,24 @@ bool Knob::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-bool Knob::OnMouseMove(const Point& point, unsigned flags)
+bool Knob::OnMouseMove(const MouseEvent& event)
 {
     if (!HoldsCapture())
         return false;
-    if ((flags & MouseFlag::kRight) != 0)
+    if (event.modifiers.Right())
         return true;
-    float delta = static_cast<float>(dragAnchor_.y - point.y) * 0.01f * PositionSpan();
-    if ((flags & MouseFlag::kCtrl) != 0)
+    float delta = static_cast<float>(dragAnchor_.y - event.position.y) * 0.01f * PositionSpan();
+    if (event.modifiers.Control())
         delta *= 0.1f;
     StepBy(delta, dragBase_);
-    dragAnchor_ = point;
+    dragAnchor_ = event.position;
     dragBase_ = position_;
     dragging_ = true;
     dragActive_ = true;
     return true;
 }
 
-bool Knob::OnMouseUp(const Point&, unsigned)
+bool Knob::OnMouseUp(const MouseEvent&)
 {
     if (!HoldsCapture())
         return false;
@@ -252,21 +252,21 @@ Rect Knob::ReadoutHotZone() const
     return {left, left + hotZoneWidth - 1, r.top, r.bottom};
 }
 
-bool Knob::OnDoubleClick(const Point& point, unsigned flags)
+bool Knob::OnDoubleClick(const MouseEvent& event)
 {
     // A hidden readout takes no typing: its band would lie over whatever is drawn there.
-    if (readout_->IsVisible() && ReadoutHotZone().Contains(point)) {
+    if (readout_->IsVisible() && ReadoutHotZone().Contains(event.position)) {
         RunInlineEdit();
         return true;
     }
-    if ((flags & MouseFlag::kShift) != 0)
-        return OnMouseDown(point, flags);
+    if (event.modifiers.Shift())
+        return OnMouseDown(event);
     ResetValue();
     AddUndoEntry();
     return true;
 }
 
-bool Knob::OnRightMouseDown(const Point&, unsigned)
+bool Knob::OnRightMouseDown(const MouseEvent&)
 {
     if (!HoldsCapture()) {
         GetFrame()->SetCaptureWindow(this);
@@ -275,7 +275,7 @@ bool Knob::OnRightMouseDown(const Point&, unsigned)
     return true;
 }
 
-bool Knob::OnRightMouseUp(const Point&, unsigned)
+bool Knob::OnRightMouseUp(const MouseEvent&)
 {
     if (!HoldsCapture())
         return false;
@@ -285,12 +285,12 @@ bool Knob::OnRightMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool Knob::OnMouseWheel(const Point&, int delta, unsigned flags)
+bool Knob::OnMouseWheel(const MouseEvent& event)
 {
-    float step = PositionSpan() * 0.025f * wheelMultiplier * static_cast<float>(delta) / 120.0f;
-    if ((flags & MouseFlag::kShift) != 0)
+    float step = PositionSpan() * 0.025f * wheelMultiplier * static_cast<float>(event.wheelDelta) / 120.0f;
+    if (event.modifiers.Shift())
         step *= modifierFactor;
-    if ((flags & MouseFlag::kCtrl) != 0)
+    if (event.modifiers.Control())
         step /= modifierFactor;
     const int p = std::clamp(RoundHalfAway(static_cast<float>(position_) + step), positionRange_.first,
                              positionRange_.last);

@@ -199,37 +199,37 @@ void Menu::Emit(int index)
     (*signal)();
 }
 
-bool Menu::OnMouseMove(const Point& point, unsigned flags)
+bool Menu::OnMouseMove(const MouseEvent& event)
 {
     if (Menu* submenu = OpenSubmenu())
-        if (submenu->OnMouseMove(ToSubmenu(point, *submenu), flags))
+        if (submenu->OnMouseMove(event.At(ToSubmenu(event.position, *submenu))))
             return true;
-    if (!Inside(point))
+    if (!Inside(event.position))
         return false;
-    const std::optional<int> hit = HitTest(point);
+    const std::optional<int> hit = HitTest(event.position);
     SetHighlight(hit.value_or(0), hit.has_value());
     return captureWhileOpen_ || highlight_.has_value();
 }
 
-bool Menu::OnMouseDown(const Point& point, unsigned flags)
+bool Menu::OnMouseDown(const MouseEvent& event)
 {
     if (Menu* submenu = OpenSubmenu())
-        if (submenu->OnMouseDown(ToSubmenu(point, *submenu), flags))
+        if (submenu->OnMouseDown(event.At(ToSubmenu(event.position, *submenu))))
             return true;
-    if (Inside(point))
-        if (const std::optional<int> hit = HitTest(point))
+    if (Inside(event.position))
+        if (const std::optional<int> hit = HitTest(event.position))
             Emit(*hit);
     Close();
     return captureWhileOpen_;
 }
 
-bool Menu::OnRightMouseDown(const Point& point, unsigned flags)
+bool Menu::OnRightMouseDown(const MouseEvent& event)
 {
     if (Menu* submenu = OpenSubmenu())
-        if (submenu->OnRightMouseDown(ToSubmenu(point, *submenu), flags))
+        if (submenu->OnRightMouseDown(event.At(ToSubmenu(event.position, *submenu))))
             return true;
-    if (Inside(point)) {
-        if (const std::optional<int> hit = HitTest(point)) {
+    if (Inside(event.position)) {
+        if (const std::optional<int> hit = HitTest(event.position)) {
             // Closed first: the handler may open another menu at once.
             const std::shared_ptr<ActivationSignal> signal = items_[static_cast<size_t>(*hit)].activated;
             Close();
@@ -241,17 +241,19 @@ bool Menu::OnRightMouseDown(const Point& point, unsigned flags)
     return captureWhileOpen_;
 }
 
-bool Menu::OnRightMouseUp(const Point& point, unsigned flags)
+bool Menu::OnRightMouseUp(const MouseEvent& event)
 {
     // The release of the press that opened the menu chooses nothing.
-    const auto near = [&point](int x, int y) { return std::abs(point.x - x) < 5 && std::abs(point.y - y) < 5; };
+    const auto near = [&event](int x, int y) {
+        return std::abs(event.position.x - x) < 5 && std::abs(event.position.y - y) < 5;
+    };
     if ((openPoint_.valid && near(openPoint_.x, openPoint_.y)) || near(0, 0))
         return true;
     if (Menu* submenu = OpenSubmenu())
-        if (submenu->OnRightMouseUp(ToSubmenu(point, *submenu), flags))
+        if (submenu->OnRightMouseUp(event.At(ToSubmenu(event.position, *submenu))))
             return true;
-    if (Inside(point))
-        if (const std::optional<int> hit = HitTest(point))
+    if (Inside(event.position))
+        if (const std::optional<int> hit = HitTest(event.position))
             Emit(*hit);
     Close();
     return true;

@@ -41,10 +41,10 @@ public:
 
     void Draw(DrawContext& context) override = 0;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     // The item under the point (menu coordinates), margins included.
     virtual std::optional<int> HitTest(const Point& point) const;

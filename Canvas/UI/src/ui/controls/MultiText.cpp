@@ -311,16 +311,16 @@ void MultiText::OnAlphaChanged()
         line->SetAlpha(GetAlpha());
 }
 
-bool MultiText::OnMouseDown(const Point&, unsigned flags)
+bool MultiText::OnMouseDown(const MouseEvent& event)
 {
-    clickFlags_ = flags;
+    clickFlags_ = event.modifiers.Bits();
     clicked();
     return true;
 }
 
-bool MultiText::OnDoubleClick(const Point&, unsigned flags)
+bool MultiText::OnDoubleClick(const MouseEvent& event)
 {
-    clickFlags_ = flags;
+    clickFlags_ = event.modifiers.Bits();
     doubleClicked();
     return true;
 }

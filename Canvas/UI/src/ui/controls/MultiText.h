@@ -42,8 +42,8 @@ public:
     // A new colour restyles the lines already laid out.
     void OnColorChanged() override { OnStyleRefresh(); }
     void OnAlphaChanged() override;
-    bool OnMouseDown(const Point&, unsigned) override;
-    bool OnDoubleClick(const Point&, unsigned) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
 
     bool SetText(const String& text) { return SetProperty<String>("Text", text); }
     void SetFont(std::optional<unsigned> font);

@@ -133,10 +133,10 @@ void ScrollBar::StopTimers()
     repeatRunning_ = false;
 }
 
-bool ScrollBar::OnMouseDown(const Point& point, unsigned)
+bool ScrollBar::OnMouseDown(const MouseEvent& event)
 {
-    const bool inDecrement = GetDecrementButtonRect().Contains(point);
-    const bool inIncrement = !inDecrement && GetIncrementButtonRect().Contains(point);
+    const bool inDecrement = GetDecrementButtonRect().Contains(event.position);
+    const bool inIncrement = !inDecrement && GetIncrementButtonRect().Contains(event.position);
     if (!HasRange()) {
         if (inDecrement || inIncrement)
             ScrolledPastEnd(inIncrement);
@@ -156,8 +156,8 @@ bool ScrollBar::OnMouseDown(const Point& point, unsigned)
         else
             ScrolledPastEnd(true);
         StartDelay();
-    } else if (GetTrackRect().Contains(point)) {
-        const int p = Along(point);
+    } else if (GetTrackRect().Contains(event.position)) {
+        const int p = Along(event.position);
         if (p >= thumbOffset_ && p <= thumbOffset_ + thumbLength_ - 1) {
             grabOffset_ = p - thumbOffset_;
             grabbed_ = true;
@@ -207,17 +207,17 @@ void ScrollBar::OnTimer(int id)
     }
 }
 
-bool ScrollBar::OnMouseMove(const Point& point, unsigned)
+bool ScrollBar::OnMouseMove(const MouseEvent& event)
 {
     if (maximum_ > minimum_ && pressMode_ == kThumbDrag) {
         const int span = GetTrackLength() - thumbLength_;
         if (span > 0)
-            SetPositionAndNotify(PixelToPosition(Along(point) - grabOffset_, span));
+            SetPositionAndNotify(PixelToPosition(Along(event.position) - grabOffset_, span));
     }
     return true;
 }
 
-bool ScrollBar::OnMouseUp(const Point&, unsigned)
+bool ScrollBar::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() == this)
         GetFrame()->ReleaseCapture();
@@ -234,15 +234,15 @@ void ScrollBar::EndPress()
     StopTimers();
 }
 
-bool ScrollBar::OnMouseWheel(const Point&, int delta, unsigned modifiers)
+bool ScrollBar::OnMouseWheel(const MouseEvent& event)
 {
     if (!HasRange())
         return true;
     const double step = wheelInValueUnits ? wheelStep : 3.0;
-    double e = delta / -120.0 * step;
-    if ((modifiers & MouseFlag::kShift) != 0)
+    double e = event.wheelDelta / -120.0 * step;
+    if (event.modifiers.Shift())
         e *= 10;
-    if ((modifiers & MouseFlag::kCtrl) != 0)
+    if (event.modifiers.Control())
         e /= 3;
     if (wheelInValueUnits) {
         MoveTo(Round(position_ + e));

@@ -57,10 +57,10 @@ public:
     void OnSizeChanged();
     void OnBoundsChanged() override { OnSizeChanged(); }
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
 private:
     int Along(const Point& point) const; // the point's coordinate along the track

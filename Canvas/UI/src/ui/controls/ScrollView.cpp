@@ -429,21 +429,22 @@ void ScrollView::OnBoundsChanged()
         border_->SetRect(LocalBounds());
 }
 
-bool ScrollView::OnMouseWheel(const Point& point, int delta, unsigned modifiers)
+bool ScrollView::OnMouseWheel(const MouseEvent& event)
 {
     const unsigned both = MouseFlag::kCtrl | MouseFlag::kShift;
-    if ((ignoreCtrlShiftWheel && (modifiers & both) == both) || vbar_ == nullptr || verticalPolicy_ == kNever)
+    if ((ignoreCtrlShiftWheel && (event.modifiers.Bits() & both) == both) || vbar_ == nullptr ||
+        verticalPolicy_ == kNever)
         return false;
     const Rect bar = vbar_->GetBounds();
-    const bool handled = vbar_->OnMouseWheel({point.x - bar.left, point.y - bar.top}, delta, modifiers);
+    const bool handled = vbar_->OnMouseWheel(event.At({event.position.x - bar.left, event.position.y - bar.top}));
     WheelScrolled(Point {scrollX_, scrollY_});
-    PointerMoved(point);
+    PointerMoved(event.position);
     return handled;
 }
 
-bool ScrollView::OnMouseMove(const Point& point, unsigned)
+bool ScrollView::OnMouseMove(const MouseEvent& event)
 {
-    PointerMoved(point);
+    PointerMoved(event.position);
     return false;
 }
 

@@ -96,8 +96,8 @@ public:
     void OnChildRemoved(Window* child) override;
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
+    bool OnMouseWheel(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
 private:
     ScrollBar* MakeBar(ScrollBar* given, int orientation);

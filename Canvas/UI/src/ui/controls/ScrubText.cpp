@@ -168,16 +168,16 @@ void ScrubText::SwapWithRemembered()
     rememberedValue_ = previous;
 }
 
-bool ScrubText::OnMouseDown(const Point& point, unsigned flags)
+bool ScrubText::OnMouseDown(const MouseEvent& event)
 {
-    const bool alt = (flags & MouseFlag::kAlt) != 0;
-    const bool shift = (flags & MouseFlag::kShift) != 0;
-    const bool control = (flags & MouseFlag::kCtrl) != 0;
+    const bool alt = event.modifiers.Alt();
+    const bool shift = event.modifiers.Shift();
+    const bool control = event.modifiers.Control();
     if (IsScrubResetClick(alt, shift, control)) {
         Touched();
         ResetToDefault();
         AddUndoEntry();
-    } else if ((flags & MouseFlag::kShift) != 0 && rememberedValid_) {
+    } else if (event.modifiers.Shift() && rememberedValid_) {
         Touched();
         const float before = GetController()->GetValue();
         SwapWithRemembered();
@@ -188,7 +188,7 @@ bool ScrubText::OnMouseDown(const Point& point, unsigned flags)
         TakeFocus();
         DragStarted();
         GetFrame()->SetCaptureWindow(this);
-        lastDrag_ = point;
+        lastDrag_ = event.position;
         SetHandCursor();
         rememberedValue_ = GetController()->GetValue();
         rememberedValid_ = true;
@@ -197,25 +197,26 @@ bool ScrubText::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-bool ScrubText::OnMouseMove(const Point& point, unsigned flags)
+bool ScrubText::OnMouseMove(const MouseEvent& event)
 {
     if (!HoldsCapture())
         return false;
-    if (lastDrag_ && *lastDrag_ == point)
+    if (lastDrag_ && *lastDrag_ == event.position)
         return true;
-    const Point last = lastDrag_.value_or(point);
+    const Point last = lastDrag_.value_or(event.position);
     const float s = dragSensitivity_;
-    float delta = DragDelta(static_cast<float>(point.x - last.x) * s, static_cast<float>(last.y - point.y) * s);
-    if ((flags & MouseFlag::kShift) != 0)
+    float delta = DragDelta(static_cast<float>(event.position.x - last.x) * s,
+                            static_cast<float>(last.y - event.position.y) * s);
+    if (event.modifiers.Shift())
         delta *= 10;
-    if ((flags & MouseFlag::kCtrl) != 0)
+    if (event.modifiers.Control())
         delta *= 0.1f;
-    lastDrag_ = point;
+    lastDrag_ = event.position;
     StepValue(delta);
     return true;
 }
 
-bool ScrubText::OnMouseUp(const Point&, unsigned)
+bool ScrubText::OnMouseUp(const MouseEvent&)
 {
     if (!HoldsCapture())
         return false;
@@ -240,14 +241,14 @@ bool ScrubText::StepValue(float delta)
     return true;
 }
 
-bool ScrubText::OnMouseWheel(const Point&, int delta, unsigned flags)
+bool ScrubText::OnMouseWheel(const MouseEvent& event)
 {
     Touched();
     const float multiplier = GetProperty<float>(kWheelMultiplier).ValueOr(1.0f);
-    float step = static_cast<float>(delta) * multiplier / 120.0f * dragSensitivity_;
-    if ((flags & MouseFlag::kShift) != 0)
+    float step = static_cast<float>(event.wheelDelta) * multiplier / 120.0f * dragSensitivity_;
+    if (event.modifiers.Shift())
         step *= 10;
-    if ((flags & MouseFlag::kCtrl) != 0)
+    if (event.modifiers.Control())
         step *= 0.1f;
     const float before = GetController()->GetValue();
     if (StepValue(step))
@@ -296,9 +297,9 @@ bool ScrubText::OnKeyUp(int, unsigned)
     return true;
 }
 
-bool ScrubText::OnDoubleClick(const Point&, unsigned flags)
+bool ScrubText::OnDoubleClick(const MouseEvent& event)
 {
-    if ((flags & MouseFlag::kShift) != 0 && rememberedValid_)
+    if (event.modifiers.Shift() && rememberedValid_)
         SwapWithRemembered();
     else
         RunInlineEdit();
@@ -392,7 +393,7 @@ void ScrubText::ResetToDefault()
     SetValueOneShot(GetController()->GetDefaultValue());
 }
 
-bool ScrubText::OnRightMouseDown(const Point& point, unsigned)
+bool ScrubText::OnRightMouseDown(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     if (frame->GetCaptureWindow() != nullptr)
@@ -409,11 +410,11 @@ bool ScrubText::OnRightMouseDown(const Point& point, unsigned)
         Track(menu->AddTextItem(String("Paste"), nullptr)->connect([this] { OnContextMenuCommand(1); }));
     menu->UpdateSize();
     const Point at = GetAbsolutePosition();
-    Point place {at.x + point.x, at.y + point.y};
+    Point place {at.x + event.position.x, at.y + event.position.y};
     place.x = std::max(0, std::min(place.x, frame->GetWidth() - menu->Width()));
     place.y = std::max(0, std::min(place.y, frame->GetHeight() - menu->Height()));
     menu->SetPosition(place.x, place.y);
-    menu->SetOpenPoint(at.x + point.x - place.x, at.y + point.y - place.y, true);
+    menu->SetOpenPoint(at.x + event.position.x - place.x, at.y + event.position.y - place.y, true);
     menu->Open();
     return true;
 }

@@ -341,13 +341,13 @@ void Text::OnHAlignmentChanged()
     alignment_ = GetProperty<HAlignment>("HAlignment").ValueOr(HAlignment::kLeft);
 }
 
-bool Text::OnMouseDown(const Point&, unsigned)
+bool Text::OnMouseDown(const MouseEvent&)
 {
     clicked();
     return true;
 }
 
-bool Text::OnMouseUp(const Point&, unsigned)
+bool Text::OnMouseUp(const MouseEvent&)
 {
     if (!releaseSignal_)
         return false;
@@ -355,16 +355,16 @@ bool Text::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool Text::OnDoubleClick(const Point&, unsigned)
+bool Text::OnDoubleClick(const MouseEvent&)
 {
     doubleClicked();
     return true;
 }
 
-bool Text::OnRightMouseDown(const Point& point, unsigned flags)
+bool Text::OnRightMouseDown(const MouseEvent& event)
 {
     const Point absolute = GetAbsolutePosition();
-    rightClicked({point.x + absolute.x, point.y + absolute.y}, flags);
+    rightClicked({event.position.x + absolute.x, event.position.y + absolute.y}, event.modifiers.Bits());
     return true;
 }
 

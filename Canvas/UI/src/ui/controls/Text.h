@@ -40,10 +40,10 @@ public:
     void OnStyleRefresh() override { DropImageAndRedraw(); }
     void OnAlphaChanged() override { DropImageAndRedraw(); }
     void OnPaletteChanged() override { ApplyPaletteColor(); }
-    bool OnMouseDown(const Point&, unsigned) override;
-    bool OnMouseUp(const Point&, unsigned) override;
-    bool OnDoubleClick(const Point&, unsigned) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
 
     bool SetText(const String& text) { return SetProperty<String>("Text", text); }
     const String& GetLabelText() const { return text_; }

@@ -43,7 +43,8 @@ public:
     // The frame the panel itself sits in.
     virtual Frame* GetAidFrame() const = 0;
     virtual void ForgetFrame(Frame* frame) = 0;
-    virtual bool HandleKey(int type, int key) = 0;
+    // modifiers: the keys held with this key event (the toolkit's mouse-state bits).
+    virtual bool HandleKey(int type, int key, unsigned modifiers) = 0;
     // The pixel zoom follows the frame the mouse entered.
     virtual void SetPixelZoomTarget(Frame* frame) = 0;
     // A frame that outlives the canvas stops telling this panel.

@@ -465,23 +465,21 @@ bool Frame::Deliver(Window*& slot, const MouseEvent& event)
         return moved;
     };
     const MouseEvent here = local(window);
-    const Point& point = here.position;
-    const unsigned modifiers = here.modifiers.Bits();
     switch (event.kind) {
     case MouseEventKind::LeftDown:
-        return window->OnMouseDown(point, modifiers);
+        return window->OnMouseDown(here);
     case MouseEventKind::LeftUp:
-        return window->OnMouseUp(point, modifiers);
+        return window->OnMouseUp(here);
     case MouseEventKind::LeftDoubleClick:
-        return window->OnDoubleClick(point, modifiers);
+        return window->OnDoubleClick(here);
     case MouseEventKind::RightDown:
-        return window->OnRightMouseDown(point, modifiers);
+        return window->OnRightMouseDown(here);
     case MouseEventKind::RightUp:
-        return window->OnRightMouseUp(point, modifiers);
+        return window->OnRightMouseUp(here);
     case MouseEventKind::RightDoubleClick:
-        return window->OnRightDoubleClick(point, modifiers);
+        return window->OnRightDoubleClick(here);
     case MouseEventKind::Wheel:
-        return window->OnMouseWheel(point, event.wheelDelta, modifiers);
+        return window->OnMouseWheel(here);
     case MouseEventKind::Move: {
         UpdateHover(&event.position);
         window = slot;
@@ -489,7 +487,7 @@ bool Frame::Deliver(Window*& slot, const MouseEvent& event)
             return false;
         const MouseModifiers held = event.modifiers;
         if (held.Left() || held.Right() || capture_ == window || window->GetTracksHover())
-            return window->OnMouseMove(local(window).position, modifiers);
+            return window->OnMouseMove(local(window));
         return false;
     }
     case MouseEventKind::CursorUpdate:
@@ -539,6 +537,7 @@ bool Frame::DispatchMouseEvent(const MouseEvent& nativeEvent)
                       (event.kind == MouseEventKind::Move && !event.modifiers.HoldsButton());
     if (ends)
         dragStart_.reset();
+    lastModifiers_ = event.modifiers;
     const bool handled = RouteMouseEvent(event);
     TestAutomation::RecordMouse(event, handled, this);
     return handled;
@@ -656,7 +655,7 @@ void Frame::SetCaptureWindow(Window* window)
     Walk incoming(*this, window);
     if (capture_ != nullptr) {
         Window* previous = capture_;
-        previous->OnMouseUp({0, 0}, 0);
+        previous->OnMouseUp(MouseEvent(MouseEventKind::LeftUp, {0, 0}));
         if (capture_ == previous) {
             capture_ = nullptr;
             Native::PlatformSupportFactory::Instance().ReleaseCapture();
@@ -689,7 +688,7 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
     }
     // Then the design aid's own key, Alt+F.
     if (canvas_ != nullptr && canvas_->GetDesignAidHooks() != nullptr &&
-        canvas_->GetDesignAidHooks()->HandleKey(type, key)) {
+        canvas_->GetDesignAidHooks()->HandleKey(type, key, modifiers)) {
         byDesign = true;
         return true;
     }
@@ -726,6 +725,9 @@ bool Frame::RouteKey(int type, int key, int character, unsigned modifiers, bool 
 
 bool Frame::DispatchKeyEvent(int type, int key, int character, unsigned modifiers, bool repeat)
 {
+    constexpr unsigned kButtons = MouseFlag::kLeft | MouseFlag::kMiddle | MouseFlag::kRight;
+    constexpr unsigned kKeys = MouseFlag::kCtrl | MouseFlag::kShift | MouseFlag::kAlt;
+    lastModifiers_ = MouseModifiers::FromBits((lastModifiers_.Bits() & kButtons) | (modifiers & kKeys));
     bool byDesign = false;
     bool handled = RouteKey(type, key, character, modifiers, repeat, byDesign);
     const bool handledHere = handled;

@@ -121,6 +121,11 @@ public:
     // The event's position and drag start are native; the frame fills in the drag start.
     bool DispatchMouseEvent(const MouseEvent& nativeEvent);
     bool DispatchKeyEvent(int type, int key, int character, unsigned modifiers, bool repeat);
+    // The buttons and keys held at the last mouse or key event this frame received. Code that runs
+    // between events (a timer's auto-scroll, a cursor chosen on hover) reads them here instead of
+    // asking the platform for the key state. A key event brings the keys; the buttons stay those
+    // of the last mouse event.
+    MouseModifiers GetLastModifiers() const { return lastModifiers_; }
     void OnMouseEnteredNative();
     void OnMouseLeftNative();
     void OnNativeFocusLost();
@@ -286,6 +291,7 @@ private:
     bool mouseInside_ = false;
     // Where the button of the drag under way went down (frame coordinates); none between drags.
     std::optional<Point> dragStart_;
+    MouseModifiers lastModifiers_;
     bool hoverUpdate_ = false;
     std::multimap<Window*, String> dropFormats_;
     Window* dropTarget_ = nullptr;

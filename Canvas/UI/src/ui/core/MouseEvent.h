@@ -84,6 +84,15 @@ struct MouseEvent {
     {
     }
 
+    // The same event seen from another window: position moved to at, the drag start with it.
+    constexpr MouseEvent At(const Point& at) const
+    {
+        MouseEvent moved = *this;
+        moved.position = at;
+        moved.dragStart = {dragStart.x + at.x - position.x, dragStart.y + at.y - position.y};
+        return moved;
+    }
+
     constexpr bool IsPress() const
     {
         return kind == MouseEventKind::LeftDown || kind == MouseEventKind::LeftDoubleClick ||

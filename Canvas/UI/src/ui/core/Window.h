@@ -141,16 +141,16 @@ public:
     virtual void OnFocusCueTimeout() {}
     virtual void OnTimer(int) {}
     virtual void ApplyMetric(int index, int value);
-    virtual bool OnMouseDown(const Point&, unsigned) { return false; }
-    virtual bool OnMouseUp(const Point&, unsigned) { return false; }
-    virtual bool OnDoubleClick(const Point& point, unsigned flags) { return OnMouseDown(point, flags); }
-    virtual bool OnRightMouseDown(const Point&, unsigned) { return false; }
-    virtual bool OnRightMouseUp(const Point&, unsigned) { return false; }
-    virtual bool OnRightDoubleClick(const Point& point, unsigned flags) { return OnRightMouseDown(point, flags); }
-    virtual bool OnMouseMove(const Point&, unsigned) { return false; }
+    virtual bool OnMouseDown(const MouseEvent&) { return false; }
+    virtual bool OnMouseUp(const MouseEvent&) { return false; }
+    virtual bool OnDoubleClick(const MouseEvent& event) { return OnMouseDown(event); }
+    virtual bool OnRightMouseDown(const MouseEvent&) { return false; }
+    virtual bool OnRightMouseUp(const MouseEvent&) { return false; }
+    virtual bool OnRightDoubleClick(const MouseEvent& event) { return OnRightMouseDown(event); }
+    virtual bool OnMouseMove(const MouseEvent&) { return false; }
     virtual void OnMouseEnter() {}
     virtual void OnMouseLeave() {}
-    virtual bool OnMouseWheel(const Point&, int, unsigned) { return false; }
+    virtual bool OnMouseWheel(const MouseEvent&) { return false; }
     virtual bool OnKeyDown(int, unsigned, int) { return false; }
     virtual bool OnKeyUp(int, unsigned) { return false; }
     virtual bool OnChar(int, unsigned, int) { return false; }

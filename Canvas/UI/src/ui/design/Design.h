@@ -211,15 +211,16 @@ private:
     void CaptureMouse();
     void ReleaseMouse();
 
-    void Press(const Point& point);
+    // held: the buttons and keys of the event being handled.
+    void Press(const Point& point, MouseModifiers held);
     void Release();
-    void DoubleClick();
-    void Move(const Point& point);
+    void DoubleClick(MouseModifiers held);
+    void Move(const Point& point, MouseModifiers held);
     void DragSelection(int dx, int dy, bool shift);
     void PlaceNewWindow(const Point& point);
 
-    void KeyDown(int key, bool repeated);
-    void Nudge(int dx, int dy);
+    void KeyDown(int key, bool repeated, MouseModifiers held);
+    void Nudge(int dx, int dy, bool resize);
     void Align(int key);
     void Space(int key);
     void SpaceBy(int axis);

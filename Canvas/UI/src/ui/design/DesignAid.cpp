@@ -555,9 +555,9 @@ void DesignAid::ForgetFrame(Frame* frame)
         SetDesignFrame(nullptr);
 }
 
-bool DesignAid::HandleKey(int type, int key)
+bool DesignAid::HandleKey(int type, int key, unsigned modifiers)
 {
-    if (!IsShown() || type != 0 || key != 70 || !Native::PlatformSupportFactory::Instance().IsAltKeyDown())
+    if (!IsShown() || type != 0 || key != 70 || !MouseModifiers::FromBits(modifiers).Alt())
         return false;
     TogglePixelZoomFreeze();
     return true;

@@ -76,7 +76,7 @@ public:
     std::vector<Window*> GetSelectedWindows() const { return selection_; }
     void NotifyLayoutLoaded() { LayoutLoadedSignal(); }
     // Alt+F toggles the zoom's freeze once the panel was opened and while it is shown.
-    bool HandleKey(int type, int key);
+    bool HandleKey(int type, int key, unsigned modifiers);
 
     // Read-out and geometry entry.
     void ApplyGeometryFields();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/core/Geometry.h"
-#include "ui/core/PlatformSupportFactory.h"
 #include "ui/core/Window.h"
 
 #include <algorithm>
@@ -57,20 +56,6 @@ inline void SetExtent(Window& window, int size, int axis)
 {
     const Rect b = window.GetBounds();
     window.SetBounds(b.left, b.top, axis == 0 ? size : b.Width(), axis == 0 ? b.Height() : size);
-}
-
-// Modifiers as the key state has them now.
-inline bool CtrlDown()
-{
-    return Native::PlatformSupportFactory::Instance().IsControlKeyDown();
-}
-inline bool ShiftDown()
-{
-    return Native::PlatformSupportFactory::Instance().IsShiftKeyDown();
-}
-inline bool AltDown()
-{
-    return Native::PlatformSupportFactory::Instance().IsAltKeyDown();
 }
 
 inline bool HasAncestorOrSelf(const Window* window, const Window* ancestor)

@@ -65,7 +65,7 @@ public:
     DesignAid& GetDesignAid() override { return *aid_; }
     Frame* GetAidFrame() const override { return aid_->GetFrame(); }
     void ForgetFrame(Frame* frame) override { aid_->ForgetFrame(frame); }
-    bool HandleKey(int type, int key) override { return aid_->HandleKey(type, key); }
+    bool HandleKey(int type, int key, unsigned modifiers) override { return aid_->HandleKey(type, key, modifiers); }
     void SetPixelZoomTarget(Frame* frame) override { aid_->GetPixelZoom().SetTargetFrame(frame); }
     void DetachFrom(FrameDesignHooks& design) override
     {

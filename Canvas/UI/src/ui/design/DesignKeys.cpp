@@ -37,27 +37,28 @@ std::vector<Window*> SortedByStart(std::vector<Window*> windows, int axis)
 
 } // namespace
 
-bool Design::HandleKeyEvent(int type, int key, int, unsigned, bool repeated)
+bool Design::HandleKeyEvent(int type, int key, int, unsigned flags, bool repeated)
 {
     if (!active_)
         return false;
+    const MouseModifiers held = MouseModifiers::FromBits(flags);
     // The host keeps its window commands.
-    if ((key == kF4 || key == kSpace) && AltDown())
+    if ((key == kF4 || key == kSpace) && held.Alt())
         return false;
     if (type == 0)
-        KeyDown(key, repeated);
+        KeyDown(key, repeated, held);
     if (!selection_.empty())
         Changed();
     return true;
 }
 
-void Design::KeyDown(int key, bool repeated)
+void Design::KeyDown(int key, bool repeated, MouseModifiers held)
 {
-    const bool shift = ShiftDown();
-    const bool ctrl = CtrlDown();
+    const bool shift = held.Shift();
+    const bool ctrl = held.Control();
     if (key >= 37 && key <= 40) {
         const int step = shift ? 10 : 1;
-        Nudge(key == 37 ? -step : key == 39 ? step : 0, key == 38 ? -step : key == 40 ? step : 0);
+        Nudge(key == 37 ? -step : key == 39 ? step : 0, key == 38 ? -step : key == 40 ? step : 0, ctrl);
         return;
     }
     if (key == 16 || key == 17 || key == 18)
@@ -114,7 +115,7 @@ void Design::KeyDown(int key, bool repeated)
             aid_->TogglePropertyEditor();
         break;
     case 70:
-        if (!AltDown()) {
+        if (!held.Alt()) {
             FindWindowByName();
             return;
         }
@@ -193,7 +194,7 @@ void Design::KeyDown(int key, bool repeated)
     UpdateStatus();
 }
 
-void Design::Nudge(int dx, int dy)
+void Design::Nudge(int dx, int dy, bool resize)
 {
     InvalidateGuides();
     for (size_t axis = 0; axis < 2; ++axis) {
@@ -206,10 +207,9 @@ void Design::Nudge(int dx, int dy)
     InvalidateGuides();
     if (aid_ != nullptr)
         aid_->UpdateSelectionInfo();
-    const bool ctrl = CtrlDown();
     for (Window* window : std::vector<Window*>(selection_)) {
         const Rect b = window->GetBounds();
-        if (ctrl)
+        if (resize)
             SetWindowRect(window, {b.left, b.top}, {b.right + dx, b.bottom + dy}, 5);
         else
             SetWindowRect(window, {b.left + dx, b.top + dy}, {b.right + dx, b.bottom + dy}, 0);

@@ -32,20 +32,20 @@ bool Design::HandleMouseEvent(const MouseEvent& event)
     const Point& point = event.position;
     switch (event.kind) {
     case MouseEventKind::LeftDown:
-        Press(point);
+        Press(point, event.modifiers);
         break;
     case MouseEventKind::LeftUp:
         Release();
         break;
     case MouseEventKind::LeftDoubleClick:
-        DoubleClick();
+        DoubleClick(event.modifiers);
         break;
     case MouseEventKind::RightDown:
         ClearSelection();
         CancelPrompt();
         break;
     case MouseEventKind::Move:
-        Move(point);
+        Move(point, event.modifiers);
         break;
     default:
         break;
@@ -146,7 +146,7 @@ void Design::ReleaseMouse()
         frame_->ReleaseCapture();
 }
 
-void Design::Press(const Point& point)
+void Design::Press(const Point& point, MouseModifiers held)
 {
     if (prompt_ == 5) {
         PlaceNewWindow(point);
@@ -154,9 +154,9 @@ void Design::Press(const Point& point)
     }
     if (prompt_ && prompt_ != 6)
         CancelPrompt();
-    const bool ctrl = CtrlDown();
-    const bool shift = ShiftDown();
-    if (AltDown()) {
+    const bool ctrl = held.Control();
+    const bool shift = held.Shift();
+    if (held.Alt()) {
         marqueeStart_ = marqueeEnd_ = point;
         marqueeContainer_ = HitTestWindow(point);
         while (marqueeContainer_ != nullptr && marqueeContainer_->GetChildren().empty())
@@ -267,14 +267,14 @@ void Design::Release()
     ReleaseMouse();
 }
 
-void Design::DoubleClick()
+void Design::DoubleClick(MouseModifiers held)
 {
-    if (!ShiftDown()) {
+    if (!held.Shift()) {
         selectedGuides_[0].clear();
         selectedGuides_[1].clear();
         ClearSelection();
     }
-    const int axis = AltDown() ? 1 : 0;
+    const int axis = held.Alt() ? 1 : 0;
     AddGuide(axis, Coordinate(frame_->GetMousePosition(), axis), true);
 }
 
@@ -289,7 +289,7 @@ void Design::AddGuide(int axis, int32_t position, bool selected)
     InvalidateGuides();
 }
 
-void Design::Move(const Point& point)
+void Design::Move(const Point& point, MouseModifiers held)
 {
     if (crosshair_) {
         InvalidateCrosshair();
@@ -326,7 +326,7 @@ void Design::Move(const Point& point)
         InvalidateMarquee();
         marqueeEnd_ = point;
         InvalidateMarquee();
-        if (!ShiftDown()) {
+        if (!held.Shift()) {
             ClearSelection();
             const Rect m = Normalised(*marqueeStart_, point);
             const std::vector<Window*> pool = marqueeContainer_ != nullptr ? marqueeContainer_->GetChildren()
@@ -353,7 +353,7 @@ void Design::Move(const Point& point)
         return;
     }
     RepaintSelectionFrames();
-    DragSelection(point.x - pressPoint_->x, point.y - pressPoint_->y, ShiftDown());
+    DragSelection(point.x - pressPoint_->x, point.y - pressPoint_->y, held.Shift());
     RepaintSelectionFrames();
 }
 
@@ -488,7 +488,8 @@ void Design::SetWindowRect(Window* window, const Point& topLeftIn, const Point& 
     int limitY = frame_->GetHeight();
     int minX = -origin.x;
     int minY = -origin.y;
-    if (!AltDown()) {
+    // Called from mouse and key handlers alike: the frame has the keys of the event under way.
+    if (!frame_->GetLastModifiers().Alt()) {
         if (parent != nullptr) {
             limitX = parent->Width();
             limitY = parent->Height();
@@ -539,7 +540,8 @@ void Design::BeginPlaceNewWindow(const String& typeName, Window* parent, const S
 void Design::UpdateHover()
 {
     Window* now = nullptr;
-    if (CtrlDown() && frame_->IsMouseInside())
+    // Also on a timer, between events: the keys last seen stand for those held now.
+    if (frame_->GetLastModifiers().Control() && frame_->IsMouseInside())
         now = HitTestWindow(frame_->GetMousePosition());
     if (now == hover_)
         return;

@@ -429,8 +429,9 @@ void PaletteEditor::OnResetAll()
 
 void PaletteEditor::OnExportCode()
 {
-    const Native::PlatformSupportFactory& platform = Native::PlatformSupportFactory::Instance();
-    if (!platform.IsControlKeyDown() || !platform.IsShiftKeyDown() || !platform.IsAltKeyDown())
+    // The right click's signal carries no keys: the frame has those of the click.
+    const MouseModifiers held = GetFrame()->GetLastModifiers();
+    if (!held.Control() || !held.Shift() || !held.Alt())
         return;
     const Canvas* canvas = GetCanvas();
     if (canvas == nullptr)
@@ -536,7 +537,7 @@ void PaletteEditor::FindColorAt(uint32_t& shown)
     list_->ScrollToItem(remembered ? remembered : checked_value<unsigned>(0u));
 }
 
-bool PaletteEditor::OnMouseMove(const Point&, unsigned)
+bool PaletteEditor::OnMouseMove(const MouseEvent&)
 {
     if (dragMode_ == kNoDrag) {
         swatch_->Hide();
@@ -558,7 +559,7 @@ bool PaletteEditor::OnMouseMove(const Point&, unsigned)
     return true;
 }
 
-bool PaletteEditor::OnMouseUp(const Point&, unsigned)
+bool PaletteEditor::OnMouseUp(const MouseEvent&)
 {
     if (dragMode_ == kNoDrag)
         return false;

@@ -64,8 +64,8 @@ public:
     ~PaletteEditor() override;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnTimer(int id) override;
 
     void OnSelectionChanged();

@@ -364,23 +364,23 @@ void PixelZoom::OnBoundsChanged()
                          gridBox_->Height());
 }
 
-bool PixelZoom::OnMouseDown(const Point& point, unsigned)
+bool PixelZoom::OnMouseDown(const MouseEvent& event)
 {
-    if (!IsFrozen() || !view_.Contains(point) || scale_ == 0)
+    if (!IsFrozen() || !view_.Contains(event.position) || scale_ == 0)
         return false;
-    measureStart_ = measureEnd_ = {source_.left + (point.x - view_.left) / scale_,
-                                   source_.top + (point.y - view_.top) / scale_};
+    measureStart_ = measureEnd_ = {source_.left + (event.position.x - view_.left) / scale_,
+                                   source_.top + (event.position.y - view_.top) / scale_};
     GetFrame()->SetCaptureWindow(this);
     capturing_ = true;
     Invalidate();
     return true;
 }
 
-bool PixelZoom::OnMouseMove(const Point& point, unsigned)
+bool PixelZoom::OnMouseMove(const MouseEvent& event)
 {
     if (IsFrozen() && capturing_ && scale_ != 0) {
-        measureEnd_ = {std::clamp(source_.left + (point.x - view_.left) / scale_, source_.left, source_.right),
-                       std::clamp(source_.top + (point.y - view_.top) / scale_, source_.top, source_.bottom)};
+        measureEnd_ = {std::clamp(source_.left + (event.position.x - view_.left) / scale_, source_.left, source_.right),
+                       std::clamp(source_.top + (event.position.y - view_.top) / scale_, source_.top, source_.bottom)};
         Invalidate();
         return true;
     }
@@ -388,7 +388,7 @@ bool PixelZoom::OnMouseMove(const Point& point, unsigned)
     return false;
 }
 
-bool PixelZoom::OnMouseUp(const Point&, unsigned)
+bool PixelZoom::OnMouseUp(const MouseEvent&)
 {
     if (!capturing_)
         return false;
@@ -397,28 +397,28 @@ bool PixelZoom::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool PixelZoom::OnMouseWheel(const Point& point, int delta, unsigned)
+bool PixelZoom::OnMouseWheel(const MouseEvent& event)
 {
-    if (!view_.Contains(point))
+    if (!view_.Contains(event.position))
         return false;
-    SetZoom(std::clamp(zoom_->GetValue() + static_cast<float>(delta) * 0.025f, 4.0f, 32.0f));
+    SetZoom(std::clamp(zoom_->GetValue() + static_cast<float>(event.wheelDelta) * 0.025f, 4.0f, 32.0f));
     Invalidate();
     return true;
 }
 
-bool PixelZoom::OnRightMouseDown(const Point& point, unsigned)
+bool PixelZoom::OnRightMouseDown(const MouseEvent& event)
 {
     const int R = Height() - 1;
     const int Q = Width() - 1;
-    if (point.x >= 5 && point.x <= 220 && point.y >= R - 105 && point.y <= R - 90) {
+    if (event.position.x >= 5 && event.position.x <= 220 && event.position.y >= R - 105 && event.position.y <= R - 90) {
         ShowColourMenu();
         return true;
     }
-    if (view_.Contains(point)) {
+    if (view_.Contains(event.position)) {
         ShowZoomAreaMenu();
         return true;
     }
-    if (point.x >= Q - 4 && point.y <= 5)
+    if (event.position.x >= Q - 4 && event.position.y <= 5)
         circles_ = !circles_;
     return false;
 }

@@ -67,11 +67,11 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnTimer(int) override { Invalidate(); }
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
 protected:
     void OnBoundsChanged() override;

@@ -66,7 +66,7 @@ void ExampleWindowItem::OnBoundsChanged()
         example_->SetPosition(Width() - example_->Width() - 5, 5);
 }
 
-bool ExampleWindowItem::OnMouseDown(const Point&, unsigned)
+bool ExampleWindowItem::OnMouseDown(const MouseEvent&)
 {
     Clicked(this);
     return true;

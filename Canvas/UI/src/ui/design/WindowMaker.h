@@ -32,7 +32,7 @@ public:
     void SetHighlighted(bool on);
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
 
 protected:
     void OnBoundsChanged() override;

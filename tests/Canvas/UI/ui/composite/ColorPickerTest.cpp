@@ -1,6 +1,7 @@
 #include "ui/composite/ColorPicker.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/FloatParamMemory.h"
@@ -238,9 +239,9 @@ TEST_F(ColorPickerTest, ADragOnTheSquareSettlesOnValuesTheMarkersShow)
     picker->SetColor(0xFFFF0000u, false); // hue 0
     Forget();
     UI::ColorPickerGradient2D& square = *picker->GetSquare();
-    square.OnMouseDown({145, 90}, UI::MouseFlag::kLeft);
-    square.OnMouseMove({100, 60}, UI::MouseFlag::kLeft);
-    square.OnMouseUp({100, 60}, 0);
+    square.OnMouseDown(TestMouse::Down({145, 90}, UI::MouseFlag::kLeft));
+    square.OnMouseMove(TestMouse::Move({100, 60}, UI::MouseFlag::kLeft));
+    square.OnMouseUp(TestMouse::Up({100, 60}));
     // x is saturation, y is value up from the bottom.
     Rgb rgb {};
     UI::HsvToRgb(0.0, 100.0 / 289, (289 - 60) / 289.0, rgb.r, rgb.g, rgb.b);
@@ -258,7 +259,7 @@ TEST_F(ColorPickerTest, ADragOnTheSquareSettlesOnValuesTheMarkersShow)
     EXPECT_EQ(picker->GetHsv()[1], square.ValuesFromPixels(x, y).first);
     EXPECT_EQ(picker->GetStrip()->GetFixedValues().first, square.ValuesFromPixels(x, y).first);
     // Passing over the square without a press moves nothing.
-    square.OnMouseMove({10, 10}, 0);
+    square.OnMouseMove(TestMouse::Move({10, 10}));
     EXPECT_EQ(picker->GetColor(), expected);
 }
 
@@ -268,14 +269,14 @@ TEST_F(ColorPickerTest, HueStripIgnoresAJumpBetweenItsEnds)
     UI::ColorPickerGradient1D& strip = *picker->GetStrip();
     ASSERT_EQ(strip.GetMarker(), 0); // hue 0 at the bottom row
     Forget();
-    strip.OnMouseDown({7, 0}, UI::MouseFlag::kLeft); // the top row
-    strip.OnMouseUp({7, 0}, 0);
+    strip.OnMouseDown(TestMouse::Down({7, 0}, UI::MouseFlag::kLeft)); // the top row
+    strip.OnMouseUp(TestMouse::Up({7, 0}));
     EXPECT_EQ(picker->GetColor(), 0xFFFF0000u);
     EXPECT_TRUE(changed.empty());
     EXPECT_EQ(strip.GetMarker(), 0);
     // Half way up: hue 144 / 289 (green 255, blue 252.35), the square's saturation and value kept.
-    strip.OnMouseDown({7, 289 - 144}, UI::MouseFlag::kLeft);
-    strip.OnMouseUp({7, 289 - 144}, 0);
+    strip.OnMouseDown(TestMouse::Down({7, 289 - 144}, UI::MouseFlag::kLeft));
+    strip.OnMouseUp(TestMouse::Up({7, 289 - 144}));
     EXPECT_EQ(picker->GetColor(), 0xFF00FFFCu);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(changed.back(), 0xFF00FFFCu);
@@ -344,7 +345,7 @@ TEST_F(ColorPickerTest, GoesWhileAChannelSliderIsDragged)
 {
     picker->GetModeList()->ChooseItem(1);
     UI::Slider& red = *picker->GetSliderGroup(0)->GetSlider();
-    red.OnMouseDown({40, 10}, UI::MouseFlag::kLeft);
+    red.OnMouseDown(TestMouse::Down({40, 10}, UI::MouseFlag::kLeft));
     ASSERT_TRUE(picker->GetChannelParam(0)->IsGrabbed());
     delete picker;
     picker = nullptr;

@@ -3,6 +3,7 @@
 #include "Canvas/UI/support/AutomationRecorder.h"
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
@@ -162,15 +163,15 @@ TEST_F(Edit, AltClickRestoresTheDefaultOrSignals)
     edit->SetText("4");
     log.clear();
     edit->inlineEditing = false;
-    EXPECT_TRUE(
-        edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)); // no default: nothing to restore
+    EXPECT_TRUE(edit->OnMouseDown(
+        TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt))); // no default: nothing to restore
     EXPECT_EQ(edit->GetValue(), 4.0f);
     EXPECT_TRUE(log.empty());
     edit->defaultValue = 2.5f;
-    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
+    EXPECT_TRUE(edit->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)));
     EXPECT_EQ(edit->GetValue(), 2.5f);
     edit->altClickSignal = true;
-    EXPECT_TRUE(edit->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
+    EXPECT_TRUE(edit->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)));
     EXPECT_EQ(log, (std::vector<std::string> {"edited " + Decimal("2", "5"), "alt"}));
 }
 

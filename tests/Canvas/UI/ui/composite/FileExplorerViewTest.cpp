@@ -3,6 +3,7 @@
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/FileTree.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
@@ -120,13 +121,13 @@ struct FileExplorerViewTest : testing::Test {
     }
     void Click(unsigned row, unsigned modifiers = 0)
     {
-        view->OnMouseDown(RowPoint(row), modifiers);
-        view->OnMouseUp(RowPoint(row), modifiers);
+        view->OnMouseDown(TestMouse::Down(RowPoint(row), modifiers));
+        view->OnMouseUp(TestMouse::Up(RowPoint(row), modifiers));
     }
     void ClickArrow(unsigned row, unsigned modifiers = 0)
     {
-        view->OnMouseDown(ArrowPoint(row), modifiers);
-        view->OnMouseUp(ArrowPoint(row), modifiers);
+        view->OnMouseDown(TestMouse::Down(ArrowPoint(row), modifiers));
+        view->OnMouseUp(TestMouse::Up(ArrowPoint(row), modifiers));
     }
     unsigned RowOf(const std::string& relative) const { return view->FindRow(tree->PathOf(relative)).value_or(~0u); }
     std::string Contents(const std::string& relative) const
@@ -194,7 +195,7 @@ TEST_F(FileExplorerViewTest, PagesMoveByWholeRowsWhileDrawingAndHitsUseEveryPart
     EXPECT_EQ(view->GetFirstVisibleRow(), 0u);
     // The wheel goes to the bar.
     Show(Files(20));
-    EXPECT_TRUE(view->OnMouseWheel({50, 50}, -120, 0));
+    EXPECT_TRUE(view->OnMouseWheel(TestMouse::Wheel({50, 50}, -120)));
     EXPECT_EQ(view->GetScrollBar()->GetPosition(), 40);
     EXPECT_EQ(view->GetFirstVisibleRow(), 3u);
 }
@@ -311,7 +312,7 @@ TEST_F(FileExplorerViewTest, AltClickOnAnArrowOpensTheWholeSubtreeAndARescanKeep
     ClickArrow(1);
     EXPECT_EQ(Rows(), (Strings {"a/+", " b/", "z/"}));
     EXPECT_EQ(view->GetExpandedPaths().size(), 2u);
-    view->OnDoubleClick(RowPoint(2), 0);
+    view->OnDoubleClick(TestMouse::DoubleClick(RowPoint(2)));
     EXPECT_EQ(Rows()[2], "z/+");
     view->Rescan();
     EXPECT_EQ(Rows(), (Strings {"a/+", " b/", "z/"}));
@@ -429,7 +430,7 @@ TEST_F(FileExplorerViewTest, ARenamedFileGetsTheFirstFilterBackAndIsNamedWhenAct
     view->GetModel().options.editingAllowed = true;
     ASSERT_EQ(Rows(), (Strings {"Lead", "Pad"}));
     host.TypeAndAccept(u"Pad 2");
-    view->OnDoubleClick(RowPoint(1), 0);
+    view->OnDoubleClick(TestMouse::DoubleClick(RowPoint(1)));
     EXPECT_TRUE(tree->Has("Pad 2.xml"));
     EXPECT_FALSE(tree->Has("Pad.txt"));
     EXPECT_EQ(log, (Strings {"moved Pad.txt Pad 2.xml", "activated Pad 2.xml"}));
@@ -517,15 +518,15 @@ TEST_F(FileExplorerViewTest, DraggingMovesTheSelectionIntoTheFolderOfTheDropRow)
     ClickArrow(RowOf("b"));
     ASSERT_EQ(Rows(), (Strings {"a/+", " x", " y", "b/+", " z"}));
     // Onto the press row: nothing moves.
-    view->OnMouseDown(RowPoint(1), 0);
-    view->OnMouseMove(RowPoint(1), 0);
+    view->OnMouseDown(TestMouse::Down(RowPoint(1)));
+    view->OnMouseMove(TestMouse::Move(RowPoint(1)));
     EXPECT_TRUE(view->IsDragging());
-    view->OnMouseUp(RowPoint(1), 0);
+    view->OnMouseUp(TestMouse::Up(RowPoint(1)));
     EXPECT_TRUE(tree->Has("a/x.xml"));
     EXPECT_FALSE(view->IsDragging());
     // Onto a file row: into that file's folder.
-    view->OnMouseDown(RowPoint(1), 0);
-    view->OnMouseMove(RowPoint(4), 0);
+    view->OnMouseDown(TestMouse::Down(RowPoint(1)));
+    view->OnMouseMove(TestMouse::Move(RowPoint(4)));
     EXPECT_EQ(view->GetDropRow(), 4u);
     TextFixture::Recorder recorder;
     view->Draw(recorder);
@@ -533,7 +534,7 @@ TEST_F(FileExplorerViewTest, DraggingMovesTheSelectionIntoTheFolderOfTheDropRow)
     for (const auto& r : recorder.rects)
         outlined = outlined || (r.style == 0 && r.rect.top == 4 * 19 && r.color == 0xFF008800u);
     EXPECT_TRUE(outlined) << "the drop row is outlined";
-    view->OnMouseUp(RowPoint(4), 0);
+    view->OnMouseUp(TestMouse::Up(RowPoint(4)));
     EXPECT_TRUE(tree->Has("b/x.xml"));
     EXPECT_FALSE(tree->Has("a/x.xml"));
     EXPECT_EQ(Rows(), (Strings {"a/+", " y", "b/+", " x*", " z"}));

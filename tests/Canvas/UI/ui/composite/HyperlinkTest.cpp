@@ -1,6 +1,7 @@
 #include "ui/composite/Hyperlink.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/core/Palette.h"
 #include "ui/core/PlatformSupportFactory.h"
@@ -149,7 +150,7 @@ TEST_F(HyperlinkTest, OpensOnAReleaseInsideOrTheKeypadEnterOnly)
                     UI::MouseEvent(kMove, c.release, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
                 frame.DispatchMouseEvent(UI::MouseEvent(kUp, c.release));
             } else {
-                EXPECT_EQ(link->OnMouseUp({3, 3}, 0), c.handled);
+                EXPECT_EQ(link->OnMouseUp(TestMouse::Up({3, 3})), c.handled);
             }
             EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
         }

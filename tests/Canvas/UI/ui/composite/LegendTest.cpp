@@ -1,5 +1,6 @@
 #include "ui/composite/Legend.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/controls/Text.h"
@@ -229,7 +230,7 @@ TEST_F(LegendTest, AClickHitsTheFirstItemUpToSevenPixelsRightOfItsBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         clicked.clear();
-        EXPECT_EQ(legend->OnMouseDown({c.x, 500}, UI::MouseFlag::kLeft), c.handled);
+        EXPECT_EQ(legend->OnMouseDown(TestMouse::Down({c.x, 500}, UI::MouseFlag::kLeft)), c.handled);
         EXPECT_EQ(clicked, c.clicked);
     }
     // The legend never changes a switch itself.
@@ -240,12 +241,12 @@ TEST_F(LegendTest, NarrowerThanItsContentItDrawsOnlyBackgroundAndLabelsAndIgnore
 {
     UI::Legend empty(&frame, &panel, "Empty");
     empty.SetBounds(0, 0, 50, 10);
-    EXPECT_FALSE(empty.OnMouseDown({3, 3}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(empty.OnMouseDown(TestMouse::Down({3, 3}, UI::MouseFlag::kLeft)));
 
     AddThree();
     legend->SetBounds(0, 0, legend->GetContentWidth() - 1, 10);
     legend->Relayout();
-    EXPECT_TRUE(legend->OnMouseDown({3, 3}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(legend->OnMouseDown(TestMouse::Down({3, 3}, UI::MouseFlag::kLeft)));
     EXPECT_TRUE(clicked.empty());
     TextFixture::Recorder recorder;
     legend->Draw(recorder);

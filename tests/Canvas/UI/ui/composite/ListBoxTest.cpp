@@ -1,6 +1,7 @@
 #include "ui/composite/ListBox.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParamMemory.h"
@@ -46,7 +47,8 @@ struct ListBoxTest : TextFixture::Canvas {
     {
         const UI::Rect r = list.GetItem(row)->GetFrameRect();
         const UI::Point at = list.GetAbsolutePosition();
-        return list.OnMouseDown({(r.left + r.right) / 2 - at.x, (r.top + r.bottom) / 2 - at.y}, modifiers);
+        return list.OnMouseDown(
+            TestMouse::Down({(r.left + r.right) / 2 - at.x, (r.top + r.bottom) / 2 - at.y}, modifiers));
     }
     std::vector<unsigned> Flags() const
     {
@@ -205,7 +207,7 @@ TEST_F(ListBoxTest, KeysInTheOtherModes)
 
 TEST_F(ListBoxTest, ClicksSelectAndReselectOnlyWhenAsked)
 {
-    EXPECT_FALSE(list.OnMouseDown({10, 10}, 0)); // no rows
+    EXPECT_FALSE(list.OnMouseDown(TestMouse::Down({10, 10}))); // no rows
     Fill(5);
     EXPECT_TRUE(Press(2));
     EXPECT_EQ(changes, (std::vector<unsigned> {2}));
@@ -216,7 +218,7 @@ TEST_F(ListBoxTest, ClicksSelectAndReselectOnlyWhenAsked)
     EXPECT_EQ(changes, (std::vector<unsigned> {2, 2}));
     EXPECT_EQ(Flags(), (std::vector<unsigned> {2}));
     // Below the last row: nothing changes.
-    EXPECT_TRUE(list.OnMouseDown({50, 200}, 0));
+    EXPECT_TRUE(list.OnMouseDown(TestMouse::Down({50, 200})));
     EXPECT_EQ(changes.size(), 2u);
     EXPECT_EQ(list.GetSelection(), checked_value<unsigned>(2u));
     // The accessible default action presses the row's centre.
@@ -259,7 +261,7 @@ TEST_F(ListBoxTest, MultipleSelectionByControlAndShift)
     EXPECT_EQ(indices, (std::vector<unsigned> {1, 7, 9}));
     EXPECT_EQ(changes, (std::vector<unsigned> {7, 3, 9, 8, 1}));
     // A modified press that hits no row fires nothing.
-    list.OnMouseDown({50, 240}, kCtrl);
+    list.OnMouseDown(TestMouse::Down({50, 240}, kCtrl));
     EXPECT_EQ(changes.size(), 5u);
     // Without multiple selection the modifiers are plain clicks.
     list.MultipleSelection = false;
@@ -289,19 +291,19 @@ TEST_F(ListBoxTest, NotifyingPressesDoubleClicksAndTheWheel)
     EXPECT_FALSE(list.GetSelection());
 
     const UI::Point row3 {50, 3 * 18 + 9};
-    EXPECT_TRUE(list.OnDoubleClick(row3, 0));
+    EXPECT_TRUE(list.OnDoubleClick(TestMouse::DoubleClick(row3)));
     EXPECT_EQ(doubles, (std::vector<unsigned> {3}));
     list.DoubleClickNotifies = false;
-    list.OnDoubleClick(row3, 0); // a press instead
+    list.OnDoubleClick(TestMouse::DoubleClick(row3)); // a press instead
     EXPECT_EQ(doubles.size(), 1u);
     EXPECT_EQ(list.GetSelection(), checked_value<unsigned>(3u));
 
-    EXPECT_FALSE(list.OnMouseWheel({50, 5}, 240, kCtrl | kShift));
+    EXPECT_FALSE(list.OnMouseWheel(TestMouse::Wheel({50, 5}, 240, kCtrl | kShift)));
     list.SetWheelSignalEnabled(true);
     EXPECT_TRUE(list.GetScrollView()->ignoreCtrlShiftWheel);
-    EXPECT_FALSE(list.OnMouseWheel({50, 5}, 120, kCtrl));
-    EXPECT_TRUE(list.OnMouseWheel({50, 5}, -240, kCtrl | kShift));
-    EXPECT_TRUE(list.OnMouseWheel({50, 240}, 120, kCtrl | kShift)); // below the rows
+    EXPECT_FALSE(list.OnMouseWheel(TestMouse::Wheel({50, 5}, 120, kCtrl)));
+    EXPECT_TRUE(list.OnMouseWheel(TestMouse::Wheel({50, 5}, -240, kCtrl | kShift)));
+    EXPECT_TRUE(list.OnMouseWheel(TestMouse::Wheel({50, 240}, 120, kCtrl | kShift))); // below the rows
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(wheels[0].first, 0u);
     EXPECT_FLOAT_EQ(wheels[0].second, -2.0f);
@@ -313,13 +315,13 @@ TEST_F(ListBoxTest, IconClicksWithTheIconOnTheLeft)
     list.InsertItem("Icon", icon);
     std::vector<unsigned> icons;
     list.IconClicked.connect([&](unsigned row) { icons.push_back(row); });
-    list.OnMouseDown({12, 9}, 0);
+    list.OnMouseDown(TestMouse::Down({12, 9}));
     EXPECT_TRUE(icons.empty()); // the icon sits on the right
     list.SetProperty<bool>("Icon On Left", true);
     EXPECT_EQ(list.GetItem(0)->GetIconSpace(), 18);
     EXPECT_EQ(list.GetItem(0)->GetTextX(), 18);
-    list.OnMouseDown({17, 9}, 0);
-    list.OnMouseDown({18, 9}, 0);
+    list.OnMouseDown(TestMouse::Down({17, 9}));
+    list.OnMouseDown(TestMouse::Down({18, 9}));
     EXPECT_EQ(icons, (std::vector<unsigned> {0}));
     EXPECT_EQ(list.GetSelection(), checked_value<unsigned>(0u));
 }

@@ -8,6 +8,7 @@
 #include "kvbase/util/params/BoolParamMemory.h"
 #include "ui/core/DIBits.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
 
@@ -98,11 +99,11 @@ TEST_F(PixmapCheckBoxTest, PressShowsPressedUntilReleaseThenTheCheckedImage)
     EXPECT_EQ(box->GetController(), &param);
     const char* files[] = {"pixmap-check-box-off.png", "pixmap-check-box-off-pressed.png", "pixmap-check-box-on.png"};
     EXPECT_NE(WriteScreenshotPng(PaintAlone(*box), 12, 12, files[0]), "");
-    box->OnMouseDown({3, 3}, UI::MouseFlag::kLeft);
+    box->OnMouseDown(TestMouse::Down({3, 3}, UI::MouseFlag::kLeft));
     EXPECT_EQ(Drawn(*box), kPressedOff);
     EXPECT_FALSE(param.GetValue());
     EXPECT_NE(WriteScreenshotPng(PaintAlone(*box), 12, 12, files[1]), "");
-    box->OnMouseUp({3, 3}, UI::MouseFlag::kLeft);
+    box->OnMouseUp(TestMouse::Up({3, 3}, UI::MouseFlag::kLeft));
     EXPECT_TRUE(param.GetValue());
     EXPECT_EQ(Drawn(*box), kNormalOn);
     EXPECT_NE(WriteScreenshotPng(PaintAlone(*box), 12, 12, files[2]), "");

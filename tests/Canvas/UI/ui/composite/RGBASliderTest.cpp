@@ -1,6 +1,7 @@
 #include "ui/composite/RGBASlider.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
@@ -71,8 +72,8 @@ TEST_F(RGBASliderTest, PositionsRunOverEveryColumnAndFollowAResize)
 {
     UI::RGBASlider* s = Slider(0, 100, 20);
     EXPECT_EQ(s->GetMaximum(), 99);
-    s->OnMouseDown({40, 10}, UI::MouseFlag::kLeft);
-    s->OnMouseUp({40, 10}, 0);
+    s->OnMouseDown(TestMouse::Down({40, 10}, UI::MouseFlag::kLeft));
+    s->OnMouseUp(TestMouse::Up({40, 10}));
     EXPECT_EQ(s->GetPosition(), 40);
     s->SetPositionFromPoint({150, 10}); // beyond the end: the maximum
     EXPECT_EQ(s->GetPosition(), 99);
@@ -170,7 +171,7 @@ TEST_F(RGBASliderGroupTest, LettersSitLeftOfTheirGroupsAndGiveTheSliderFocus)
         EXPECT_EQ(group.GetRGBASlider()->GetChannel(), i);
         EXPECT_EQ(group.GetLabelText(), String());
         EXPECT_EQ(group.GetSlider()->GetReadout()->GetColorProperty(), 0xffffffffu);
-        label->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
+        label->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft));
         EXPECT_EQ(frame.GetFocusWindow(), group.GetSlider());
     }
 }
@@ -186,8 +187,8 @@ TEST_F(RGBASliderGroupTest, ReadoutShowsWholeNumbersAndTheStripFollowsTheColour)
     EXPECT_EQ(red.GetRGBASlider()->GetBaseColour(), 0xff00ff00u);
     EXPECT_EQ(red.GetRGBASlider()->ColourAt(255), 0xfffeff00u);
     // A click on a column sets the channel from it.
-    red.GetSlider()->OnMouseDown({51, 5}, UI::MouseFlag::kLeft);
-    red.GetSlider()->OnMouseUp({51, 5}, 0);
+    red.GetSlider()->OnMouseDown(TestMouse::Down({51, 5}, UI::MouseFlag::kLeft));
+    red.GetSlider()->OnMouseUp(TestMouse::Up({51, 5}));
     EXPECT_FLOAT_EQ(params[0]->GetValue(), 51.0f);
     int width = 0;
     UI::Point centre;
@@ -216,7 +217,7 @@ TEST_F(RGBASliderGroupTest, DoubleClickOnTheReadoutOpensTheEditor)
         windows->Script({DeviceEvent::KeyDown('7', u"7"), DeviceEvent::KeyUp('7'), DeviceEvent::KeyDown('7', u"7"),
                          DeviceEvent::KeyUp('7'), DeviceEvent::KeyDown(W::VK_RETURN, u"\r"),
                          DeviceEvent::KeyUp(W::VK_RETURN)});
-        group->GetSlider()->GetReadout()->OnDoubleClick({2, 2}, UI::MouseFlag::kLeft);
+        group->GetSlider()->GetReadout()->OnDoubleClick(TestMouse::DoubleClick({2, 2}, UI::MouseFlag::kLeft));
         EXPECT_FLOAT_EQ(value.GetValue(), 77.0f);
         EXPECT_EQ(group->GetSlider()->GetReadoutText(), String("77"));
         delete group;

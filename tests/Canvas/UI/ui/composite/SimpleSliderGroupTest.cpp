@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -274,11 +275,11 @@ TEST_F(SimpleSliderGroupTest, OwnRangeReplacesTheParametersWhileItIsOrdered)
 TEST_F(SimpleSliderGroupTest, WheelIgnoredAndFixedReadout)
 {
     group->wheelIgnored = true;
-    EXPECT_FALSE(group->OnMouseWheel({}, 120, 0));
+    EXPECT_FALSE(group->OnMouseWheel(TestMouse::Wheel({}, 120)));
     EXPECT_FLOAT_EQ(param->GetValue(), 20.0f);
     EXPECT_TRUE(undo.empty());
     group->wheelIgnored = false;
-    EXPECT_TRUE(group->OnMouseWheel({}, 120, 0));
+    EXPECT_TRUE(group->OnMouseWheel(TestMouse::Wheel({}, 120)));
     EXPECT_FLOAT_EQ(param->GetValue(), 21.0f);
 
     group->fixedReadoutText = String("Auto");
@@ -301,7 +302,7 @@ TEST_F(SimpleSliderGroupTest, LabelPressesFocusTheSliderAndColoursFollowTheOptio
         frame.SetFocusWindow(nullptr);
         UI::Window* label = Child(name);
         ASSERT_TRUE(label->IsEnabled()); // text windows start disabled
-        EXPECT_TRUE(label->OnMouseDown({1, 1}, UI::MouseFlag::kLeft));
+        EXPECT_TRUE(label->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft)));
         EXPECT_EQ(frame.GetFocusWindow(), &Slider());
     }
     EXPECT_EQ(presses, 2);
@@ -358,7 +359,7 @@ TEST_F(SimpleSliderGroupTest, EditFromTheMenuOrTheReadoutTypesAValue)
     host.TypeAndAccept(u"64");
     UI::Text* readout = typed.GetSlider()->GetReadout();
     ASSERT_TRUE(readout->IsEnabled());
-    readout->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
+    readout->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(gain.GetValue(), 64.0f);
     host.frame->ReleaseCapture();
     host.frame->SetMenu(nullptr);

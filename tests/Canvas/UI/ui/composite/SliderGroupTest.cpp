@@ -1,6 +1,7 @@
 #include "ui/composite/SliderGroup.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -106,10 +107,10 @@ TEST_F(SliderGroupTest, ParameterChangesMoveTheSliderWithoutComingBack)
     EXPECT_EQ(group->moves, 0); // the group's own move is blocked
     const int setsBefore = param->sets;
     // A drag sets the parameter once per new position, in one gesture.
-    Slider().OnMouseDown({60 + 14, 10}, UI::MouseFlag::kLeft);
-    Slider().OnMouseMove({70 + 14, 10}, UI::MouseFlag::kLeft);
-    Slider().OnMouseMove({70 + 14, 10}, UI::MouseFlag::kLeft);
-    Slider().OnMouseUp({}, 0);
+    Slider().OnMouseDown(TestMouse::Down({60 + 14, 10}, UI::MouseFlag::kLeft));
+    Slider().OnMouseMove(TestMouse::Move({70 + 14, 10}, UI::MouseFlag::kLeft));
+    Slider().OnMouseMove(TestMouse::Move({70 + 14, 10}, UI::MouseFlag::kLeft));
+    Slider().OnMouseUp(TestMouse::Up({}));
     EXPECT_FLOAT_EQ(param->GetValue(), 70.0f);
     EXPECT_EQ(param->sets - setsBefore, 2);
     EXPECT_EQ(param->grabs, 1);
@@ -373,7 +374,7 @@ TEST_F(SliderGroupTest, WheelStepsTenthsAndTensAndUndoesEachNotch)
         group->inverted = c.inverted;
         int interactions = 0;
         group->Interaction.connect([&interactions] { ++interactions; });
-        EXPECT_TRUE(group->OnMouseWheel({}, c.delta, c.flags));
+        EXPECT_TRUE(group->OnMouseWheel(TestMouse::Wheel({}, c.delta, c.flags)));
         EXPECT_FLOAT_EQ(param->GetValue(), c.value);
         EXPECT_EQ(interactions, 1);
         EXPECT_EQ(undo.size(), 1u);
@@ -381,22 +382,22 @@ TEST_F(SliderGroupTest, WheelStepsTenthsAndTensAndUndoesEachNotch)
     }
     // At the end nothing changes and no step is recorded.
     Make(100.0f, 0.0f, 100.0f);
-    group->OnMouseWheel({}, 120, 0);
+    group->OnMouseWheel(TestMouse::Wheel({}, 120));
     EXPECT_TRUE(undo.empty());
 }
 
 TEST_F(SliderGroupTest, ShiftClickSwapsWithTheValueBeforeTheDrag)
 {
     param->SetValue(20.0f);
-    Slider().OnMouseDown({80 + 14, 10}, UI::MouseFlag::kLeft);
-    Slider().OnMouseUp({}, 0);
+    Slider().OnMouseDown(TestMouse::Down({80 + 14, 10}, UI::MouseFlag::kLeft));
+    Slider().OnMouseUp(TestMouse::Up({}));
     EXPECT_FLOAT_EQ(param->GetValue(), 80.0f);
-    EXPECT_TRUE(group->OnMouseDown({}, UI::MouseFlag::kShift));
+    EXPECT_TRUE(group->OnMouseDown(TestMouse::Down({}, UI::MouseFlag::kShift)));
     EXPECT_FLOAT_EQ(param->GetValue(), 20.0f);
-    EXPECT_TRUE(group->OnMouseDown({}, UI::MouseFlag::kShift));
+    EXPECT_TRUE(group->OnMouseDown(TestMouse::Down({}, UI::MouseFlag::kShift)));
     EXPECT_FLOAT_EQ(param->GetValue(), 80.0f);
     EXPECT_EQ(undo, (Strings {"Cutoff: 80.0 Hz", "Cutoff: 20.0 Hz", "Cutoff: 80.0 Hz"}));
-    EXPECT_FALSE(group->OnMouseDown({}, 0));
+    EXPECT_FALSE(group->OnMouseDown(TestMouse::Down({})));
 }
 
 TEST_F(SliderGroupTest, FineDragOnAnInvertedGroupStaysFinite)
@@ -427,7 +428,7 @@ TEST_F(SliderGroupTest, ResetAndDisabledLook)
     param->SetValue(70.0f);
     int resets = 0;
     group->ValueReset.connect([&resets](UI::SliderGroup*) { ++resets; });
-    Slider().OnDoubleClick({50, 10}, UI::MouseFlag::kLeft);
+    Slider().OnDoubleClick(TestMouse::DoubleClick({50, 10}, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(param->GetValue(), 0.0f);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(undo, (Strings {"Cutoff: 0.0 Hz"}));
@@ -486,7 +487,7 @@ struct SliderGroupMenuTest : SliderGroupTest {
     bool Choose(const char* label)
     {
         menu.Close();
-        if (!group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight))
+        if (!group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)))
             return false;
         for (const auto& item : menu.GetItems())
             if (item.text->GetLabelText() == label) {
@@ -508,7 +509,7 @@ struct SliderGroupMenuTest : SliderGroupTest {
 TEST_F(SliderGroupMenuTest, CopyWritesTheFloatsBytesAndItsTextAndPastesItBack)
 {
     Make(0.5f, 0.0f, 1.0f);
-    EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)));
     EXPECT_EQ(Items(), (Strings {"Copy", "Edit"})); // nothing to paste yet
     EXPECT_TRUE(menu.IsVisible());
     ASSERT_TRUE(Choose("Copy"));
@@ -594,7 +595,7 @@ TEST_F(SliderGroupMenuTest, RightPressOpensOnlyOverTheSliderOrTheLabelsExtent)
         if (c.point.y > 20) {
             ASSERT_FALSE(Slider().IsPointOnSlider(c.point));
         }
-        EXPECT_EQ(group->OnRightMouseDown(c.point, UI::MouseFlag::kRight), c.handled);
+        EXPECT_EQ(group->OnRightMouseDown(TestMouse::RightDown(c.point, UI::MouseFlag::kRight)), c.handled);
         EXPECT_EQ(menu.IsVisible(), c.handled);
     }
     // The flags pick the items; with none the press is still taken and nothing opens.
@@ -612,7 +613,7 @@ TEST_F(SliderGroupMenuTest, RightPressOpensOnlyOverTheSliderOrTheLabelsExtent)
         menu.Close();
         group->menuCopyAndPaste = f.copyAndPaste;
         group->menuEdit = f.edit;
-        EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+        EXPECT_TRUE(group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)));
         EXPECT_EQ(Items(), f.items);
         EXPECT_EQ(menu.IsVisible(), !f.items.empty());
     }
@@ -621,19 +622,19 @@ TEST_F(SliderGroupMenuTest, RightPressOpensOnlyOverTheSliderOrTheLabelsExtent)
     menu.Clear();
     group->menuCopyAndPaste = group->menuEdit = true;
     frame.SetCaptureWindow(&panel);
-    EXPECT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)));
     EXPECT_TRUE(Items().empty());
     EXPECT_FALSE(menu.IsVisible());
     frame.ReleaseCapture();
     // Without a menu window nothing is handled.
     frame.SetMenu(nullptr);
-    EXPECT_FALSE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    EXPECT_FALSE(group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)));
 }
 
 TEST_F(SliderGroupMenuTest, MenuOpensUnderThePointerInsideTheFrame)
 {
     // The group at (10, 20): a press at (50, 10) is the frame point (60, 30).
-    ASSERT_TRUE(group->OnRightMouseDown({50, 10}, UI::MouseFlag::kRight));
+    ASSERT_TRUE(group->OnRightMouseDown(TestMouse::RightDown({50, 10}, UI::MouseFlag::kRight)));
     EXPECT_EQ(menu.GetBounds().left, 60);
     EXPECT_EQ(menu.GetBounds().top, 30);
     EXPECT_EQ(frame.GetCaptureWindow(), &menu);
@@ -641,7 +642,7 @@ TEST_F(SliderGroupMenuTest, MenuOpensUnderThePointerInsideTheFrame)
     // pointer now lies over the moved menu, still chooses nothing.
     menu.Close();
     group->SetBounds(300, 290, 115, 20);
-    ASSERT_TRUE(group->OnRightMouseDown({90, 5}, UI::MouseFlag::kRight));
+    ASSERT_TRUE(group->OnRightMouseDown(TestMouse::RightDown({90, 5}, UI::MouseFlag::kRight)));
     const UI::Rect r = menu.GetBounds();
     EXPECT_EQ(r.right, 399);
     EXPECT_EQ(r.bottom, 299);
@@ -650,7 +651,7 @@ TEST_F(SliderGroupMenuTest, MenuOpensUnderThePointerInsideTheFrame)
     ASSERT_TRUE(under.has_value());
     int chosen = 0;
     menu.GetItems()[static_cast<size_t>(*under)].activated->connect([&chosen] { ++chosen; });
-    EXPECT_TRUE(menu.OnRightMouseUp(release, 0));
+    EXPECT_TRUE(menu.OnRightMouseUp(TestMouse::RightUp(release)));
     EXPECT_EQ(chosen, 0);
     EXPECT_TRUE(menu.IsVisible());
 }

@@ -1,6 +1,7 @@
 #include "ui/composite/Slider.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
@@ -124,12 +125,12 @@ TEST_F(SliderTest, PressOnTheTrackMovesTheThumbAndSnaps)
     slider->SetPosition(100u); // the thumb hits 15 positions either side: keep it away
     log.clear();
     slider->snapPositions = {10, 20};
-    slider->OnMouseDown({15 + 14, 10}, UI::MouseFlag::kLeft); // position 15: the later of two equals
+    slider->OnMouseDown(TestMouse::Down({15 + 14, 10}, UI::MouseFlag::kLeft)); // position 15: the later of two equals
     EXPECT_EQ(slider->GetPosition(), 20);
     EXPECT_EQ(frame.GetCaptureWindow(), slider.get());
-    slider->OnMouseMove({12 + 14, 10}, UI::MouseFlag::kLeft);
+    slider->OnMouseMove(TestMouse::Move({12 + 14, 10}, UI::MouseFlag::kLeft));
     EXPECT_EQ(slider->GetPosition(), 10);
-    slider->OnMouseUp({12 + 14, 10}, 0);
+    slider->OnMouseUp(TestMouse::Up({12 + 14, 10}));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(log, (Strings {"began", "pressed", "moved 20", "dragged 20", "handled", "moved 10", "dragged 10",
                              "released", "ended"}));
@@ -139,10 +140,10 @@ TEST_F(SliderTest, CtrlDragReportsAFineOffsetAndLeavesTheThumb)
 {
     slider->SetPosition(50u);
     log.clear();
-    slider->OnMouseDown({50 + 14, 10}, UI::MouseFlag::kLeft); // on the thumb: offset 0
-    slider->OnMouseMove({50 + 14 + 7, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kCtrl);
+    slider->OnMouseDown(TestMouse::Down({50 + 14, 10}, UI::MouseFlag::kLeft)); // on the thumb: offset 0
+    slider->OnMouseMove(TestMouse::Move({50 + 14 + 7, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kCtrl));
     EXPECT_EQ(slider->GetPosition(), 50);
-    slider->OnMouseUp({}, 0);
+    slider->OnMouseUp(TestMouse::Up({}));
     // q.x = 71 - 15 = 56; 56 - 0 - 50 - 1 = 5.
     EXPECT_EQ(log, (Strings {"began", "pressed", "handled", "fine 50 5", "released", "ended"}));
 }
@@ -153,7 +154,7 @@ TEST_F(SliderTest, TrackPagingWaitsHalfASecondThenRepeatsTowardThePointer)
     slider->SetPosition(50u);
     log.clear();
     factory.SetTickCount(10000);
-    slider->OnMouseDown({90 + 14, 10}, UI::MouseFlag::kLeft);
+    slider->OnMouseDown(TestMouse::Down({90 + 14, 10}, UI::MouseFlag::kLeft));
     EXPECT_EQ(slider->GetPosition(), 50); // the owner moves the value
     struct Tick {
         uint32_t ms;
@@ -175,7 +176,7 @@ TEST_F(SliderTest, TrackPagingWaitsHalfASecondThenRepeatsTowardThePointer)
         expected.insert(expected.end(), t.added.begin(), t.added.end());
         EXPECT_EQ(log, expected);
     }
-    slider->OnMouseUp({}, 0);
+    slider->OnMouseUp(TestMouse::Up({}));
     EXPECT_FALSE(slider->IsPressTimerRunning());
     EXPECT_EQ(frame.TimerCount(), 0u);
 }
@@ -200,19 +201,19 @@ TEST_F(SliderTest, StepButtonsRepeatAfterTheDelayAndOutsidePressesAreConsumed)
         steps.push_back(std::string(up ? "up" : "down") + (repeat ? " repeat" : ""));
     });
     factory.SetTickCount(10000);
-    EXPECT_TRUE(s.OnMouseDown({130, 10}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(s.OnMouseDown(TestMouse::Down({130, 10}, UI::MouseFlag::kLeft)));
     EXPECT_EQ(s.GetPressMode(), UI::Slider::kStepArmed);
     TickAt(400, {130, 10});
     TickAt(500, {130, 10});
     EXPECT_EQ(s.GetPressMode(), UI::Slider::kStepping);
     TickAt(600, {130, 10});
-    s.OnMouseUp({}, 0);
+    s.OnMouseUp(TestMouse::Up({}));
     EXPECT_EQ(steps, (Strings {"up", "up repeat", "up repeat"}));
     EXPECT_EQ(frame.TimerCount(), 0u);
     // Below the buttons and the track: consumed, or left to others.
-    EXPECT_TRUE(s.OnMouseDown({70, 30}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(s.OnMouseDown(TestMouse::Down({70, 30}, UI::MouseFlag::kLeft)));
     s.consumeOutsidePresses = false;
-    EXPECT_FALSE(s.OnMouseDown({70, 30}, UI::MouseFlag::kLeft));
+    EXPECT_FALSE(s.OnMouseDown(TestMouse::Down({70, 30}, UI::MouseFlag::kLeft)));
     EXPECT_TRUE(s.IsPointOnSlider({50, 5}));
     EXPECT_TRUE(s.IsPointOnSlider({140 + 5 + 10, 10})); // the readout area
     EXPECT_FALSE(s.IsPointOnSlider({10, 5}));           // a step button is not the slider
@@ -264,7 +265,7 @@ TEST_F(SliderTest, AltPressAsksForTheResetOnly)
 {
     slider->SetPosition(50u);
     log.clear();
-    EXPECT_TRUE(slider->OnMouseDown({90 + 14, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
+    EXPECT_TRUE(slider->OnMouseDown(TestMouse::Down({90 + 14, 10}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)));
     EXPECT_EQ(log, (Strings {"reset", "pressed", "handled"}));
     EXPECT_EQ(slider->GetPosition(), 50);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);

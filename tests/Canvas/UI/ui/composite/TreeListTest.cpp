@@ -1,6 +1,7 @@
 #include "ui/composite/TreeList.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "platform/window/Messages.h"
@@ -55,12 +56,15 @@ struct TreeListTest : TextFixture::Canvas {
                 ids.push_back(node->id);
         return ids;
     }
-    void Click(unsigned id, unsigned modifiers = 0) { tree.GetItem(id)->OnMouseDown({200, 9}, modifiers); }
+    void Click(unsigned id, unsigned modifiers = 0)
+    {
+        tree.GetItem(id)->OnMouseDown(TestMouse::Down({200, 9}, modifiers));
+    }
     void ClickExpander(unsigned id)
     {
         UI::TreeListItem* row = tree.GetItem(id);
         const UI::Rect box = row->GetExpanderRect();
-        row->OnMouseDown({box.right, box.bottom}, 0); // the edge counts
+        row->OnMouseDown(TestMouse::Down({box.right, box.bottom})); // the edge counts
     }
 
     HeadlessWindows windows;

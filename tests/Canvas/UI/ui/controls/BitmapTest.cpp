@@ -9,6 +9,7 @@
 #include "ui/core/Frame.h"
 #include "ui/core/MemoryDrawContext.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "support/PngFixture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestHive.h"
@@ -119,10 +120,10 @@ TEST_F(ImageWidgets, ClicksAreReportedAndAnsweredByHandlesClicks)
     bitmap.clicked.connect([&] { events.push_back("clicked"); });
     bitmap.doubleClicked.connect([&] { events.push_back("double"); });
     bitmap.rightClicked.connect([&] { events.push_back("right"); });
-    EXPECT_TRUE(bitmap.OnDoubleClick({0, 0}, 1));
+    EXPECT_TRUE(bitmap.OnDoubleClick(TestMouse::DoubleClick({0, 0}, 1)));
     bitmap.SetHandlesClicks(false);
-    EXPECT_FALSE(bitmap.OnMouseDown({0, 0}, 1));
-    EXPECT_FALSE(bitmap.OnRightMouseDown({0, 0}, 4));
+    EXPECT_FALSE(bitmap.OnMouseDown(TestMouse::Down({0, 0}, 1)));
+    EXPECT_FALSE(bitmap.OnRightMouseDown(TestMouse::RightDown({0, 0}, 4)));
     EXPECT_EQ(events, (std::vector<std::string> {"clicked", "double", "clicked", "right"}));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controls/ButtonGroup.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParamMemory.h"
 #include "kvbase/util/params/EnumParamMemory.h"
@@ -83,8 +84,8 @@ TEST_F(ButtonGroupTest, ExclusiveOnOffButtonsKeepOneOnAndReportIt)
     EXPECT_EQ(selected.size(), 2u);
 
     c->rightClickEnabled = true;
-    c->OnRightMouseDown({1, 1}, UI::MouseFlag::kRight);
-    c->OnRightMouseUp({1, 1}, UI::MouseFlag::kRight);
+    c->OnRightMouseDown(TestMouse::RightDown({1, 1}, UI::MouseFlag::kRight));
+    c->OnRightMouseUp(TestMouse::RightUp({1, 1}, UI::MouseFlag::kRight));
     EXPECT_EQ(right, (std::vector<unsigned> {2}));
 }
 

@@ -45,9 +45,9 @@ struct LoggingButton : UI::Button {
     }
     void Draw(UI::DrawContext&) override {}
     void OnPressedChanged() override { log.push_back(IsPressed() ? "down" : "up"); }
-    bool OnDoubleClick(const UI::Point& point, unsigned flags) override
+    bool OnDoubleClick(const UI::MouseEvent& event) override
     {
-        const bool handled = Button::OnDoubleClick(point, flags);
+        const bool handled = Button::OnDoubleClick(event);
         log.push_back(handled ? "double handled" : "double unhandled");
         return handled;
     }

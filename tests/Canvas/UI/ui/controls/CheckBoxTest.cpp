@@ -1,6 +1,7 @@
 #include "ui/controls/CheckBox.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -89,10 +90,10 @@ TEST_F(CheckBoxTest, AltClickResetsUnlessRefusedButTheLabelAlwaysResets)
         auto box = Make({c.noAltReset});
         box->SetUndoLabels("P", "");
         if (c.onLabel)
-            box->GetLabel()->OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+            box->GetLabel()->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
         else
-            box->OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
-        box->OnMouseUp({1, 1}, UI::MouseFlag::kLeft);
+            box->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
+        box->OnMouseUp(TestMouse::Up({1, 1}, UI::MouseFlag::kLeft));
         EXPECT_EQ(param.GetValue(), c.after);
         EXPECT_EQ(undo, c.undo);
     }
@@ -101,16 +102,16 @@ TEST_F(CheckBoxTest, AltClickResetsUnlessRefusedButTheLabelAlwaysResets)
 TEST_F(CheckBoxTest, LabelClickFocusesAndTogglesUnlessDisabled)
 {
     auto box = Make();
-    box->GetLabel()->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
+    box->GetLabel()->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft));
     EXPECT_TRUE(param.GetValue());
     EXPECT_EQ(frame.GetFocusWindow(), box.get());
-    box->GetLabel()->OnDoubleClick({1, 1}, UI::MouseFlag::kLeft);
+    box->GetLabel()->OnDoubleClick(TestMouse::DoubleClick({1, 1}, UI::MouseFlag::kLeft));
     EXPECT_FALSE(param.GetValue());
     EXPECT_EQ(toggled, 2);
 
     box->SetEnabled(false);
     EXPECT_FALSE(box->GetLabel()->IsEnabled());
-    box->GetLabel()->OnMouseDown({1, 1}, UI::MouseFlag::kLeft);
+    box->GetLabel()->OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft));
     EXPECT_FALSE(param.GetValue());
     EXPECT_EQ(toggled, 2);
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/ComboBox.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/EnumParamMemory.h"
@@ -135,16 +136,16 @@ TEST_F(ComboBoxTest, ADragFromThePressOntoARowChoosesIt)
 {
     combo->SetUndoLabels("Osc 1 Wave", "");
     SetMouse({10, 10});
-    ASSERT_TRUE(combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft));
+    ASSERT_TRUE(combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft)));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(frame.GetCaptureWindow(), combo.get());
     EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(1));
     // Row 2 of the list, below the combo box.
     const Point row2 = FromPopup({30, 2 * 20 + 5});
     SetMouse(row2);
-    EXPECT_TRUE(combo->OnMouseMove(row2, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(combo->OnMouseMove(TestMouse::Move(row2, UI::MouseFlag::kLeft)));
     EXPECT_EQ(Popup().GetHighlight(), std::optional<unsigned>(2));
-    EXPECT_TRUE(combo->OnMouseUp(row2, 0));
+    EXPECT_TRUE(combo->OnMouseUp(TestMouse::Up(row2)));
     EXPECT_EQ(param.GetValue(), 2u);
     EXPECT_EQ(param.grabs, 1);
     EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 2", "done", "Osc 1 Wave: Triangle"}));
@@ -158,8 +159,8 @@ TEST_F(ComboBoxTest, ADragFromThePressOntoARowChoosesIt)
 TEST_F(ComboBoxTest, RowsFollowTheMouseOnlyOnceThePressHasMovedThreePixels)
 {
     SetMouse({10, 10});
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
-    combo->OnMouseUp({10, 10}, 0); // a click: the list stays open
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
+    combo->OnMouseUp(TestMouse::Up({10, 10})); // a click: the list stays open
     ASSERT_TRUE(ListShown());
     const Point row3 {30, 3 * 20 + 5};
     struct Case {
@@ -174,12 +175,12 @@ TEST_F(ComboBoxTest, RowsFollowTheMouseOnlyOnceThePressHasMovedThreePixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mouse.x * 100 + c.mouse.y);
         SetMouse(c.mouse);
-        EXPECT_TRUE(Popup().OnMouseMove(row3, 0));
+        EXPECT_TRUE(Popup().OnMouseMove(TestMouse::Move(row3)));
         EXPECT_EQ(Popup().GetHighlight(), c.highlight);
     }
     EXPECT_TRUE(events.empty());
     // A press on a row chooses it and closes.
-    EXPECT_TRUE(Popup().OnMouseDown({30, 5}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(Popup().OnMouseDown(TestMouse::Down({30, 5}, UI::MouseFlag::kLeft)));
     EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(0));
     EXPECT_FALSE(Popup().IsOpen());
     EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 0", "done"}));
@@ -187,18 +188,18 @@ TEST_F(ComboBoxTest, RowsFollowTheMouseOnlyOnceThePressHasMovedThreePixels)
 
 TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
 {
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
-    combo->OnMouseUp({10, 10}, 0);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
+    combo->OnMouseUp(TestMouse::Up({10, 10}));
     ASSERT_TRUE(ListShown());
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
-    combo->OnMouseUp({10, 10}, 0);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
+    combo->OnMouseUp(TestMouse::Up({10, 10}));
     EXPECT_FALSE(Popup().IsOpen());
     EXPECT_TRUE(combo->GetPopupHost()->IsClosePosted());
     // The press that took the activation from the list comes before its close is handled.
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
     EXPECT_FALSE(Popup().IsOpen());
     Pump();
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
     EXPECT_TRUE(ListShown());
     // Deactivating the list's window closes it, choosing nothing.
     combo->GetPopupHost()->deactivated();
@@ -206,16 +207,16 @@ TEST_F(ComboBoxTest, APressWhileOpenClosesAndAPendingCloseDoesNotReopen)
     Pump();
     // After the release the list's window takes every press: one outside it closes the list,
     // one on a row reaches the row.
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
-    combo->OnMouseUp({10, 10}, 0);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
+    combo->OnMouseUp(TestMouse::Up({10, 10}));
     const Platform::Window::Handle list = combo->GetPopupHost()->GetNativeWindow();
     EXPECT_EQ(windows->GetCapture(), list);
     windows->Send(list, Platform::Window::WM_LBUTTONDOWN, 1, Platform::Window::MakePointLParam(-5, 10));
     EXPECT_FALSE(Popup().IsOpen());
     EXPECT_EQ(windows->GetCapture(), 0u);
     Pump();
-    combo->OnMouseDown({10, 10}, UI::MouseFlag::kLeft);
-    combo->OnMouseUp({10, 10}, 0);
+    combo->OnMouseDown(TestMouse::Down({10, 10}, UI::MouseFlag::kLeft));
+    combo->OnMouseUp(TestMouse::Up({10, 10}));
     windows->Send(combo->GetPopupHost()->GetNativeWindow(), Platform::Window::WM_LBUTTONDOWN, 1,
                   Platform::Window::MakePointLParam(30, 3 * 20 + 5));
     EXPECT_FALSE(Popup().IsOpen());
@@ -253,7 +254,7 @@ TEST_F(ComboBoxTest, AnOwnersListIsSetOnThePopupHost)
     UI::ComboBox own {&frame, nullptr, "Own", "", &param, 0xFF102030u, UI::ComboBox::kOwnPopup};
     EXPECT_EQ(own.GetPopup(), nullptr);
     EXPECT_EQ(own.GetBorderColor(), 0xFF102030u);
-    EXPECT_TRUE(own.OnMouseDown({5, 5}, UI::MouseFlag::kLeft)); // nothing to open yet
+    EXPECT_TRUE(own.OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft))); // nothing to open yet
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     auto* list = new UI::SimpleComboBoxPopup(own.GetPopupHost(), &own);
     own.SetPopup(list);
@@ -385,11 +386,11 @@ TEST_F(ComboBoxTest, TheListOpensBelowOrAboveWithinTheWorkArea)
 TEST_F(ComboBoxTest, AltPressChoosesTheDefaultItemOnlyWhenItDiffers)
 {
     EXPECT_EQ(combo->GetDefaultItem(), std::optional<unsigned>(1));
-    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    combo->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_TRUE(events.empty()); // showing the default already
     EXPECT_FALSE(Popup().IsOpen());
     combo->Select(3u);
-    combo->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    combo->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(param.GetValue(), 1u);
     EXPECT_EQ(events, (std::vector<std::string> {"about", "chosen 1", "done"}));
     // The default item of a range that starts above 0 is the default value's item.
@@ -397,7 +398,7 @@ TEST_F(ComboBoxTest, AltPressChoosesTheDefaultItemOnlyWhenItDiffers)
     auto box = Make(&shifted);
     EXPECT_EQ(box->GetDefaultItem(), std::optional<unsigned>(1));
     box->Select(2u);
-    box->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    box->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(shifted.GetValue(), 4u);
 }
 
@@ -552,8 +553,8 @@ TEST_F(ComboBoxTest, Screenshot)
 struct ComboBoxOnAPanel : ComboBoxTest {
     struct Probe : UI::Window {
         using Window::Window;
-        bool OnMouseDown(const Point& p, unsigned) override { return Note("down", p); }
-        bool OnMouseUp(const Point& p, unsigned) override { return Note("up", p); }
+        bool OnMouseDown(const UI::MouseEvent& event) override { return Note("down", event.position); }
+        bool OnMouseUp(const UI::MouseEvent& event) override { return Note("up", event.position); }
         bool Note(const char* what, const Point& p)
         {
             log.push_back(std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -629,7 +630,7 @@ TEST_F(ComboBoxTest, AClosedListChoosesNothing)
 {
     combo->OpenPopup({5, 5}, false);
     Popup().Close();
-    EXPECT_TRUE(Popup().OnMouseDown({30, 3 * 20 + 5}, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(Popup().OnMouseDown(TestMouse::Down({30, 3 * 20 + 5}, UI::MouseFlag::kLeft)));
     EXPECT_EQ(combo->GetSelection(), std::optional<unsigned>(1));
     EXPECT_TRUE(events.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -43,12 +44,12 @@ struct KnobTest : testing::Test {
     void Drag(const std::vector<int>& steps, unsigned held = 0)
     {
         UI::Point at {20, 300};
-        knob->OnMouseDown(at, UI::MouseFlag::kLeft | held);
+        knob->OnMouseDown(TestMouse::Down(at, UI::MouseFlag::kLeft | held));
         for (int step : steps) {
             at.y -= step;
-            knob->OnMouseMove(at, UI::MouseFlag::kLeft | held);
+            knob->OnMouseMove(TestMouse::Move(at, UI::MouseFlag::kLeft | held));
         }
-        knob->OnMouseUp(at, held);
+        knob->OnMouseUp(TestMouse::Up(at, held));
     }
 
     HeadlessWindows windows;
@@ -103,7 +104,7 @@ TEST_F(KnobTest, WheelNotchesAndModifiers)
         SCOPED_TRACE(c.flags);
         knob->SetPosition(10001);
         ASSERT_EQ(knob->GetPosition(), 10001);
-        knob->OnMouseWheel({}, 120, c.flags);
+        knob->OnMouseWheel(TestMouse::Wheel({}, 120, c.flags));
         EXPECT_EQ(knob->GetPosition(), 10001 + c.moved);
     }
 }
@@ -112,9 +113,9 @@ TEST_F(KnobTest, WheelNotchesAndModifiers)
 TEST_F(KnobTest, WheelAddsAnUndoStepOnlyWhenItMoves)
 {
     knob->SetPosition(20000);
-    knob->OnMouseWheel({}, 120, 0);
+    knob->OnMouseWheel(TestMouse::Wheel({}, 120));
     EXPECT_TRUE(undo.empty());
-    knob->OnMouseWheel({}, -120, 0);
+    knob->OnMouseWheel(TestMouse::Wheel({}, -120));
     EXPECT_EQ(knob->GetPosition(), 19500);
     EXPECT_EQ(undo.size(), 1u);
 }
@@ -162,20 +163,20 @@ TEST_F(KnobTest, AltResetsShiftSwapsAndDoubleClickOutsideTheReadoutResets)
     param.SetValue(0.2f);
     int resets = 0;
     knob->ResetToDefault.connect([&] { ++resets; });
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    knob->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_EQ(param.GetValue(), 0.5f);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr); // no drag
 
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    knob->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(param.GetValue(), 0.2f);
-    knob->OnMouseDown({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    knob->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(param.GetValue(), 0.5f);
 
     param.SetValue(0.9f);
     const UI::Rect readout = knob->GetReadout()->GetBounds();
     const UI::Point centre {readout.left + readout.Width() / 2, readout.top + readout.Height() / 2};
-    knob->OnDoubleClick({centre.x - 30, centre.y}, UI::MouseFlag::kLeft);
+    knob->OnDoubleClick(TestMouse::DoubleClick({centre.x - 30, centre.y}, UI::MouseFlag::kLeft));
     EXPECT_EQ(param.GetValue(), 0.5f);
 }
 
@@ -322,14 +323,14 @@ TEST_F(KnobTest, DoubleClickOnTheReadoutTypesAValue)
     const UI::Point centre {readout.left + readout.Width() / 2, readout.top + readout.Height() / 2};
 
     host.TypeAndAccept(u"1,5");
-    EXPECT_TRUE(typed.OnDoubleClick(centre, UI::MouseFlag::kLeft));
+    EXPECT_TRUE(typed.OnDoubleClick(TestMouse::DoubleClick(centre, UI::MouseFlag::kLeft)));
     EXPECT_FLOAT_EQ(hertz.GetValue(), 20.0f); // clamped to the range
     host.TypeAndAccept(u"880");
-    typed.OnDoubleClick({centre.x + 20, centre.y}, UI::MouseFlag::kLeft);
+    typed.OnDoubleClick(TestMouse::DoubleClick({centre.x + 20, centre.y}, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
     EXPECT_EQ(labels, (std::vector<std::string> {"Cutoff: 20.0 Hz", "Cutoff: 880.0 Hz"}));
     host.TypeAndCancel(u"5");
-    typed.OnDoubleClick(centre, UI::MouseFlag::kLeft);
+    typed.OnDoubleClick(TestMouse::DoubleClick(centre, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
     EXPECT_EQ(labels.size(), 2u);
 }

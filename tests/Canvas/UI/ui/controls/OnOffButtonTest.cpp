@@ -1,6 +1,7 @@
 #include "ui/controls/OnOffButton.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParamMemory.h"
@@ -39,7 +40,7 @@ struct OnOffButtonTest : testing::Test {
         button.Changed.connect([this] { ++changes; });
         button.SetUndoLabels("Bypass", " ignored");
     }
-    void AltClick() { button.OnMouseDown({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt); }
+    void AltClick() { button.OnMouseDown(TestMouse::Down({1, 1}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt)); }
 
     HeadlessWindows windows;
     TestFonts::PrivateFolder folder;

@@ -1,5 +1,6 @@
 #include "ui/controls/PushButton.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/PaintAlone.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -180,12 +181,12 @@ TEST_F(PushButtonTest, LabelFromTheConstructor)
 // Every release asks for an undo label, clicked or not.
 TEST_F(PushButtonTest, UndoLabelOnEveryRelease)
 {
-    button->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-    button->OnMouseUp({5, 5}, 0);
+    button->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft));
+    button->OnMouseUp(TestMouse::Up({5, 5}));
     EXPECT_TRUE(undo.empty()); // no prefix
     button->SetUndoLabels("Reset", "");
-    button->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
-    button->OnMouseUp({500, 5}, 0);
+    button->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft));
+    button->OnMouseUp(TestMouse::Up({500, 5}));
     button->SetUndoLabels("Reset", " all");
     button->PerformClick();
     EXPECT_EQ(undo, (std::vector<std::string> {"Reset: ", "Reset:  all"}));

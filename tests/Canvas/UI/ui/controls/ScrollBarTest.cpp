@@ -1,5 +1,6 @@
 #include "ui/controls/ScrollBar.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
@@ -38,7 +39,7 @@ protected:
     void Press(UI::Point p)
     {
         factory.SetTickCount(10000);
-        bar.OnMouseDown(p, UI::MouseFlag::kLeft);
+        bar.OnMouseDown(TestMouse::Down(p, UI::MouseFlag::kLeft));
     }
 
     UI::Native::PlatformSupportFactory& factory = UI::Native::PlatformSupportFactory::Instance();
@@ -102,7 +103,7 @@ TEST_F(ScrollBar, ButtonsStepATenthOfThePageAndRepeatWhileHeld)
     for (uint32_t ms = 500; ms <= 900; ms += 100)
         TickAt(ms, {195, 5});
     EXPECT_EQ(bar.GetPosition(), 10);
-    bar.OnMouseUp({195, 5}, 0);
+    bar.OnMouseUp(TestMouse::Up({195, 5}));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(frame.TimerCount(), 0u);
     EXPECT_EQ(moves, (std::vector<int> {2, 4, 6, 8, 10}));
@@ -118,10 +119,10 @@ TEST_F(ScrollBar, PressesAtTheEndsReportPastTheEndOnly)
     TickAt(300, {195, 5});
     TickAt(400, {195, 5});
     EXPECT_EQ(pastEnd.size(), 1u);
-    bar.OnMouseUp({195, 5}, 0);
+    bar.OnMouseUp(TestMouse::Up({195, 5}));
     bar.SetRange(0, 100, 0, 20);
     Press({5, 5});
-    bar.OnMouseUp({5, 5}, 0);
+    bar.OnMouseUp(TestMouse::Up({5, 5}));
     // An empty range keeps only the report, without capture or timers.
     bar.SetRange(1, 0, 0, 20);
     Press({5, 5});
@@ -140,20 +141,20 @@ TEST_F(ScrollBar, TrackPagesAndTheThumbDrags)
     ASSERT_EQ(bar.GetThumbOffset(), 82);
     Press({20, 5});
     EXPECT_EQ(bar.GetPosition(), 400);
-    bar.OnMouseUp({20, 5}, 0);
+    bar.OnMouseUp(TestMouse::Up({20, 5}));
     Press({180, 5});
     EXPECT_EQ(bar.GetPosition(), 500);
-    bar.OnMouseUp({180, 5}, 0);
+    bar.OnMouseUp(TestMouse::Up({180, 5}));
     // Grabbed 3 pixels into the thumb at 92; moved to track pixel 3 + 41: 41 / 164 of the range.
     Press({10 + 82 + 3, 5});
     EXPECT_EQ(bar.GetPressMode(), UI::ScrollBar::kThumbDrag);
     EXPECT_FALSE(bar.IsDelayTimerRunning());
-    bar.OnMouseMove({10 + 41 + 3, 5}, UI::MouseFlag::kLeft);
+    bar.OnMouseMove(TestMouse::Move({10 + 41 + 3, 5}, UI::MouseFlag::kLeft));
     EXPECT_EQ(bar.GetPosition(), 250);
-    bar.OnMouseMove({-500, 5}, UI::MouseFlag::kLeft);
+    bar.OnMouseMove(TestMouse::Move({-500, 5}, UI::MouseFlag::kLeft));
     EXPECT_EQ(bar.GetPosition(), 0);
-    bar.OnMouseUp({0, 5}, 0);
-    bar.OnMouseMove({100, 5}, UI::MouseFlag::kLeft); // released: no drag
+    bar.OnMouseUp(TestMouse::Up({0, 5}));
+    bar.OnMouseMove(TestMouse::Move({100, 5}, UI::MouseFlag::kLeft)); // released: no drag
     EXPECT_EQ(moves, (std::vector<int> {400, 500, 250, 0}));
 }
 
@@ -161,8 +162,8 @@ TEST_F(ScrollBar, ThumbPressOnASinglePositionLeavesNothingBehind)
 {
     bar.SetRange(3, 3, 3, 10);
     Press({50, 5});
-    bar.OnMouseMove({120, 5}, UI::MouseFlag::kLeft);
-    bar.OnMouseUp({120, 5}, 0);
+    bar.OnMouseMove(TestMouse::Move({120, 5}, UI::MouseFlag::kLeft));
+    bar.OnMouseUp(TestMouse::Up({120, 5}));
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(frame.TimerCount(), 0u);
     EXPECT_EQ(bar.GetPressMode(), UI::ScrollBar::kNone);
@@ -190,11 +191,11 @@ TEST_F(ScrollBar, WheelMovesFortyPerNotchScaledByShiftAndCtrl)
         SCOPED_TRACE(c.expected);
         bar.SetRange(0, 1000, 500, 100);
         bar.wheelInValueUnits = c.valueUnits;
-        EXPECT_TRUE(bar.OnMouseWheel({100, 5}, c.delta, c.modifiers));
+        EXPECT_TRUE(bar.OnMouseWheel(TestMouse::Wheel({100, 5}, c.delta, c.modifiers)));
         EXPECT_EQ(bar.GetPosition(), c.expected);
     }
     moves.clear();
     bar.SetRange(1, 0, 0, 100);
-    bar.OnMouseWheel({100, 5}, -120, 0);
+    bar.OnMouseWheel(TestMouse::Wheel({100, 5}, -120));
     EXPECT_TRUE(moves.empty());
 }

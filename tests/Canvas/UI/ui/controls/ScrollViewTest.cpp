@@ -1,5 +1,6 @@
 #include "ui/controls/ScrollView.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "ui/composite/Box.h"
 #include "ui/controls/PlainScrollBar.h"
@@ -195,16 +196,16 @@ TEST_F(ScrollView, WheelGoesThroughTheVerticalBarUnlessCtrlShiftIsIgnored)
     view->SetContentSize({50, 1000});
     std::vector<UI::Point> scrolled;
     view->WheelScrolled.connect([&](UI::Point p) { scrolled.push_back(p); });
-    EXPECT_TRUE(view->OnMouseWheel({50, 50}, -120, 0));
+    EXPECT_TRUE(view->OnMouseWheel(TestMouse::Wheel({50, 50}, -120)));
     EXPECT_EQ(view->GetScrollPosition().y, 40);
     const unsigned ctrlShift = UI::MouseFlag::kCtrl | UI::MouseFlag::kShift;
     view->ignoreCtrlShiftWheel = true;
-    EXPECT_FALSE(view->OnMouseWheel({50, 50}, -120, ctrlShift));
-    EXPECT_TRUE(view->OnMouseWheel({50, 50}, -120, UI::MouseFlag::kShift));
+    EXPECT_FALSE(view->OnMouseWheel(TestMouse::Wheel({50, 50}, -120, ctrlShift)));
+    EXPECT_TRUE(view->OnMouseWheel(TestMouse::Wheel({50, 50}, -120, UI::MouseFlag::kShift)));
     EXPECT_EQ(view->GetScrollPosition().y, 440);
     EXPECT_EQ(scrolled, (std::vector<UI::Point> {{0, 40}, {0, 440}}));
     auto never = Make(UI::ScrollView::kFree, UI::ScrollView::kAsNeeded, UI::ScrollView::kNever);
-    EXPECT_FALSE(never->OnMouseWheel({50, 50}, -120, 0));
+    EXPECT_FALSE(never->OnMouseWheel(TestMouse::Wheel({50, 50}, -120)));
 }
 
 TEST_F(ScrollView, SplitterResizesTheItemBeforeItWithinBounds)

@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/EditingFrame.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ParamFixture.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TextFixture.h"
@@ -81,27 +82,27 @@ TEST_F(ScrubTextTest, DecimalsAndSensitivityFollowTheRange)
 TEST_F(ScrubTextTest, DraggingRightAndUpBothIncrease)
 {
     Bind(0, 1, 0.2f);
-    scrub->OnMouseDown({5, 5}, UI::MouseFlag::kLeft);
+    scrub->OnMouseDown(TestMouse::Down({5, 5}, UI::MouseFlag::kLeft));
     EXPECT_TRUE(param->InGesture());
-    scrub->OnMouseMove({15, -5}, UI::MouseFlag::kLeft);
+    scrub->OnMouseMove(TestMouse::Move({15, -5}, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(Value(), 0.4f);
-    scrub->OnMouseMove({15, -5}, UI::MouseFlag::kLeft); // same point: nothing
+    scrub->OnMouseMove(TestMouse::Move({15, -5}, UI::MouseFlag::kLeft)); // same point: nothing
     EXPECT_FLOAT_EQ(Value(), 0.4f);
-    scrub->OnMouseMove({25, -15}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    scrub->OnMouseMove(TestMouse::Move({25, -15}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(Value(), 1.0f);
-    scrub->OnMouseUp({25, -15}, 0);
+    scrub->OnMouseUp(TestMouse::Up({25, -15}));
     EXPECT_FALSE(param->InGesture());
     EXPECT_EQ(undo, std::vector<std::string> {"Gain: 1.00 dB"});
-    EXPECT_FALSE(scrub->OnMouseMove({0, 0}, UI::MouseFlag::kLeft)); // no capture, no drag
+    EXPECT_FALSE(scrub->OnMouseMove(TestMouse::Move({0, 0}, UI::MouseFlag::kLeft))); // no capture, no drag
 
     // Shift-click swaps between the value before the drag and now, back and forth.
-    scrub->OnMouseDown({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    scrub->OnMouseDown(TestMouse::Down({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(Value(), 0.2f);
-    scrub->OnMouseDown({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift);
+    scrub->OnMouseDown(TestMouse::Down({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(Value(), 1.0f);
 
     // Alt-click resets to the default.
-    scrub->OnMouseDown({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt);
+    scrub->OnMouseDown(TestMouse::Down({0, 0}, UI::MouseFlag::kLeft | UI::MouseFlag::kAlt));
     EXPECT_FLOAT_EQ(Value(), 0.2f);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
 }
@@ -109,15 +110,15 @@ TEST_F(ScrubTextTest, DraggingRightAndUpBothIncrease)
 TEST_F(ScrubTextTest, WheelNotchMovesBySensitivity)
 {
     Bind(20, 20000, 440);
-    scrub->OnMouseWheel({}, 120, 0);
+    scrub->OnMouseWheel(TestMouse::Wheel({}, 120));
     EXPECT_FLOAT_EQ(Value(), 450.0f);
     scrub->SetWheelDeltaMultiplier(2.0f);
-    scrub->OnMouseWheel({}, -120, UI::MouseFlag::kShift);
+    scrub->OnMouseWheel(TestMouse::Wheel({}, -120, UI::MouseFlag::kShift));
     EXPECT_FLOAT_EQ(Value(), 250.0f);
     EXPECT_EQ(undo.size(), 2u);
     // At the end nothing moves and nothing is to undo.
     param->SetValue(20000);
-    scrub->OnMouseWheel({}, 120, 0);
+    scrub->OnMouseWheel(TestMouse::Wheel({}, 120));
     EXPECT_EQ(undo.size(), 2u);
 }
 
@@ -256,7 +257,7 @@ TEST_F(ScrubTextTest, TypingIntoTheEditBox)
     EXPECT_TRUE(typed.OnKeyDown(Key::kKeypadEnter, 0, 0));
     EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
     host.TypeAndCancel(u"2");
-    typed.OnDoubleClick({1, 1}, UI::MouseFlag::kLeft);
+    typed.OnDoubleClick(TestMouse::DoubleClick({1, 1}, UI::MouseFlag::kLeft));
     EXPECT_FLOAT_EQ(hertz.GetValue(), 880.0f);
 }
 
@@ -270,7 +271,7 @@ TEST_F(ScrubTextTest, ContextMenuOffersPasteOnlyForANumber)
 {
     frame.SetFrameRect({0, 199, 0, 149});
     Bind(0, 20000, 100);
-    EXPECT_FALSE(scrub->OnRightMouseDown({2, 2}, UI::MouseFlag::kRight)); // no menu yet
+    EXPECT_FALSE(scrub->OnRightMouseDown(TestMouse::RightDown({2, 2}, UI::MouseFlag::kRight))); // no menu yet
     PlainMenu menu(&frame, nullptr, "Menu");
     frame.SetMenu(&menu);
     const auto labels = [&] {
@@ -281,14 +282,14 @@ TEST_F(ScrubTextTest, ContextMenuOffersPasteOnlyForANumber)
     };
 
     Util::Clipboard::SetData(nullptr, {}, {}, String("12 dB"));
-    EXPECT_TRUE(scrub->OnRightMouseDown({2, 2}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(scrub->OnRightMouseDown(TestMouse::RightDown({2, 2}, UI::MouseFlag::kRight)));
     EXPECT_EQ(labels(), std::vector<std::string> {"Copy"});
     menu.Close();
     menu.Clear();
 
     Util::Clipboard::SetData(nullptr, {}, {}, String("2,5"));
     scrub->SetPosition(190, 140);
-    EXPECT_TRUE(scrub->OnRightMouseDown({5, 5}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(scrub->OnRightMouseDown(TestMouse::RightDown({5, 5}, UI::MouseFlag::kRight)));
     ASSERT_EQ(labels(), (std::vector<std::string> {"Copy", "Paste"}));
     EXPECT_TRUE(menu.IsVisible());
     EXPECT_LE(menu.GetBounds().right, 199);
@@ -301,7 +302,7 @@ TEST_F(ScrubTextTest, ContextMenuOffersPasteOnlyForANumber)
 
     // While some window holds the capture the click is only swallowed.
     frame.SetCaptureWindow(&menu);
-    EXPECT_TRUE(scrub->OnRightMouseDown({5, 5}, UI::MouseFlag::kRight));
+    EXPECT_TRUE(scrub->OnRightMouseDown(TestMouse::RightDown({5, 5}, UI::MouseFlag::kRight)));
     EXPECT_TRUE(menu.GetItems().empty());
     frame.ReleaseCapture();
     frame.SetMenu(nullptr);

@@ -1,5 +1,6 @@
 #include "ui/controls/Text.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "ui/core/DIBits.h"
 #include "ui/core/Palette.h"
@@ -282,12 +283,12 @@ TEST_F(Label, MouseSignalsOnceEnabled)
     label->doubleClicked.connect([&] { events.push_back("double"); });
     UI::Point right;
     label->rightClicked.connect([&](const UI::Point& p, unsigned) { right = p; });
-    EXPECT_TRUE(label->OnMouseDown({1, 1}, 1));
-    EXPECT_FALSE(label->OnMouseUp({1, 1}, 0));
+    EXPECT_TRUE(label->OnMouseDown(TestMouse::Down({1, 1}, 1)));
+    EXPECT_FALSE(label->OnMouseUp(TestMouse::Up({1, 1})));
     label->SetReleaseSignal(true);
-    EXPECT_TRUE(label->OnMouseUp({1, 1}, 0));
-    EXPECT_TRUE(label->OnDoubleClick({1, 1}, 1));
-    EXPECT_TRUE(label->OnRightMouseDown({2, 3}, 4));
+    EXPECT_TRUE(label->OnMouseUp(TestMouse::Up({1, 1})));
+    EXPECT_TRUE(label->OnDoubleClick(TestMouse::DoubleClick({1, 1}, 1)));
+    EXPECT_TRUE(label->OnRightMouseDown(TestMouse::RightDown({2, 3}, 4)));
     EXPECT_EQ(events, (std::vector<std::string> {"clicked", "released", "double"}));
     EXPECT_EQ(right, (UI::Point {12, 23}));
 }

@@ -2,6 +2,7 @@
 
 #include "Canvas/UI/support/FileTree.h"
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TextFixture.h"
 #include "kvbase/util/params/BoolParamMemory.h"
 #include "kvbase/util/params/EnumParamMemory.h"
@@ -304,7 +305,7 @@ TEST_F(AccessibilityServerTest, ListBoxEntriesAreSimpleElements)
     root->ClearEvents();
     const UI::Rect row = list->GetItem(0)->GetFrameRect();
     const UI::Point at = list->GetAbsolutePosition();
-    list->OnMouseDown({row.left + 2 - at.x, (row.top + row.bottom) / 2 - at.y}, 0);
+    list->OnMouseDown(TestMouse::Down({row.left + 2 - at.x, (row.top + row.bottom) / 2 - at.y}));
     ASSERT_FALSE(root->GetEvents().empty());
     EXPECT_EQ(root->GetEvents().back().event, N::Event::kObjectValueChange);
     EXPECT_EQ(root->GetEvents().back().childId, Id(*list).i4);
@@ -344,8 +345,8 @@ TEST_F(AccessibilityServerTest, AFileBrowserIsOneListNamingTheChosenEntry)
         ASSERT_TRUE(row.has_value());
         root->ClearEvents();
         const UI::Point on {20, static_cast<int>(*row) * view->rowHeight + view->rowHeight / 2};
-        view->OnMouseDown(on, 0);
-        view->OnMouseUp(on, 0);
+        view->OnMouseDown(TestMouse::Down(on));
+        view->OnMouseUp(TestMouse::Up(on));
         EXPECT_EQ(Value(server).second, c.value);
         // The press also gives the view the focus, which is announced as well.
         int changes = 0;

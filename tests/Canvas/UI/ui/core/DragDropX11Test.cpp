@@ -165,7 +165,7 @@ struct TextTarget : UI::Window {
 // Where the user presses to start a drag.
 struct PressProbe : UI::Window {
     explicit PressProbe(UI::Frame* frame) : Window(frame, nullptr, "Handle") { SetBounds(0, 0, 100, 100); }
-    bool OnMouseDown(const UI::Point&, unsigned) override
+    bool OnMouseDown(const UI::MouseEvent&) override
     {
         pressed = true;
         return true;

@@ -47,15 +47,15 @@ struct Probe : UI::Window {
             run(event);
         return answer;
     }
-    bool OnMouseDown(const Point& p, unsigned) override
+    bool OnMouseDown(const UI::MouseEvent& event) override
     {
-        return Note("down " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return Note("down " + std::to_string(event.position.x) + "," + std::to_string(event.position.y));
     }
-    bool OnMouseUp(const Point& p, unsigned) override
+    bool OnMouseUp(const UI::MouseEvent& event) override
     {
-        return Note("up " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return Note("up " + std::to_string(event.position.x) + "," + std::to_string(event.position.y));
     }
-    bool OnMouseMove(const Point&, unsigned) override { return Note("move"); }
+    bool OnMouseMove(const UI::MouseEvent&) override { return Note("move"); }
     void OnMouseEnter() override { Note("enter"); }
     void OnMouseLeave() override { Note("leave"); }
     bool OnKeyDown(int key, unsigned, int) override { return Note("key " + std::to_string(key)); }

@@ -184,7 +184,7 @@ constexpr UI::Native::NativeWindow kNative = 9;
 struct Running : Bridge, TestHive::Private {
     struct Target : UI::Window {
         using Window::Window;
-        bool OnMouseDown(const UI::Point&, unsigned) override { return true; }
+        bool OnMouseDown(const UI::MouseEvent&) override { return true; }
         bool OnKeyDown(int key, unsigned, int) override { return key == 'A'; }
     };
     // Keeps what reaches the main window.

@@ -149,9 +149,7 @@ TEST_F(Aid, TypedGeometryMovesTheGroupAndIsOneUndoStep)
     EXPECT_EQ(second->GetBounds(), (UI::Rect {23, 34, 15, 18})) << "moved by the same amount";
 
     Frame().DispatchKeyEvent(0, 'Z', 0, 0, false); // plain Z does nothing
-    windows->SetKeyState(VK_CONTROL, true, false);
-    Frame().DispatchKeyEvent(0, 'Z', 0, 0, false);
-    windows->SetKeyState(VK_CONTROL, false, false);
+    Frame().DispatchKeyEvent(0, 'Z', 0, UI::MouseFlag::kCtrl, false);
     EXPECT_EQ(first->GetBounds(), (UI::Rect {2, 11, 3, 10}));
     EXPECT_EQ(second->GetBounds(), (UI::Rect {20, 25, 15, 18}));
 
@@ -347,8 +345,7 @@ TEST_F(Aid, AltFFreezesTheZoomOnlyOnceThePanelWasShownAndWhileItIsShown)
     UI::Frame& aidFrame = *aid().GetFrame();
     windows->SetKeyState(VK_CAPITAL, false, false);
     Frame().Tick(); // design mode off: keys reach the aid through any frame
-    windows->SetKeyState(VK_MENU, true, false);
-    const auto altF = [&] { return Frame().DispatchKeyEvent(0, 'F', 0, 0, false); };
+    const auto altF = [&] { return Frame().DispatchKeyEvent(0, 'F', 0, UI::MouseFlag::kAlt, false); };
     EXPECT_FALSE(altF()) << "never shown";
     EXPECT_FALSE(aid().GetPixelZoom().IsFrozen());
     aid().Show();
@@ -358,7 +355,7 @@ TEST_F(Aid, AltFFreezesTheZoomOnlyOnceThePanelWasShownAndWhileItIsShown)
     aid().Hide();
     EXPECT_FALSE(altF()) << "hidden";
     EXPECT_TRUE(aid().GetPixelZoom().IsFrozen());
-    windows->SetKeyState(VK_MENU, false, false);
+    EXPECT_FALSE(Frame().DispatchKeyEvent(0, 'F', 0, 0, false)) << "F alone";
     EXPECT_EQ(aidFrame.GetHostWindow()->GetClientRect().Width(), 250);
 }
 

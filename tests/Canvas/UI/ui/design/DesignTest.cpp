@@ -286,7 +286,7 @@ TEST_F(DesignSwitch, TogglingDesignModeWhileAnAnimationRunsTicksOnlyTheFramesSti
 }
 
 // The selection fixture with a layout file: the root's layout "Test" in a scratch override folder,
-// keys and mouse through the frame, modifiers through the key state.
+// keys and mouse through the frame, the keys held travelling with each event.
 struct DesignEditing : DesignSelection {
     static void SetUpTestSuite() { TestFonts::UseTestFontconfig(); }
     void SetUp() override
@@ -298,17 +298,26 @@ struct DesignEditing : DesignSelection {
         for (UI::Window* window : {panel, first, second})
             window->SetLayoutMode(UI::Window::kLayoutFull); // saved with their geometry
     }
-    void Hold(uint32_t key, bool down) { windows->SetKeyState(key, down, false); }
-    void Key(int key, std::initializer_list<uint32_t> held = {})
+    void Hold(uint32_t key, bool down)
     {
-        for (const uint32_t modifier : held)
+        const unsigned bit = key == VK_SHIFT     ? UI::MouseFlag::kShift
+                             : key == VK_CONTROL ? UI::MouseFlag::kCtrl
+                                                 : UI::MouseFlag::kAlt;
+        held = down ? held | bit : held & ~bit;
+    }
+    void Key(int key, std::initializer_list<uint32_t> keys = {})
+    {
+        for (const uint32_t modifier : keys)
             Hold(modifier, true);
-        Frame().DispatchKeyEvent(0, key, 0, 0, false);
-        Frame().DispatchKeyEvent(1, key, 0, 0, false);
-        for (const uint32_t modifier : held)
+        Frame().DispatchKeyEvent(0, key, 0, held, false);
+        Frame().DispatchKeyEvent(1, key, 0, held, false);
+        for (const uint32_t modifier : keys)
             Hold(modifier, false);
     }
-    void Mouse(UI::MouseEventKind type, int x, int y) { Frame().DispatchMouseEvent(UI::MouseEvent(type, {x, y})); }
+    void Mouse(UI::MouseEventKind type, int x, int y)
+    {
+        Frame().DispatchMouseEvent(UI::MouseEvent(type, {x, y}, UI::MouseModifiers::FromBits(held)));
+    }
     void Drag(int x, int y, int dx, int dy)
     {
         Mouse(UI::MouseEventKind::LeftDown, x, y);
@@ -328,6 +337,7 @@ struct DesignEditing : DesignSelection {
     }
 
     ScratchFolder scratch {"design", true};
+    unsigned held = 0;
 };
 
 TEST_F(DesignEditing, ADragMovesTheChildAndSaveLoadUndoAndRedoFollowIt)

@@ -1,6 +1,7 @@
 #include "ui/design/PaletteEditor.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/ScreenshotPng.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/Clipboard.h"
@@ -260,19 +261,18 @@ TEST_F(PaletteEditorTest, TheExportNeedsAllThreeModifiersAndWritesTheWholeSource
                                  "\t// Ints\r\n\tSetInt( \"Gap\", -3 );\r\n\t\r\n" +
                                  rule + "\t//\tEnd pasted code from palette editor\r\n" + rule;
     Util::Clipboard::SetData(nullptr, {}, {}, "before");
-    const uint32_t keys[] = {Platform::Window::VK_CONTROL, Platform::Window::VK_SHIFT, Platform::Window::VK_MENU};
-    for (uint32_t left : keys) {
-        for (uint32_t key : keys)
-            windows->SetKeyState(key, key != left, false);
+    // The right click's keys, as the editor's frame last saw them.
+    const auto held = [&](unsigned keys) { editor->GetFrame()->DispatchKeyEvent(1, 0, 0, keys, false); };
+    const unsigned all = UI::MouseFlag::kCtrl | UI::MouseFlag::kShift | UI::MouseFlag::kAlt;
+    for (unsigned left : {UI::MouseFlag::kCtrl, UI::MouseFlag::kShift, UI::MouseFlag::kAlt}) {
+        held(all & ~left);
         editor->OnExportCode();
         EXPECT_EQ(std::string(Util::Clipboard::GetText(nullptr, 1 << 16).Data()), "before") << "without " << left;
     }
-    for (uint32_t key : keys)
-        windows->SetKeyState(key, true, false);
+    held(all);
     editor->OnExportCode();
     EXPECT_EQ(std::string(Util::Clipboard::GetText(nullptr, 1 << 16).Data()), expected);
-    for (uint32_t key : keys)
-        windows->SetKeyState(key, false, false);
+    held(0);
 }
 
 TEST_F(PaletteEditorTest, FindSelectsByTheFirstMatchingSampleIgnoringAlpha)
@@ -287,23 +287,23 @@ TEST_F(PaletteEditorTest, FindSelectsByTheFirstMatchingSampleIgnoringAlpha)
     editor->OnGrabPressed();
     EXPECT_EQ(editor->GetDragMode(), UI::PaletteEditor::kFindDrag) << "a press during a drag is ignored";
 
-    EXPECT_TRUE(editor->OnMouseMove({0, 0}, 0));
+    EXPECT_TRUE(editor->OnMouseMove(TestMouse::Move({0, 0})));
     EXPECT_EQ(SelectedRows(), (std::vector<std::string> {"Blue"}));
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "0x0000FF");
 
     screen.erase({49, 49});
-    editor->OnMouseMove({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
     EXPECT_EQ(SelectedRows(), (std::vector<std::string> {"Red", "RedTwin", "SoftRed"}));
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "0xFF0000");
 
     screen.clear();
-    editor->OnMouseMove({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
     EXPECT_TRUE(SelectedRows().empty());
-    EXPECT_TRUE(editor->OnMouseUp({0, 0}, 0));
+    EXPECT_TRUE(editor->OnMouseUp(TestMouse::Up({0, 0})));
     EXPECT_EQ(editor->GetDragMode(), UI::PaletteEditor::kNoDrag);
     EXPECT_EQ(frame.GetCaptureWindow(), nullptr);
     EXPECT_EQ(editor->GetEyedropperText().GetText(), "");
-    EXPECT_FALSE(editor->OnMouseUp({0, 0}, 0));
+    EXPECT_FALSE(editor->OnMouseUp(TestMouse::Up({0, 0})));
 }
 
 TEST_F(PaletteEditorTest, GrabGivesTheSelectedColoursTheOpaqueScreenColour)
@@ -312,8 +312,8 @@ TEST_F(PaletteEditorTest, GrabGivesTheSelectedColoursTheOpaqueScreenColour)
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {5, 6});
     screen[{5, 6}] = 0x00336699u;
     editor->OnGrabPressed();
-    editor->OnMouseMove({0, 0}, 0);
-    editor->OnMouseUp({0, 0}, 0);
+    editor->OnMouseMove(TestMouse::Move({0, 0}));
+    editor->OnMouseUp(TestMouse::Up({0, 0}));
     EXPECT_EQ(canvas.GetPaletteColor("SoftRed"), 0xff336699u);
     EXPECT_EQ(canvas.GetPaletteColor("Red"), 0xffff0000u);
     EXPECT_EQ(canvas.GetPaletteAlpha("Dim"), 100);

@@ -1,5 +1,6 @@
 #include "ui/design/PixelZoom.h"
 
+#include "Canvas/UI/support/MouseEvents.h"
 #include "Canvas/UI/support/TestFonts.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "support/TestHive.h"
@@ -103,13 +104,13 @@ TEST_F(Zoom, TheWheelZoomsInsideTheViewWithinFourToThirtyTwo)
 {
     Paint(200, 300);
     const UI::Point inside {100, 100};
-    EXPECT_TRUE(zoom->OnMouseWheel(inside, 120, 0));
+    EXPECT_TRUE(zoom->OnMouseWheel(TestMouse::Wheel(inside, 120)));
     EXPECT_EQ(zoom->GetZoom(), 11.0f);
-    zoom->OnMouseWheel(inside, 120 * 20, 0);
+    zoom->OnMouseWheel(TestMouse::Wheel(inside, 120 * 20));
     EXPECT_EQ(zoom->GetZoom(), 32.0f);
-    zoom->OnMouseWheel(inside, -120 * 20, 0);
+    zoom->OnMouseWheel(TestMouse::Wheel(inside, -120 * 20));
     EXPECT_EQ(zoom->GetZoom(), 4.0f);
-    EXPECT_FALSE(zoom->OnMouseWheel({2, 2}, 120, 0)) << "outside the view";
+    EXPECT_FALSE(zoom->OnMouseWheel(TestMouse::Wheel({2, 2}, 120))) << "outside the view";
 }
 
 TEST_F(Zoom, TheSlidersSitBelowTheViewAndDriveTheStoredSizes)
@@ -149,7 +150,7 @@ TEST_F(Zoom, CirclesAreSmoothDiscsInsideEachCell)
     UI::Native::PlatformSupportFactory::Instance().SetCursorPosition(UI::Point {50, 30});
     zoom->SetZoom(16);
     zoom->SetBounds(0, 0, 200, 300);
-    zoom->OnRightMouseDown({199 - 2, 2}, 0); // the top-right corner
+    zoom->OnRightMouseDown(TestMouse::RightDown({199 - 2, 2})); // the top-right corner
     ASSERT_TRUE(zoom->IsCircleMode());
     const auto picture = Paint(200, 300);
     ASSERT_TRUE(picture && picture->Pixels());

@@ -17,6 +17,7 @@
 #include <vector>
 
 // Replaces the allocator for this program; after the standard headers it leans on.
+#include "Canvas/UI/support/MouseEvents.h"
 #include "support/HostAudioSide.h"
 
 namespace {
@@ -81,15 +82,15 @@ TEST(ControlDragRealTimeTest, DraggingAKnobWhileBlocksRunAllocatesNothingOnTheAu
     UI::Point at {20, 30};
     DragWhileBlocksRun(e, gain, [&](int step) {
         if (step < 0) {
-            knob.OnMouseDown(at, UI::MouseFlag::kLeft);
+            knob.OnMouseDown(TestMouse::Down(at, UI::MouseFlag::kLeft));
             return;
         }
         if (step == 300) {
-            knob.OnMouseUp(at, 0);
+            knob.OnMouseUp(TestMouse::Up(at));
             return;
         }
         at.y += Travel(step);
-        knob.OnMouseMove(at, UI::MouseFlag::kLeft);
+        knob.OnMouseMove(TestMouse::Move(at, UI::MouseFlag::kLeft));
     });
 }
 
@@ -109,15 +110,15 @@ TEST(ControlDragRealTimeTest, DraggingASliderGroupWhileBlocksRunAllocatesNothing
     UI::Point at {200, 10};
     DragWhileBlocksRun(e, gain, [&](int step) {
         if (step < 0) {
-            slider.OnMouseDown(at, UI::MouseFlag::kLeft);
+            slider.OnMouseDown(TestMouse::Down(at, UI::MouseFlag::kLeft));
             return;
         }
         if (step == 300) {
-            slider.OnMouseUp(at, 0);
+            slider.OnMouseUp(TestMouse::Up(at));
             return;
         }
         at.x += Travel(step);
-        slider.OnMouseMove(at, UI::MouseFlag::kLeft);
+        slider.OnMouseMove(TestMouse::Move(at, UI::MouseFlag::kLeft));
     });
 }
 

@@ -364,11 +364,11 @@ void AudioDisplay::SetFrozen(bool on)
     ResizeJob();
 }
 
-bool AudioDisplay::OnMouseWheel(const Point& point, int delta, unsigned)
+bool AudioDisplay::OnMouseWheel(const MouseEvent& event)
 {
     if (!wheelZoomEnabled || !picture.lock())
         return false;
-    const double steps = delta / 120.0;
+    const double steps = event.wheelDelta / 120.0;
     if (steps == 0.0)
         return true;
     const value_range<unsigned long long> visible = timeScale->GetVisibleRange();
@@ -386,7 +386,7 @@ bool AudioDisplay::OnMouseWheel(const Point& point, int delta, unsigned)
     if (m == 0)
         return true;
     m = std::min(m, length);
-    const uint64_t anchor = timeScale->PixelToPosition(point.x, false, true);
+    const uint64_t anchor = timeScale->PixelToPosition(event.position.x, false, true);
     double r = 0.0;
     if (visible.last != visible.first)
         r = std::clamp((static_cast<double>(anchor) - static_cast<double>(visible.first)) /

@@ -58,7 +58,7 @@ public:
     void OnBoundsChanged() override;
     void OnAlphaChanged() override;
     void OnTimer(int id) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned modifiers) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     virtual void OnSizeChanged();
     virtual void SetFineDetail(bool) {}

@@ -505,30 +505,31 @@ void FreqRuler::OnPaletteChanged()
     unitLabel_->SetDropShadowColor(shadowColor_, shadowDx_, shadowDy_);
 }
 
-bool FreqRuler::OnMouseDown(const Point& point, unsigned flags)
+bool FreqRuler::OnMouseDown(const MouseEvent& event)
 {
     const value_range<float> limits = scale_->GetLimits();
     if (limits.first > limits.last)
         return true;
-    if ((flags & MouseFlag::kAlt) != 0) {
+    if (event.modifiers.Alt()) {
         scale_->SetRange(scale_->GetDefaultRange(), false);
         return true;
     }
     outside_ = false;
-    const std::optional<unsigned> lane = orientation_ == kHorizontal ? std::optional<unsigned>(0) : LaneAt(point.y);
+    const std::optional<unsigned> lane = orientation_ == kHorizontal ? std::optional<unsigned>(0)
+                                                                     : LaneAt(event.position.y);
     if (!lane)
         return true;
     dragLane_ = lane;
-    lastPosition_ = orientation_ == kHorizontal ? point.x : point.y;
+    lastPosition_ = orientation_ == kHorizontal ? event.position.x : event.position.y;
     GetFrame()->SetCaptureWindow(this);
     return true;
 }
 
-bool FreqRuler::OnMouseMove(const Point& point, unsigned)
+bool FreqRuler::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this || !dragLane_)
         return false;
-    const int position = orientation_ == kHorizontal ? point.x : point.y;
+    const int position = orientation_ == kHorizontal ? event.position.x : event.position.y;
     if (position < 0 || position > Length() - 1) {
         outside_ = true;
         return true;
@@ -543,7 +544,7 @@ bool FreqRuler::OnMouseMove(const Point& point, unsigned)
     return true;
 }
 
-bool FreqRuler::OnMouseUp(const Point&, unsigned)
+bool FreqRuler::OnMouseUp(const MouseEvent&)
 {
     RulerGestures::ReleaseOwnCapture(*this);
     dragLane_.reset();
@@ -551,7 +552,7 @@ bool FreqRuler::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool FreqRuler::OnDoubleClick(const Point&, unsigned)
+bool FreqRuler::OnDoubleClick(const MouseEvent&)
 {
     const value_range<float> limits = scale_->GetLimits();
     const value_range<float> defaults = scale_->GetDefaultRange();
@@ -559,7 +560,7 @@ bool FreqRuler::OnDoubleClick(const Point&, unsigned)
                                              [this] { scale_->ResetRange(); });
 }
 
-bool FreqRuler::OnRightMouseUp(const Point&, unsigned)
+bool FreqRuler::OnRightMouseUp(const MouseEvent&)
 {
     return RulerGestures::ReportRightClick(RightClicked);
 }
@@ -578,19 +579,19 @@ void FreqRuler::AutoScroll(const Point& point)
     scale_->ScrollPixels(edge->before ? -30.0 * edge->factor : 30.0 * edge->factor);
 }
 
-bool FreqRuler::OnMouseWheel(const Point& point, int delta, unsigned)
+bool FreqRuler::OnMouseWheel(const MouseEvent& event)
 {
     if (scale_->laneCount <= 0)
         return true;
-    const float steps = float(delta) / 120.0f;
+    const float steps = float(event.wheelDelta) / 120.0f;
     if (steps == 0.0f)
         return true;
-    const std::optional<unsigned> lane = LaneAt(point.y);
+    const std::optional<unsigned> lane = LaneAt(event.position.y);
     const value_range<int> span = scale_->ChannelLane(lane ? int(*lane) : 0);
     const int length = span.last < span.first ? 0 : span.last - span.first;
     int anchor = length / 2;
     if (lane)
-        anchor = orientation_ == kVertical ? span.last - point.y : point.x - span.first;
+        anchor = orientation_ == kVertical ? span.last - event.position.y : event.position.x - span.first;
     const value_range<float> limits = scale_->GetLimits();
     if (limits.first > limits.last)
         return true;

@@ -149,9 +149,9 @@ void SpectrumUI::OnPaletteChanged()
     lightAlpha_ = 80;
 }
 
-bool SpectrumUI::OnMouseMove(const Point& point, unsigned flags)
+bool SpectrumUI::OnMouseMove(const MouseEvent& event)
 {
-    mouseMoved(point, flags);
+    mouseMoved(event.position, event.modifiers.Bits());
     return false;
 }
 

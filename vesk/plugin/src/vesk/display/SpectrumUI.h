@@ -40,7 +40,7 @@ public:
     void OnShow() override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseMove(const MouseEvent&) override;
     // Zeroes the shown spectra and redraws.
     virtual void Clear();
     // The spectrum without fill: stroked, with column lines.

@@ -143,7 +143,7 @@ void StereoLevelMeterView::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-bool StereoLevelMeterView::OnMouseDown(const Point&, unsigned)
+bool StereoLevelMeterView::OnMouseDown(const MouseEvent&)
 {
     const uint32_t now = Native::PlatformSupportFactory::Instance().GetTickCount();
     for (unsigned c = 0; c < kChannels; ++c) {

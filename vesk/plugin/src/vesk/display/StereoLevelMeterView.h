@@ -33,7 +33,7 @@ public:
     ~StereoLevelMeterView() override;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
     void OnResults(const Batch& results, checked_value<unsigned> index) override;
 
     // Lights lit for a level: 0 .. N, N + 1 the over light.

@@ -352,33 +352,33 @@ void TimeRuler::AnchorAt(int x)
     dragAnchor_ = scale_->PixelToPosition(x, false, true);
 }
 
-bool TimeRuler::OnMouseDown(const Point& point, unsigned)
+bool TimeRuler::OnMouseDown(const MouseEvent& event)
 {
     outside_ = false;
     if (scale_->GetLength() == 0 || VisibleLength() == 0)
         return true;
-    AnchorAt(point.x);
+    AnchorAt(event.position.x);
     GetFrame()->SetCaptureWindow(this);
     DragStarted();
     return true;
 }
 
-bool TimeRuler::OnMouseMove(const Point& point, unsigned)
+bool TimeRuler::OnMouseMove(const MouseEvent& event)
 {
     const int w = Width();
-    if (point.x < 0 || point.x >= w) {
+    if (event.position.x < 0 || event.position.x >= w) {
         outside_ = true;
         return true;
     }
     if (outside_) {
         outside_ = false;
-        AnchorAt(point.x);
+        AnchorAt(event.position.x);
     }
     if (GetFrame()->GetCaptureWindow() != this || !dragAnchor_)
         return false;
     const uint64_t L = VisibleLength();
     const uint64_t N = scale_->GetLength();
-    double t = w == 0 ? double(*dragAnchor_) : double(*dragAnchor_) - double(L) * point.x / w;
+    double t = w == 0 ? double(*dragAnchor_) : double(*dragAnchor_) - double(L) * event.position.x / w;
     if (N > L)
         t = std::clamp(t, 0.0, double(N - L));
     else
@@ -387,7 +387,7 @@ bool TimeRuler::OnMouseMove(const Point& point, unsigned)
     return true;
 }
 
-bool TimeRuler::OnMouseUp(const Point&, unsigned)
+bool TimeRuler::OnMouseUp(const MouseEvent&)
 {
     RulerGestures::ReleaseOwnCapture(*this);
     dragAnchor_.reset();
@@ -395,13 +395,13 @@ bool TimeRuler::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool TimeRuler::OnDoubleClick(const Point&, unsigned)
+bool TimeRuler::OnDoubleClick(const MouseEvent&)
 {
     const uint64_t N = scale_->GetLength();
     return RulerGestures::ResetOnDoubleClick(N != 0, [&] { scale_->SetVisibleRange({0, N - 1}, false); });
 }
 
-bool TimeRuler::OnRightMouseUp(const Point&, unsigned)
+bool TimeRuler::OnRightMouseUp(const MouseEvent&)
 {
     return RulerGestures::ReportRightClick(RightClicked);
 }
@@ -423,12 +423,12 @@ void TimeRuler::AutoScroll(const Point& point)
     scale_->ZoomAround(int64_t(L), edge->before ? c + moved : c - moved, false);
 }
 
-bool TimeRuler::OnMouseWheel(const Point& point, int delta, unsigned)
+bool TimeRuler::OnMouseWheel(const MouseEvent& event)
 {
     const uint64_t N = scale_->GetLength();
     if (N == 0)
         return true;
-    const double steps = double(delta) / 120.0;
+    const double steps = double(event.wheelDelta) / 120.0;
     if (steps == 0.0)
         return true;
     const uint64_t L = VisibleLength();
@@ -449,10 +449,10 @@ bool TimeRuler::OnMouseWheel(const Point& point, int delta, unsigned)
     if (length == 0)
         return true;
     const auto range = scale_->GetVisibleRange();
-    double anchor = scale_->PixelToPositionF(point.x, false, true);
-    if (point.x <= 0)
+    double anchor = scale_->PixelToPositionF(event.position.x, false, true);
+    if (event.position.x <= 0)
         anchor = double(range.first) - 0.5;
-    else if (point.x >= int(w) - 1)
+    else if (event.position.x >= int(w) - 1)
         anchor = double(range.last) + 0.5;
     scale_->ZoomAnchored(int64_t(std::min<uint64_t>(length, uint64_t(INT64_MAX))), anchor, false);
     return true;

@@ -72,7 +72,7 @@ void VeskFreqRuler::OnPaletteChanged()
     FreqRuler::OnPaletteChanged();
 }
 
-bool VeskFreqRuler::OnRightMouseDown(const Point&, unsigned)
+bool VeskFreqRuler::OnRightMouseDown(const MouseEvent&)
 {
     RightClicked();
     return true;

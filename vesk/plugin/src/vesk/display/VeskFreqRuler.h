@@ -19,7 +19,7 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnPaletteChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     void AfterLayout() override;
 
 private:

@@ -319,11 +319,11 @@ void ADSRView::Reset(std::optional<int> node, std::optional<int> segment)
     }
 }
 
-bool ADSRView::OnMouseDown(const Point& point, unsigned flags)
+bool ADSRView::OnMouseDown(const MouseEvent& event)
 {
-    const std::optional<int> node = NodeAt(point);
-    if ((flags & MouseFlag::kAlt) != 0) {
-        const std::optional<int> segment = node ? std::nullopt : SegmentAt(point);
+    const std::optional<int> node = NodeAt(event.position);
+    if (event.modifiers.Alt()) {
+        const std::optional<int> segment = node ? std::nullopt : SegmentAt(event.position);
         if (!node && !segment)
             return false;
         Reset(node, segment);
@@ -332,24 +332,24 @@ bool ADSRView::OnMouseDown(const Point& point, unsigned flags)
     }
     if (node) {
         GetFrame()->SetCaptureWindow(this);
-        press_ = point;
+        press_ = event.position;
         dragNode_ = node;
         nodeStart_ = nodes_[size_t(*node)];
-    } else if (const std::optional<int> segment = SegmentAt(point)) {
+    } else if (const std::optional<int> segment = SegmentAt(event.position)) {
         GetFrame()->SetCaptureWindow(this);
-        press_ = point;
+        press_ = event.position;
         dragSegment_ = segment;
     }
     return true;
 }
 
-bool ADSRView::OnMouseMove(const Point& point, unsigned)
+bool ADSRView::OnMouseMove(const MouseEvent& event)
 {
     if (!press_ || (!dragNode_ && !dragSegment_))
         return false;
     const Geometry& g = geometry_;
-    const int dx = point.x - press_->x;
-    const int dy = point.y - press_->y;
+    const int dx = event.position.x - press_->x;
+    const int dy = event.position.y - press_->y;
     if (dragNode_) {
         const Point start = *nodeStart_;
         switch (*dragNode_) {
@@ -384,7 +384,7 @@ bool ADSRView::OnMouseMove(const Point& point, unsigned)
     return true;
 }
 
-bool ADSRView::OnMouseUp(const Point&, unsigned)
+bool ADSRView::OnMouseUp(const MouseEvent&)
 {
     if (!dragNode_ && !dragSegment_)
         return false;
@@ -413,10 +413,10 @@ bool ADSRView::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool ADSRView::OnDoubleClick(const Point& point, unsigned)
+bool ADSRView::OnDoubleClick(const MouseEvent& event)
 {
-    const std::optional<int> node = NodeAt(point);
-    const std::optional<int> segment = node ? std::nullopt : SegmentAt(point);
+    const std::optional<int> node = NodeAt(event.position);
+    const std::optional<int> segment = node ? std::nullopt : SegmentAt(event.position);
     if (!node && !segment)
         return false;
     Reset(node, segment);

@@ -46,10 +46,10 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     // The pixel mappings, over a parameter range [min, max].
     static int TimeToPixel(float value, value_range<float> range, int span, const Piecewise& scale);

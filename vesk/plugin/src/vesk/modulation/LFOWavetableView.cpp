@@ -120,13 +120,13 @@ void LFOWavetableView::SetVisibleRange(const value_range<uint64_t>& range)
     timeScale_->SetVisibleRange({range.first, range.last}, false);
 }
 
-bool LFOWavetableView::OnMouseDown(const Point& point, unsigned)
+bool LFOWavetableView::OnMouseDown(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     frame->SetFocusWindow(this);
     frame->SetCaptureWindow(this);
-    press_ = point;
-    last_ = point;
+    press_ = event.position;
+    last_ = event.position;
     Controller::FloatParam* shape = Shape();
     if (shape) {
         startValue_ = shape->GetValue();
@@ -137,27 +137,27 @@ bool LFOWavetableView::OnMouseDown(const Point& point, unsigned)
     return true;
 }
 
-bool LFOWavetableView::OnMouseMove(const Point& point, unsigned flags)
+bool LFOWavetableView::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
-    if (last_ && *last_ == point)
+    if (last_ && *last_ == event.position)
         return true;
-    const int lastX = last_ ? last_->x : point.x;
-    float delta = static_cast<float>(point.x - lastX) / static_cast<float>(Width());
-    const bool shift = (flags & MouseFlag::kShift) != 0;
-    const bool ctrl = (flags & MouseFlag::kCtrl) != 0;
+    const int lastX = last_ ? last_->x : event.position.x;
+    float delta = static_cast<float>(event.position.x - lastX) / static_cast<float>(Width());
+    const bool shift = event.modifiers.Shift();
+    const bool ctrl = event.modifiers.Control();
     if (shift && !ctrl)
         delta *= 10.0f;
     else if (ctrl && !shift)
         delta *= 0.1f;
-    last_ = point;
+    last_ = event.position;
     if (Controller::FloatParam* shape = Shape())
         shape->SetValueWithGrab(shape->GetValue() + delta);
     return true;
 }
 
-bool LFOWavetableView::OnMouseUp(const Point&, unsigned)
+bool LFOWavetableView::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() != this && !grab_)
         return false;

@@ -30,9 +30,9 @@ public:
 
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     void SetSource(std::shared_ptr<AudioDisplaySource> source, uint64_t length) override;
     void SetVisibleRange(const value_range<uint64_t>& range) override;

@@ -327,15 +327,15 @@ void ModView::OnDockButtonClicked()
     rootController_->SetUndockedModViewVisible(true);
 }
 
-bool ModView::OnMouseUp(const Point& point, unsigned)
+bool ModView::OnMouseUp(const MouseEvent& event)
 {
     if (dragController_ == nullptr || !dragController_->IsDragging())
         return false;
     const Point origin = GetAbsolutePosition();
-    return dragController_->HandleMouseUp(GetFrame(), {point.x + origin.x, point.y + origin.y});
+    return dragController_->HandleMouseUp(GetFrame(), {event.position.x + origin.x, event.position.y + origin.y});
 }
 
-bool ModView::OnMouseMove(const Point&, unsigned)
+bool ModView::OnMouseMove(const MouseEvent&)
 {
     if (dragController_ == nullptr || !dragController_->IsDragging())
         return false;
@@ -354,9 +354,9 @@ void ModView::OnMouseLeave()
         dragController_->HandleMouseLeave(GetFrame());
 }
 
-bool ModView::OnRightDoubleClick(const Point& point, unsigned flags)
+bool ModView::OnRightDoubleClick(const MouseEvent& event)
 {
-    if (point.x >= 20 || point.y >= 20 || (flags & MouseFlag::kShift) == 0)
+    if (event.position.x >= 20 || event.position.y >= 20 || !event.modifiers.Shift())
         return false;
     modConsole_->Show();
     modConsole_->BringToFront(nullptr);

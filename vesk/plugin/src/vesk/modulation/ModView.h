@@ -49,9 +49,9 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnRightDoubleClick(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnRightDoubleClick(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
 

@@ -251,28 +251,28 @@ void VeskMiniKnob::OnBoundsChanged()
         arcImage_ = DIBits::Create(Width(), Height(), 0u, true);
 }
 
-bool VeskMiniKnob::OnMouseDown(const Point& point, unsigned flags)
+bool VeskMiniKnob::OnMouseDown(const MouseEvent& event)
 {
     if (locked_)
         return true;
     if (highlight_)
         return AssignDraggedSource();
-    const bool handled = Knob::OnMouseDown(point, flags);
-    previousPoint_ = point;
+    const bool handled = Knob::OnMouseDown(event);
+    previousPoint_ = event.position;
     previousPosition_ = GetPosition();
     return handled;
 }
 
-bool VeskMiniKnob::OnMouseUp(const Point& point, unsigned flags)
+bool VeskMiniKnob::OnMouseUp(const MouseEvent& event)
 {
     if (locked_)
         return true;
     if (AssignDraggedSource())
         return true;
-    return Knob::OnMouseUp(point, flags);
+    return Knob::OnMouseUp(event);
 }
 
-bool VeskMiniKnob::OnRightMouseDown(const Point&, unsigned)
+bool VeskMiniKnob::OnRightMouseDown(const MouseEvent&)
 {
     if (locked_)
         return true;
@@ -292,22 +292,22 @@ bool VeskMiniKnob::OnRightMouseDown(const Point&, unsigned)
     return true;
 }
 
-bool VeskMiniKnob::OnMouseMove(const Point& point, unsigned flags)
+bool VeskMiniKnob::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame() == nullptr || GetFrame()->GetCaptureWindow() != this)
         return false;
-    if ((flags & MouseFlag::kRight) != 0)
+    if (event.modifiers.Right())
         return true;
     const value_range<int32_t> range = GetPositionRange();
     const double n = range.last < range.first ? 0.0 : double(range.last) - range.first + 1.0;
-    double delta = double(previousPoint_.y - point.y) * 0.01 * double(dragSensitivity) * n;
-    if (CtrlHeld(flags))
+    double delta = double(previousPoint_.y - event.position.y) * 0.01 * double(dragSensitivity) * n;
+    if (CtrlHeld(event.modifiers.Bits()))
         delta *= 0.1;
     const double target = std::clamp(ModArcs::RoundHalfAway(previousPosition_ + delta), double(range.first),
                                      double(std::max(range.first, range.last)));
     if (int(target) != GetPosition())
         SetPosition(int(target));
-    previousPoint_ = point;
+    previousPoint_ = event.position;
     previousPosition_ = GetPosition();
     return true;
 }
@@ -335,11 +335,11 @@ void VeskMiniKnob::OnMouseLeave()
         SetCursorWithOverride(Cursor::FromKind(0), false);
 }
 
-bool VeskMiniKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool VeskMiniKnob::OnMouseWheel(const MouseEvent& event)
 {
     if (locked_)
         return true;
-    return Knob::OnMouseWheel(point, delta, flags);
+    return Knob::OnMouseWheel(event);
 }
 
 unsigned VeskMiniKnob::OnDragEnter(int x, int y, const Native::DragInfo& info)

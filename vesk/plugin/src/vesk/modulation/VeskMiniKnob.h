@@ -47,14 +47,14 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point&, unsigned) override { return true; }
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override { return true; }
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     unsigned OnDragEnter(int x, int y, const Native::DragInfo& info) override;
     unsigned OnDragOver(int x, int y, const Native::DragInfo& info) override;
     void OnDragLeave() override;

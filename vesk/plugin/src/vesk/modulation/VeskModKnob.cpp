@@ -238,7 +238,7 @@ bool VeskModKnob::PasteValue()
     return ApplyPastedText(Util::Clipboard::GetText(nullptr, kClipboardLimit));
 }
 
-bool VeskModKnob::OnRightMouseDown(const Point&, unsigned)
+bool VeskModKnob::OnRightMouseDown(const MouseEvent&)
 {
     Canvas* canvas = GetCanvas();
     if (canvas == nullptr)

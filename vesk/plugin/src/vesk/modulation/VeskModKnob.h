@@ -32,7 +32,7 @@ public:
     void Draw(DrawContext& context) override;
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     void SetControllerKeyPath(const String& keyPath) override;
     void SetModSourceIndex(int32_t index) override { SetSourceIndex(index); }
 

@@ -199,7 +199,7 @@ void VeskModSliderGroup::Draw(DrawContext& context)
         context.DrawImage(*handle_, handle_->Bounds(), {slider_->GetPosition(), 1}, alpha);
 }
 
-bool VeskModSliderGroup::OnRightMouseDown(const Point&, unsigned)
+bool VeskModSliderGroup::OnRightMouseDown(const MouseEvent&)
 {
     Canvas* canvas = GetCanvas();
     if (canvas == nullptr)

@@ -37,7 +37,7 @@ public:
     String GetLabelText() const override { return String("Vesk Mod Slider"); }
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     void SetControllerKeyPath(const String& keyPath) override;
     void SetModSourceIndex(int32_t index) override { SetSourceIndex(index); }
 

@@ -137,26 +137,26 @@ void KeyMapView::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-bool KeyMapView::OnMouseDown(const Point& p, unsigned)
+bool KeyMapView::OnMouseDown(const MouseEvent& event)
 {
     pressed_ = true;
     moved_ = false;
     for (unsigned i = 0; i < rows_.size(); ++i) {
         const Rect bar = RangeRect(i);
-        if (p.y < bar.top || p.y > bar.bottom)
+        if (event.position.y < bar.top || event.position.y > bar.bottom)
             continue;
         int mode = kNone;
-        if (std::abs(p.x - bar.left) <= kGrab)
+        if (std::abs(event.position.x - bar.left) <= kGrab)
             mode = kLowEnd;
-        else if (std::abs(p.x - bar.right) <= kGrab)
+        else if (std::abs(event.position.x - bar.right) <= kGrab)
             mode = kHighEnd;
-        else if (bar.left <= p.x && p.x <= bar.right)
+        else if (bar.left <= event.position.x && event.position.x <= bar.right)
             mode = kWholeBar;
         if (mode == kNone)
             continue;
         dragMode_ = mode;
         dragRow_ = i;
-        pressPoint_ = p;
+        pressPoint_ = event.position;
         startLow_ = int(rows_[i].lowKey);
         startHigh_ = int(rows_[i].highKey);
         GetFrame()->SetCaptureWindow(this);
@@ -167,7 +167,8 @@ bool KeyMapView::OnMouseDown(const Point& p, unsigned)
     highlight_ = false;
     for (unsigned i = 0; i < rows_.size(); ++i) {
         const Rect r = RowRect(i);
-        if (p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom) {
+        if (event.position.x >= r.left && event.position.x <= r.right && event.position.y >= r.top &&
+            event.position.y <= r.bottom) {
             highlight_ = true;
             highlightedRow_ = i;
             break;
@@ -178,12 +179,12 @@ bool KeyMapView::OnMouseDown(const Point& p, unsigned)
     return true;
 }
 
-bool KeyMapView::OnMouseMove(const Point& p, unsigned)
+bool KeyMapView::OnMouseMove(const MouseEvent& event)
 {
     if (dragMode_ == kNone || !dragRow_ || !pressPoint_)
         return false;
-    const int delta = int(std::trunc(double(p.x - pressPoint_->x) / double(kPixelsPerNote)));
-    if (p.x != pressPoint_->x) {
+    const int delta = int(std::trunc(double(event.position.x - pressPoint_->x) / double(kPixelsPerNote)));
+    if (event.position.x != pressPoint_->x) {
         pressed_ = true;
         moved_ = true;
     }
@@ -220,7 +221,7 @@ bool KeyMapView::OnMouseMove(const Point& p, unsigned)
     return true;
 }
 
-bool KeyMapView::OnMouseUp(const Point&, unsigned)
+bool KeyMapView::OnMouseUp(const MouseEvent&)
 {
     if (dragMode_ != kNone) {
         if (pressed_ && moved_)

@@ -47,9 +47,9 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     void Refresh() override;
     Rect RowRect(unsigned row) const;

@@ -109,9 +109,9 @@ void MacroView::OnMacroNameChanged(uint32_t index, const String& name)
     knob->SetLabelVisible(true);
 }
 
-bool MacroView::OnRightMouseDown(const Point& point, unsigned)
+bool MacroView::OnRightMouseDown(const MouseEvent& event)
 {
-    const Point at {point.x + GetAbsolutePosition().x, point.y + GetAbsolutePosition().y};
+    const Point at {event.position.x + GetAbsolutePosition().x, event.position.y + GetAbsolutePosition().y};
     for (uint32_t i = 0; i < kMacroCount; ++i) {
         VeskKnob* knob = knobs_[i];
         if (knob == nullptr || !knob->GetFrameRect().Contains(at))

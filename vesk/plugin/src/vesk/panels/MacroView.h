@@ -28,7 +28,7 @@ public:
     MacroView(Frame* frame, Window* parent, const String& name, MacroController* controller);
     ~MacroView() override;
 
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
 
     void RenameMacro(uint32_t index);
     void OnMacroNameChanged(uint32_t index, const String& name);

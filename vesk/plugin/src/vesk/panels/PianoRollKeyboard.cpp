@@ -276,11 +276,11 @@ void PianoRollKeyboard::ClearHighlight()
         display_->ClearHighlight();
 }
 
-bool PianoRollKeyboard::OnMouseDown(const Point& point, unsigned flags)
+bool PianoRollKeyboard::OnMouseDown(const MouseEvent& event)
 {
     if (mode_ == kForward) {
         if (display_)
-            display_->ForwardMouseDown(point, flags);
+            display_->ForwardMouseDown(event.position, event.modifiers.Bits());
         return display_ != nullptr;
     }
     if (mode_ != kToggle && mode_ != kPlay && mode_ != kLatch)
@@ -289,13 +289,13 @@ bool PianoRollKeyboard::OnMouseDown(const Point& point, unsigned flags)
         return false;
     GetFrame()->SetCaptureWindow(this);
     InvalidateAll();
-    const Key* key = HitTestKey(point, true);
+    const Key* key = HitTestKey(event.position, true);
     if (key == nullptr)
         return true;
     heldNote_ = key->note;
     ShowHighlight();
 
-    const bool shift = (flags & MouseFlag::kShift) != 0;
+    const bool shift = event.modifiers.Shift();
     if (mode_ != kLatch && !shift) {
         NoteOnSignal(heldNote_);
         return true;
@@ -316,11 +316,11 @@ bool PianoRollKeyboard::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-bool PianoRollKeyboard::OnMouseMove(const Point& point, unsigned flags)
+bool PianoRollKeyboard::OnMouseMove(const MouseEvent& event)
 {
     if (mode_ == kForward) {
         if (display_)
-            display_->ForwardMouseMove(point, flags);
+            display_->ForwardMouseMove(event.position, event.modifiers.Bits());
         return display_ != nullptr;
     }
     if ((mode_ != kToggle && mode_ != kPlay && mode_ != kLatch) || !heldNote_)
@@ -330,7 +330,7 @@ bool PianoRollKeyboard::OnMouseMove(const Point& point, unsigned flags)
         DropHeldNote();
         return false;
     }
-    if (const Key* key = HitTestKey(point, true); key != nullptr && key->note != *heldNote_) {
+    if (const Key* key = HitTestKey(event.position, true); key != nullptr && key->note != *heldNote_) {
         const checked_value<unsigned> old = heldNote_;
         heldNote_ = key->note;
         NoteOnSignal(heldNote_);
@@ -341,11 +341,11 @@ bool PianoRollKeyboard::OnMouseMove(const Point& point, unsigned flags)
     return true;
 }
 
-bool PianoRollKeyboard::OnMouseUp(const Point& point, unsigned flags)
+bool PianoRollKeyboard::OnMouseUp(const MouseEvent& event)
 {
     if (mode_ == kForward) {
         if (display_)
-            display_->ForwardMouseUp(point, flags);
+            display_->ForwardMouseUp(event.position, event.modifiers.Bits());
         return display_ != nullptr;
     }
     if (mode_ != kToggle && mode_ != kPlay && mode_ != kLatch)
@@ -396,9 +396,9 @@ void PianoRollKeyboard::OnHide()
     DropHeldNote();
 }
 
-bool PianoRollKeyboard::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool PianoRollKeyboard::OnMouseWheel(const MouseEvent& event)
 {
-    return display_ != nullptr && display_->WheelZoom(point, delta, flags);
+    return display_ != nullptr && display_->WheelZoom(event.position, event.wheelDelta, event.modifiers.Bits());
 }
 
 void PianoRollKeyboard::SetNoteShown(unsigned note, bool shown)

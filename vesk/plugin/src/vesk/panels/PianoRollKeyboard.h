@@ -68,10 +68,10 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
     void OnHide() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     void SetRootNote(checked_value<unsigned> note);
     checked_value<unsigned> GetRootNote() const { return rootNote_; }

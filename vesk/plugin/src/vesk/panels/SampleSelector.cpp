@@ -201,7 +201,7 @@ void SampleSelector::OnBoundsChanged()
     plus_->SetBounds(w - 7, 1, plus_->Width(), plus_->Height());
 }
 
-bool SampleSelector::OnRightMouseDown(const Point&, unsigned)
+bool SampleSelector::OnRightMouseDown(const MouseEvent&)
 {
     const std::shared_ptr<Native::PopupMenu> menu = Native::PlatformSupportFactory::Instance().CreatePopupMenu();
     Native::PopupMenu::ItemInfo copy, paste;

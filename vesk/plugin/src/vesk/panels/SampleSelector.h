@@ -33,7 +33,7 @@ public:
 
     Window* GetFocusDelegate() const override;
     void OnBoundsChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
 
     void Update();
     void RefreshPool();

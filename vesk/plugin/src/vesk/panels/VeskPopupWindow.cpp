@@ -260,9 +260,9 @@ void VeskPopupWindow::OnBoundsChanged()
     }
 }
 
-bool VeskPopupWindow::OnMouseDown(const Point& point, unsigned)
+bool VeskPopupWindow::OnMouseDown(const MouseEvent& event)
 {
-    MouseDownSignal(point);
+    MouseDownSignal(event.position);
     return true;
 }
 

@@ -75,7 +75,7 @@ public:
     Util::ConfigFile* GetSettings() const;
 
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
 
 private:
     void BuildChrome();

@@ -178,15 +178,15 @@ void EditorSelectionLoopControlView::OnTimer(int)
     UpdatePointer({p.x - GetAbsolutePosition().x, p.y - GetAbsolutePosition().y});
 }
 
-bool EditorSelectionLoopControlView::OnMouseDown(const Point& point, unsigned)
+bool EditorSelectionLoopControlView::OnMouseDown(const MouseEvent& event)
 {
     if (!pool_ || pool_->GetTimeScale().GetVisibleRange().IsEmpty() || pool_->GetFreqScale().laneCount <= 0)
         return true;
     if (GetFrame())
         GetFrame()->SetCaptureWindow(this);
-    if (const Target target = HitTest(point); target != Target::None) {
+    if (const Target target = HitTest(event.position); target != Target::None) {
         target_ = target;
-        press_ = point;
+        press_ = event.position;
         pressed_ = true;
         startAtPress_ = startPixel_.value_or(1);
         endAtPress_ = endPixel_.value_or(0);
@@ -202,16 +202,16 @@ int64_t EditorSelectionLoopControlView::FrameAt(int x) const
     return std::llround(std::max(position, 0.0));
 }
 
-bool EditorSelectionLoopControlView::OnMouseMove(const Point& point, unsigned)
+bool EditorSelectionLoopControlView::OnMouseMove(const MouseEvent& event)
 {
-    UpdatePointer(point);
+    UpdatePointer(event.position);
     if (!GetFrame() || GetFrame()->GetCaptureWindow() != this || target_ == Target::None || !pressed_)
         return false;
     const auto element = root_ ? root_->GetVeskElement() : nullptr;
     if (!element)
         return true;
     const int64_t length = int64_t(pool_->GetClip() ? pool_->GetClip()->GetVersionLength(0) : 0);
-    const int d = point.x - press_.x;
+    const int d = event.position.x - press_.x;
     const bool movesStart = target_ == Target::Start || target_ == Target::Whole;
     const bool movesEnd = target_ == Target::End || target_ == Target::Whole;
     const int64_t newStart = movesStart ? std::clamp<int64_t>(FrameAt(startAtPress_ + d), 0, length) : 0;
@@ -242,7 +242,7 @@ void EditorSelectionLoopControlView::ClearDrag()
     started_ = false;
 }
 
-bool EditorSelectionLoopControlView::OnMouseUp(const Point&, unsigned)
+bool EditorSelectionLoopControlView::OnMouseUp(const MouseEvent&)
 {
     if (!GetFrame() || GetFrame()->GetCaptureWindow() != this)
         return false;

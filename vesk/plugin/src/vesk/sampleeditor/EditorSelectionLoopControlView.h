@@ -42,9 +42,9 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override { RefreshColours(); }
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     // The handles (empty when off the strip) and the two loop pixels, unclipped.
     Rect GetLeftHandle() const { return leftHandle_; }

@@ -26,11 +26,7 @@ namespace {
 struct Modifiers {
     bool shift, ctrl, alt;
 
-    static Modifiers Read()
-    {
-        const auto& platform = Native::PlatformSupportFactory::Instance();
-        return {platform.IsShiftKeyDown(), platform.IsControlKeyDown(), platform.IsAltKeyDown()};
-    }
+    static Modifiers Of(MouseModifiers held) { return {held.Shift(), held.Control(), held.Alt()}; }
     bool ShiftOnly() const { return shift && !ctrl && !alt; }
     bool AltOnly() const { return alt && !ctrl && !shift; }
 };
@@ -100,6 +96,12 @@ void EditorSelectionMouseHandler::OnTimer(int)
     AutoScroll(at);
 }
 
+MouseModifiers EditorSelectionMouseHandler::LastModifiers() const
+{
+    const Frame* frame = GetFrame();
+    return frame != nullptr ? frame->GetLastModifiers() : MouseModifiers();
+}
+
 void EditorSelectionMouseHandler::NotifyHover(const Point& point)
 {
     if (hover_ && *hover_ == point)
@@ -137,7 +139,7 @@ void EditorSelectionMouseHandler::UpdateHover(const Point& point)
         brushCursor_->Hide();
         return;
     }
-    const Modifiers keys = Modifiers::Read();
+    const Modifiers keys = Modifiers::Of(LastModifiers());
     std::optional<unsigned> kind;
     int variant = 0;
     const Cursor current = GetCursor();
@@ -274,7 +276,7 @@ int64_t EditorSelectionMouseHandler::LengthOf() const
 
 SelectionCombineMode EditorSelectionMouseHandler::ChooseCombineMode() const
 {
-    const Modifiers keys = Modifiers::Read();
+    const Modifiers keys = Modifiers::Of(LastModifiers());
     SelectionCombineMode mode = SelectionCombineMode::Add;
     if (keys.shift && keys.ctrl)
         mode = SelectionCombineMode::Replace;
@@ -336,7 +338,7 @@ std::optional<EditorSelectionMouseHandler::HandleHit> EditorSelectionMouseHandle
     const RegionPtr selection = delegate_->GetSelection();
     if (!selection)
         return std::nullopt;
-    const Modifiers keys = Modifiers::Read();
+    const Modifiers keys = Modifiers::Of(LastModifiers());
     if (keys.AltOnly() || keys.ShiftOnly() || delegate_->IsEraserTool() || delegate_->IsHandTool() ||
         delegate_->IsZoomTool() || delegate_->IsWandTool())
         return std::nullopt;
@@ -404,34 +406,34 @@ std::optional<SelectionHandle> EditorSelectionMouseHandler::HitTestOutlineHandle
     return std::nullopt;
 }
 
-bool EditorSelectionMouseHandler::OnMouseMove(const Point& point, unsigned)
+bool EditorSelectionMouseHandler::OnMouseMove(const MouseEvent& event)
 {
     if (!delegate_)
         return false;
     if (editing_) {
         if (HoldsCapture())
-            ContinueSampleEdit(point);
+            ContinueSampleEdit(event.position);
         return true;
     }
     if (moving_) {
-        ContinuePolygonMove(point);
+        ContinuePolygonMove(event.position);
         return true;
     }
-    if (Modifiers::Read().shift) {
+    if (event.modifiers.Shift()) {
         if (!HoldsCapture())
             return false;
         if (delegate_->IsZoomTool() || delegate_->IsHandTool()) {
-            ContinueDrag(false, point);
+            ContinueDrag(false, event.position);
         } else if (reshaping_) {
-            ContinueHandleDrag(point);
+            ContinueHandleDrag(event.position);
         } else if (gestureStarted_) {
             if (delegate_->IsBrushTool())
-                UpdateHover(point);
-            ContinueSelectionGesture(point);
+                UpdateHover(event.position);
+            ContinueSelectionGesture(event.position);
         }
         return true;
     }
-    ContinueDrag(false, point);
+    ContinueDrag(false, event.position);
     return true;
 }
 
@@ -451,7 +453,7 @@ void EditorSelectionMouseHandler::ContinueDrag(bool fromAutoScroll, const Point&
         ContinuePan(point);
 }
 
-bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
+bool EditorSelectionMouseHandler::OnMouseUp(const MouseEvent& event)
 {
     if (!delegate_ || !HoldsCapture())
         return false;
@@ -477,14 +479,14 @@ bool EditorSelectionMouseHandler::OnMouseUp(const Point& point, unsigned)
         if (delegate_->IsLassoTool())
             CommitStroke(ModeToOperation(mode), true);
         if (IsRectangleTool() && armed && modeSet && mode == SelectionCombineMode::Add)
-            ClickToMoveEdge(point);
+            ClickToMoveEdge(event.position);
         ClearStroke();
         SelectionGestureEnded();
         OnSelectionChanged();
         return true;
     }
     if (zoomed && delegate_->IsZoomTool()) {
-        EndZoomGesture(point, zoomArmed);
+        EndZoomGesture(event.position, zoomArmed);
         return true;
     }
     return delegate_->IsHandTool();
@@ -680,7 +682,7 @@ void EditorSelectionMouseHandler::WandClick(const Point& point)
     if (selection && !selection->IsEmpty()) {
         const Math::PolygonBag& bag = selection->GetPolygonBag();
         if (const auto found = bag.FindPolygonAt(position, frequency)) {
-            if (Modifiers::Read().AltOnly()) {
+            if (Modifiers::Of(LastModifiers()).AltOnly()) {
                 std::vector<Math::PolygonBag::Polygon> kept = bag.GetPolygons();
                 kept.erase(kept.begin() + *found);
                 delegate_->ApplySelection(std::make_shared<DSP::Region>(
@@ -773,7 +775,7 @@ bool EditorSelectionMouseHandler::BeginPolygonMove(const Point& point, int lane)
     const auto hit = HitTestHandle(point, lane);
     if (!hit)
         return false;
-    moveAll_ = Modifiers::Read().ctrl;
+    moveAll_ = Modifiers::Of(LastModifiers()).ctrl;
     GetFrame()->SetCaptureWindow(this);
     armed_ = true;
     moving_ = true;

@@ -67,8 +67,8 @@ public:
 
     // Every left-button press, in handler coordinates; true when consumed.
     bool HandleMouseDown(const Point& point, unsigned flags);
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override { RefreshColours(); }
     // The pointer's place: the hover report, the cursor and the brush cursor.
@@ -185,7 +185,10 @@ public:
     void AutoScroll(const Point& point);
 
 private:
-    bool SizeBrushFromWheel(int delta);
+    // The buttons and keys of the last mouse or key event the frame saw: those of the event under
+    // way while one is handled, the ones last seen on a timer's auto-scroll or hover update.
+    MouseModifiers LastModifiers() const;
+    bool SizeBrushFromWheel(int delta, MouseModifiers held);
     void CentreBrushCursor(const Point& point);
     void DrawMarchingAnts(DrawContext& context);
     void DrawStrokePath(DrawContext& context);

@@ -43,7 +43,7 @@ void EditorSelectionMouseHandler::ZoomAt(const Point& point, int lane)
 {
     TimeScale& time = delegate_->GetTimeScale();
     FreqScale& freq = delegate_->GetFreqScale();
-    const bool out = Native::PlatformSupportFactory::Instance().IsAltKeyDown();
+    const bool out = LastModifiers().Alt();
     const auto view = time.GetVisibleRange();
     int64_t size = VisibleSize(time);
     double centre = double((view.first + view.last) / 2);
@@ -73,7 +73,7 @@ void EditorSelectionMouseHandler::ZoomAt(const Point& point, int lane)
 
 void EditorSelectionMouseHandler::BeginZoomGesture(const Point& point, int lane)
 {
-    if (Native::PlatformSupportFactory::Instance().IsAltKeyDown()) {
+    if (LastModifiers().Alt()) {
         ZoomAt(point, lane);
         return;
     }
@@ -186,7 +186,7 @@ void EditorSelectionMouseHandler::ContinuePan(const Point& point)
     }
 }
 
-bool EditorSelectionMouseHandler::HandleWheel(const Point& point, int delta, unsigned)
+bool EditorSelectionMouseHandler::HandleWheel(const Point& point, int delta, unsigned flags)
 {
     if (!delegate_)
         return false;
@@ -196,10 +196,10 @@ bool EditorSelectionMouseHandler::HandleWheel(const Point& point, int delta, uns
     const double n = delta / 120.0;
     if (n == 0.0)
         return false;
-    if (SizeBrushFromWheel(delta))
+    const MouseModifiers held = MouseModifiers::FromBits(flags);
+    if (SizeBrushFromWheel(delta, held))
         return true;
-    const auto& platform = Native::PlatformSupportFactory::Instance();
-    const bool alt = platform.IsAltKeyDown(), shift = platform.IsShiftKeyDown();
+    const bool alt = held.Alt(), shift = held.Shift();
     const bool zoomTime = !(alt && !shift), zoomFreq = alt || shift;
     const double factor = std::pow(1.2, -n);
     const int64_t size = VisibleSize(time);
@@ -244,8 +244,9 @@ void EditorSelectionMouseHandler::AutoScroll(const Point& point)
 {
     if (!delegate_ || !HoldsCapture() || LocalBounds().Contains(point))
         return;
-    const auto& platform = Native::PlatformSupportFactory::Instance();
-    if (delegate_->IsZoomTool() && platform.IsAltKeyDown())
+    // A timer drives this, between events: the keys last seen stand for those held now.
+    const MouseModifiers held = LastModifiers();
+    if (delegate_->IsZoomTool() && held.Alt())
         return;
     // Room left of the handler on its monitor: a handler near the screen's edge scrolls at full
     // speed sooner.
@@ -284,8 +285,8 @@ void EditorSelectionMouseHandler::AutoScroll(const Point& point)
     }
     if (moving_)
         ContinuePolygonMove(point);
-    else if (platform.IsShiftKeyDown())
-        OnMouseMove(point, 0);
+    else if (held.Shift())
+        OnMouseMove(MouseEvent(MouseEventKind::Move, point, held));
     else
         ContinueDrag(true, point);
 }

@@ -107,32 +107,32 @@ void EditorSelectionOverlay::OnTimer(int)
     handler_->AnimationTick();
 }
 
-bool EditorSelectionOverlay::OnMouseDown(const Point& point, unsigned flags)
+bool EditorSelectionOverlay::OnMouseDown(const MouseEvent& event)
 {
     Clicked();
-    return handler_->HandleMouseDown(point, flags);
+    return handler_->HandleMouseDown(event.position, event.modifiers.Bits());
 }
 
-bool EditorSelectionOverlay::OnMouseUp(const Point& point, unsigned flags)
+bool EditorSelectionOverlay::OnMouseUp(const MouseEvent& event)
 {
-    return handler_->OnMouseUp(point, flags);
+    return handler_->OnMouseUp(event);
 }
 
-bool EditorSelectionOverlay::OnMouseMove(const Point& point, unsigned flags)
+bool EditorSelectionOverlay::OnMouseMove(const MouseEvent& event)
 {
-    return handler_->OnMouseMove(point, flags);
+    return handler_->OnMouseMove(event);
 }
 
-bool EditorSelectionOverlay::OnRightMouseUp(const Point&, unsigned)
+bool EditorSelectionOverlay::OnRightMouseUp(const MouseEvent&)
 {
     return true;
 }
 
-bool EditorSelectionOverlay::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool EditorSelectionOverlay::OnMouseWheel(const MouseEvent& event)
 {
     if (!delegatedWheel_)
-        return handler_->HandleWheel(point, delta, flags);
-    WheelPassed(point, delta, flags);
+        return handler_->HandleWheel(event.position, event.wheelDelta, event.modifiers.Bits());
+    WheelPassed(event.position, event.wheelDelta, event.modifiers.Bits());
     return true;
 }
 

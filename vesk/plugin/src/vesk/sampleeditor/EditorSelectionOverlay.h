@@ -72,11 +72,11 @@ public:
     void OnPaletteChanged() override { RefreshColours(); }
     void OnBoundsChanged() override;
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnRightMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     // The delegate.
     void NotifyPointChanged(const Point&, const Point&) override {}

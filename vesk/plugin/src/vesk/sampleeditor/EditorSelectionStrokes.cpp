@@ -9,7 +9,6 @@
 
 #include "dsp/blocks/RaisedCosineSmooth.h"
 #include "dsp/selection/Region.h"
-#include "ui/core/PlatformSupportFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,11 +225,9 @@ void EditorSelectionMouseHandler::UpdateStrokeArea(bool smooth)
     }
 }
 
-bool EditorSelectionMouseHandler::SizeBrushFromWheel(int delta)
+bool EditorSelectionMouseHandler::SizeBrushFromWheel(int delta, MouseModifiers held)
 {
-    const auto& platform = Native::PlatformSupportFactory::Instance();
-    if (!(delegate_->IsBrushTool() || delegate_->IsEraserTool()) ||
-        !(platform.IsControlKeyDown() && !platform.IsShiftKeyDown() && !platform.IsAltKeyDown()))
+    if (!(delegate_->IsBrushTool() || delegate_->IsEraserTool()) || !(held.Control() && !held.Shift() && !held.Alt()))
         return false;
     const value_range<float> range = delegate_->GetBrushDiameterRange();
     const double grown = double(delegate_->GetBrushDiameter()) * std::pow(1.2, delta / 120.0);

@@ -134,18 +134,18 @@ void OverviewAudioDisplayFrame::UpdatePointer(const Point& point)
     SetCursorWithOverride(Cursor::FromKind(kind), false);
 }
 
-bool OverviewAudioDisplayFrame::OnMouseDown(const Point& point, unsigned flags)
+bool OverviewAudioDisplayFrame::OnMouseDown(const MouseEvent& event)
 {
     if (timeScale->GetVisibleRange().IsEmpty())
         return true;
     GetFrame()->SetCaptureWindow(this);
-    if ((flags & MouseFlag::kAlt) != 0)
+    if (event.modifiers.Alt())
         return true;
-    const int x = point.x;
-    const bool onLeft = leftZone_.Contains(point), onRight = rightZone_.Contains(point);
+    const int x = event.position.x;
+    const bool onLeft = leftZone_.Contains(event.position), onRight = rightZone_.Contains(event.position);
     if (!onLeft && !onRight) {
         const bool interiorEmpty = interior_.left > interior_.right;
-        if (interior_.Contains(point)) {
+        if (interior_.Contains(event.position)) {
             boxMove_ = true;
             grab_ = x - box_.first;
         } else if (!interiorEmpty && x < interior_.left) {
@@ -168,12 +168,12 @@ bool OverviewAudioDisplayFrame::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-bool OverviewAudioDisplayFrame::OnMouseMove(const Point& point, unsigned)
+bool OverviewAudioDisplayFrame::OnMouseMove(const MouseEvent& event)
 {
-    UpdatePointer(point);
+    UpdatePointer(event.position);
     if (GetFrame()->GetCaptureWindow() != this || !(edgeDrag_ || boxMove_ || jumpLeft_ || jumpRight_))
         return false;
-    const int x = point.x;
+    const int x = event.position.x;
     if (edgeDrag_ && fixedEnd_) {
         const int d = x - grab_.value_or(0);
         const double q = PositionAt(std::max(d - 1, 0));
@@ -199,7 +199,7 @@ void OverviewAudioDisplayFrame::ClearDrag()
     edgeDrag_ = boxMove_ = jumpLeft_ = jumpRight_ = false;
 }
 
-bool OverviewAudioDisplayFrame::OnMouseUp(const Point&, unsigned)
+bool OverviewAudioDisplayFrame::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
@@ -211,9 +211,9 @@ bool OverviewAudioDisplayFrame::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool OverviewAudioDisplayFrame::OnMouseWheel(const Point&, int delta, unsigned)
+bool OverviewAudioDisplayFrame::OnMouseWheel(const MouseEvent& event)
 {
-    const double n = delta / 120.0;
+    const double n = event.wheelDelta / 120.0;
     const value_range<float> limits = ampScale->GetLimits();
     if (timeScale->GetLength() == 0 || limits.first > limits.last || n == 0.0)
         return true;

@@ -39,12 +39,12 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnTimer(int id) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point&, unsigned) override { return true; }
-    bool OnRightMouseDown(const Point&, unsigned) override { return true; }
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override { return true; }
+    bool OnRightMouseDown(const MouseEvent&) override { return true; }
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     // The box (empty when right < left), the spans and the three zones, in pixels.
     std::pair<int, int> GetBox() const { return box_; }

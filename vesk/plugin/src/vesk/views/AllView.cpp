@@ -174,7 +174,7 @@ void AllView::OnPoolRangeChanged(const value_range<unsigned long long>& range)
 void AllView::ForwardWheel(const Point& point, int delta, unsigned modifiers)
 {
     if (active_ && ruler_ != nullptr)
-        ruler_->OnMouseWheel(point, delta, modifiers);
+        ruler_->OnMouseWheel(MouseEvent(MouseEventKind::Wheel, point, MouseModifiers::FromBits(modifiers), delta));
 }
 
 void AllView::SetVisibleRange(const value_range<unsigned long long>& range)

@@ -147,10 +147,11 @@ void EmptyPoolView::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-bool EmptyPoolView::OnDoubleClick(const Point& point, unsigned)
+bool EmptyPoolView::OnDoubleClick(const MouseEvent& event)
 {
     const Rect b = browser_->GetBounds();
-    if (point.x >= b.left && point.x <= b.right && point.y >= b.top && point.y <= b.bottom)
+    if (event.position.x >= b.left && event.position.x <= b.right && event.position.y >= b.top &&
+        event.position.y <= b.bottom)
         return false;
     if (const std::shared_ptr<SynthController> synth = controller_->GetSynthController(pool_, true))
         synth->ShowLoadSampleDialog();

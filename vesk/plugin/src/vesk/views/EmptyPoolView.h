@@ -31,7 +31,7 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
+    bool OnDoubleClick(const MouseEvent&) override;
 
     void SetAllPoolsMode(bool on);
     bool IsAllPoolsMode() const { return allPools_; }

@@ -44,8 +44,6 @@ namespace {
 constexpr const char* kSynthPrefix = "dsp.Vesk Element.";
 constexpr const char* kBackground = "UI/png/Skin/Backgrounds/global_background.png";
 constexpr unsigned kFont = 10;
-constexpr unsigned kCtrl = 8;
-constexpr unsigned kShift = 16;
 constexpr int kCorner = 40;
 constexpr int kIconStop = 1;
 constexpr int kIconExclamation = 2;
@@ -274,11 +272,11 @@ void GlobalView::OnPaletteChanged()
     UpdateUndoRedo();
 }
 
-bool GlobalView::OnDoubleClick(const Point& point, unsigned flags)
+bool GlobalView::OnDoubleClick(const MouseEvent& event)
 {
-    const bool chord = (flags & kCtrl) != 0 && (flags & kShift) != 0;
-    if (chord && (flags & MouseFlag::kAlt) != 0 && point.x >= 0 && point.x < kCorner && point.y >= 0 &&
-        point.y < kCorner)
+    const bool chord = event.modifiers.Control() && event.modifiers.Shift();
+    if (chord && event.modifiers.Alt() && event.position.x >= 0 && event.position.x < kCorner &&
+        event.position.y >= 0 && event.position.y < kCorner)
         HiddenCornerSignal();
     return false;
 }
@@ -434,7 +432,8 @@ void GlobalView::OnSavePatch()
 {
     if (LibraryMissing())
         return;
-    if (Native::PlatformSupportFactory::Instance().IsShiftKeyDown()) {
+    // The button's signal carries no keys: the frame has those of the click.
+    if (GetFrame() != nullptr && GetFrame()->GetLastModifiers().Shift()) {
         UpdateCurrentPatch();
         return;
     }

@@ -58,7 +58,7 @@ public:
 
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
+    bool OnDoubleClick(const MouseEvent&) override;
 
     void UpdateVoiceActivity();
     void UpdatePresetStrip();

@@ -119,17 +119,17 @@ bool MixerView::Dragging() const
     return drag_ && drag_->IsDragging();
 }
 
-bool MixerView::OnMouseUp(const Point& point, unsigned flags)
+bool MixerView::OnMouseUp(const MouseEvent& event)
 {
     if (!Dragging())
-        return Window::OnMouseUp(point, flags);
-    return drag_->HandleMouseUp(GetFrame(), point);
+        return Window::OnMouseUp(event);
+    return drag_->HandleMouseUp(GetFrame(), event.position);
 }
 
-bool MixerView::OnMouseMove(const Point& point, unsigned flags)
+bool MixerView::OnMouseMove(const MouseEvent& event)
 {
     if (!Dragging())
-        return Window::OnMouseMove(point, flags);
+        return Window::OnMouseMove(event);
     return drag_->HandleMouseMove(GetFrame());
 }
 

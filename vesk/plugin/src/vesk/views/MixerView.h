@@ -33,8 +33,8 @@ public:
     void OnFilesDropped(const std::vector<String>& paths);
 
     void OnBoundsChanged() override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnDragLeave() override;

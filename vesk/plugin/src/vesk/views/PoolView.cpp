@@ -485,14 +485,14 @@ void PoolView::Draw(DrawContext& context)
     }
 }
 
-bool PoolView::OnMouseDown(const Point&, unsigned)
+bool PoolView::OnMouseDown(const MouseEvent&)
 {
     if (allPools_)
         controller_->SelectPool(pool_);
     return false;
 }
 
-bool PoolView::OnRightMouseDown(const Point&, unsigned)
+bool PoolView::OnRightMouseDown(const MouseEvent&)
 {
     // The tool's cursor (a span, a brush ring) means nothing over the menu: the arrow shows while it is up.
     SetCursor(Cursor(), false);

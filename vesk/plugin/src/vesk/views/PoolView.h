@@ -54,8 +54,8 @@ public:
     void OnHide() override { UpdateRulerVisibility(); }
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
 
     // PoolViewBase.
     void SetClip(std::shared_ptr<Velmar::Clip> clip) override;

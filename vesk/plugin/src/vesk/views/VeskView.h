@@ -316,8 +316,8 @@ public:
     void OnIdle();
 
     void OnTimer(int id) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     bool OnKeyDown(int key, unsigned modifiers, int repeat) override;

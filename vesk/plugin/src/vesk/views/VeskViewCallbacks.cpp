@@ -623,12 +623,12 @@ void VeskView::OnTimer(int id)
         GetFrame()->StopTimer(*startTimer_);
 }
 
-bool VeskView::OnMouseUp(const Point& point, unsigned)
+bool VeskView::OnMouseUp(const MouseEvent& event)
 {
-    return modDrag_ != nullptr && modDrag_->IsDragging() && modDrag_->HandleMouseUp(GetFrame(), point);
+    return modDrag_ != nullptr && modDrag_->IsDragging() && modDrag_->HandleMouseUp(GetFrame(), event.position);
 }
 
-bool VeskView::OnMouseMove(const Point&, unsigned)
+bool VeskView::OnMouseMove(const MouseEvent&)
 {
     return modDrag_ != nullptr && modDrag_->IsDragging() && modDrag_->HandleMouseMove(GetFrame());
 }

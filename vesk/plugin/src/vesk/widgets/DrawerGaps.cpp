@@ -65,27 +65,27 @@ void DraggableBitmap::Draw(DrawContext& context)
     Window::Draw(context);
 }
 
-bool DraggableBitmap::OnMouseDown(const Point& point, unsigned flags)
+bool DraggableBitmap::OnMouseDown(const MouseEvent& event)
 {
     dragging_ = true;
-    Pressed(point, flags);
+    Pressed(event.position, event.modifiers.Bits());
     GetFrame()->SetCaptureWindow(this);
     SetCursorWithOverride(Cursor::FromKind(kDragCursor), true);
     return true;
 }
 
-bool DraggableBitmap::OnMouseMove(const Point& point, unsigned flags)
+bool DraggableBitmap::OnMouseMove(const MouseEvent& event)
 {
-    Moved(point, flags);
+    Moved(event.position, event.modifiers.Bits());
     return true;
 }
 
-bool DraggableBitmap::OnMouseUp(const Point& point, unsigned flags)
+bool DraggableBitmap::OnMouseUp(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() == this)
         GetFrame()->ReleaseCapture();
     dragging_ = false;
-    Released(point, flags);
+    Released(event.position, event.modifiers.Bits());
     return true;
 }
 

@@ -27,9 +27,9 @@ public:
     boost::signals2::signal<void(const Point&, unsigned)> Released;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     bool IsDragging() const { return dragging_; }
 

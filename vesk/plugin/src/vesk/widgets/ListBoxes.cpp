@@ -216,21 +216,21 @@ bool DualListBox::Press(const Point& point, bool activate)
     return true;
 }
 
-bool DualListBox::OnMouseDown(const Point& point, unsigned)
+bool DualListBox::OnMouseDown(const MouseEvent& event)
 {
     if (leftItems_.empty() && rightItems_.empty())
         return false;
     if (focusOnClick)
         TakeFocus();
-    return Press(point, false);
+    return Press(event.position, false);
 }
 
-bool DualListBox::OnDoubleClick(const Point& point, unsigned)
+bool DualListBox::OnDoubleClick(const MouseEvent& event)
 {
-    return Press(point, true);
+    return Press(event.position, true);
 }
 
-bool DualListBox::OnMouseUp(const Point&, unsigned)
+bool DualListBox::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() == this)
         GetFrame()->ReleaseCapture();

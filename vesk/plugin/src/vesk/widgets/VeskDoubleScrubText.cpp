@@ -420,10 +420,10 @@ void VeskDoubleScrubText::OnPaletteChanged()
     SetAlpha(uint8_t(color >> 24));
 }
 
-bool VeskDoubleScrubText::OnMouseDown(const Point& point, unsigned flags)
+bool VeskDoubleScrubText::OnMouseDown(const MouseEvent& event)
 {
     const auto old = float(value_);
-    const bool alt = AltDown(flags), shift = (flags & MouseFlag::kShift) != 0, ctrl = (flags & MouseFlag::kCtrl) != 0;
+    const bool alt = AltDown(event.modifiers.Bits()), shift = event.modifiers.Shift(), ctrl = event.modifiers.Control();
     if (IsScrubResetClick(alt, shift, ctrl)) {
         ResetToDefault();
         previousValue_ = old;
@@ -438,7 +438,7 @@ bool VeskDoubleScrubText::OnMouseDown(const Point& point, unsigned flags)
     }
     previousValue_ = old;
     GetFrame()->SetCaptureWindow(this);
-    dragStart_ = point;
+    dragStart_ = event.position;
     dragStartValue_ = value_;
     SetCursorWithOverride(Cursor::FromKind(unsigned(CursorKind::Arrow)), true);
     return true;
@@ -454,20 +454,20 @@ double VeskDoubleScrubText::LogScaleChange(float linearChange) const
     return LogScaleDragDelta(linearChange, float(value_), {float(minimum_), float(maximum_)}, span);
 }
 
-bool VeskDoubleScrubText::OnMouseMove(const Point& point, unsigned flags)
+bool VeskDoubleScrubText::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this || !dragStart_ || !dragStartValue_)
         return false;
     const double step = GetStep();
-    double delta = double(dragStart_->y - point.y) * step + double(point.x - dragStart_->x) * step;
-    delta *= FactorOf(flags, MouseFlag::kShift, MouseFlag::kCtrl);
+    double delta = double(dragStart_->y - event.position.y) * step + double(event.position.x - dragStart_->x) * step;
+    delta *= FactorOf(event.modifiers.Bits(), MouseFlag::kShift, MouseFlag::kCtrl);
     if (logScale)
         delta = LogScaleChange(float(delta));
     Nudge(*dragStartValue_, float(delta));
     return true;
 }
 
-bool VeskDoubleScrubText::OnMouseUp(const Point&, unsigned)
+bool VeskDoubleScrubText::OnMouseUp(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
@@ -481,27 +481,27 @@ bool VeskDoubleScrubText::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool VeskDoubleScrubText::OnDoubleClick(const Point& point, unsigned flags)
+bool VeskDoubleScrubText::OnDoubleClick(const MouseEvent& event)
 {
-    if ((flags & MouseFlag::kShift) != 0)
-        return OnMouseDown(point, flags);
+    if (event.modifiers.Shift())
+        return OnMouseDown(event);
     EditInPlace();
     return true;
 }
 
-bool VeskDoubleScrubText::OnRightMouseDown(const Point&, unsigned)
+bool VeskDoubleScrubText::OnRightMouseDown(const MouseEvent&)
 {
     if (GetFrame()->GetCaptureWindow() == nullptr)
         contextMenuRequested();
     return true;
 }
 
-bool VeskDoubleScrubText::OnMouseWheel(const Point&, int delta, unsigned flags)
+bool VeskDoubleScrubText::OnMouseWheel(const MouseEvent& event)
 {
     if (!wheelEnabled)
         return false;
-    double change = GetStep() * (double(delta) * wheelMultiplier * 10.0 / 120.0);
-    change *= FactorOf(flags, MouseFlag::kShift, MouseFlag::kCtrl);
+    double change = GetStep() * (double(event.wheelDelta) * wheelMultiplier * 10.0 / 120.0);
+    change *= FactorOf(event.modifiers.Bits(), MouseFlag::kShift, MouseFlag::kCtrl);
     if (logScale)
         change = LogScaleChange(float(change));
     if (Nudge(value_, float(change))) {

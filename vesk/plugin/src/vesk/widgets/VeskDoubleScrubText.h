@@ -48,12 +48,12 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
     void OnFocusGained() override { focusGained(); }
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     bool OnKeyUp(int key, unsigned flags) override;
 

@@ -149,14 +149,14 @@ void VeskDrawerButton::Draw(DrawContext& context)
     OnOffButton::Draw(context);
 }
 
-bool VeskDrawerButton::OnMouseDown(const Point& point, unsigned flags)
+bool VeskDrawerButton::OnMouseDown(const MouseEvent& event)
 {
-    return OnOffButton::OnMouseDown(point, flags);
+    return OnOffButton::OnMouseDown(event);
 }
 
-bool VeskDrawerButton::OnMouseUp(const Point& point, unsigned flags)
+bool VeskDrawerButton::OnMouseUp(const MouseEvent& event)
 {
-    return OnOffButton::OnMouseUp(point, flags);
+    return OnOffButton::OnMouseUp(event);
 }
 
 Rect VeskDrawerButton::GetFocusRect() const

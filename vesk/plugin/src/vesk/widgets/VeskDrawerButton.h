@@ -22,8 +22,8 @@ public:
     Rect GetFocusRect() const override;
     // The on/off button's re-layout of overlay children does not apply to a tab.
     void OnBoundsChanged() override {}
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
 
     Style GetStyle() const { return style_; }
     // Where the visible tab lies in the image, for the current style; (0, 0) and 0 for none.

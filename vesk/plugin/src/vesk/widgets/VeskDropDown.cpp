@@ -493,50 +493,50 @@ void VeskDropDown::TakeCaptureBack()
     GetFrame()->SetCaptureWindow(this);
 }
 
-bool VeskDropDown::OnMouseDown(const Point& point, unsigned flags)
+bool VeskDropDown::OnMouseDown(const MouseEvent& event)
 {
-    const Point at = ToListBox(point);
+    const Point at = ToListBox(event.position);
     if (!popup_->IsVisible() || !InsideListBox(at)) {
         ClosePopup();
         return false;
     }
     GetFrame()->ReleaseCapture();
-    const bool handled = listBox_->OnMouseDown(at, flags);
+    const bool handled = listBox_->OnMouseDown(event.At(at));
     if (popup_->IsVisible())
         TakeCaptureBack();
     return handled;
 }
 
-bool VeskDropDown::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool VeskDropDown::OnMouseWheel(const MouseEvent& event)
 {
-    const Point at = ToListBox(point);
+    const Point at = ToListBox(event.position);
     if (!popup_->IsVisible() || !InsideListBox(at)) {
         ClosePopup();
         return false;
     }
     GetFrame()->ReleaseCapture();
-    const bool handled = listBox_->OnMouseWheel(at, delta, flags);
+    const bool handled = listBox_->OnMouseWheel(event.At(at));
     TakeCaptureBack();
     return handled;
 }
 
-bool VeskDropDown::OnMouseMove(const Point& point, unsigned flags)
+bool VeskDropDown::OnMouseMove(const MouseEvent& event)
 {
-    const Point at = ToListBox(point);
+    const Point at = ToListBox(event.position);
     if (!popup_->IsVisible() || !InsideListBox(at))
         return false;
     GetFrame()->ReleaseCapture();
-    const bool handled = listBox_->OnMouseMove(at, flags);
+    const bool handled = listBox_->OnMouseMove(event.At(at));
     TakeCaptureBack();
     return handled;
 }
 
-bool VeskDropDown::OnMouseUp(const Point& point, unsigned flags)
+bool VeskDropDown::OnMouseUp(const MouseEvent& event)
 {
     if (!popup_->IsVisible())
         return false;
     GetFrame()->ReleaseCapture();
-    const bool handled = listBox_->OnMouseUp(ToListBox(point), flags);
+    const bool handled = listBox_->OnMouseUp(event.At(ToListBox(event.position)));
     TakeCaptureBack();
     return handled;
 }

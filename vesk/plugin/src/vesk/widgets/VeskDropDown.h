@@ -62,10 +62,10 @@ public:
 
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
 
     void SetControllerKeyPath(const String& keyPath) override;
     void OnControllerChanged() override;

@@ -148,10 +148,10 @@ void VeskEditBox::Draw(DrawContext& context)
         context.DrawRect({0, w - 1, 0, h - 1}, 0, borderColor_, alpha);
 }
 
-bool VeskEditBox::OnMouseDown(const Point& point, unsigned modifiers)
+bool VeskEditBox::OnMouseDown(const MouseEvent& event)
 {
     clicked();
-    return Edit::OnMouseDown(point, modifiers);
+    return Edit::OnMouseDown(event);
 }
 
 std::optional<int> VeskEditBox::GetCharacterIndexAt(const Point& point) const

@@ -31,7 +31,7 @@ public:
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
     std::optional<int> GetCharacterIndexAt(const Point& point) const override;
 
     // The inner text's width in its font.

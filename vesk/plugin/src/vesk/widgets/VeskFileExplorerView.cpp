@@ -131,26 +131,26 @@ void VeskFileExplorerView::ToggleRowFolder(unsigned row, unsigned modifiers)
     }
 }
 
-bool VeskFileExplorerView::OnMouseDown(const Point& point, unsigned modifiers)
+bool VeskFileExplorerView::OnMouseDown(const MouseEvent& event)
 {
-    const std::optional<unsigned> row = HitTestRow(point);
-    if (!HitTestArrow(point) && row && GetRows()[*row].folder)
-        ToggleRowFolder(*row, modifiers);
+    const std::optional<unsigned> row = HitTestRow(event.position);
+    if (!HitTestArrow(event.position) && row && GetRows()[*row].folder)
+        ToggleRowFolder(*row, event.modifiers.Bits());
     if (ArmsDrags()) {
-        pressedRow_ = HitTestRow(point);
+        pressedRow_ = HitTestRow(event.position);
         if (dragEnabled_) {
             GetFrame()->SetCaptureWindow(this);
             dragState_ = 1;
-            pressPoint_ = point;
+            pressPoint_ = event.position;
         }
     }
-    return FileExplorerView::OnMouseDown(point, modifiers);
+    return FileExplorerView::OnMouseDown(event);
 }
 
-bool VeskFileExplorerView::OnMouseMove(const Point& point, unsigned modifiers)
+bool VeskFileExplorerView::OnMouseMove(const MouseEvent& event)
 {
     if (dragState_ == 1) {
-        const float dx = float(point.x - pressPoint_.x), dy = float(point.y - pressPoint_.y);
+        const float dx = float(event.position.x - pressPoint_.x), dy = float(event.position.y - pressPoint_.y);
         if (std::sqrt(dx * dx + dy * dy) > kDragDistance) {
             SetCursorWithOverride(Cursor::FromKind(kDragCursor), false);
             if (dragImage_ != nullptr) {
@@ -161,20 +161,20 @@ bool VeskFileExplorerView::OnMouseMove(const Point& point, unsigned modifiers)
         }
     } else if (dragState_ == 2) {
         if (pressedRow_ && *pressedRow_ < GetRows().size() && !GetRows()[*pressedRow_].pinned)
-            dragMoved(ToFrame(point));
+            dragMoved(ToFrame(event.position));
         if (dragImage_ != nullptr) {
             const Point cursor = GetFrame()->GetMousePosition();
             const int w = dragImage_->Width(), h = dragImage_->Height();
             dragImage_->SetAbsoluteBounds(cursor.x - w / 2, cursor.y - h, w, h);
         }
     }
-    return FileExplorerView::OnMouseMove(point, modifiers);
+    return FileExplorerView::OnMouseMove(event);
 }
 
-bool VeskFileExplorerView::OnMouseUp(const Point& point, unsigned modifiers)
+bool VeskFileExplorerView::OnMouseUp(const MouseEvent& event)
 {
     if (dragState_ == 2)
-        dropped(ToFrame(point), GetSelectedNode().value_or(String()));
+        dropped(ToFrame(event.position), GetSelectedNode().value_or(String()));
     dragState_ = 0;
     pressedRow_.reset();
     pressPoint_ = {0, 0};
@@ -182,14 +182,14 @@ bool VeskFileExplorerView::OnMouseUp(const Point& point, unsigned modifiers)
     if (dragImage_ != nullptr)
         dragImage_->Hide();
     // The toolkit's release runs while the view still holds the capture it checks for.
-    const bool handled = FileExplorerView::OnMouseUp(point, modifiers);
+    const bool handled = FileExplorerView::OnMouseUp(event);
     GetFrame()->ReleaseCapture();
     return handled;
 }
 
-bool VeskFileExplorerView::OnDoubleClick(const Point& point, unsigned modifiers)
+bool VeskFileExplorerView::OnDoubleClick(const MouseEvent& event)
 {
-    FileExplorerView::OnDoubleClick(point, modifiers);
+    FileExplorerView::OnDoubleClick(event);
     if (const std::optional<String> selected = GetSelectedNode())
         activated(*selected);
     return true;

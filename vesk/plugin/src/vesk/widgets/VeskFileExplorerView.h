@@ -47,10 +47,10 @@ public:
     Bitmap* GetDragBitmap() const { return dragImage_; }
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnDoubleClick(const Point& point, unsigned modifiers) override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned modifiers, int repeat) override;
 
 private:

@@ -841,10 +841,10 @@ bool VeskKnob::OnKeyUp(int, unsigned)
     return true;
 }
 
-bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool VeskKnob::OnMouseWheel(const MouseEvent& event)
 {
     // Coalesced notches (multiples of 120) count as they are; finer deltas are scaled up.
-    const long long scaled = delta % 120 == 0 ? delta : 6LL * delta;
+    const long long scaled = event.wheelDelta % 120 == 0 ? event.wheelDelta : 6LL * event.wheelDelta;
     const long long remainder = std::clamp<long long>(wheelRemainder_ + scaled, -(1LL << 30), 1LL << 30);
     if (remainder > -120 && remainder < 120) {
         wheelRemainder_ = int(remainder);
@@ -852,11 +852,11 @@ bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
     }
     const int steps = int(remainder / 120);
     wheelRemainder_ = int(remainder % 120);
-    const bool shift = (flags & MouseFlag::kShift) != 0 && (flags & MouseFlag::kAlt) == 0;
+    const bool shift = event.modifiers.Shift() && !event.modifiers.Alt();
     std::optional<float> resolution;
     if (shift && controlResCoarse_)
         resolution = controlResCoarse_;
-    else if ((flags & MouseFlag::kCtrl) != 0 && controlResFine_)
+    else if (event.modifiers.Control() && controlResFine_)
         resolution = controlResFine_;
     else
         resolution = controlRes_;
@@ -864,8 +864,11 @@ bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
         ChangeValueBy(float(steps) * *resolution);
         return true;
     }
-    if (mode_ != BeatSync && mode_ != Midi)
-        return Knob::OnMouseWheel(point, ClampToInt(double(steps) * 120.0), flags);
+    if (mode_ != BeatSync && mode_ != Midi) {
+        MouseEvent whole = event;
+        whole.wheelDelta = ClampToInt(double(steps) * 120.0);
+        return Knob::OnMouseWheel(whole);
+    }
     const int indexSteps = shift ? steps * (mode_ == BeatSync ? 3 : 12) : steps;
     const float before = GetController()->GetValue();
     if (StepPosition(float(indexSteps), true) && GetController()->GetValue() != before)
@@ -873,17 +876,17 @@ bool VeskKnob::OnMouseWheel(const Point& point, int delta, unsigned flags)
     return true;
 }
 
-bool VeskKnob::OnMouseDown(const Point& point, unsigned flags)
+bool VeskKnob::OnMouseDown(const MouseEvent& event)
 {
     TakeFocus();
     const float noted = GetController()->GetValue();
-    if ((flags & MouseFlag::kShift) != 0) {
+    if (event.modifiers.Shift()) {
         if (storedValue_)
             SetValue(*storedValue_);
         storedValue_ = noted;
         return true;
     }
-    if ((flags & MouseFlag::kAlt) != 0) {
+    if (event.modifiers.Alt()) {
         storedValue_ = noted;
         SetValue(GetController()->GetDefaultValue());
         ResetToDefault();
@@ -891,38 +894,38 @@ bool VeskKnob::OnMouseDown(const Point& point, unsigned flags)
             UndoLabelSignal(String("Knob %1 Reset To Default Value").Arg(displayName_));
         return true;
     }
-    const bool handled = Knob::OnMouseDown(point, flags);
-    dragAnchorY_ = point.y;
+    const bool handled = Knob::OnMouseDown(event);
+    dragAnchorY_ = event.position.y;
     dragAnchorPosition_ = GetPosition();
     return handled;
 }
 
-bool VeskKnob::OnMouseMove(const Point& point, unsigned flags)
+bool VeskKnob::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
-    if ((flags & MouseFlag::kRight) != 0)
+    if (event.modifiers.Right())
         return true;
     const value_range<int32_t> range = GetPositionRange();
     const double span = range.last < range.first ? 0.0 : double(range.last) - range.first + 1.0;
-    double delta = double(dragAnchorY_ - point.y) * 0.01 * span;
-    if ((flags & MouseFlag::kCtrl) != 0)
+    double delta = double(dragAnchorY_ - event.position.y) * 0.01 * span;
+    if (event.modifiers.Control())
         delta *= 0.1;
     const int target = std::clamp(ClampToInt(RoundHalfAway(dragAnchorPosition_ + delta)), range.first, range.last);
     if (target != GetPosition())
         SetPosition(target);
-    dragAnchorY_ = point.y;
+    dragAnchorY_ = event.position.y;
     // Not limited: dragging past an end takes the same distance back before the knob moves.
     dragAnchorPosition_ = std::clamp(dragAnchorPosition_ + std::trunc(delta), -1e12, 1e12);
     return true;
 }
 
-bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
+bool VeskKnob::OnDoubleClick(const MouseEvent& event)
 {
     // The hot zone is the toolkit's band about the readout, but about the readout this knob shows:
     // the toolkit's own readout is hidden here, and its band would fall on the face.
     if (readoutText_ != nullptr && readoutText_->IsVisible()) {
-        const Point absolute {GetAbsolutePosition().x + point.x, GetAbsolutePosition().y + point.y};
+        const Point absolute {GetAbsolutePosition().x + event.position.x, GetAbsolutePosition().y + event.position.y};
         const Rect r = readoutText_->GetFrameRect();
         const int left = r.left + r.Width() / 2 - hotZoneWidth / 2;
         if (absolute.x >= left && absolute.x <= left + hotZoneWidth - 1 && absolute.y >= r.top &&
@@ -931,12 +934,12 @@ bool VeskKnob::OnDoubleClick(const Point& point, unsigned flags)
             return true;
         }
     }
-    if ((flags & MouseFlag::kShift) != 0)
-        return OnMouseDown(point, flags);
-    return Knob::OnDoubleClick(point, flags);
+    if (event.modifiers.Shift())
+        return OnMouseDown(event);
+    return Knob::OnDoubleClick(event);
 }
 
-bool VeskKnob::OnRightMouseDown(const Point&, unsigned)
+bool VeskKnob::OnRightMouseDown(const MouseEvent&)
 {
     if (contextMenuDisabled)
         return false;

@@ -47,12 +47,12 @@ public:
     void OnPaletteChanged() override;
     void OnFocusGained() override { InvalidateAll(); }
     void OnFocusLost() override { InvalidateAll(); }
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseUp(const Point&, unsigned) override { return true; }
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override { return true; }
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     bool OnKeyUp(int key, unsigned flags) override;
     float TransformValue(float value) override { return QuantizeValue(value); }

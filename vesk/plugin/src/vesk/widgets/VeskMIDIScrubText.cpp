@@ -131,28 +131,28 @@ void VeskMIDIScrubText::ApplyEditText(const String& text)
     SetValue(std::clamp(*note, 0.0, 127.0));
 }
 
-bool VeskMIDIScrubText::OnMouseDown(const Point& point, unsigned flags)
+bool VeskMIDIScrubText::OnMouseDown(const MouseEvent& event)
 {
     dragValue_ = float(GetValue());
-    lastPoint_ = point;
-    return VeskScrubText::OnMouseDown(point, flags);
+    lastPoint_ = event.position;
+    return VeskScrubText::OnMouseDown(event);
 }
 
-bool VeskMIDIScrubText::OnMouseMove(const Point& point, unsigned flags)
+bool VeskMIDIScrubText::OnMouseMove(const MouseEvent& event)
 {
     if (GetFrame()->GetCaptureWindow() != this)
         return false;
-    const Point last = lastPoint_.value_or(point);
-    lastPoint_ = point;
+    const Point last = lastPoint_.value_or(event.position);
+    lastPoint_ = event.position;
     // Whole notes: the accumulator stops at 0 but has no upper bound.
-    dragValue_ = std::max(dragValue_ + float(DragDelta(last, point, flags)), 0.0f);
+    dragValue_ = std::max(dragValue_ + float(DragDelta(last, event.position, event.modifiers.Bits())), 0.0f);
     SetValue(std::trunc(double(dragValue_) + 0.5));
     return true;
 }
 
-bool VeskMIDIScrubText::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool VeskMIDIScrubText::OnMouseWheel(const MouseEvent& event)
 {
-    const bool handled = ScrubText::OnMouseWheel(point, delta, flags);
+    const bool handled = ScrubText::OnMouseWheel(event);
     if (handled)
         SetValue(RoundHalfAway(GetValue()));
     return handled;

@@ -16,9 +16,9 @@ public:
     void OnShow() override;
     void OnHide() override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     void UpdateText() override;
     void ApplyEditText(const String& text) override;
 

@@ -44,7 +44,7 @@ ModDragController* VeskModDragButton::GetModDragController() const
     return ModDragController::Find(GetCanvas());
 }
 
-bool VeskModDragButton::OnMouseDown(const Point&, unsigned)
+bool VeskModDragButton::OnMouseDown(const MouseEvent&)
 {
     ModDragController* controller = GetModDragController();
     if (controller == nullptr || controller->IsDragging())
@@ -53,7 +53,7 @@ bool VeskModDragButton::OnMouseDown(const Point&, unsigned)
     return true;
 }
 
-bool VeskModDragButton::OnRightMouseDown(const Point&, unsigned)
+bool VeskModDragButton::OnRightMouseDown(const MouseEvent&)
 {
     rightClicked();
     return false;

@@ -30,10 +30,10 @@ public:
     const String& GetSourceName() const { return sourceName_; }
     DSP::Vesk::ModSourceType GetSourceType() const { return sourceType_; }
 
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point&, unsigned) override { return true; }
-    bool OnRightMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseMove(const Point&, unsigned) override { return false; }
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override { return true; }
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override { return false; }
     void OnMouseEnter() override;
     void OnMouseLeave() override;
 

@@ -474,44 +474,43 @@ Point VeskMultiListBox::ToWindow(const Window& window, const Point& point) const
             point.y + GetAbsolutePosition().y - window.GetAbsolutePosition().y};
 }
 
-std::optional<bool> VeskMultiListBox::RouteToScrollBar(size_t column, const Point& point, unsigned flags,
-                                                       bool doubleClick)
+std::optional<bool> VeskMultiListBox::RouteToScrollBar(size_t column, const MouseEvent& event, bool doubleClick)
 {
     Window* bar = columns_[column]->GetShownScrollBar();
     if (bar == nullptr)
         return std::nullopt;
-    const Point at = ToWindow(*bar, point);
+    const Point at = ToWindow(*bar, event.position);
     if (!Contains(bar->LocalBounds(), at))
         return std::nullopt;
-    return doubleClick ? bar->OnDoubleClick(at, flags) : bar->OnMouseDown(at, flags);
+    return doubleClick ? bar->OnDoubleClick(event.At(at)) : bar->OnMouseDown(event.At(at));
 }
 
-std::optional<std::pair<size_t, size_t>> VeskMultiListBox::PressedRow(const Point& point, unsigned flags,
-                                                                      bool doubleClick, std::optional<bool>& answer)
+std::optional<std::pair<size_t, size_t>> VeskMultiListBox::PressedRow(const MouseEvent& event, bool doubleClick,
+                                                                      std::optional<bool>& answer)
 {
     answer = false;
     if (columns_.empty())
         return std::nullopt;
     if (focusOnClick)
         TakeFocus();
-    const std::optional<size_t> column = ColumnAt(point);
+    const std::optional<size_t> column = ColumnAt(event.position);
     if (!column)
         return std::nullopt;
-    if (const std::optional<bool> barAnswer = RouteToScrollBar(*column, point, flags, doubleClick)) {
+    if (const std::optional<bool> barAnswer = RouteToScrollBar(*column, event, doubleClick)) {
         answer = barAnswer;
         return std::nullopt;
     }
-    const std::optional<size_t> row = RowAt(*column, point);
+    const std::optional<size_t> row = RowAt(*column, event.position);
     if (!row)
         return std::nullopt;
     answer.reset();
     return std::make_pair(*column, *row);
 }
 
-bool VeskMultiListBox::OnMouseDown(const Point& point, unsigned flags)
+bool VeskMultiListBox::OnMouseDown(const MouseEvent& event)
 {
     std::optional<bool> answer;
-    const auto pressed = PressedRow(point, flags, false, answer);
+    const auto pressed = PressedRow(event, false, answer);
     if (!pressed)
         return *answer;
     const auto [column, row] = *pressed;
@@ -530,49 +529,49 @@ bool VeskMultiListBox::OnMouseDown(const Point& point, unsigned flags)
     return true;
 }
 
-bool VeskMultiListBox::OnDoubleClick(const Point& point, unsigned flags)
+bool VeskMultiListBox::OnDoubleClick(const MouseEvent& event)
 {
     std::optional<bool> answer;
-    const auto pressed = PressedRow(point, flags, true, answer);
+    const auto pressed = PressedRow(event, true, answer);
     if (!pressed)
         return *answer;
     columns_[pressed->first]->RowDoubleClicked(pressed->second);
     return true;
 }
 
-bool VeskMultiListBox::OnMouseMove(const Point& point, unsigned flags)
+bool VeskMultiListBox::OnMouseMove(const MouseEvent& event)
 {
     for (MultiListBoxColumn* column : columns_) {
         Window* bar = column->GetShownScrollBar();
         if (bar == nullptr)
             continue;
-        const Point at = ToWindow(*bar, point);
+        const Point at = ToWindow(*bar, event.position);
         if (Contains(bar->LocalBounds(), at))
-            return bar->OnMouseMove(at, flags);
+            return bar->OnMouseMove(event.At(at));
     }
     return false;
 }
 
-bool VeskMultiListBox::OnMouseWheel(const Point& point, int delta, unsigned flags)
+bool VeskMultiListBox::OnMouseWheel(const MouseEvent& event)
 {
     for (MultiListBoxColumn* column : columns_) {
-        if (!column->IsVisible() || !Contains(column->GetBounds(), point))
+        if (!column->IsVisible() || !Contains(column->GetBounds(), event.position))
             continue;
         Window* bar = column->GetScrollView()->GetVerticalBar();
         if (bar == nullptr)
             return false;
-        const Point at = ToWindow(*bar, point);
-        return bar->OnMouseWheel(at, delta, flags);
+        const Point at = ToWindow(*bar, event.position);
+        return bar->OnMouseWheel(event.At(at));
     }
     return false;
 }
 
-bool VeskMultiListBox::OnMouseUp(const Point& point, unsigned flags)
+bool VeskMultiListBox::OnMouseUp(const MouseEvent& event)
 {
     for (MultiListBoxColumn* column : columns_)
         if (Window* bar = column->GetScrollView()->GetVerticalBar()) {
-            const Point at = ToWindow(*bar, point);
-            bar->OnMouseUp(at, flags);
+            const Point at = ToWindow(*bar, event.position);
+            bar->OnMouseUp(event.At(at));
         }
     if (GetFrame()->GetCaptureWindow() == this)
         GetFrame()->ReleaseCapture();

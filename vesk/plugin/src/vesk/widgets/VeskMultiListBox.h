@@ -123,11 +123,11 @@ public:
     // A click on the stored selection of the last column: its index.
     boost::signals2::signal<void(size_t)> SelectedRowClickedAgain;
 
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
-    bool OnMouseWheel(const Point& point, int delta, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnDoubleClick(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
+    bool OnMouseWheel(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     bool RefusesFocus() const override { return false; }
 
@@ -154,8 +154,8 @@ private:
     void MoveActiveTo(size_t column);
     // A list-box point in the window's coordinates.
     Point ToWindow(const Window& window, const Point& point) const;
-    std::optional<bool> RouteToScrollBar(size_t column, const Point& point, unsigned flags, bool doubleClick);
-    std::optional<std::pair<size_t, size_t>> PressedRow(const Point& point, unsigned flags, bool doubleClick,
+    std::optional<bool> RouteToScrollBar(size_t column, const MouseEvent& event, bool doubleClick);
+    std::optional<std::pair<size_t, size_t>> PressedRow(const MouseEvent& event, bool doubleClick,
                                                         std::optional<bool>& answer);
 
     std::vector<MultiListBoxColumn*> columns_;

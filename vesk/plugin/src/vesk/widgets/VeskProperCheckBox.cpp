@@ -211,7 +211,7 @@ Rect VeskProperCheckBox::GetFocusRect() const
     return r;
 }
 
-bool VeskProperCheckBox::OnRightMouseDown(const Point&, unsigned)
+bool VeskProperCheckBox::OnRightMouseDown(const MouseEvent&)
 {
     Command::SendStringCommand(this, kContextCommand, keyPath_);
     return true;

@@ -33,8 +33,8 @@ public:
     void OnEnabledChanged() override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseUp(const Point&, unsigned) override { return true; }
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnRightMouseUp(const MouseEvent&) override { return true; }
     void SetControllerKeyPath(const String& keyPath) override;
 
     virtual MultiText* GetLabelWindow() const { return GetLabel(); }

@@ -147,9 +147,9 @@ void VeskProperComboBoxPopup::HoverAtPoint(const Point& point)
     EnsureVisible(*item);
 }
 
-bool VeskProperComboBoxPopup::OnMouseMove(const Point& point, unsigned)
+bool VeskProperComboBoxPopup::OnMouseMove(const MouseEvent& event)
 {
-    HoverAtPoint(point);
+    HoverAtPoint(event.position);
     return true;
 }
 
@@ -640,7 +640,7 @@ void VeskProperComboBox::StepDown()
     Step(!downStepsForward_);
 }
 
-bool VeskProperComboBox::OnMouseDown(const Point& point, unsigned modifiers)
+bool VeskProperComboBox::OnMouseDown(const MouseEvent& event)
 {
     pressed();
     if (GetItemCount() == 0)
@@ -649,7 +649,7 @@ bool VeskProperComboBox::OnMouseDown(const Point& point, unsigned modifiers)
     if (style_ == Normal && stepArrows_ && GetSelection()) {
         for (auto [hit, held, arrow] : {std::tuple {previousHit_, &previousPressed_, previousArrow_},
                                         std::tuple {nextHit_, &nextPressed_, nextArrow_}}) {
-            if (!hit.Contains(point))
+            if (!hit.Contains(event.position))
                 continue;
             *held = true;
             if (IsVisible() && IsEnabled())
@@ -658,22 +658,22 @@ bool VeskProperComboBox::OnMouseDown(const Point& point, unsigned modifiers)
             return true;
         }
     }
-    return ComboBox::OnMouseDown(point, modifiers);
+    return ComboBox::OnMouseDown(event);
 }
 
-bool VeskProperComboBox::OnMouseUp(const Point& point, unsigned modifiers)
+bool VeskProperComboBox::OnMouseUp(const MouseEvent& event)
 {
     Frame* frame = GetFrame();
     if (frame->GetCaptureWindow() != this)
         return false;
-    if (previousPressed_ && previousHit_.Contains(point)) {
+    if (previousPressed_ && previousHit_.Contains(event.position)) {
         StepUp();
         previousPressed_ = false;
         frame->ReleaseCapture();
         InvalidateAll();
         return true;
     }
-    if (nextPressed_ && nextHit_.Contains(point)) {
+    if (nextPressed_ && nextHit_.Contains(event.position)) {
         StepDown();
         nextPressed_ = false;
         frame->ReleaseCapture();
@@ -686,10 +686,10 @@ bool VeskProperComboBox::OnMouseUp(const Point& point, unsigned modifiers)
         frame->ReleaseCapture();
         InvalidateAll();
     }
-    return ComboBox::OnMouseUp(point, modifiers);
+    return ComboBox::OnMouseUp(event);
 }
 
-bool VeskProperComboBox::OnRightMouseDown(const Point&, unsigned)
+bool VeskProperComboBox::OnRightMouseDown(const MouseEvent&)
 {
     context();
     return false;

@@ -27,7 +27,7 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnPaletteChanged() override;
-    bool OnMouseMove(const Point& point, unsigned modifiers) override;
+    bool OnMouseMove(const MouseEvent&) override;
     Size GetPreferredSize() const override;
     Point GetPopupOffset() const override;
     void SetHighlight(std::optional<unsigned> index) override;
@@ -78,9 +78,9 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
     void OnFocusGained() override;
-    bool OnMouseDown(const Point& point, unsigned modifiers) override;
-    bool OnMouseUp(const Point& point, unsigned modifiers) override;
-    bool OnRightMouseDown(const Point& point, unsigned modifiers) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     int GetMaxPopupHeight() const override { return maxPopupHeight_; }
     void SetControllerKeyPath(const String& keyPath) override;
 

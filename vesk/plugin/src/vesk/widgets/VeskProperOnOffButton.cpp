@@ -473,10 +473,10 @@ void VeskProperOnOffButton::OnPaletteChanged()
     fillColor_ = GetPaletteColor("ButtonFillColor").value_or(0u);
 }
 
-bool VeskProperOnOffButton::OnRightMouseDown(const Point& point, unsigned flags)
+bool VeskProperOnOffButton::OnRightMouseDown(const MouseEvent& event)
 {
     Command::SendStringCommand(this, kContextCommand, keyPath_);
-    return OnOffButton::OnRightMouseDown(point, flags);
+    return OnOffButton::OnRightMouseDown(event);
 }
 
 void VeskProperOnOffButton::OnMouseEnter()

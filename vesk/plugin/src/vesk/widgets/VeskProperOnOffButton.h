@@ -79,7 +79,7 @@ public:
     Rect GetFocusRect() const override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     uint8_t GetDisabledAlpha() const override { return disabledAlpha_; }

@@ -199,10 +199,10 @@ Rect VeskProperPushButton::GetFocusRect() const
     return {r.left + 2, r.right - 2, r.top + 1, r.bottom - 4};
 }
 
-bool VeskProperPushButton::OnDoubleClick(const Point& point, unsigned flags)
+bool VeskProperPushButton::OnDoubleClick(const MouseEvent& event)
 {
     if (!doubleClickPresses)
-        return PushButton::OnDoubleClick(point, flags);
+        return PushButton::OnDoubleClick(event);
     GetFrame()->SetCaptureWindow(this);
     SetPressed(true);
     InvalidateAll();

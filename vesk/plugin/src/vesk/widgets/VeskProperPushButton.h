@@ -41,7 +41,7 @@ public:
     Rect GetFocusRect() const override;
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
-    bool OnDoubleClick(const Point& point, unsigned flags) override;
+    bool OnDoubleClick(const MouseEvent&) override;
     uint8_t GetDisabledAlpha() const override { return kDisabledAlpha; }
 
     // Ignored for an index at or past the canvas's font count.

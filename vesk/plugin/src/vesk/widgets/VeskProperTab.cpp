@@ -169,7 +169,7 @@ Rect VeskProperTab::GetFocusRect() const
     return r;
 }
 
-bool VeskProperTab::OnMouseDown(const Point&, unsigned)
+bool VeskProperTab::OnMouseDown(const MouseEvent&)
 {
     clicked();
     return true;
@@ -186,8 +186,8 @@ bool VeskProperTab::OnKeyDown(int key, unsigned, int)
 void VeskProperTab::Click()
 {
     const Point centre {Width() / 2, Height() / 2};
-    OnMouseDown(centre, 0);
-    OnMouseUp(centre, 0);
+    OnMouseDown(MouseEvent(MouseEventKind::LeftDown, centre));
+    OnMouseUp(MouseEvent(MouseEventKind::LeftUp, centre));
 }
 
 } // namespace UI

@@ -31,7 +31,7 @@ public:
     void OnEnabledChanged() override { UpdateCaptionColor(); }
     void OnAlphaChanged() override { UpdateCaptionColor(); }
     void OnPaletteChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
     bool OnKeyDown(int key, unsigned flags, int repeat) override;
     // A press and a release at the centre.
     virtual void Click();

@@ -21,18 +21,18 @@ void VeskResizeButton::Draw(DrawContext& context)
         context.DrawImage(*icon_, icon_->Bounds(), {0, 0}, GetAlpha());
 }
 
-bool VeskResizeButton::OnMouseDown(const Point& point, unsigned flags)
+bool VeskResizeButton::OnMouseDown(const MouseEvent& event)
 {
-    pressPoint_ = point;
-    return Button::OnMouseDown(point, flags);
+    pressPoint_ = event.position;
+    return Button::OnMouseDown(event);
 }
 
-bool VeskResizeButton::OnMouseMove(const Point& point, unsigned flags)
+bool VeskResizeButton::OnMouseMove(const MouseEvent& event)
 {
     // Handled only while the grip holds the capture, so a pointer passing over it reports nothing.
-    if (!Button::OnMouseMove(point, flags))
+    if (!Button::OnMouseMove(event))
         return false;
-    Dragged(point.x, point.y);
+    Dragged(event.position.x, event.position.y);
     return true;
 }
 

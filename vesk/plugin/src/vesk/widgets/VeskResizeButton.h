@@ -20,8 +20,8 @@ public:
     boost::signals2::signal<void(int x, int y)> Dragged;
 
     void Draw(DrawContext& context) override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
     // Where the last press landed, in the grip's coordinates: a drag's size change is the point
     // it reports less this one.
     Point GetPressPoint() const { return pressPoint_; }

@@ -248,13 +248,13 @@ void VeskScrubText::OnPaletteChanged()
     InvalidateAll();
 }
 
-bool VeskScrubText::OnMouseDown(const Point& point, unsigned flags)
+bool VeskScrubText::OnMouseDown(const MouseEvent& event)
 {
     DragSensitivity() = float(DragStep());
-    return ScrubText::OnMouseDown(point, flags);
+    return ScrubText::OnMouseDown(event);
 }
 
-bool VeskScrubText::OnRightMouseDown(const Point&, unsigned)
+bool VeskScrubText::OnRightMouseDown(const MouseEvent&)
 {
     if (Canvas* canvas = GetCanvas()) {
         const Command::CommandInvocationEditFunction invocation(kContextCommand, this, keyPath_,

@@ -31,8 +31,8 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
     void OnFocusGained() override { focusGained(); }
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
     void UpdateText() override;
     bool StepValue(float delta) override;
     void SetControllerKeyPath(const String& keyPath) override;

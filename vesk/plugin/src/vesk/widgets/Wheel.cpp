@@ -127,24 +127,24 @@ void Wheel::PlaceLabel()
     labelText_->SetPosition(centre - labelText_->Width() / 2, bounds.top - kLabelRise);
 }
 
-bool Wheel::OnMouseDown(const Point& point, unsigned)
+bool Wheel::OnMouseDown(const MouseEvent& event)
 {
     dragging_ = true;
-    pressPoint_ = point;
+    pressPoint_ = event.position;
     GetFrame()->SetCaptureWindow(this);
     InvalidateAll();
     pressPosition_ = position_;
     return true;
 }
 
-bool Wheel::OnMouseMove(const Point& point, unsigned)
+bool Wheel::OnMouseMove(const MouseEvent& event)
 {
     if (dragging_ && HoldsCapture())
-        SetPosition(pressPosition_ + (pressPoint_.y - point.y), true);
+        SetPosition(pressPosition_ + (pressPoint_.y - event.position.y), true);
     return true;
 }
 
-bool Wheel::OnMouseUp(const Point&, unsigned)
+bool Wheel::OnMouseUp(const MouseEvent&)
 {
     dragging_ = false;
     if (HoldsCapture())
@@ -154,7 +154,7 @@ bool Wheel::OnMouseUp(const Point&, unsigned)
     return true;
 }
 
-bool Wheel::OnRightMouseDown(const Point&, unsigned)
+bool Wheel::OnRightMouseDown(const MouseEvent&)
 {
     RightClicked();
     return false;

@@ -32,10 +32,10 @@ public:
 
     void Draw(DrawContext& context) override;
     void OnBoundsChanged() override;
-    bool OnMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseUp(const Point& point, unsigned flags) override;
-    bool OnRightMouseDown(const Point& point, unsigned flags) override;
-    bool OnMouseMove(const Point& point, unsigned flags) override;
+    bool OnMouseDown(const MouseEvent&) override;
+    bool OnMouseUp(const MouseEvent&) override;
+    bool OnRightMouseDown(const MouseEvent&) override;
+    bool OnMouseMove(const MouseEvent&) override;
 
     // No signal fires.
     void SetValue(float value);
