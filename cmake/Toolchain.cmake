@@ -18,15 +18,10 @@ endif()
 # The sanitizer trees keep line tables only: their reports name every frame's function, file and
 # line, at a fraction of the full debug information's size and link time.
 set(VESK_SANITIZER_DEBUG -g1)
-if(VESK_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "VESK_FUZZ needs clang (CC=clang-22 CXX=clang++-22)")
-  endif()
-  # Every library gets the coverage the fuzzer steers by; only the fuzz programs link libFuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined ${VESK_SANITIZER_DEBUG})
-  add_link_options(-fsanitize=address,undefined)
-elseif(VESK_SANITIZER STREQUAL "thread")
+if(VESK_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "VESK_FUZZ needs clang (CC=clang-22 CXX=clang++-22)")
+endif()
+if(VESK_SANITIZER STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer ${VESK_SANITIZER_DEBUG})
   add_link_options(-fsanitize=thread)
 elseif(VESK_SANITIZER STREQUAL "realtime")
@@ -37,11 +32,17 @@ elseif(VESK_SANITIZER STREQUAL "realtime")
   # flag every unmarked callee, so it stays off here.
   add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer ${VESK_SANITIZER_DEBUG} -Wno-function-effects)
   add_link_options(-fsanitize=realtime)
-elseif(VESK_SANITIZE)
+elseif(VESK_SANITIZE OR VESK_FUZZ)
   # -O1 as the sanitizer's makers advise: unoptimised, the editor's drawing and the displays'
   # analysis ran a hundred times slower than in release, and a test that paints the editor took
   # many minutes. The checks stay as they are at -O0.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
     -O1 ${VESK_SANITIZER_DEBUG})
   add_link_options(-fsanitize=address,undefined)
+  if(VESK_FUZZ)
+    # One tree for the tests and the fuzzers: the libraries get the coverage the fuzzer steers by,
+    # the fuzz programs alone link libFuzzer (fuzz/CMakeLists.txt). The test programs' own code
+    # needs no coverage; in the libraries the sanitizer runtime's empty hooks take it.
+    add_compile_options($<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:-fsanitize=fuzzer-no-link>)
+  endif()
 endif()

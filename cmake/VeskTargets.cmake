@@ -213,7 +213,12 @@ function(vesk_add_tests dir)
     get_filename_component(reldir ${rel} DIRECTORY)
     string(REPLACE "/" "_" prefix "${reldir}")
     set(target "test_${prefix}_${name}")
-    add_executable(${target} ${test} ${CMAKE_SOURCE_DIR}/tests/support/PrivateUserFiles.cpp)
+    # Every test program links the one object of this, compiled once for the tree.
+    if(NOT TARGET vesk_private_user_files)
+      add_library(vesk_private_user_files OBJECT ${CMAKE_SOURCE_DIR}/tests/support/PrivateUserFiles.cpp)
+      target_include_directories(vesk_private_user_files PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    endif()
+    add_executable(${target} ${test} $<TARGET_OBJECTS:vesk_private_user_files>)
     # "vesk_tests" builds every test program and only what they need.
     if(NOT TARGET vesk_tests)
       add_custom_target(vesk_tests)

@@ -22,11 +22,12 @@ using Velmar::PluginInsertCommand;
 TEST(EngineRealTimeTest, CallbackAllocatesNothingAndOnlyTriesLocks)
 {
     Velmar::ElementHostImpl host;
+    // The fake device reads its script until the engine closes it: the script outlives the engine.
+    EngineTest::FakeDeviceScript script;
+    script.openRate = 48000.0f;
     bool ok = false;
     Velmar::Engine engine(2, ok, &host, true, false, false, std::make_unique<Platform::Midi::ScriptedBackend>());
     ASSERT_TRUE(ok);
-    EngineTest::FakeDeviceScript script;
-    script.openRate = 48000.0f;
     EngineTest::FakeAudioDevice* device = EngineTest::InstallFakeDevice(*engine.GetDevicePool(), script);
     engine.SetSampleRate(44100.0);
     engine.SetInputChannelCount(2);

@@ -117,7 +117,9 @@ TEST_F(SpectrogramPaintTest, ABackgroundPictureIsPaintedWhileTheWorkerDrawsIt)
     shown->SetBackground(true);
     shown->SetCompletionSignal(true);
     int completed = 0;
-    shown->pictureComplete.connect([&](const std::shared_ptr<UI::DIBits>& p) { completed += p ? 1 : 0; });
+    // Disconnected before `completed` goes: the fixture's teardown may still complete a picture.
+    boost::signals2::scoped_connection counting = shown->pictureComplete.connect(
+        [&](const std::shared_ptr<UI::DIBits>& p) { completed += p ? 1 : 0; });
     auto both = [&](const std::function<void(UI::VeskSpectrogram&)>& change) {
         change(*reference);
         change(*shown);
