@@ -12,6 +12,8 @@
 #include "ui/core/MemoryDrawContext.h"
 #include "ui/core/PlatformSupportFactory.h"
 
+#include "kvbase/util/ValueRange.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +149,24 @@ TEST_F(LevelView, BarsRiseAtOnceFallOneLightAnUpdateAndPeaksHold400Ms)
     Advance(10);
     Deliver(Db(-40.0f), Db(-40.0f));
     EXPECT_EQ(view.GetPeakDb()[0], UI::StereoLevelMeterView::LevelDb(Db(-40.0f)));
+}
+
+// The light count and the decibel range a batch places its levels on follow their design
+// properties, whether a layout gives them or code sets them, also after readings have arrived.
+TEST_F(LevelView, TheScaleFollowsItsPropertiesBetweenBatches)
+{
+    Deliver(Db(-30.0f), 0.0f);
+    EXPECT_EQ(view.LightIndexFor(-30.0f), 8); // half of the 60 dB under 16 lights
+    view.SetIntProperty("Level Meter Number of Levels", 7);
+    EXPECT_EQ(view.LightIndexFor(-30.0f), 4);
+    Advance(500);
+    Deliver(Db(-30.0f), 0.0f);
+    EXPECT_EQ(view.GetPeakIndex()[0], 4);
+    EXPECT_TRUE(view.SetProperty("Level Meter dB Range", value_range<float> {-40.0f, 0.0f}));
+    EXPECT_EQ(view.LightIndexFor(-30.0f), 2); // a quarter of the way up 8 lights
+    Advance(500);
+    Deliver(Db(-30.0f), 0.0f);
+    EXPECT_EQ(view.GetPeakIndex()[0], 2);
 }
 
 // The tick counter wraps every 49.7 days: a fresh view late in a lap seeds its hold, and a peak

@@ -36,6 +36,11 @@ StereoLevelMeterView::StereoLevelMeterView(Frame* frame, Window* parent, const S
     AddProperty<int>(kChannelWidth, PropertyType::kInt, 4);
     AddProperty<int>(kChannelSpacing, PropertyType::kInt, 2);
     AddProperty<value_range<float>>(kDbRange, PropertyType::kFloatRange, value_range<float> {-60.0f, 0.0f});
+    // Every batch places its levels on the scale: it is read again only when a design property
+    // behind it changes, not looked up by name for each batch.
+    scale_ = ReadScale();
+    for (const char* name : {kLevels, kDbRange})
+        scaleConnections_.emplace_back(ConnectChanged(String(name), [this] { scale_ = ReadScale(); }));
     if (background_)
         SetSize(background_->Width(), background_->Height());
 }
@@ -55,8 +60,7 @@ float StereoLevelMeterView::LevelDb(float level)
 
 int StereoLevelMeterView::LightIndexFor(float db) const
 {
-    const Scale scale = ReadScale();
-    return LightIndex(db, scale.lights, scale.floorDb);
+    return LightIndex(db, scale_.lights, scale_.floorDb);
 }
 
 StereoLevelMeterView::Scale StereoLevelMeterView::ReadScale() const
@@ -86,8 +90,7 @@ void StereoLevelMeterView::OnResults(const Batch& results, checked_value<unsigne
     const MeterResults::SimpleStereoLevelResult& last = *results.back();
     const uint32_t now = Native::PlatformSupportFactory::Instance().GetTickCount();
     const float levels[kChannels] = {last.left, last.right};
-    // The design properties are read once a batch: every result of a playing meter comes here.
-    const Scale scale = ReadScale();
+    const Scale scale = scale_;
     std::array<int, kChannels> level {}, peak {};
     std::array<bool, kChannels> clip {};
     bool changed = false;

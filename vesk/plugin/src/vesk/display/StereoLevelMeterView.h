@@ -5,6 +5,8 @@
 
 #include "ui/core/Window.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +65,8 @@ private:
     std::vector<bool> clip_;
     std::vector<float> peakDb_;
     std::vector<uint32_t> peakTick_;
+    Scale scale_ {};
+    std::vector<boost::signals2::scoped_connection> scaleConnections_;
 };
 
 } // namespace UI
