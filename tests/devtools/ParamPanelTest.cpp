@@ -83,7 +83,7 @@ struct ParamPanelTest : ::testing::Test, TestHive::Private {
     }
     void Name(size_t row, const char* name)
     {
-        panel->editText = [this, name](size_t, bool, String& text) {
+        panel->editText = [name](size_t, bool, String& text) {
             text = String(name);
             return true;
         };

@@ -23,7 +23,6 @@ namespace {
 
 constexpr double kRate = 44100.0;
 const char* const kStretch = "Vesk Pool0_Pitch_Mode=Vennic RT";
-const char* const kResample = "Vesk Pool0_Pitch_Mode=Resample";
 
 class PitchModeAutomationTest : public ::testing::Test, private TestHive::Private {
 protected:

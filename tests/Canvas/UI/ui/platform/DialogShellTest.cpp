@@ -30,6 +30,7 @@ namespace {
 
 struct Page : UI::Window, UI::DialogWindow {
     explicit Page(UI::Frame* frame) : Window(frame, nullptr, "Page") { SetBounds(0, 0, 200, 100); }
+    using UI::Window::OnShow;
     void OnShow(UI::Native::NativeWindow owner) override { calls.push_back("show " + std::to_string(owner != 0)); }
     void OnAttach(UI::Native::Dialog::Shell*) override { calls.push_back("attach"); }
     void OnCancel() override { calls.push_back("cancel"); }

@@ -30,6 +30,7 @@ namespace {
 // Accepts its dialog from a frame timer started as the dialog shows.
 struct TimedPage : UI::Window, UI::DialogWindow {
     explicit TimedPage(UI::Frame* frame) : Window(frame, nullptr, "Timed Page") { SetBounds(0, 0, 200, 100); }
+    using UI::Window::OnShow;
     void OnShow(UI::Native::NativeWindow) override { GetFrame()->StartTimer(this, 20, false); }
     void OnTimer(int) override
     {

@@ -363,13 +363,13 @@ TEST_F(HostWindows, HandlersMayDeleteTheirHostWindow)
          },
          W::WM_KEYDOWN, 'A'},
         {"message handler",
-         [custom](HostWindow& host, std::unique_ptr<HostWindow>& owner, RecordingHook&) {
+         [message = custom](HostWindow& host, std::unique_ptr<HostWindow>& owner, RecordingHook&) {
              host.SetMessageHandlerFunction(
                  [&owner](uint64_t, int64_t) {
                      owner.reset();
                      return int64_t {5};
                  },
-                 {custom});
+                 {message});
          },
          custom, 0},
     };
