@@ -174,19 +174,20 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
     ResetIfFinished();
 
     bool anyActive = false;
+    // Each answer is kept as -1 (not asked yet), 0 or 1.
     // Asked only of a releasing voice, and once a block: a held note needs no envelope's answer.
-    std::optional<bool> envelopesIdle;
+    int envelopesIdle = -1;
     const auto idle = [&] {
-        if (!envelopesIdle)
-            envelopesIdle = !sources_->AnyEnvelopeActive();
-        return *envelopesIdle;
+        if (envelopesIdle < 0)
+            envelopesIdle = sources_->AnyEnvelopeActive() ? 0 : 1;
+        return envelopesIdle != 0;
     };
     // Whether any generator is releasing, asked again only once one has been stopped.
-    std::optional<bool> releasing;
+    int releasing = -1;
     const auto voiceReleasing = [&] {
-        if (!releasing)
-            releasing = IsReleasing();
-        return *releasing;
+        if (releasing < 0)
+            releasing = IsReleasing() ? 1 : 0;
+        return releasing != 0;
     };
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
@@ -195,7 +196,7 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
                 StartFadeOut(0);
             } else if (IsFinished()) {
                 g.SetState(Idle);
-                releasing.reset();
+                releasing = -1;
             }
         }
         anyActive = anyActive || g.IsActive();
