@@ -25,7 +25,9 @@ TEST(PluginOperationsTest, NamesKeepTheRecordsNumbers)
           Case {OperationCode(InstanceInfoOperation::ElementCount), 0},
           Case {OperationCode(InstanceInfoOperation::SettleHook), 2},
           Case {OperationCode(InstanceInfoOperation::TextDrawHook), 5}, Case {IndexOfSide(PluginSide::Processing), 0},
-          Case {IndexOfSide(PluginSide::UI), 1}})
+          Case {IndexOfSide(PluginSide::UI), 1}, Case {OperationCode(HostCallFlag::Clear), 0},
+          Case {OperationCode(HostCallFlag::Set), 1}, Case {OperationCode(HostCallFlagOf(false)), 0},
+          Case {OperationCode(HostCallFlagOf(true)), 1}})
         EXPECT_EQ(c.code, c.number);
 }
 

@@ -187,7 +187,7 @@ void Plugin::Start()
 {
     transform_->OnStart();
     uint32_t words[3] = {0, 0, 0};
-    if (CallHost(kHostStart, 0, words) == 0)
+    if (CallHost(kHostStart, PluginSide::Processing, words) == 0)
         std::copy(std::begin(words), std::end(words), hostStart_);
     started_ = true;
 }
@@ -229,12 +229,12 @@ bool Plugin::IsBetweenBlocks()
 
 int32_t Plugin::CallHost14(bool flag, uint32_t value)
 {
-    return CallHost(kHostCall14, flag ? 1 : 0, &value);
+    return CallHost(kHostCall14, HostCallFlagOf(flag), &value);
 }
 
 int32_t Plugin::CallHost3()
 {
-    return CallHost(kHostCall3, 1, nullptr);
+    return CallHost(kHostCall3, PluginSide::UI, nullptr);
 }
 
 uint32_t Plugin::HostExtension24(uint32_t value)

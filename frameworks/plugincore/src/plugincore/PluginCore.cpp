@@ -7,8 +7,19 @@
 #include <cstring>
 #include <stdexcept>
 
-int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, uint32_t index, uint64_t reference,
+int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, PluginSide side, uint64_t reference,
                                                 void* arguments) const
+{
+    return Invoke(opcode, IndexOfSide(side), reference, arguments);
+}
+
+int32_t PluginCore::HookCallWrapper::operator()(uint32_t opcode, HostCallFlag flag, uint64_t reference,
+                                                void* arguments) const
+{
+    return Invoke(opcode, OperationCode(flag), reference, arguments);
+}
+
+int32_t PluginCore::HookCallWrapper::Invoke(uint32_t opcode, uint32_t index, uint64_t reference, void* arguments) const
 {
     if (host == nullptr)
         throw std::logic_error("host callback used before it was set");
@@ -84,13 +95,13 @@ int32_t PluginCore::HandleStateCall(KvStateRecord& record)
 
 void PluginCore::NotifyHostLatency(PluginSide side, uint32_t latency)
 {
-    CallHost(kHostLatency, IndexOfSide(side), &latency);
+    CallHost(kHostLatency, side, &latency);
 }
 
 bool PluginCore::CanResizeEditor() const
 {
     uint8_t answer = 0;
-    CallHost(kHostCanResize, 1, &answer);
+    CallHost(kHostCanResize, PluginSide::UI, &answer);
     return answer != 0;
 }
 
@@ -106,25 +117,25 @@ void PluginCore::RequestEditorSize(int32_t width, int32_t height) const
     };
     int32_t size[2] = {limit(width, definition.GetMinEditorWidth(), definition.GetMaxEditorWidth()),
                        limit(height, definition.GetMinEditorHeight(), definition.GetMaxEditorHeight())};
-    CallHost(kHostResize, 1, size);
+    CallHost(kHostResize, PluginSide::UI, size);
 }
 
-int32_t PluginCore::SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second)
+int32_t PluginCore::SendHostMessage(PluginSide side, uint32_t code, uint64_t first, uint64_t second)
 {
     KvHostMessageRecord message {code, 0, first, second};
-    return CallHost(kHostMessage, index, &message);
+    return CallHost(kHostMessage, side, &message);
 }
 
 float PluginCore::GetHostDSPSeconds()
 {
     float seconds = 0.0f;
-    return CallHost(kHostDSPSeconds, 1, &seconds) == 0 ? seconds : 0.0f;
+    return CallHost(kHostDSPSeconds, PluginSide::UI, &seconds) == 0 ? seconds : 0.0f;
 }
 
 float PluginCore::GetHostUISeconds()
 {
     float seconds = 0.0f;
-    return CallHost(kHostUISeconds, 1, &seconds) == 0 ? seconds : 0.0f;
+    return CallHost(kHostUISeconds, PluginSide::UI, &seconds) == 0 ? seconds : 0.0f;
 }
 
 String PluginCore::FormatText(int32_t code)

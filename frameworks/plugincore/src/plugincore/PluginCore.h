@@ -26,8 +26,13 @@ public:
         PluginCore* instance = nullptr;
         PluginCoreCallbackFn host = nullptr;
 
-        // Any thread. Throws when there is no host function.
-        int32_t operator()(uint32_t opcode, uint32_t index, uint64_t reference, void* arguments) const;
+        // Any thread. Throws when there is no host function. The index of a call is the side
+        // it is made for, or, for host opcode 14 only, the flag it forwards.
+        int32_t operator()(uint32_t opcode, PluginSide side, uint64_t reference, void* arguments) const;
+        int32_t operator()(uint32_t opcode, HostCallFlag flag, uint64_t reference, void* arguments) const;
+
+    private:
+        int32_t Invoke(uint32_t opcode, uint32_t index, uint64_t reference, void* arguments) const;
     };
 
     PluginCore(PluginCoreCallbackFn host, uint64_t hostReference, const String& hostText, const KvHostRecord& record);
@@ -94,16 +99,21 @@ public:
     bool CanResizeEditor() const;
     // Host opcode 11 (index 1) with the size kept inside the definition's editor limits.
     void RequestEditorSize(int32_t width, int32_t height) const;
-    int32_t SendHostMessage(uint32_t index, uint32_t code, uint64_t first, uint64_t second);
+    // Host opcode 18 on the side's index.
+    int32_t SendHostMessage(PluginSide side, uint32_t code, uint64_t first, uint64_t second);
     float GetHostDSPSeconds();
     float GetHostUISeconds();
     // "SA", "DX", "VST", ... or "?".
     String GetHostFormatCode() const;
     static String FormatText(int32_t code);
 
-    int32_t CallHost(uint32_t opcode, uint32_t index, void* arguments) const
+    int32_t CallHost(uint32_t opcode, PluginSide side, void* arguments) const
     {
-        return callback_(opcode, index, hostReference_, arguments);
+        return callback_(opcode, side, hostReference_, arguments);
+    }
+    int32_t CallHost(uint32_t opcode, HostCallFlag flag, void* arguments) const
+    {
+        return callback_(opcode, flag, hostReference_, arguments);
     }
 
     ThreadController& GetThreadController() { return *controller_; }

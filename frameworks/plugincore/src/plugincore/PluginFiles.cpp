@@ -188,5 +188,5 @@ void Plugin::SetResourceOverridePath(const std::optional<String>& path)
 
 void Plugin::RequestReinstantiation()
 {
-    SendHostMessage(1, kReinstantiateMessage, 0, 0);
+    SendHostMessage(PluginSide::UI, kReinstantiateMessage, 0, 0);
 }

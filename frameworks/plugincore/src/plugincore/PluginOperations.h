@@ -16,6 +16,17 @@ enum class PluginSide : uint32_t {
     UI = 1,
 };
 
+// Host opcode 14's index: the flag the instance forwards, normalised to 0 or 1. It names no side.
+enum class HostCallFlag : uint32_t {
+    Clear = 0,
+    Set = 1,
+};
+
+constexpr HostCallFlag HostCallFlagOf(bool set)
+{
+    return set ? HostCallFlag::Set : HostCallFlag::Clear;
+}
+
 // Opcode 28.
 enum class EditorOperation : uint32_t {
     Open = 0,

@@ -197,7 +197,7 @@ void Plugin::SendGesture(int32_t kind, DSP::Element* element, const String& para
     KvParameterGesture gesture {kind, index.Value(),
                                 ParameterRecords::Read(set->GetEntries()[index.Value()].param,
                                                        static_cast<int32_t>(IndexOfSide(PluginSide::UI)))};
-    CallHost(kHostParameter, 1, &gesture);
+    CallHost(kHostParameter, PluginSide::UI, &gesture);
 }
 
 void Plugin::OnParameterBeginEdit(DSP::Element* element, const String& parameter)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugincore/PluginOperations.h"
+
 #include "kvbase/util/text/String.h"
 #include "kvbase/util/threads/CriticalSection.h"
 
@@ -15,7 +17,10 @@ public:
     virtual ~ThreadController();
 
     // The UI lock for 1, the processing lock for any other index. Any thread.
-    Atomic::CriticalSection& GetLock(uint32_t index) { return index == 1 ? *ui_ : *processing_; }
+    Atomic::CriticalSection& GetLock(uint32_t index)
+    {
+        return SideOfIndex(index) == PluginSide::UI ? *ui_ : *processing_;
+    }
     Atomic::CriticalSection& GetProcessingLock() { return *processing_; }
     Atomic::CriticalSection& GetUILock() { return *ui_; }
     const std::shared_ptr<Atomic::CriticalSection>& GetSharedUILock() const { return ui_; }

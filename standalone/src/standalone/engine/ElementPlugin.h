@@ -2,6 +2,7 @@
 
 #include "standalone/engine/Plugin.h"
 
+#include "dsp/element/ChangeOrigin.h"
 #include "dsp/element/Element.h"
 #include "dsp/element/ElementHost.h"
 
@@ -26,7 +27,7 @@ public:
     bool IsValid() const override { return element_ != nullptr; }
     Description GetDescription() const override { return {}; }
     String GetName() const override { return element_ ? element_->GetName() : String(); }
-    int32_t GetLatency() override { return element_ ? element_->GetLatency(0) : 0; }
+    int32_t GetLatency() override { return element_ ? element_->GetLatency(DSP::ChangeOrigin::kSideProcessing) : 0; }
     void ServiceUI() override;
     uint32_t GetParamCount() const override { return static_cast<uint32_t>(names_.size()); }
     String GetParamName(uint32_t index) const override;

@@ -12,7 +12,7 @@ PluginUICodeToken::PluginUICodeToken(std::shared_ptr<Atomic::CriticalSection> ui
 void PluginUICodeToken::Notify(uint32_t opcode)
 {
     if (PluginCore* instance = instance_.load())
-        instance->CallHost(opcode, 1, nullptr);
+        instance->CallHost(opcode, PluginSide::UI, nullptr);
 }
 
 void PluginUICodeToken::OnEnterUICode()

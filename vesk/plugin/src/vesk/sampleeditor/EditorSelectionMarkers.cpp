@@ -6,6 +6,7 @@
 #include "vesk/synth/Preview.h"
 #include "vesk/synth/element/VeskElement.h"
 
+#include "dsp/element/ChangeOrigin.h"
 #include "dsp/selection/Region.h"
 #include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
@@ -82,7 +83,7 @@ EditorSelectionOverlay::GetLoopParams(const std::shared_ptr<DSP::Vesk::VeskEleme
 bool EditorSelectionOverlay::IsLoopEnabled() const
 {
     const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
-    return element && GetLoopParams(element).enabled.GetValue(1);
+    return element && GetLoopParams(element).enabled.GetValue(DSP::ChangeOrigin::kSideUI);
 }
 
 std::optional<int32_t> EditorSelectionOverlay::VisiblePixel(uint64_t position) const
@@ -103,8 +104,8 @@ void EditorSelectionOverlay::UpdateStartMarker(bool forced)
     const auto clip = element->GetPoolClip(pool_);
     if (!clip)
         return;
-    float offset = GetLoopParams(element).startOffset.GetValue(1);
-    const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(1);
+    float offset = GetLoopParams(element).startOffset.GetValue(DSP::ChangeOrigin::kSideUI);
+    const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(DSP::ChangeOrigin::kSideUI);
     const double length = double(clip->GetFrameCount());
     const auto selection = element->GetPoolSelection(pool_);
     const bool reversed = mode == 2 || mode == 3;
@@ -196,15 +197,15 @@ void EditorSelectionOverlay::UpdateCrossfadeDisplay()
         const auto element = controller_ ? controller_->GetVeskElement() : nullptr;
         if (!element || !IsLoopEnabled())
             return {};
-        const uint64_t x = uint64_t(
-            std::max(std::round(double(GetLoopParams(element).crossfadeLength.GetValue(1))), 0.0));
+        const uint64_t x = uint64_t(std::max(
+            std::round(double(GetLoopParams(element).crossfadeLength.GetValue(DSP::ChangeOrigin::kSideUI))), 0.0));
         if (x == 0)
             return {};
         const uint64_t s = element->GetPoolLoopStartFrame(pool_), e = element->GetPoolLoopEndFrame(pool_);
         if (e <= s)
             return {};
         // Unsigned on purpose: a zone reaching before frame 0 wraps out of view and starts at pixel 0.
-        const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(1);
+        const uint32_t mode = GetLoopParams(element).playbackMode.GetValue(DSP::ChangeOrigin::kSideUI);
         const bool forwards = mode == 0, backwards = mode == 2;
         const uint64_t a0 = backwards ? s : s - x, a1 = forwards ? s : s + x;
         const uint64_t b0 = backwards ? e : e - x, b1 = forwards ? e : e + x;
