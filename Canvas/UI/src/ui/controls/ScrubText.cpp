@@ -1,16 +1,13 @@
 #include "ui/controls/ScrubText.h"
 
 #include "kvbase/util/Clipboard.h"
-#include "ui/controls/InlineTextEdit.h"
 #include "ui/controls/Menu.h"
 #include "ui/controls/SliderScale.h"
 #include "ui/controls/ValueClipboard.h"
-#include "ui/core/Canvas.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PropertyTypes.h"
-#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +23,13 @@ constexpr unsigned kHandCursor = 2;
 } // namespace
 
 ScrubText::ScrubText(Frame* frame, Window* parent, const String& name, Controller::FloatParam* param)
-    : Window(frame, parent, name), ParamView<float>(this, param)
+    : ScrubTextBase<float>(frame, parent, name), ParamView<float>(this, param)
 {
     Initialise();
 }
 
 ScrubText::ScrubText(Frame* frame, Window* parent, const String& name, const String& keyPath)
-    : Window(frame, parent, name), ParamView<float>(this, keyPath)
+    : ScrubTextBase<float>(frame, parent, name), ParamView<float>(this, keyPath)
 {
     Initialise();
 }
@@ -58,11 +55,6 @@ void ScrubText::Initialise()
 void ScrubText::SetHandCursor()
 {
     SetCursor(Cursor::FromKind(kHandCursor), false);
-}
-
-bool ScrubText::HoldsCapture() const
-{
-    return GetFrame()->GetCaptureWindow() == this;
 }
 
 String ScrubText::FormatValue(float value) const
@@ -132,17 +124,9 @@ void ScrubText::SetValueOneShot(float value)
     ValueSet();
 }
 
-int ScrubText::TextWidth() const
-{
-    Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(0u, false) : nullptr;
-    return font != nullptr ? font->GetStringWidth(text_) : 0;
-}
-
 void ScrubText::Draw(DrawContext& context)
 {
-    Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(0u, false) : nullptr;
+    const std::shared_ptr<Font> font = TextFont();
     if (font == nullptr)
         return;
     const unsigned alpha = static_cast<unsigned>(std::lround((IsEnabled() ? 255 : 136) * GetEffectiveAlpha() / 255.0));
@@ -168,141 +152,87 @@ void ScrubText::SwapWithRemembered()
     rememberedValue_ = previous;
 }
 
-bool ScrubText::OnMouseDown(const MouseEvent& event)
+void ScrubText::OnResetPress()
 {
-    const bool alt = event.modifiers.Alt();
-    const bool shift = event.modifiers.Shift();
-    const bool control = event.modifiers.Control();
-    if (IsScrubResetClick(alt, shift, control)) {
-        Touched();
-        ResetToDefault();
-        AddUndoEntry();
-    } else if (event.modifiers.Shift() && rememberedValid_) {
-        Touched();
+    Touched();
+    ResetToDefault();
+    AddUndoEntry();
+}
+
+bool ScrubText::OnPlainPress(const MouseEvent& event)
+{
+    Touched();
+    if (event.modifiers.Shift() && rememberedValid_) {
         const float before = GetController()->GetValue();
         SwapWithRemembered();
         if (GetController()->GetValue() != before)
             AddUndoEntry();
-    } else {
-        Touched();
-        TakeFocus();
-        DragStarted();
-        GetFrame()->SetCaptureWindow(this);
-        lastDrag_ = event.position;
-        SetHandCursor();
-        rememberedValue_ = GetController()->GetValue();
-        rememberedValid_ = true;
-        BeginGesture();
+        return false;
     }
+    TakeFocus();
+    DragStarted();
     return true;
 }
 
-bool ScrubText::OnMouseMove(const MouseEvent& event)
+void ScrubText::OnDragBegun()
 {
-    if (!HoldsCapture())
-        return false;
-    if (lastDrag_ && *lastDrag_ == event.position)
-        return true;
-    const Point last = lastDrag_.value_or(event.position);
-    const float s = dragSensitivity_;
-    float delta = DragDelta(static_cast<float>(event.position.x - last.x) * s,
-                            static_cast<float>(last.y - event.position.y) * s);
-    if (event.modifiers.Shift())
-        delta *= 10;
-    if (event.modifiers.Control())
-        delta *= 0.1f;
-    lastDrag_ = event.position;
-    StepValue(delta);
-    return true;
+    rememberedValue_ = GetController()->GetValue();
+    rememberedValid_ = true;
+    BeginGesture();
 }
 
-bool ScrubText::OnMouseUp(const MouseEvent&)
+void ScrubText::OnDragFinished()
 {
-    if (!HoldsCapture())
-        return false;
-    GetFrame()->ReleaseCapture();
-    lastDrag_.reset();
-    SetHandCursor();
     EndGesture();
     DragEnded();
     if (!rememberedValid_ || GetController()->GetValue() != rememberedValue_)
         AddUndoEntry();
-    return true;
 }
 
 bool ScrubText::StepValue(float delta)
 {
     const value_range<float> range = GetController()->GetRange();
     const float current = GetController()->GetValue();
-    const float n = std::clamp(current + delta, range.first, std::max(range.first, range.last));
+    const float n = ClampToScrubRange(current + delta, range.first, range.last);
     if (n == current)
         return false;
     SetValueOneShot(n);
     return true;
 }
 
-bool ScrubText::OnMouseWheel(const MouseEvent& event)
+float ScrubText::WheelMultiplier() const
+{
+    return GetProperty<float>(kWheelMultiplier).ValueOr(1.0f);
+}
+
+bool ScrubText::OnWheelTurned()
 {
     Touched();
-    const float multiplier = GetProperty<float>(kWheelMultiplier).ValueOr(1.0f);
-    float step = static_cast<float>(event.wheelDelta) * multiplier / 120.0f * dragSensitivity_;
-    if (event.modifiers.Shift())
-        step *= 10;
-    if (event.modifiers.Control())
-        step *= 0.1f;
-    const float before = GetController()->GetValue();
-    if (StepValue(step))
+    return true;
+}
+
+void ScrubText::OnWheelStepped(bool changed, float before)
+{
+    if (changed)
         WheelChanged();
     if (GetController()->GetValue() != before)
         AddUndoEntry();
-    return true;
 }
 
-bool ScrubText::OnKeyDown(int key, unsigned flags, int)
+void ScrubText::OnKeyEditClosed()
 {
-    if ((flags & MouseFlag::kAlt) != 0)
+    // Only a key edit that changed the value is a step to undo.
+    if (GetController()->GetValue() != KeyEditStart())
+        AddUndoEntry();
+    EndGesture();
+    KeyEditEnded();
+}
+
+bool ScrubText::OnShiftDoubleClick(const MouseEvent&)
+{
+    if (!rememberedValid_)
         return false;
-    if (key == VirtualKey::kF2 || key == VirtualKey::kKeypadEnter) {
-        RunInlineEdit();
-        return true;
-    }
-    const std::optional<float> steps = ScrubKeySteps(key);
-    if (!steps)
-        return false;
-    float c = *steps;
-    if ((flags & MouseFlag::kShift) != 0)
-        c *= 10;
-    if ((flags & MouseFlag::kCtrl) != 0)
-        c *= 0.1f;
-    const float before = GetController()->GetValue();
-    StepValue(c * keyStep);
-    if (!keyEditOpen_) {
-        keyEditOpen_ = true;
-        keyEditStart_ = before;
-        BeginGesture();
-    }
-    return true;
-}
-
-bool ScrubText::OnKeyUp(int, unsigned)
-{
-    if (keyEditOpen_) {
-        keyEditOpen_ = false;
-        // Only a key edit that changed the value is a step to undo.
-        if (GetController()->GetValue() != keyEditStart_)
-            AddUndoEntry();
-        EndGesture();
-        KeyEditEnded();
-    }
-    return true;
-}
-
-bool ScrubText::OnDoubleClick(const MouseEvent& event)
-{
-    if (event.modifiers.Shift() && rememberedValid_)
-        SwapWithRemembered();
-    else
-        RunInlineEdit();
+    SwapWithRemembered();
     return true;
 }
 
@@ -315,48 +245,9 @@ String ScrubText::GetEditText() const
 
 void ScrubText::RunInlineEdit()
 {
-    const Point at = GetAbsolutePosition();
-    const Point point {at.x + TextWidth() / 2, at.y + Height() / 2 - 1};
     String text = GetEditText();
-    if (UI::RunInlineEdit(*GetFrame(), point, text, Width() + 10, 1))
+    if (RunInlineEditOnText(text, Height() / 2 - 1))
         ApplyEditText(text);
-}
-
-bool IsScrubResetClick(bool alt, bool shift, bool control)
-{
-    return (alt && !shift) || (alt && shift && control);
-}
-
-std::optional<float> ScrubKeySteps(int key)
-{
-    switch (key) {
-    case VirtualKey::kPageUp:
-        return 10.0f;
-    case VirtualKey::kPageDown:
-        return -10.0f;
-    case VirtualKey::kEnd:
-        return 100000.0f;
-    case VirtualKey::kHome:
-        return -100000.0f;
-    case VirtualKey::kUp:
-    case VirtualKey::kRight:
-        return 1.0f;
-    case VirtualKey::kLeft:
-    case VirtualKey::kDown:
-        return -1.0f;
-    default:
-        return std::nullopt;
-    }
-}
-
-double DropScrubUnitSuffixes(String& text)
-{
-    if (text.EndsWith(String("hz"), false))
-        text = text.Left(text.Length() - 2);
-    if (!text.EndsWith(String("k"), false))
-        return 1.0;
-    text = text.Left(text.Length() - 1);
-    return 1000.0;
 }
 
 std::optional<float> ParseScrubValueText(const String& typed)
@@ -377,7 +268,7 @@ void ScrubText::ApplyEditText(const String& typed)
         return;
     const value_range<float> range = GetController()->GetRange();
     const float current = GetController()->GetValue();
-    const float value = std::clamp(*number, range.first, std::max(range.first, range.last));
+    const float value = ClampToScrubRange(*number, range.first, range.last);
     rememberedValue_ = current;
     rememberedValid_ = true;
     if (value != current) {

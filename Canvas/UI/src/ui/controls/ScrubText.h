@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/controls/ParamView.h"
-#include "ui/core/Window.h"
+#include "ui/controls/ScrubTextBase.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -14,7 +14,7 @@ namespace UI {
 // understood), Alt-click reset, Shift-click A/B swaps and a context menu with Copy and Paste.
 // The decimals and the drag sensitivity follow the parameter's range. Finished changes ask for
 // undo steps labelled "<UndoPrefix>: <value><UndoUnits>". UI thread only.
-class ScrubText : public Window, public ParamView<float> {
+class ScrubText : public ScrubTextBase<float>, public ParamView<float> {
 public:
     static constexpr const char* kClipboardFormat = "Tolvane_Audio_ScrubTextValue";
 
@@ -36,18 +36,10 @@ public:
     bool RefusesFocus() const override { return false; }
     void OnEnabledChanged() override { InvalidateAll(); }
     void OnFocusGained() override { FocusGained(); }
-    bool OnMouseDown(const MouseEvent&) override;
-    bool OnMouseUp(const MouseEvent&) override;
-    bool OnDoubleClick(const MouseEvent&) override;
     bool OnRightMouseDown(const MouseEvent&) override;
-    bool OnMouseMove(const MouseEvent&) override;
-    bool OnMouseWheel(const MouseEvent&) override;
-    bool OnKeyDown(int key, unsigned flags, int repeat) override;
-    bool OnKeyUp(int key, unsigned flags) override;
 
-    virtual void UpdateText();
+    void UpdateText() override;
     virtual void RunInlineEdit();
-    virtual float DragDelta(float horizontal, float vertical) { return horizontal + vertical; }
     virtual bool StepValue(float delta);
     virtual void ApplyEditText(const String& text);
     virtual void ResetToDefault();
@@ -60,7 +52,6 @@ public:
     void OnContextMenuCommand(int command);
     void AddUndoEntry();
 
-    const String& GetDisplayText() const { return text_; }
     int GetDecimals() const { return decimals_; }
     float GetDragSensitivity() const { return dragSensitivity_; }
     // The inline edit's start text: the value at the "Inline Edit Decimal Precision" when set.
@@ -71,43 +62,47 @@ public:
     bool dottedUnderline = false;
     // Recomputed from the range; derived controls may override it afterwards.
     float& DragSensitivity() { return dragSensitivity_; }
-    // The width of the value's text in its font.
-    int TextWidth() const;
 
 protected:
     void OnControllerChanged() override;
     void OnValueChanged(float value) override;
 
+    // The scrub input: the parameter's value, stepped from where it is now along the pointer's
+    // way, every change a one-shot edit.
+    float CurrentValue() const override { return GetController()->GetValue(); }
+    bool MoveValue(float, float delta) override { return StepValue(delta); }
+    float PixelStep() const override { return dragSensitivity_; }
+    float KeyUnit() const override { return keyStep; }
+    float WheelMultiplier() const override;
+    float WheelStepsPerNotch() const override { return 1.0f; }
+    bool DragsFromLastPoint() const override { return true; }
+    unsigned FontIndex() const override { return 0u; }
+    void SetScrubCursor() override { SetHandCursor(); }
+    void OpenInlineEdit() override { RunInlineEdit(); }
+    void OnResetPress() override;
+    bool OnPlainPress(const MouseEvent& event) override;
+    void OnDragBegun() override;
+    void OnDragFinished() override;
+    bool OnWheelTurned() override;
+    void OnWheelStepped(bool changed, float before) override;
+    void OnKeyEditOpened() override { BeginGesture(); }
+    void OnKeyEditClosed() override;
+    bool OnShiftDoubleClick(const MouseEvent& event) override;
+
 private:
     void Initialise();
-    bool HoldsCapture() const;
     // Writes the remembered value and remembers the one it replaced.
     void SwapWithRemembered();
     String FormatValue(float value) const;
 
-    bool keyEditOpen_ = false;
-    float keyEditStart_ = 0.0f;
     float rememberedValue_ = 0.0f;
     bool rememberedValid_ = false;
-    String text_;
-    std::optional<Point> lastDrag_;
     float dragSensitivity_ = 0.1f;
     int decimals_ = 1;
     bool decimalsFixed_ = false;
     unsigned clipboardFormat_ = 0;
     std::optional<unsigned> editPrecision_;
 };
-
-// The parts of a scrub text's input every scrub text reads alike (the toolkit's float one and the
-// product's double one).
-// Whether a click resets the value to its default: Alt without Shift, or Alt, Shift and Control.
-bool IsScrubResetClick(bool alt, bool shift, bool control);
-// The steps a key moves the value (Page Up and Down ten, End and Home to the ends, the arrows one);
-// none for other keys.
-std::optional<float> ScrubKeySteps(int key);
-// Drops a trailing "hz" and then a trailing "k" (either in any case) from typed text; the factor
-// the "k" stands for, 1000, or 1.
-double DropScrubUnitSuffixes(String& text);
 
 // What typed text means to a scrub text: a number alone, after a trailing "hz" is dropped and
 // then a trailing "k" multiplies by 1000 (either in any case); a comma, a point or the locale's

@@ -4,15 +4,12 @@
 #include "vesk/ui/UndoRequest.h"
 #include "vesk/widgets/MIDIMapControl.h"
 
-#include "ui/controls/InlineTextEdit.h"
 #include "ui/controls/ScrubText.h"
-#include "ui/core/Canvas.h"
 #include "ui/core/Cursor.h"
 #include "ui/core/DrawContext.h"
 #include "ui/core/Font.h"
 #include "ui/core/Frame.h"
 #include "ui/core/PlatformSupportFactory.h"
-#include "ui/core/VirtualKeys.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -25,7 +22,6 @@ namespace UI {
 namespace {
 
 constexpr const char* kMinusSign = "\xE2\x88\x92";
-constexpr unsigned kShiftKey = 0x10, kCtrlKey = 0x08;
 
 String Printf(const char* format, auto... values)
 {
@@ -47,21 +43,6 @@ String DropLast(const String& text, unsigned count)
 uint8_t Scaled(unsigned a, unsigned b)
 {
     return uint8_t(std::lround(double(a) * double(b) / 255.0));
-}
-
-bool AltDown(unsigned flags)
-{
-    return (flags & MouseFlag::kAlt) != 0;
-}
-
-double FactorOf(unsigned flags, unsigned shift, unsigned ctrl)
-{
-    double factor = 1.0;
-    if ((flags & shift) != 0)
-        factor *= 10.0;
-    if ((flags & ctrl) != 0)
-        factor *= 0.1;
-    return factor;
 }
 
 } // namespace
@@ -111,7 +92,7 @@ int DecimalsFor(float first, float last)
 
 VeskDoubleScrubText::VeskDoubleScrubText(Frame* frame, Window* parent, const String& name, const String& caption,
                                          Window* companionLabel)
-    : Window(frame, parent, name), caption_(caption), companionLabel_(companionLabel)
+    : ScrubTextBase<double>(frame, parent, name), caption_(caption), companionLabel_(companionLabel)
 {
     midiMap_ = new MIDIMapControl(frame, parent, name + String(" MIDI Map Control"));
     midiMap_->SetEnabled(false);
@@ -287,7 +268,7 @@ void VeskDoubleScrubText::ApplyText(const String& typed)
     const checked_value<double> parsed = text.ToDouble();
     // Text that is no number, infinities and NaN among them, reads as 0.
     const double number = parsed && std::isfinite(*parsed) ? *parsed : 0.0;
-    const double v = std::clamp(multiplier * number, minimum_, std::max(minimum_, maximum_));
+    const double v = ClampToScrubRange(multiplier * number, minimum_, maximum_);
     SetValue(v);
     textValueApplied(float(v));
     UserChanged(v);
@@ -334,13 +315,6 @@ void VeskDoubleScrubText::OnLearnModeChanged()
     InvalidateAll();
 }
 
-int VeskDoubleScrubText::TextWidth() const
-{
-    Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(unsigned(fontId), false) : nullptr;
-    return font ? font->GetStringWidth(text_) : 0;
-}
-
 int VeskDoubleScrubText::BlockOffset(int block) const
 {
     return alignment == 1 ? (Width() - block) / 2 : alignment == 2 ? Width() - block : 0;
@@ -363,8 +337,7 @@ bool VeskDoubleScrubText::GetLabelInfo(std::optional<unsigned>& font, String& te
 
 void VeskDoubleScrubText::Draw(DrawContext& context)
 {
-    Canvas* canvas = GetCanvas();
-    const std::shared_ptr<Font> font = canvas != nullptr ? canvas->GetFont(unsigned(fontId), false) : nullptr;
+    const std::shared_ptr<Font> font = TextFont();
     const bool learning = midiMap_ != nullptr && midiMap_->IsEnabled();
     if (font) {
         const int tw = font->GetStringWidth(text_);
@@ -420,73 +393,54 @@ void VeskDoubleScrubText::OnPaletteChanged()
     SetAlpha(uint8_t(color >> 24));
 }
 
-bool VeskDoubleScrubText::OnMouseDown(const MouseEvent& event)
+void VeskDoubleScrubText::SetScrubCursor()
+{
+    SetCursorWithOverride(Cursor::FromKind(unsigned(CursorKind::Arrow)), true);
+}
+
+void VeskDoubleScrubText::OnResetPress()
 {
     const auto old = float(value_);
-    const bool alt = AltDown(event.modifiers.Bits()), shift = event.modifiers.Shift(), ctrl = event.modifiers.Control();
-    if (IsScrubResetClick(alt, shift, ctrl)) {
-        ResetToDefault();
-        previousValue_ = old;
-        return true;
-    }
+    ResetToDefault();
+    previousValue_ = old;
+}
+
+bool VeskDoubleScrubText::OnPlainPress(const MouseEvent& event)
+{
+    const auto old = float(value_);
     if (focusOnClick)
         GetFrame()->SetFocusWindow(this);
-    if (shift && previousValue_) {
+    if (event.modifiers.Shift() && previousValue_) {
         SetValue(*previousValue_);
         if (float(value_) != old)
             UserChanged(value_);
     }
     previousValue_ = old;
-    GetFrame()->SetCaptureWindow(this);
-    dragStart_ = event.position;
-    dragStartValue_ = value_;
-    SetCursorWithOverride(Cursor::FromKind(unsigned(CursorKind::Arrow)), true);
     return true;
 }
 
-double VeskDoubleScrubText::LogScaleChange(float linearChange) const
+double VeskDoubleScrubText::ShapeChange(double change) const
 {
+    if (!logScale)
+        return change;
     // The parameter stretches the logarithmic scale: the whole range takes 100 x parameter units
     // of drag. One that is not a positive finite number keeps the conversion's own span of 100.
     const bool usable = std::isfinite(logScaleParameter) && logScaleParameter > 0.0f;
     const value_range<float> span = usable ? value_range<float> {0.0f, 100.0f * logScaleParameter}
                                            : value_range<float> {1.0f, 0.0f};
-    return LogScaleDragDelta(linearChange, float(value_), {float(minimum_), float(maximum_)}, span);
+    return LogScaleDragDelta(float(change), float(value_), {float(minimum_), float(maximum_)}, span);
 }
 
-bool VeskDoubleScrubText::OnMouseMove(const MouseEvent& event)
+void VeskDoubleScrubText::OnDragFinished()
 {
-    if (GetFrame()->GetCaptureWindow() != this || !dragStart_ || !dragStartValue_)
-        return false;
-    const double step = GetStep();
-    double delta = double(dragStart_->y - event.position.y) * step + double(event.position.x - dragStart_->x) * step;
-    delta *= FactorOf(event.modifiers.Bits(), MouseFlag::kShift, MouseFlag::kCtrl);
-    if (logScale)
-        delta = LogScaleChange(float(delta));
-    Nudge(*dragStartValue_, float(delta));
-    return true;
-}
-
-bool VeskDoubleScrubText::OnMouseUp(const MouseEvent&)
-{
-    if (GetFrame()->GetCaptureWindow() != this)
-        return false;
-    GetFrame()->ReleaseCapture();
-    SetCursorWithOverride(Cursor::FromKind(unsigned(CursorKind::Arrow)), true);
-    dragStart_.reset();
-    dragStartValue_.reset();
     dragEnded();
     if (postUndoLabels)
         PostUndoLabel();
-    return true;
 }
 
-bool VeskDoubleScrubText::OnDoubleClick(const MouseEvent& event)
+bool VeskDoubleScrubText::OnShiftDoubleClick(const MouseEvent& event)
 {
-    if (event.modifiers.Shift())
-        return OnMouseDown(event);
-    EditInPlace();
-    return true;
+    return OnMouseDown(event);
 }
 
 bool VeskDoubleScrubText::OnRightMouseDown(const MouseEvent&)
@@ -496,59 +450,26 @@ bool VeskDoubleScrubText::OnRightMouseDown(const MouseEvent&)
     return true;
 }
 
-bool VeskDoubleScrubText::OnMouseWheel(const MouseEvent& event)
+void VeskDoubleScrubText::OnWheelStepped(bool changed, double)
 {
-    if (!wheelEnabled)
-        return false;
-    double change = GetStep() * (double(event.wheelDelta) * wheelMultiplier * 10.0 / 120.0);
-    change *= FactorOf(event.modifiers.Bits(), MouseFlag::kShift, MouseFlag::kCtrl);
-    if (logScale)
-        change = LogScaleChange(float(change));
-    if (Nudge(value_, float(change))) {
+    if (changed) {
         wheelChanged();
         if (postUndoLabels)
             PostUndoLabel();
     }
-    return true;
 }
 
-bool VeskDoubleScrubText::OnKeyDown(int key, unsigned flags, int)
+void VeskDoubleScrubText::OnKeyEditClosed()
 {
-    if (AltDown(flags))
-        return false;
-    if (key == VirtualKey::kKeypadEnter || key == VirtualKey::kF2) {
-        EditInPlace();
-        return true;
-    }
-    const std::optional<float> steps = ScrubKeySteps(key);
-    if (!steps)
-        return false;
-    const double units = *steps;
-    const double unit = keyboardIncrementOverride.value_or(keyboardIncrement_);
-    Nudge(value_, float(units * unit * FactorOf(flags, kShiftKey, kCtrlKey)));
-    keyEditPending_ = true;
-    return true;
-}
-
-bool VeskDoubleScrubText::OnKeyUp(int, unsigned)
-{
-    if (keyEditPending_) {
-        keyEditPending_ = false;
-        keyboardEditEnded();
-        if (postUndoLabels)
-            PostUndoLabel();
-    }
-    return true;
+    keyboardEditEnded();
+    if (postUndoLabels)
+        PostUndoLabel();
 }
 
 void VeskDoubleScrubText::EditInPlace()
 {
-    Frame* frame = GetFrame();
-    if (frame == nullptr)
-        return;
-    const Point at = GetAbsolutePosition();
     String typed = text_;
-    if (RunInlineEdit(*frame, {at.x + TextWidth() / 2, at.y + 4}, typed, Width() + 10))
+    if (RunInlineEditOnText(typed, 4))
         ApplyText(typed);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/Window.h"
+#include "ui/controls/ScrubTextBase.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -23,7 +23,7 @@ std::optional<double> TimeScaleDragStep(const TimeScale* scale);
 // A numeric readout of a double value of its own, changed by dragging, the wheel, the arrow and
 // page keys or typing in place; changes reach the owner through signals. It blanks itself while
 // MIDI-learn mode is on. Made in code by the options and time views. UI thread only.
-class VeskDoubleScrubText : public Window {
+class VeskDoubleScrubText : public ScrubTextBase<double> {
 public:
     VeskDoubleScrubText(Frame* frame, Window* parent, const String& name, const String& caption = String(),
                         Window* companionLabel = nullptr);
@@ -48,16 +48,9 @@ public:
     void OnBoundsChanged() override;
     void OnPaletteChanged() override;
     void OnFocusGained() override { focusGained(); }
-    bool OnMouseDown(const MouseEvent&) override;
-    bool OnMouseUp(const MouseEvent&) override;
-    bool OnDoubleClick(const MouseEvent&) override;
     bool OnRightMouseDown(const MouseEvent&) override;
-    bool OnMouseMove(const MouseEvent&) override;
-    bool OnMouseWheel(const MouseEvent&) override;
-    bool OnKeyDown(int key, unsigned flags, int repeat) override;
-    bool OnKeyUp(int key, unsigned flags) override;
 
-    virtual void UpdateText();
+    void UpdateText() override;
     virtual void OnValueSet(double) {}
     virtual bool Nudge(double base, float delta);
     virtual void ApplyText(const String& typed);
@@ -77,10 +70,7 @@ public:
     void EditInPlace();
 
     double GetValue() const { return value_; }
-    const String& GetDisplayText() const { return text_; }
     int GetDecimalPlaces() const { return decimalPlaces_; }
-    // The width of the value's text in its font.
-    int TextWidth() const;
     double GetScrubStep() const { return scrubStep_; }
     float GetKeyboardIncrement() const { return keyboardIncrement_; }
     double GetStep() const;
@@ -110,25 +100,42 @@ public:
     bool adaptivePrecision = true;
     bool postUndoLabels = false;
 
+protected:
+    // The scrub input: the value of its own, dragged from the value at the press, every change
+    // through Nudge.
+    double CurrentValue() const override { return value_; }
+    bool MoveValue(double base, double delta) override { return Nudge(base, float(delta)); }
+    double PixelStep() const override { return GetStep(); }
+    double KeyUnit() const override { return keyboardIncrementOverride.value_or(keyboardIncrement_); }
+    double WheelMultiplier() const override { return wheelMultiplier; }
+    double WheelStepsPerNotch() const override { return 10.0; }
+    bool DragsFromLastPoint() const override { return false; }
+    // In logScale, a change on the linear step scale converted onto the logarithmic scale.
+    double ShapeChange(double change) const override;
+    unsigned FontIndex() const override { return unsigned(fontId); }
+    void SetScrubCursor() override;
+    void OpenInlineEdit() override { EditInPlace(); }
+    void OnResetPress() override;
+    bool OnPlainPress(const MouseEvent& event) override;
+    void OnDragFinished() override;
+    bool OnWheelTurned() override { return wheelEnabled; }
+    void OnWheelStepped(bool changed, double before) override;
+    void OnKeyEditClosed() override;
+    bool OnShiftDoubleClick(const MouseEvent& event) override;
+
 private:
-    // A drag or wheel change on the linear step scale, converted onto the logarithmic scale.
-    double LogScaleChange(float linearChange) const;
     void SetValueInternal(double value);
     void UserChanged(double value);
     void PostUndoLabel();
     int BlockOffset(int block) const;
 
     String caption_;
-    bool keyEditPending_ = false;
     double value_ = 0.0;
-    String text_;
     double minimum_ = 0.0, maximum_ = 1.0;
     std::optional<double> defaultValue_;
     std::optional<float> previousValue_;
     String units_;
     float keyboardIncrement_ = 1.0f;
-    std::optional<Point> dragStart_;
-    std::optional<double> dragStartValue_;
     double scrubStep_ = 0.1;
     int decimalPlaces_ = 2;
     Window* companionLabel_;
