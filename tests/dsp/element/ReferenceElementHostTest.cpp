@@ -5,8 +5,13 @@
 
 #include "kvbase/util/threads/TaskQueue.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -156,6 +161,73 @@ TEST(ReferenceElementHostTest, EngineAnswers)
     host.SetTransport(transport);
     EXPECT_EQ(host.GetTempo(), checked_value<double>(120.0));
     EXPECT_EQ(host.GetFramesToNextBeat(), checked_value<double>(22049.0));
+}
+
+TEST(ReferenceElementHostTest, TheUserTempoAnswersAheadOfTheTransportRecord)
+{
+    constexpr double kNone = 0.0; // nothing set, as a fresh host has it
+    const struct {
+        double user, record;
+        checked_value<double> expected;
+    } cases[] = {
+        {kNone, 0.0, {}},
+        {kNone, 97.5, 97.5},
+        {93.5, 0.0, 93.5},
+        {93.5, 120.0, 93.5},
+        // What is not a tempo hands the answer back to the record.
+        {-30.0, 120.0, 120.0},
+        {-30.0, 0.0, {}},
+        {std::numeric_limits<double>::quiet_NaN(), 120.0, 120.0},
+        {std::numeric_limits<double>::infinity(), 120.0, 120.0},
+    };
+    for (const auto& c : cases) {
+        ReferenceElementHost host;
+        DSP::HostTransport record;
+        record.tempo = c.record;
+        host.SetTransport(record);
+        if (c.user != kNone)
+            host.SetUserTempo(c.user);
+        EXPECT_EQ(host.GetTempo(), c.expected) << c.user << " over " << c.record;
+    }
+    // Set once, a later record changes nothing; cleared, the record answers again.
+    ReferenceElementHost host;
+    host.SetUserTempo(80.0);
+    DSP::HostTransport record;
+    record.tempo = 120.0;
+    host.SetTransport(record);
+    EXPECT_EQ(host.GetTempo(), checked_value<double>(80.0));
+    host.SetUserTempo(0.0);
+    EXPECT_EQ(host.GetTempo(), checked_value<double>(120.0));
+}
+
+TEST(ReferenceElementHostTest, TheUserTempoCrossesFromTheEditorToTheAudioThread)
+{
+    ReferenceElementHost host;
+    DSP::HostTransport record;
+    record.tempo = 120.0; // the engine's own, written before its audio thread starts
+    host.SetTransport(record);
+    constexpr double kFirst = 200.0;
+    constexpr int kWrites = 500;
+    constexpr double kLast = kFirst + kWrites - 1;
+    std::thread audio([&] {
+        double seen = 0.0;
+        bool ordered = true;
+        const bool reached = TestSupport::Eventually([&] {
+            const checked_value<double> tempo = host.GetTempo();
+            const double now = tempo.ValueOr(-1.0);
+            // The record until the first write, then written values only, never an older one.
+            const bool known = now == 120.0 || (now >= kFirst && now <= kLast && std::floor(now) == now);
+            if (!known || now < seen || (seen >= kFirst && now == 120.0))
+                ordered = false;
+            seen = std::max(seen, now);
+            return now == kLast;
+        });
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(ordered) << "last seen " << seen;
+    });
+    for (int i = 0; i < kWrites; ++i)
+        host.SetUserTempo(kFirst + i);
+    audio.join();
 }
 
 // The base class's own defaults, seen through a host that supplies only what is abstract.

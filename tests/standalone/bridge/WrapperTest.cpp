@@ -2,6 +2,10 @@
 #include "vesk/plugin/RootEditorObjects.h"
 
 #include "standalone/engine/ElementPlugin.h"
+#include "vesk/controllers/VeskController.h"
+#include "vesk/synth/EffectsCanopy.h"
+#include "vesk/synth/VeskDSPSet.h"
+#include "vesk/synth/element/VeskElement.h"
 #include "zoriduz/audio/ElementHostImpl.h"
 
 #include "platform/midi/ScriptedMidi.h"
@@ -122,6 +126,35 @@ TEST_F(WrapperFixture, PortsThatRefuseAreSkipped)
     Block();
     EXPECT_TRUE(synth->runs.empty());
     EXPECT_EQ(synth->processed.size(), 1u);
+}
+
+// The standalone as it runs: the transform in the engine's slot on the engine's host, which gets
+// the engine's transport record (its tempo always 120) before every block, and the editor's tempo
+// from the root controller.
+TEST(WrapperTest, TheEditorsTempoDrivesTheSyncedRatesOfTheStandalone)
+{
+    Velmar::ElementHostImpl host;
+    auto synth = std::make_shared<DSP::VeskTransform>(nullptr, nullptr, &host, 0, checked_value<float> {},
+                                                      checked_value<uint32_t> {}, UI::MakeEditorObjects);
+    Velmar::ElementPlugin slot(new DSP::Wrapper::Wrapper(&host, 44100, 1, synth, std::make_unique<ScriptedBackend>()),
+                               &host);
+    const auto& contents = static_cast<DSP::Vesk::VeskDSPSetContents&>(synth->GetDSPSet()->GetContents());
+    const auto& vesk = contents.GetVeskElement();
+    ASSERT_TRUE(vesk && contents.GetRootController());
+    vesk->SetParamValue(1, String("LFO0_Sync"), true); // a quarter note by default
+    std::vector<float> l(64), r(64);
+    float* channels[] = {l.data(), r.data()};
+    const auto block = [&] {
+        slot.SetTransportInfo({1, uint64_t {0}, 120.0f});
+        slot.Process(64, 2, channels);
+    };
+    block();
+    EXPECT_FLOAT_EQ(vesk->GetLFOEffectiveRate(0), 2.0f);
+    contents.GetRootController()->SetHostTempo(93.5f);
+    block();
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(93.5));
+    EXPECT_FLOAT_EQ(vesk->GetLFOEffectiveRate(0), 93.5f / 60.0f);
+    EXPECT_FLOAT_EQ(contents.GetCanopy()->GetEffectiveDelayTime(0), 60000.0f / 93.5f);
 }
 
 } // namespace

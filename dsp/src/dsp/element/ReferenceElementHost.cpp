@@ -2,6 +2,8 @@
 
 #include "kvbase/util/threads/TaskQueue.h"
 
+#include <cmath>
+
 namespace DSP {
 
 ReferenceElementHost::ReferenceElementHost(Clock clock)
@@ -80,6 +82,14 @@ uint32_t ReferenceElementHost::IsNotProcessingThread()
 bool ReferenceElementHost::MayAccessProcessingState()
 {
     return !(IsNotProcessingThread() == 1 && !IsReconfiguring() && IsAudioRunning());
+}
+
+checked_value<double> ReferenceElementHost::GetTempo()
+{
+    const double user = userTempo_.load(std::memory_order_relaxed);
+    if (std::isfinite(user) && user > 0.0)
+        return user;
+    return transport_.GetTempo();
 }
 
 void ReferenceElementHost::GetHostCycle(checked_value<bool>& flag, checked_value<double>& first,

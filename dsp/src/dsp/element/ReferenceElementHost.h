@@ -46,6 +46,11 @@ public:
     // The further transport facts (tempo, signature, beats, cycle, values A-E);
     // empty unless set. The audio thread.
     void SetTransport(const HostTransport& transport) { transport_ = transport; }
+    // The tempo a program without a host transport of its own plays at, as its user set
+    // it (beats per minute). While it is finite and above 0 GetTempo answers it ahead of
+    // the transport record's; any other value hands the answer back to the record.
+    // Any thread (the editor writes it while the audio thread reads); real-time safe.
+    void SetUserTempo(double bpm) { userTempo_.store(bpm, std::memory_order_relaxed); }
     // Any thread; real-time safe.
     uint32_t GetLatencyNotificationCount() const { return latencyNotifications_.load(); }
     // True once after RequestHostRefresh. UI thread; real-time safe.
@@ -83,7 +88,7 @@ public:
     void EndEdit(Element* /*element*/, const String& /*paramName*/) override {}
     void PerformEdit(Element* /*element*/, const String& /*paramName*/) override {}
     uint32_t GetPlayState() override { return transport_.GetPlayState(); }
-    checked_value<double> GetTempo() override { return transport_.GetTempo(); }
+    checked_value<double> GetTempo() override;
     void GetHostCycle(checked_value<bool>& flag, checked_value<double>& first, checked_value<double>& second) override;
     void GetTimeSignature(checked_value<uint32_t>& numerator, checked_value<uint32_t>& denominator) override
     {
@@ -108,6 +113,9 @@ private:
     std::atomic<bool> refreshRequested_ {false};
     std::atomic<uint32_t> latencyNotifications_ {0};
     std::atomic<uint32_t> subBlockOffset_ {0};
+    // A value of its own, needing no order with anything else: relaxed is enough.
+    std::atomic<double> userTempo_ {0.0};
+    static_assert(std::atomic<double>::is_always_lock_free, "the audio thread reads the tempo without a lock");
     HostTimeInfo timeInfo_;
     HostTransport transport_;
 };

@@ -194,6 +194,27 @@ TEST_F(VeskControllerTest, AReconfigureReadsWhatTheOldRootWrote)
     EXPECT_EQ(Contents().GetReferenceHolder()->GetReferences().at(0), Contents().GetRootController());
 }
 
+TEST_F(VeskControllerTest, TheStandaloneTempoIsWhatTheElementHostAnswers)
+{
+    const struct {
+        checked_value<float> stored;
+        checked_value<double> answered;
+    } cases[] = {
+        {{}, 120.0}, {87.0f, 87.0}, {0.0f, {}}, // no tempo at all: the host's own record (none here) answers
+    };
+    for (const auto& c : cases) {
+        set.reset(); // its root writes its tempo back as it goes
+        store.DeleteValue(String("SAHostTempo"));
+        if (c.stored)
+            store.SetFloat(String("SAHostTempo"), *c.stored);
+        host.SetUserTempo(0.0);
+        Build();
+        EXPECT_EQ(host.GetTempo(), c.answered) << c.stored.ValueOr(-1.0f);
+    }
+    Controller().SetHostTempo(93.5f);
+    EXPECT_EQ(host.GetTempo(), checked_value<double>(93.5));
+}
+
 TEST_F(VeskControllerTest, StoredPoolAndPanelOutOfRangeStartAtZero)
 {
     const struct {

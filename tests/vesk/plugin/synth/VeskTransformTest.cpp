@@ -128,19 +128,31 @@ TEST_F(VeskTransformTest, TheHostsTempoAndTransportReachTheSynth)
     plugin.transportA = 3.0;
     Run(t, 32);
     EXPECT_EQ(vesk->GetHostTransportValueA(), checked_value<double>(3.0));
+    // The editor's own tempo belongs to the standalone program: a plug-in follows its host.
+    ASSERT_TRUE(Contents(t).GetRootController());
+    Contents(t).GetRootController()->SetHostTempo(93.5f);
+    Run(t, 32);
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(98.0));
 }
 
 TEST_F(VeskTransformTest, StandaloneTheEditorsTempoReachesTheSynthAtTheNextBlock)
 {
     DSP::VeskTransform t(nullptr, nullptr, &host, 0, {}, {}, UI::MakeEditorObjects);
+    // The standalone engine writes its own transport record, always at 120, before every block.
+    DSP::HostTransport engine;
+    engine.tempo = 120.0;
+    host.SetTransport(engine);
     const auto& root = Contents(t).GetRootController();
     ASSERT_TRUE(root);
     const auto& vesk = Contents(t).GetVeskElement();
+    vesk->SetParamValue(1, String("LFO0_Sync"), true); // a quarter note by default
     Run(t, 32);
     EXPECT_EQ(vesk->GetTempo(), checked_value<double>(120.0)) << "the editor's default";
+    EXPECT_FLOAT_EQ(vesk->GetLFOEffectiveRate(0), 2.0f);
     root->SetHostTempo(93.5f);
     Run(t, 32);
-    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(93.5));
+    EXPECT_EQ(vesk->GetTempo(), checked_value<double>(93.5)) << "ahead of the engine's record";
+    EXPECT_FLOAT_EQ(vesk->GetLFOEffectiveRate(0), 93.5f / 60.0f);
     EXPECT_EQ(Contents(t).GetCanopy()->GetEffectiveDelayTime(0), 60000.0f / 93.5f);
     // A new configuration brings a new root, which starts again from the default.
     t.Configure(48000.0f, DSP::VeskTransform::kStereoFormat);

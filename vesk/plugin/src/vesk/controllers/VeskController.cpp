@@ -28,6 +28,7 @@
 #include "plugincore/preset/PresetDSPSetInterface.h"
 
 #include "dsp/element/DSPSet.h"
+#include "dsp/element/ReferenceElementHost.h"
 #include "dsp/selection/Region.h"
 
 #include "kvbase/util/io/ConfigFile.h"
@@ -318,8 +319,12 @@ void VeskController::SetHostTempo(float tempo)
 
 void VeskController::PublishHostTempo()
 {
-    if (auto* contents = set_ ? dynamic_cast<DSP::Vesk::VeskDSPSetContents*>(&set_->GetContents()) : nullptr)
-        contents->SetStandaloneTempo(GetHostTempo());
+    // A plug-in's tempo is its host's alone. The standalone engine's host answers the
+    // transform's tempo question with what is published here.
+    if (plugin_ || !set_)
+        return;
+    if (auto* host = dynamic_cast<DSP::ReferenceElementHost*>(set_->GetHost()))
+        host->SetUserTempo(GetHostTempo());
 }
 
 bool VeskController::IsPresetModified() const

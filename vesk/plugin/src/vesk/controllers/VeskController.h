@@ -304,7 +304,8 @@ private:
     }
     // Part of step 7, step 12 and the destructor's writing (VeskControllerSettings.cpp).
     void ReadEditorState();
-    // The set's transform plays the standalone program at the editor's tempo.
+    // Without a plug-in instance, hands the editor's tempo to the element host the set
+    // runs on (the standalone engine's), which the transform asks every block.
     void PublishHostTempo();
     void ReadOptions();
     void WriteEditorState();
@@ -357,7 +358,7 @@ private:
     bool delayFeedbackLink_ = false;
     bool delayTimeLink_ = false;
     checked_value<String> midiLearnTarget_;
-    // Handed on to the set, whose transform reads it on the audio thread.
+    // The editor's copy; the audio thread reads what PublishHostTempo hands the element host.
     std::atomic<float> hostTempo_ {120.0f};
     VeskViewBase* view_ = nullptr;
     EditorSize editorSize_;

@@ -6,7 +6,6 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,10 +84,6 @@ public:
     const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeLeft() const { return delayTimeLeft_; }
     const std::shared_ptr<Controller::SyncedHzFloatController>& GetDelayTimeRight() const { return delayTimeRight_; }
     const std::shared_ptr<ParamRemapper>& GetParamRemapper() const { return paramRemapper_; }
-    // The standalone program's transport tempo, which its editor sets; the transform
-    // reads it when no plug-in host gives one. Any thread; real-time safe.
-    float GetStandaloneTempo() const { return standaloneTempo_.load(std::memory_order_relaxed); }
-    void SetStandaloneTempo(float tempo) { standaloneTempo_.store(tempo, std::memory_order_relaxed); }
 
 private:
     bool BuildElements(DSPSet& set, float sampleRate, uint32_t channelFormat);
@@ -102,7 +97,6 @@ private:
     Plugin* plugin_;
     VeskTransform* transform_;
     EditorObjectsFactory editorFactory_;
-    std::atomic<float> standaloneTempo_ {120.0f};
     std::unique_ptr<Preset::PresetMetadata> presetMetadata_;
     std::unique_ptr<Preset::PresetDSPSetInterface> presetInterface_;
     [[maybe_unused]] int32_t rootControllerValue_;

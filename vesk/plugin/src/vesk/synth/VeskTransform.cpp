@@ -23,6 +23,8 @@ namespace {
 const char* const kProcessingOrder[] = {"Vesk Element",      "EffectCanopy",    "Spectrum Meter Element",
                                         "Maximizer Element", "Preview Element", "Global Element"};
 const char* const kParamListName = "DSP/AutomatableParamList.txt";
+// Beats per minute when the set runs on no host at all.
+constexpr double kDefaultTempo = 120.0;
 
 uint32_t Frames(float seconds, float sampleRate)
 {
@@ -115,11 +117,10 @@ void VeskTransform::Process(uint32_t frames, float** channels)
 
     Vesk::VeskElement* vesk = contents.GetVeskElement().get();
     Vesk::EffectsCanopy* canopy = contents.GetCanopy().get();
-    checked_value<double> tempo;
-    if (plugin_)
-        tempo = plugin_->GetElementHost().GetTempo();
-    else
-        tempo = static_cast<double>(contents.GetStandaloneTempo());
+    // One source for the tempo: the host the set runs on, the plug-in's or the standalone
+    // engine's (which answers the tempo its editor set).
+    ElementHost* host = set_->GetHost();
+    const checked_value<double> tempo = host ? host->GetTempo() : checked_value<double>(kDefaultTempo);
     if (tempo) {
         vesk->SetTempo(*tempo);
         if (canopy)
