@@ -302,7 +302,7 @@ private:
         if (stepTrace_)
             stepTrace_(name);
     }
-    // Part of step 7, step 12 and the destructor's writing (VeskControllerSettings.cpp).
+    // Shared by step 7, step 12 and the destructor's writing (VeskControllerSettings.cpp).
     void ReadEditorState();
     // Without a plug-in instance, hands the editor's tempo to the element host the set
     // runs on (the standalone engine's), which the transform asks every block.
