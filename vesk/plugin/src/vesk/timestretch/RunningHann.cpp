@@ -155,13 +155,14 @@ template <typename V>
             std::memcpy(slot + h, &value, sizeof value);
         }
         const int next = position + 1 == length_ ? 0 : position + 1;
-        for (size_t l = i; l < i + 4; ++l) {
+        for (size_t l = i; l < i + 4; ++l)
             position_[l] = next;
-            if (next == 0 && ++counter_[l] >= period_) {
-                counter_[l] = 0;
-                Recompute(int(l));
-            }
-        }
+        if (next == 0)
+            for (size_t l = i; l < i + 4; ++l)
+                if (++counter_[l] >= period_) {
+                    counter_[l] = 0;
+                    Recompute(int(l));
+                }
         for (size_t h = 0; h < 4; h += kWidth) {
             V real, total;
             std::memcpy(&real, real_.data() + i + h, sizeof real);
