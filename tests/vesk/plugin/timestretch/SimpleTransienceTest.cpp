@@ -126,6 +126,39 @@ TEST(SimpleTransience, OnsetsCloserThanTheSpacingKeepTheStronger)
     EXPECT_EQ(detector.FindTransient(kSettled, int64_t(second) - 10 * detector.GetHop()).strength, 0.0f);
 }
 
+// A note starts from a copy of a prepared detector: the copy must go on exactly as the
+// original would, its rings' write places included. The two run apart first (other
+// input, another hop count), then hear the same clicks over a tone.
+TEST(SimpleTransience, ACopyGoesOnExactlyAsTheOriginal)
+{
+    SimpleTransience original, copy;
+    original.Configure(1, kRate, 1024);
+    copy.Configure(1, kRate, 1024);
+    Analyze(original, SteppedNoise(30000, {{12000, 50.0f}}));
+    Analyze(copy, SteppedNoise(17000, {{5000, 20.0f}}, 7));
+    copy.CopyStateFrom(original);
+
+    std::vector<float> x(44100);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.2f * float(std::sin(2.0 * std::numbers::pi * 330.0 * double(i) / kRate)) +
+               (i % 3001 == 1500 ? 0.6f : 0.0f);
+    int found = 0;
+    for (size_t done = 0; done < x.size(); done += 441) {
+        const float* channels[1] = {x.data() + done};
+        original.Analyze(channels, 441);
+        copy.Analyze(channels, 441);
+        ASSERT_EQ(copy.GetHopCount(), original.GetHopCount());
+        ASSERT_EQ(copy.GetOnset(), original.GetOnset()) << "at " << done;
+        const int64_t end = 30000 + int64_t(done) + 441;
+        const SimpleTransience::Transient a = original.FindTransient(end - 4410, end);
+        const SimpleTransience::Transient b = copy.FindTransient(end - 4410, end);
+        ASSERT_EQ(b.position, a.position) << "at " << done;
+        ASSERT_EQ(b.strength, a.strength) << "at " << done;
+        found += a.strength > 0.0f;
+    }
+    EXPECT_GT(found, 0); // the clicks were found, so their placing was compared
+}
+
 TEST(SimpleTransience, MonoAddsTheSecondChannel)
 {
     // The onset is only in channel 1.

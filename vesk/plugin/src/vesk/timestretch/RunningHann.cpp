@@ -111,50 +111,86 @@ template <typename T> void RunningHanns<T>::Recompute(int index)
     total_[i0] = total;
 }
 
+// Four averages at a time whose rings stand at the same age, so their slots lie side by
+// side: the same operations in the same order as the one-by-one loop in Push, in lanes
+// (no fused multiply-add in either), so every value is the same to the bit.
+template <typename T>
+template <typename V>
+[[gnu::always_inline]] inline int RunningHanns<T>::PushLanes(int first, int count, const float* values, T* out)
+{
+    constexpr size_t kWidth = sizeof(V) / sizeof(T);
+    static_assert(4 % kWidth == 0);
+    const size_t n = size_t(count_);
+    // No helper returns a V: one built without the lanes' instructions could not pass it.
+    V rotateCos, rotateSin, injectCos, injectSin, inverse;
+    for (size_t l = 0; l < kWidth; ++l) {
+        rotateCos[l] = rotateCos_;
+        rotateSin[l] = rotateSin_;
+        injectCos[l] = injectCos_;
+        injectSin[l] = injectSin_;
+        inverse[l] = inverseLength_;
+    }
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const size_t i = size_t(first + j);
+        const int position = position_[i];
+        if (position_[i + 1] != position || position_[i + 2] != position || position_[i + 3] != position)
+            break;
+        T* slot = ring_.data() + size_t(position) * n + i;
+        for (size_t h = 0; h < 4; h += kWidth) {
+            V value, old, real, imaginary, total;
+            for (size_t l = 0; l < kWidth; ++l)
+                value[l] = T(values[size_t(j) + h + l]);
+            std::memcpy(&old, slot + h, sizeof old);
+            std::memcpy(&real, real_.data() + i + h, sizeof real);
+            std::memcpy(&imaginary, imaginary_.data() + i + h, sizeof imaginary);
+            std::memcpy(&total, total_.data() + i + h, sizeof total);
+            const V d = value - old;
+            const V nextReal = rotateCos * real + rotateSin * imaginary + d * injectCos;
+            const V nextImaginary = rotateCos * imaginary - rotateSin * real + d * injectSin;
+            const V nextTotal = total + d;
+            std::memcpy(real_.data() + i + h, &nextReal, sizeof nextReal);
+            std::memcpy(imaginary_.data() + i + h, &nextImaginary, sizeof nextImaginary);
+            std::memcpy(total_.data() + i + h, &nextTotal, sizeof nextTotal);
+            std::memcpy(slot + h, &value, sizeof value);
+        }
+        const int next = position + 1 == length_ ? 0 : position + 1;
+        for (size_t l = i; l < i + 4; ++l)
+            position_[l] = next;
+        if (next == 0)
+            for (size_t l = i; l < i + 4; ++l)
+                if (++counter_[l] >= period_) {
+                    counter_[l] = 0;
+                    Recompute(int(l));
+                }
+        for (size_t h = 0; h < 4; h += kWidth) {
+            V real, total;
+            std::memcpy(&real, real_.data() + i + h, sizeof real);
+            std::memcpy(&total, total_.data() + i + h, sizeof total);
+            const V average = (real + total) * inverse;
+            std::memcpy(out + size_t(j) + h, &average, sizeof average);
+        }
+    }
+    return j;
+}
+
+// The lanes four wide: AVX alone, no fused multiply-add.
+template <typename T> struct RunningHanns<T>::Wide {
+    [[gnu::target("avx2")]] static int Push(RunningHanns& bank, int first, int count, const float* values, T* out)
+    {
+        typedef T Four __attribute__((vector_size(4 * sizeof(T))));
+        return bank.template PushLanes<Four>(first, count, values, out);
+    }
+};
+
 template <typename T> void RunningHanns<T>::Push(int first, int count, const float* values, T* out)
 {
     const size_t n = size_t(count_);
     int j = 0;
     if constexpr (std::is_same_v<T, double>) {
-        // Four averages at a time whose rings stand at the same age, so their slots lie
-        // side by side: the same operations in the same order as below, in lanes (no
-        // fused multiply-add in either), so every value is the same to the bit.
         typedef double Two __attribute__((vector_size(16)));
-        const auto load = [](const double* p) {
-            Two v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        };
-        const auto store = [](double* p, Two v) { std::memcpy(p, &v, sizeof v); };
-        const Two rotateCos = {rotateCos_, rotateCos_}, rotateSin = {rotateSin_, rotateSin_};
-        const Two injectCos = {injectCos_, injectCos_}, injectSin = {injectSin_, injectSin_};
-        const Two inverse = {inverseLength_, inverseLength_};
-        for (; j + 4 <= count; j += 4) {
-            const size_t i = size_t(first + j);
-            const int position = position_[i];
-            if (position_[i + 1] != position || position_[i + 2] != position || position_[i + 3] != position)
-                break;
-            double* slot = ring_.data() + size_t(position) * n + i;
-            for (size_t h = 0; h < 4; h += 2) {
-                const Two value = {double(values[j + int(h)]), double(values[j + int(h) + 1])};
-                const Two d = value - load(slot + h);
-                const Two real = load(real_.data() + i + h), imaginary = load(imaginary_.data() + i + h);
-                store(real_.data() + i + h, rotateCos * real + rotateSin * imaginary + d * injectCos);
-                store(imaginary_.data() + i + h, rotateCos * imaginary - rotateSin * real + d * injectSin);
-                store(total_.data() + i + h, load(total_.data() + i + h) + d);
-                store(slot + h, value);
-            }
-            const int next = position + 1 == length_ ? 0 : position + 1;
-            for (size_t l = i; l < i + 4; ++l) {
-                position_[l] = next;
-                if (next == 0 && ++counter_[l] >= period_) {
-                    counter_[l] = 0;
-                    Recompute(int(l));
-                }
-            }
-            for (size_t h = 0; h < 4; h += 2)
-                store(out + j + int(h), (load(real_.data() + i + h) + load(total_.data() + i + h)) * inverse);
-        }
+        j = __builtin_cpu_supports("avx2") ? Wide::Push(*this, first, count, values, out)
+                                           : PushLanes<Two>(first, count, values, out);
     }
     for (; j < count; ++j) {
         const size_t i = size_t(first + j);

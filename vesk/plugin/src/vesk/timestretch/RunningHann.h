@@ -84,6 +84,11 @@ public:
 
 private:
     void Recompute(int index);
+    // The runs of four averages whose rings stand at the same age, in lanes of V (a
+    // vector of T); returns how many of the first count were pushed.
+    template <typename V> int PushLanes(int first, int count, const float* values, T* out);
+    // PushLanes in one four-lane vector, for processors that have it.
+    struct Wide;
 
     int count_ = 0;
     int length_ = 1;

@@ -56,6 +56,7 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     acceptedCount_ = 0;
     spacing_ = std::max(1, int(std::lround(0.04 * rate / hop_)));
     hops_ = 0;
+    energyIndex_ = 0;
     riseStart_ = 0;
     // From a peak back past the delay of a step's peak, and two hops before that.
     hopEnergy_.assign(size_t(tenMsHops_ / 2 + halfLength_ + fftSize_ / (2 * hop_) + 4), 0.0);
@@ -81,6 +82,7 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     acceptedCount_ = other.acceptedCount_;
     lastCandidate_ = other.lastCandidate_;
     hops_ = other.hops_;
+    energyIndex_ = other.energyIndex_;
     riseStart_ = other.riseStart_;
     CopyValues(hopEnergy_, other.hopEnergy_);
     CopyValues(lastInputs_, other.lastInputs_);
@@ -135,7 +137,8 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         lastInputs_[size_t(2 * c)] = before;
         lastInputs_[size_t(2 * c + 1)] = last;
     }
-    hopEnergy_[size_t(hops_ % int64_t(hopEnergy_.size()))] = energy;
+    hopEnergy_[size_t(energyIndex_)] = energy;
+    energyIndex_ = energyIndex_ + 1 == int(hopEnergy_.size()) ? 0 : energyIndex_ + 1;
     double sum = 0.0;
     for (int c = 0; c < analysed_; ++c) {
         const float* spectrum = spectraPointers_[size_t(c)];
@@ -159,11 +162,15 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         float largest = 0.0f;
         // Four bins side by side, each lane summing its taps in the scalar order.
         __m128 largestLanes = _mm_setzero_ps();
+        // The taps held in registers: the stores below could otherwise alias them.
+        __m128 taps[9];
+        for (int i = 0; i < 9; ++i)
+            taps[i] = _mm_set1_ps(kernel_[i]);
         int k = 0;
         for (; k + 4 <= bins_; k += 4) {
             __m128 v = _mm_setzero_ps();
             for (int i = 0; i < 9; ++i)
-                v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(kernel_[i]), _mm_loadu_ps(padded + k + i - 4)));
+                v = _mm_add_ps(v, _mm_mul_ps(taps[i], _mm_loadu_ps(padded + k + i - 4)));
             _mm_storeu_ps(smoothed_.data() + k, v);
             largestLanes = _mm_max_ps(largestLanes, v);
         }
@@ -186,20 +193,42 @@ void SimpleTransience::ProcessHop(const float* const* frames)
         // and its 0 not added.
         double* averages = ratios_.data();
         averages_.Push(c * bins_, bins_, smoothed_.data(), averages);
-        for (int k = 0; k < bins_; ++k) {
+        // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
+        const auto score = [&](double average, double level) {
+            const double ratio = average / level;
+            const double e = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
+            sum += e * e;
+        };
+        // Two bins at a time for the test, which nearly every bin fails; those that pass
+        // are scored one by one in bin order. max(0, x) keeps a NaN as std::max(x, 0) does.
+        const __m128d zero = _mm_setzero_pd(), four = _mm_set1_pd(4.0), floors = _mm_set1_pd(floor);
+        k = 0;
+        for (; k + 2 <= bins_; k += 2) {
+            // Two stored levels in, two out (the 64-bit moves may alias the floats).
+            const __m128d average = _mm_max_pd(zero, _mm_loadu_pd(averages + k));
+            const __m128 stored = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slot + k)));
+            const __m128d level = _mm_add_pd(_mm_cvtps_pd(stored), floors);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(slot + k), _mm_castps_si128(_mm_cvtpd_ps(average)));
+            const int rises = _mm_movemask_pd(_mm_cmpnle_pd(average, _mm_mul_pd(four, level)));
+            if (rises == 0)
+                continue;
+            alignas(16) double a[2], l[2];
+            _mm_store_pd(a, average);
+            _mm_store_pd(l, level);
+            for (int lane = 0; lane < 2; ++lane)
+                if (rises & (1 << lane))
+                    score(a[lane], l[lane]);
+        }
+        for (; k < bins_; ++k) {
             const double average = std::max(averages[k], 0.0);
             const double level = double(slot[k]) + floor;
             slot[k] = float(average);
-            if (average <= 4.0 * level)
-                continue;
-            // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
-            const double ratio = average / level;
-            const double score = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
-            sum += score * score;
+            if (!(average <= 4.0 * level))
+                score(average, level);
         }
     }
-    slot_ = (slot_ + 1) % tenMsHops_;
-    onsetIndex_ = (onsetIndex_ + 1) % int(onsets_.size());
+    slot_ = slot_ + 1 == tenMsHops_ ? 0 : slot_ + 1;
+    onsetIndex_ = onsetIndex_ + 1 == int(onsets_.size()) ? 0 : onsetIndex_ + 1;
     const float onset = float(std::sqrt(sum / (double(bins_) * analysed_)));
     if (onsets_[size_t(onsetIndex_ == 0 ? onsets_.size() - 1 : size_t(onsetIndex_ - 1))] <= kQuiet && onset > kQuiet)
         riseStart_ = hops_;
@@ -212,8 +241,15 @@ void SimpleTransience::PickPeak()
 {
     const int count = int(onsets_.size());
     const float latest = onsets_[size_t(onsetIndex_)];
-    const float beforeLast = onsets_[size_t((onsetIndex_ + count - 1) % count)];
-    const float third = onsets_[size_t((onsetIndex_ + count - 2) % count)];
+    // Steps back around the ring (of at least one value) without a division every hop.
+    const auto back = [count](int index, int steps) {
+        index -= steps;
+        while (index < 0)
+            index += count;
+        return index;
+    };
+    const float beforeLast = onsets_[size_t(back(onsetIndex_, 1))];
+    const float third = onsets_[size_t(back(onsetIndex_, 2))];
     if (!(beforeLast > third && beforeLast >= latest && beforeLast > kOnsetThreshold))
         return;
     Transient candidate;

@@ -86,6 +86,7 @@ private:
     int acceptedCount_ = 0;
     Transient lastCandidate_;
     int64_t hops_ = 0;
+    int energyIndex_ = 0; // hops_ modulo hopEnergy_'s size
     int64_t riseStart_ = 0;
     // Per hop, the energy of the input's second difference (what a click or an attack
     // adds most to), for the last hops within reach of a peak; and per analysed
