@@ -28,8 +28,11 @@ constexpr int kNameX = 200;
 constexpr int kModUndockX = 630, kModUndockY = 401;
 constexpr int kPatchStripX = 275, kPatchStripY = 35;
 constexpr int kDockX = 681, kDockY = 297;
-// An empty stretch of the menu band, right of its titles.
+// An empty stretch of the menu band, right of its titles; the sample panel's Loop; a place over
+// the empty pool where the pointer lights nothing.
 constexpr int kBandX = 700, kBandY = kMenuBand / 2;
+constexpr int kLoopX = 837, kLoopY = 186;
+constexpr int kRestX = 200, kRestY = 250;
 
 bool HasXTest(Display* display)
 {
@@ -151,6 +154,40 @@ struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
         if (children != nullptr)
             XFree(children);
         return place;
+    }
+    // A window property of 32-bit items (windows, cardinals), as the server holds it; empty when absent.
+    std::vector<long> Longs(::Window window, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> items;
+        XSync(user, False);
+        if (XGetWindowProperty(user, window, XInternAtom(user, name, False), 0, 16, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32)
+            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        return items;
+    }
+    // The window the window manager has given the keys, as it tells pagers.
+    ::Window Active()
+    {
+        const std::vector<long> active = Longs(DefaultRootWindow(user), "_NET_ACTIVE_WINDOW");
+        return active.empty() ? 0 : static_cast<::Window>(active[0]);
+    }
+    // A click on the middle of the caption the window manager drew over the window: the keys
+    // and the top of the stack for it, and nothing for the program.
+    void ClickCaption(::Window window)
+    {
+        std::vector<long> extents; // left, right, top, bottom
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            extents = Longs(window, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4;
+        })) << "the window manager drew no frame";
+        ClickX11Window(user, window, OnScreen(window).width / 2, -static_cast<int>(extents[2]) / 2);
     }
     // Each run starts with the floating panels docked: one left floating would open with the program.
     ::Window StartDocked()
@@ -302,6 +339,41 @@ TEST_F(VeskProgramPlacement, UnderAWindowManagerAFloatingPanelStaysAboveTheEdito
         ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
         EXPECT_EQ(Ended(children.back()), 0);
     }
+}
+
+// Under a window manager a click on the editor while a floating panel has the keys reaches the
+// editor, though the window manager holds it first to give the editor the keys: the sample panel's
+// Loop, clicked so, lights, and clicked so again goes out. Each step waits for what shows it done:
+// the keys where the window manager put them, then Loop's picture at rest, the pointer away.
+TEST_F(VeskProgramPlacement, UnderAWindowManagerAClickOnTheEditorAfterAFloatingPanelTookTheKeysIsNotLost)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const ::Window window = StartDocked();
+    ASSERT_NE(window, 0u);
+    const auto loop = [&] { return Settled(window, kLoopX - 22, kLoopY - 8, 45, 17); };
+    MoveX11Pointer(user, window, kRestX, kRestY);
+    const std::vector<uint32_t> off = loop();
+    // The patch browser floats clear of Loop.
+    const FloatingPanel browser = FloatingPanels()[2];
+    ASSERT_NO_FATAL_FAILURE(browser.open(window));
+    const ::Window floating = DrawnWindow(browser.title);
+    ASSERT_NE(floating, 0u) << "the browser never floated";
+    for (const bool lit : {true, false}) {
+        SCOPED_TRACE(lit ? "Loop off, clicked" : "Loop on, clicked");
+        ASSERT_NO_FATAL_FAILURE(ClickCaption(floating));
+        ASSERT_TRUE(TestSupport::Eventually([&] { return Active() == floating; })) << "the panel never took the keys";
+        ClickX11Window(user, window, kLoopX, kLoopY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return Active() == window; })) << "the editor never took the keys";
+        MoveX11Pointer(user, window, kRestX, kRestY);
+        const std::vector<uint32_t> now = loop();
+        EXPECT_EQ(now != off, lit) << "the click on Loop was lost";
+        if (lit)
+            SaveScreen("vesk-program-loop-after-panel.png");
+    }
+    ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+    EXPECT_EQ(Ended(children.back()), 0);
 }
 
 // The mixer, the modulation view and the patch browser, each opened for the first time, float
