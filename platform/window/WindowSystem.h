@@ -56,6 +56,7 @@ struct Style {
     bool minBox = false;
     bool maxBox = false;
     bool topmost = false;
+    bool palette = false;     // kept open beside its owner (a floating panel), not a dialog
     bool child = false;       // lives inside its parent's client area
     bool messageOnly = false; // never shown nor listed: a target for posted and timer messages
 };

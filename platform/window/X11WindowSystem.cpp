@@ -384,6 +384,13 @@ public:
             }
             if (description.owner != 0)
                 XSetTransientForHint(display_, state.xid, TransientTargetOf(description.owner));
+            if (FramedByManager(state) && description.style.palette) {
+                // A manager takes a transient window without a type for a dialog; a palette stays
+                // up beside the window it is transient for, above it, as the user works in both.
+                Atom utility = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+                XChangeProperty(display_, state.xid, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<unsigned char*>(&utility), 1);
+            }
             if (description.style.topmost && description.parent == 0) {
                 // Asked of the window manager before mapping; popups are above anyway.
                 Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);

@@ -8,10 +8,10 @@ namespace Platform::Window {
 
 // Windows on an X server: one connection on the UI thread, polled together with the queue's
 // event descriptor. Popups are override-redirect, an owner's top-level becomes WM_TRANSIENT_FOR,
-// the window manager's close button sends WM_CLOSE, exposes come as WM_PAINT. Presents need a 24-bit
-// true-colour visual whose masks take our words as they are; they go through a shared-memory
-// image when the server offers one (off for good at the first failure), else XPutImage. Null
-// when the display cannot be opened. UI thread.
+// a palette is a utility window, the window manager's close button sends WM_CLOSE, exposes come
+// as WM_PAINT. Presents need a 24-bit true-colour visual whose masks take our words as they are;
+// they go through a shared-memory image when the server offers one (off for good at the first
+// failure), else XPutImage. Null when the display cannot be opened. UI thread.
 //
 // A program owns its process and logs and survives the failed requests of its connection
 // (X11ErrorLog); a plug-in inside a host's process leaves the host's handler alone.

@@ -6,7 +6,6 @@
 
 #include <X11/Xatom.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -68,21 +67,6 @@ struct VeskProgramDesktop : VeskProgramRig::VeskProgram {
         XTranslateCoordinates(user, window, DefaultRootWindow(user), x, y, &rootX, &rootY, &child);
         XdndSource source(PrivateXServer::Display(), uri, aware, rootX, rootY);
         ASSERT_TRUE(TestSupport::Eventually([&] { return source.done.load(); }));
-    }
-    // A part of the window once it has stayed the same for longer than a load or a redraw takes to show.
-    std::vector<uint32_t> Settled(::Window window, int x, int y, int width, int height)
-    {
-        std::vector<uint32_t> last = CaptureX11Window(user, window, x, y, width, height);
-        auto since = std::chrono::steady_clock::now();
-        EXPECT_TRUE(TestSupport::Eventually([&] {
-            std::vector<uint32_t> now = CaptureX11Window(user, window, x, y, width, height);
-            if (now != last) {
-                last = std::move(now);
-                since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
-        }));
-        return last;
     }
     // Button 1 pressed at one point of the window, moved in steps to another and let go there.
     void DragInWindow(::Window window, int fromX, int fromY, int toX, int toY)

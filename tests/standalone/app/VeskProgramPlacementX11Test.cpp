@@ -1,6 +1,6 @@
 // Test labels: x11 jack editor slow
-// Where the editor's other windows come up on a desktop: the floating panels over the editor, the
-// dialogs above the window they were opened from, the message boxes centred on it.
+// Where the editor's other windows come up on a desktop: the floating panels over the editor and
+// kept there, the dialogs above the window they were opened from, the message boxes centred on it.
 #include "VeskProgramRig.h"
 
 #include <functional>
@@ -28,6 +28,11 @@ constexpr int kNameX = 200;
 constexpr int kModUndockX = 630, kModUndockY = 401;
 constexpr int kPatchStripX = 275, kPatchStripY = 35;
 constexpr int kDockX = 681, kDockY = 297;
+// An empty stretch of the menu band, right of its titles; the sample panel's Loop; a place over
+// the empty pool where the pointer lights nothing.
+constexpr int kBandX = 700, kBandY = kMenuBand / 2;
+constexpr int kLoopX = 837, kLoopY = 186;
+constexpr int kRestX = 200, kRestY = 250;
 
 bool HasXTest(Display* display)
 {
@@ -150,6 +155,94 @@ struct VeskProgramPlacement : VeskProgramRig::VeskProgram {
             XFree(children);
         return place;
     }
+    // A window property of 32-bit items (windows, cardinals), as the server holds it; empty when absent.
+    std::vector<long> Longs(::Window window, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> items;
+        XSync(user, False);
+        if (XGetWindowProperty(user, window, XInternAtom(user, name, False), 0, 16, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32)
+            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        return items;
+    }
+    // The window the window manager has given the keys, as it tells pagers.
+    ::Window Active()
+    {
+        const std::vector<long> active = Longs(DefaultRootWindow(user), "_NET_ACTIVE_WINDOW");
+        return active.empty() ? 0 : static_cast<::Window>(active[0]);
+    }
+    // A click on the middle of the caption the window manager drew over the window: the keys
+    // and the top of the stack for it, and nothing for the program.
+    void ClickCaption(::Window window)
+    {
+        std::vector<long> extents; // left, right, top, bottom
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            extents = Longs(window, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4;
+        })) << "the window manager drew no frame";
+        ClickX11Window(user, window, OnScreen(window).width / 2, -static_cast<int>(extents[2]) / 2);
+    }
+    // Each run starts with the floating panels docked: one left floating would open with the program.
+    ::Window StartDocked()
+    {
+        for (const char* floatingAtLastEnd :
+             {"LastUndockedMixerVisible", "LastUndockedModViewVisible", "LastUndockedPresetBrowserVisible"})
+            SetSetting(floatingAtLastEnd, false);
+        SetSetting("LastModViewDocked", true);
+        SetSetting("LastPresetBrowserDocked", true);
+        return StartFramed();
+    }
+    struct FloatingPanel {
+        const char* title;
+        std::function<void(::Window)> open;
+    };
+    // The mixer (Mix), the modulation view (its undock button) and the patch browser (the patch
+    // strip opens it docked, its Dock button floats it), each opened from the editor's window.
+    std::vector<FloatingPanel> FloatingPanels()
+    {
+        const auto openBrowser = [this](::Window window) {
+            const auto dock = [&] { return CaptureX11Window(user, window, kDockX - 10, kDockY - 10, 21, 21); };
+            const std::vector<uint32_t> closed = dock();
+            ClickX11Window(user, window, kPatchStripX, kPatchStripY);
+            ASSERT_TRUE(TestSupport::Eventually([&] { return dock() != closed; }))
+                << "the patch strip opened no browser";
+            ClickX11Window(user, window, kDockX, kDockY);
+        };
+        return {
+            {"Vesk Mix Window", [this](::Window window) { ClickX11Window(user, window, kMixX, kMixY); }},
+            {"Vesk Modulation", [this](::Window window) { ClickX11Window(user, window, kModUndockX, kModUndockY); }},
+            {"Vesk Patch Browser", openBrowser},
+        };
+    }
+    // Another program's window at the screen's bottom-left corner, clear of the editor, mapped
+    // last and so above the program's windows once the window manager has it.
+    ::Window OtherProgramsWindow()
+    {
+        const ::Window other = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 900, 160, 100, 0, 0, 0xFFFFFF);
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = 0, hints.y = 900, hints.width = 160, hints.height = 100;
+        XSetWMNormalHints(user, other, &hints);
+        XStoreName(user, other, "Another Program");
+        XMapWindow(user, other);
+        XSync(user, False);
+        return other;
+    }
+    // The whole screen, for a reviewer.
+    void SaveScreen(const std::string& name)
+    {
+        const int width = DisplayWidth(user, DefaultScreen(user)), height = DisplayHeight(user, DefaultScreen(user));
+        EXPECT_FALSE(WriteScreenshotPng(CaptureX11Window(user, DefaultRootWindow(user), 0, 0, width, height), width,
+                                        height, name.c_str())
+                         .empty());
+    }
 };
 
 // Under a window manager the mixer's file button opens "Load Sample" above the mixer, the window
@@ -213,6 +306,76 @@ TEST_F(VeskProgramPlacement, TheInvalidAudioFileBoxIsCentredOnTheEditor)
     }
 }
 
+// Under a window manager each floating panel is a palette of the editor's window: a click on the
+// editor raises it over another program's window, and the panel with it, still above it.
+TEST_F(VeskProgramPlacement, UnderAWindowManagerAFloatingPanelStaysAboveTheEditorWhenItIsClicked)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const std::vector<FloatingPanel> panels = FloatingPanels();
+    for (const FloatingPanel& panel : panels) {
+        SCOPED_TRACE(panel.title);
+        const ::Window window = StartDocked();
+        ASSERT_NE(window, 0u);
+        ASSERT_NO_FATAL_FAILURE(panel.open(window));
+        const ::Window floating = DrawnWindow(panel.title);
+        ASSERT_NE(floating, 0u) << "it never opened";
+        ::Window transientFor = 0;
+        EXPECT_TRUE(XGetTransientForHint(user, floating, &transientFor));
+        EXPECT_EQ(transientFor, window);
+        const ::Window other = OtherProgramsWindow();
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            return StackPlace(other) > StackPlace(window) && StackPlace(other) > StackPlace(floating);
+        })) << "the other program's window never came up on top";
+        ClickX11Window(user, window, kBandX, kBandY);
+        // Raised over the other window, the click has been dealt with.
+        ASSERT_TRUE(TestSupport::Eventually([&] { return StackPlace(window) > StackPlace(other); }))
+            << "the click did not raise the editor";
+        EXPECT_TRUE(TestSupport::Eventually([&] { return StackPlace(floating) > StackPlace(window); }))
+            << "the panel went under the editor: " << StackPlace(floating) << " against " << StackPlace(window);
+        SaveScreen("vesk-program-palette-" + std::to_string(&panel - panels.data()) + ".png");
+        XDestroyWindow(user, other);
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+// Under a window manager a click on the editor while a floating panel has the keys reaches the
+// editor, though the window manager holds it first to give the editor the keys: the sample panel's
+// Loop, clicked so, lights, and clicked so again goes out. Each step waits for what shows it done:
+// the keys where the window manager put them, then Loop's picture at rest, the pointer away.
+TEST_F(VeskProgramPlacement, UnderAWindowManagerAClickOnTheEditorAfterAFloatingPanelTookTheKeysIsNotLost)
+{
+    ASSERT_TRUE(HasXTest(user));
+    const PrivateWindowManager manager(PrivateXServer::Display(), scratch.path.string());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    const ::Window window = StartDocked();
+    ASSERT_NE(window, 0u);
+    const auto loop = [&] { return Settled(window, kLoopX - 22, kLoopY - 8, 45, 17); };
+    MoveX11Pointer(user, window, kRestX, kRestY);
+    const std::vector<uint32_t> off = loop();
+    // The patch browser floats clear of Loop.
+    const FloatingPanel browser = FloatingPanels()[2];
+    ASSERT_NO_FATAL_FAILURE(browser.open(window));
+    const ::Window floating = DrawnWindow(browser.title);
+    ASSERT_NE(floating, 0u) << "the browser never floated";
+    for (const bool lit : {true, false}) {
+        SCOPED_TRACE(lit ? "Loop off, clicked" : "Loop on, clicked");
+        ASSERT_NO_FATAL_FAILURE(ClickCaption(floating));
+        ASSERT_TRUE(TestSupport::Eventually([&] { return Active() == floating; })) << "the panel never took the keys";
+        ClickX11Window(user, window, kLoopX, kLoopY);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return Active() == window; })) << "the editor never took the keys";
+        MoveX11Pointer(user, window, kRestX, kRestY);
+        const std::vector<uint32_t> now = loop();
+        EXPECT_EQ(now != off, lit) << "the click on Loop was lost";
+        if (lit)
+            SaveScreen("vesk-program-loop-after-panel.png");
+    }
+    ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+    EXPECT_EQ(Ended(children.back()), 0);
+}
+
 // The mixer, the modulation view and the patch browser, each opened for the first time, float
 // over the editor: 20 pixels right of and below the top-left corner of the editor under the
 // menu band, with a window manager and without one. Each in a run of its own: a window opened
@@ -227,34 +390,13 @@ TEST_P(VeskProgramFloating, ThePanelsOpenOverTheEditor)
         manager.emplace(PrivateXServer::Display(), scratch.path.string());
         ASSERT_TRUE(manager->Ready()) << manager->Failure();
     }
-    // The patch strip opens the docked browser, whose Dock button floats it.
-    const auto openBrowser = [&](::Window window) {
-        const auto dock = [&] { return CaptureX11Window(user, window, kDockX - 10, kDockY - 10, 21, 21); };
-        const std::vector<uint32_t> closed = dock();
-        ClickX11Window(user, window, kPatchStripX, kPatchStripY);
-        ASSERT_TRUE(TestSupport::Eventually([&] { return dock() != closed; })) << "the patch strip opened no browser";
-        ClickX11Window(user, window, kDockX, kDockY);
-    };
-    const struct {
-        const char* title;
-        std::function<void(::Window)> open;
-    } panels[] = {
-        {"Vesk Mix Window", [&](::Window window) { ClickX11Window(user, window, kMixX, kMixY); }},
-        {"Vesk Modulation", [&](::Window window) { ClickX11Window(user, window, kModUndockX, kModUndockY); }},
-        {"Vesk Patch Browser", openBrowser},
-    };
-    for (const auto& panel : panels) {
+    for (const FloatingPanel& panel : FloatingPanels()) {
         SCOPED_TRACE(panel.title);
         // The run before kept its panel floating: each starts docked.
-        for (const char* floatingAtLastEnd :
-             {"LastUndockedMixerVisible", "LastUndockedModViewVisible", "LastUndockedPresetBrowserVisible"})
-            SetSetting(floatingAtLastEnd, false);
-        SetSetting("LastModViewDocked", true);
-        SetSetting("LastPresetBrowserDocked", true);
-        const ::Window window = StartFramed();
+        const ::Window window = StartDocked();
         ASSERT_NE(window, 0u);
         const ScreenRect editor = OnScreen(window);
-        panel.open(window);
+        ASSERT_NO_FATAL_FAILURE(panel.open(window));
         const ::Window floating = DrawnWindow(panel.title);
         ASSERT_NE(floating, 0u) << "it never opened";
         const ScreenRect at = OnScreen(floating);

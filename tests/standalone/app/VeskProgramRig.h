@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,22 @@ struct VeskProgram : testing::Test {
                 XTestFakeKeyEvent(user, shift, False, CurrentTime);
         }
         XSync(user, False);
+    }
+
+    // A part of the window once it has stayed the same for longer than a load or a redraw takes to show.
+    std::vector<uint32_t> Settled(::Window window, int x, int y, int width, int height)
+    {
+        std::vector<uint32_t> last = CaptureX11Window(user, window, x, y, width, height);
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            std::vector<uint32_t> now = CaptureX11Window(user, window, x, y, width, height);
+            if (now != last) {
+                last = std::move(now);
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
+        }));
+        return last;
     }
 
     // What Start() runs, and where its standard error goes (inherited when empty).

@@ -632,4 +632,88 @@ TEST_F(EmbeddedEditor, AClickOnAnLFOsGripThenOnAModSlotAssignsTheLFO)
     CloseEditor();
 }
 
+// Under a window manager the editor's floating mixer is a palette of the host's window that holds
+// the editor: transient for that window, it stays above it when a click on the editor raises the
+// host's window over another program's.
+TEST_F(EmbeddedEditor, UnderAWindowManagerTheFloatingMixerStaysAboveTheHostsWindow)
+{
+    // The host's main window for the editor, in place of the fixture's unmanaged one, and another
+    // program's above it, both mapped before the window manager starts: it takes them up as it
+    // starts, in that order.
+    const auto framedWindow = [&](int x, int y, int width, int height) {
+        const ::Window made = XCreateSimpleWindow(host, DefaultRootWindow(host), x, y, static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = x, hints.y = y, hints.width = width, hints.height = height;
+        XSetWMNormalHints(host, made, &hints);
+        XMapWindow(host, made);
+        return made;
+    };
+    XUnmapWindow(host, hostWindow);
+    hostWindow = framedWindow(0, 0, 1100, 650);
+    const ::Window other = framedWindow(0, 900, 160, 100);
+    XSync(host, False);
+    PrivateWindowManager manager(PrivateXServer::Display(), ::testing::TempDir());
+    ASSERT_TRUE(manager.Ready()) << manager.Failure();
+    // The place of a window's top-level (its frame, under a window manager) among the root's children.
+    const auto stackPlace = [&](::Window window) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (::Window at = window; XQueryTree(host, at, &root, &parent, &children, &count) != 0; at = parent) {
+            if (children != nullptr)
+                XFree(children);
+            children = nullptr;
+            if (parent == root) {
+                window = at;
+                break;
+            }
+        }
+        int place = -1;
+        if (XQueryTree(host, DefaultRootWindow(host), &root, &parent, &children, &count) != 0)
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == window)
+                    place = static_cast<int>(i);
+        if (children != nullptr)
+            XFree(children);
+        return place;
+    };
+    const auto framed = [&](::Window window) {
+        XSync(host, False);
+        return ParentOf(window) != DefaultRootWindow(host);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return framed(hostWindow) && framed(other); })) << "the window manager framed not both";
+    UI::MainWindow* window = nullptr;
+    unsigned long ours = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor(window, ours));
+    UI::VeskView& root = *window->GetRootView();
+    root.GetController()->SetUndockedMixerVisible(true);
+    UI::Native::HostWindow* mixerHost = root.GetFloatingMixerHost();
+    ASSERT_NE(mixerHost, nullptr);
+    auto& system = Platform::Window::WindowSystem::Current();
+    const unsigned long mixer = Platform::Window::X11WindowId(system, mixerHost->GetNativeWindow());
+    ASSERT_NE(mixer, 0u) << "the mixer did not float";
+    ASSERT_TRUE(PumpUntil([&] { return Viewable(mixer) && framed(mixer); }));
+    ::Window transientFor = 0;
+    EXPECT_TRUE(XGetTransientForHint(host, mixer, &transientFor));
+    EXPECT_EQ(transientFor, hostWindow);
+    ASSERT_GT(stackPlace(other), stackPlace(hostWindow)) << "the other program's window is not over the host's";
+
+    // The editor's top-left corner, clear of the mixer 20 pixels in.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(host, ours, DefaultRootWindow(host), 5, 5, &x, &y, &child);
+    Click({x, y});
+    ASSERT_TRUE(PumpUntil([&] { return stackPlace(hostWindow) > stackPlace(other); }))
+        << "the click did not raise the host's window";
+    EXPECT_TRUE(PumpUntil([&] { return stackPlace(mixer) > stackPlace(hostWindow); }))
+        << "the mixer went under the host's window";
+
+    root.GetController()->SetUndockedMixerVisible(false);
+    CloseEditor();
+    XDestroyWindow(host, other);
+    XDestroyWindow(host, hostWindow);
+    XSync(host, False);
+}
+
 } // namespace

@@ -10,6 +10,9 @@ struct HostWindowStyle {
     bool minimizeBox = true;
     bool maximizeBox = true; // only shown when resizable
     bool topmost = false;
+    // A tool window the user keeps open beside its owner while working in both (a floating
+    // panel), not a dialog that waits for an answer. Read where a window manager tells the two apart.
+    bool palette = false;
 };
 
 } // namespace UI::Native

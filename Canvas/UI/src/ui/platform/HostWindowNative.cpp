@@ -85,6 +85,7 @@ Style ToWindowStyle(const HostWindowStyle& style, bool child)
     result.minBox = !style.popup && style.minimizeBox;
     result.maxBox = !style.popup && style.resizable && style.maximizeBox;
     result.topmost = style.topmost;
+    result.palette = !style.popup && style.palette;
     result.child = child;
     return result;
 }

@@ -448,8 +448,9 @@ private:
         boost::signals2::scoped_connection browserSized;
         boost::signals2::scoped_connection browserVisibility;
     };
+    // Owned by owner (none for 0), which it then stays above.
     void OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
-                            const Native::HostWindowStyle& style);
+                            const Native::HostWindowStyle& style, Native::NativeWindow owner);
     void FitFloatingBrowser(PresetView& browser);
     Window* MakeCloseBox(Window& panel, void (VeskView::*closed)());
     // Without a window manager nothing draws a floating window's caption, so the panel carries

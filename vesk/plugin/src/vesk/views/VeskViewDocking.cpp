@@ -108,7 +108,7 @@ void VeskView::UpdateMacroWindow()
     Frame* macroFrame = host->GetFrame();
     if (host->GetNativeWindow() == 0) {
         const String title("Vesk 2 Macro Controls");
-        OpenFloatingWindow(*host, title, {macroView->Width(), macroView->Height()}, Native::HostWindowStyle {});
+        OpenFloatingWindow(*host, title, {macroView->Width(), macroView->Height()}, Native::HostWindowStyle {}, 0);
         if (macroFrame != nullptr && macroView->GetFrame() == macroFrame)
             macroFrame->SetRootWindow(macroView);
         macroView->InvalidateAll();

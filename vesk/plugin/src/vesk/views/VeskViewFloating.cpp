@@ -29,12 +29,13 @@ constexpr Point kFloatingOffset {20, 20};
 constexpr Point kModViewClientSize {996, 190};
 constexpr Point kBrowserOffset {7, 11};
 
-// Mixer and modulation view: a small caption, a fixed size, no boxes.
+// Mixer and modulation view: a small caption, a fixed size, no boxes. The floating panels are
+// palettes of the editor: owned by its window, they stay above it while the user works in it.
 constexpr Native::HostWindowStyle kFixedToolStyle {
-    .toolWindow = true, .resizable = false, .minimizeBox = false, .maximizeBox = false};
+    .toolWindow = true, .resizable = false, .minimizeBox = false, .maximizeBox = false, .palette = true};
 // The patch browser may grow.
 constexpr Native::HostWindowStyle kBrowserStyle {
-    .toolWindow = true, .resizable = true, .minimizeBox = false, .maximizeBox = true};
+    .toolWindow = true, .resizable = true, .minimizeBox = false, .maximizeBox = true, .palette = true};
 
 PresetDialog* PatchBrowserPopup(Window* global)
 {
@@ -51,6 +52,14 @@ PresetView* BrowserOf(Window* global)
 bool IsOpen(const Native::HostWindow* host)
 {
     return host != nullptr && host->GetNativeWindow() != 0;
+}
+
+// The window of the editor's host window, which owns the floating panels; none while no host
+// window shows the editor's frame.
+Native::NativeWindow PanelOwner(const Frame* editor)
+{
+    const Native::HostWindow* host = editor != nullptr ? editor->GetHostWindow() : nullptr;
+    return host != nullptr ? host->GetNativeWindow() : Native::NativeWindow(0);
 }
 
 } // namespace
@@ -172,7 +181,7 @@ Window* VeskView::MakeCloseBox(Window& panel, void (VeskView::*closed)())
 }
 
 void VeskView::OpenFloatingWindow(Native::HostWindow& host, const String& title, const Point& clientSize,
-                                  const Native::HostWindowStyle& style)
+                                  const Native::HostWindowStyle& style, Native::NativeWindow owner)
 {
     const Point origin = GetFrame() != nullptr ? GetFrame()->GetScreenOrigin() : Point {};
     const Rect client {0, clientSize.x - 1, 0, clientSize.y - 1};
@@ -180,7 +189,8 @@ void VeskView::OpenFloatingWindow(Native::HostWindow& host, const String& title,
         client, host.HasMenuBar(), style, title);
     const int x = origin.x + kFloatingOffset.x, y = origin.y + kFloatingOffset.y;
     // Open takes the geometry saved under the window's name over this one.
-    host.Open(0, 0, title, {x, x + window.Width() - 1, y, y + window.Height() - 1}, false, true, style, false, false);
+    host.Open(owner, 0, title, {x, x + window.Width() - 1, y, y + window.Height() - 1}, false, true, style, false,
+              false);
     if (Frame* frame = host.GetFrame())
         frame->SetPaintEnabled(true);
 }
@@ -204,7 +214,8 @@ void VeskView::UpdateMixerDocking()
         return;
     }
     if (!IsOpen(host))
-        OpenFloatingWindow(*host, String("Vesk Mix Window"), {mixer->Width(), mixer->Height()}, kFixedToolStyle);
+        OpenFloatingWindow(*host, String("Vesk Mix Window"), {mixer->Width(), mixer->Height()}, kFixedToolStyle,
+                           PanelOwner(GetFrame()));
     if (mixer->GetFrame() != floatingFrame) {
         MoveToFloatingFrame(*mixer, *floatingFrame);
         if (modDrag_ != nullptr)
@@ -236,7 +247,8 @@ void VeskView::UpdateModViewDocking()
         }
     } else {
         if (!IsOpen(host))
-            OpenFloatingWindow(*host, String("Vesk Modulation"), kModViewClientSize, kFixedToolStyle);
+            OpenFloatingWindow(*host, String("Vesk Modulation"), kModViewClientSize, kFixedToolStyle,
+                               PanelOwner(GetFrame()));
         if (mod->GetFrame() != floatingFrame) {
             MoveToFloatingFrame(*mod, *floatingFrame);
             std::vector<Window*> order;
@@ -279,7 +291,8 @@ void VeskView::UpdatePresetBrowserDocking()
             // A browser that never had a size has nothing to show yet.
             if (stored.width <= 0 || stored.height <= 0)
                 return;
-            OpenFloatingWindow(*host, String("Vesk Patch Browser"), {stored.width, stored.height}, kBrowserStyle);
+            OpenFloatingWindow(*host, String("Vesk Patch Browser"), {stored.width, stored.height}, kBrowserStyle,
+                               PanelOwner(GetFrame()));
         }
         if (browser->GetParent() != root) {
             browser->SetParent(root, nullptr);
