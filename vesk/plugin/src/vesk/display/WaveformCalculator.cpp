@@ -408,10 +408,12 @@ int WaveformCalculator::Prepare(int width)
     const size_t span = static_cast<size_t>(visibleLength) + 2 * static_cast<size_t>(margin);
     const size_t wanted = span - lead;
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(wanted, sourceLength - from));
-    std::vector<float> interleaved(static_cast<size_t>(count) * channels, 0.0f);
-    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.data());
+    // Not cleared first: a read that succeeds writes every value, and a failed one is silenced.
+    const size_t values = static_cast<size_t>(count) * channels;
+    const std::unique_ptr<float[]> interleaved(new float[std::max<size_t>(values, 1)]);
+    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.get());
     if (!readOk)
-        std::fill(interleaved.begin(), interleaved.end(), 0.0f);
+        std::fill_n(interleaved.get(), values, 0.0f);
 
     // The interpolator may read a whole filter past either end of the margin.
     const size_t pad = interpolator.GetTaps() + 1;
@@ -419,9 +421,11 @@ int WaveformCalculator::Prepare(int width)
     const double columnsPerSample = width / static_cast<double>(visibleLength);
     const bool singleLane = IsSingleLane();
     for (int lane = 0; lane < lanes; ++lane) {
-        std::fill(samples.begin(), samples.end(), 0.0f);
+        // Zeros where nothing was read; the vector starts so.
+        if (lane > 0)
+            std::fill(samples.begin(), samples.end(), 0.0f);
         for (size_t f = 0; f < count; ++f)
-            samples[pad + lead + f] = LaneSampleOf(interleaved.data(), f, lane, channels, singleLane);
+            samples[pad + lead + f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
         const float* visibleSamples = samples.data() + pad + margin;
 
         std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];
@@ -467,12 +471,6 @@ int WaveformCalculator::Prepare(int width)
 int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
 {
     return DrawLanes(picture, LaneLook {false, settings.outlineColour & 0x00FFFFFFu, false});
-}
-
-uint32_t WaveformCalculator::LaneColours::At(int offset) const
-{
-    const int i = std::clamp(offset, 0, std::max(rows - 1, 0));
-    return rows > 0 ? gradient[static_cast<size_t>(i)] : 0u;
 }
 
 WaveformCalculator::LaneColours WaveformCalculator::MakeLaneColours(const LaneLook& look) const
