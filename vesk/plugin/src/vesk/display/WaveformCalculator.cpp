@@ -141,40 +141,82 @@ void FinitePeaksChecked(const float* p, size_t frames, unsigned channels, Wavefo
     FoldPeaks(low[0], high[0], channels, out);
 }
 
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// Lanes are filled with memcpy in place: a function passing them by value would change its
+// calling convention between the AVX2 clone and the default one.
+#define VESK_LOAD_LANES(name, pointer)                                                                                 \
+    Lanes8 name;                                                                                                       \
+    std::memcpy(&name, (pointer), sizeof name)
+
+// Plain running minima and maxima of `values` values (a multiple of 4), with the sample first so
+// that NaN passes over, folded into four lanes (value i in lane i % 4): eight values an
+// instruction on processors with AVX2, in four independent pairs of running values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void RunningPeaks(const float* p, size_t values,
+                                                                              float* low4, float* high4)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Lanes8 l0 = {inf, inf, inf, inf, inf, inf, inf, inf};
+    Lanes8 h0 = -l0;
+    Lanes8 l1 = l0, l2 = l0, l3 = l0, h1 = h0, h2 = h0, h3 = h0;
+    size_t i = 0;
+    for (; i + 32 <= values; i += 32) {
+        VESK_LOAD_LANES(a, p + i);
+        VESK_LOAD_LANES(b, p + i + 8);
+        VESK_LOAD_LANES(c, p + i + 16);
+        VESK_LOAD_LANES(d, p + i + 24);
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        l1 = b < l1 ? b : l1;
+        h1 = b > h1 ? b : h1;
+        l2 = c < l2 ? c : l2;
+        h2 = c > h2 ? c : h2;
+        l3 = d < l3 ? d : l3;
+        h3 = d > h3 ? d : h3;
+    }
+    l0 = l1 < l0 ? l1 : l0;
+    l2 = l3 < l2 ? l3 : l2;
+    l0 = l2 < l0 ? l2 : l0;
+    h0 = h1 > h0 ? h1 : h0;
+    h2 = h3 > h2 ? h3 : h2;
+    h0 = h2 > h0 ? h2 : h0;
+    float low[8], high[8];
+    std::memcpy(low, &l0, sizeof low);
+    std::memcpy(high, &h0, sizeof high);
+    for (; i < values; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const float v = p[i + k];
+            low[k] = v < low[k] ? v : low[k];
+            high[k] = v > high[k] ? v : high[k];
+        }
+    for (int k = 0; k < 4; ++k) {
+        low4[k] = low[k + 4] < low[k] ? low[k + 4] : low[k];
+        high4[k] = high[k + 4] > high[k] ? high[k + 4] : high[k];
+    }
+}
+
+#undef VESK_LOAD_LANES
+
 // The same answer for nearly every block in a quarter of the work: a plain min and max with the
 // sample first, which passes over NaN. What may differ from the checked loop (infinities, and
 // which zero of +0 and -0 is kept) shows in the result as an infinity or a zero, and only then
 // the block goes through the checked loop. Otherwise equal values are equal bits, and the
-// operand order cannot matter.
+// order in which the values are taken cannot matter.
 void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
 {
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 minusInf = _mm_sub_ps(_mm_setzero_ps(), inf);
-    __m128 low[4] = {inf, inf, inf, inf}, high[4] = {minusInf, minusInf, minusInf, minusInf};
-    const size_t values = frames * channels;
-    size_t i = 0;
-    auto step = [&](int k, size_t at) {
-        const __m128 v = _mm_loadu_ps(p + at);
-        low[k] = _mm_min_ps(v, low[k]);
-        high[k] = _mm_max_ps(v, high[k]);
-    };
-    for (; i + 16 <= values; i += 16)
-        for (int k = 0; k < 4; ++k)
-            step(k, i + 4 * static_cast<size_t>(k));
-    for (; i < values; i += 4)
-        step(0, i);
-    for (int k = 1; k < 4; ++k) {
-        low[0] = _mm_min_ps(low[k], low[0]);
-        high[0] = _mm_max_ps(high[k], high[0]);
-    }
+    float lows[4], highs[4];
+    RunningPeaks(p, frames * channels, lows, highs);
+    const __m128 low = _mm_loadu_ps(lows), high = _mm_loadu_ps(highs);
     const __m128 zero = _mm_setzero_ps();
-    const __m128 unsure = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(low[0], zero), _mm_cmpeq_ps(high[0], zero)),
-                                    _mm_or_ps(_mm_cmpeq_ps(low[0], minusInf), _mm_cmpeq_ps(high[0], inf)));
+    const __m128 unsure = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(low, zero), _mm_cmpeq_ps(high, zero)),
+                                    _mm_or_ps(_mm_cmpeq_ps(low, minusInf), _mm_cmpeq_ps(high, inf)));
     if (_mm_movemask_ps(unsure) != 0) {
         FinitePeaksChecked(p, frames, channels, out);
         return;
     }
-    FoldPeaks(low[0], high[0], channels, out);
+    FoldPeaks(low, high, channels, out);
 }
 
 } // namespace
