@@ -219,6 +219,29 @@ void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, Wa
     FoldPeaks(low, high, channels, out);
 }
 
+// FinitePeak of count consecutive samples by the same shortcut as the blocks: plain running
+// values first, the checked loop only when the answer holds an infinity or a zero.
+WaveformCalculator::Peak SamplesPeak(const float* p, size_t count)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    float lows[4] = {inf, inf, inf, inf}, highs[4] = {-inf, -inf, -inf, -inf};
+    const size_t body = count & ~size_t {3};
+    if (body > 0)
+        RunningPeaks(p, body, lows, highs);
+    float low = lows[0], high = highs[0];
+    for (int k = 1; k < 4; ++k) {
+        low = lows[k] < low ? lows[k] : low;
+        high = highs[k] > high ? highs[k] : high;
+    }
+    for (size_t i = body; i < count; ++i) {
+        low = p[i] < low ? p[i] : low;
+        high = p[i] > high ? p[i] : high;
+    }
+    if (!(low <= high) || low == 0.0f || high == 0.0f || low == -inf || high == inf)
+        return FinitePeak(count, [&](size_t i) { return p[i]; });
+    return {low, high};
+}
+
 } // namespace
 
 WaveformCalculator::WaveformCalculator(std::shared_ptr<AudioDisplaySource> source, const WaveformSettings* initial,
@@ -466,8 +489,16 @@ int WaveformCalculator::Prepare(int width)
         // Zeros where nothing was read; the vector starts so.
         if (lane > 0)
             std::fill(samples.begin(), samples.end(), 0.0f);
-        for (size_t f = 0; f < count; ++f)
-            samples[pad + lead + f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
+        float* laneSamples = samples.data() + pad + lead;
+        if (singleLane && channels == 2) {
+            // The common stereo average in a loop the compiler widens; the same sums as below.
+            const float* in = interleaved.get();
+            for (size_t f = 0; f < count; ++f)
+                laneSamples[f] = ((0.0f + in[2 * f]) + in[2 * f + 1]) * 0.5f;
+        } else {
+            for (size_t f = 0; f < count; ++f)
+                laneSamples[f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
+        }
         const float* visibleSamples = samples.data() + pad + margin;
 
         std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];
@@ -477,9 +508,7 @@ int WaveformCalculator::Prepare(int width)
             const double b = std::nearbyint((c + 1) * static_cast<double>(visibleLength) / width - 0.5);
             const auto i0 = static_cast<size_t>(std::max(a, 0.0));
             const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
-            columns[static_cast<size_t>(c)] = i1 >= i0 ? FinitePeak(i1 - i0 + 1,
-                                                                    [&](size_t i) { return visibleSamples[i0 + i]; })
-                                                       : Peak {0, 0};
+            columns[static_cast<size_t>(c)] = i1 >= i0 ? SamplesPeak(visibleSamples + i0, i1 - i0 + 1) : Peak {0, 0};
         }
         // What is not a number is drawn at the zero line.
         for (float& v : samples)
