@@ -77,6 +77,7 @@ void SpectrogramRowCells::Fill(const uint8_t* cells, size_t bins, const Spectrog
 void SpectrogramRowCells::SetColumns(const SpectrogramColumnSpan* spans, int count)
 {
     pixels.clear();
+    haveRow = false;
     if (count <= 0)
         return;
     first = spans[0].c0;
@@ -120,17 +121,31 @@ void SpectrogramRowCells::FillRow(const uint8_t* cells, size_t bins, const Spect
     const double fl = r.fl, fh = r.fh;
     const bool lowUpper = !(fl < 0.5), highUpper = !(fh < 0.5);
     columns.resize(size_t(last - first + 1));
+    // A row whose low edge is the previous row's high edge takes that edge's values as they are.
+    const bool shared = haveRow && previousCells == cells && previousBins == bins && previous.b1 == b0 &&
+                        previous.fh == fl;
+    previous = r;
+    previousCells = cells;
+    previousBins = bins;
+    haveRow = true;
     for (int64_t c = first; c <= last; ++c) {
         const uint8_t* p = cells + size_t(c) * bins;
         Column& k = columns[size_t(c - first)];
         k.peak = Peak(p, b0, b1);
-        k.nearLow = lowUpper ? p[b0 + 1] : p[b0];
-        k.low = Interp(p[b0], p[b0 + 1], fl);
+        if (shared) {
+            k.nearLow = k.nearHigh;
+            k.low = k.high;
+            k.b0 = k.b1;
+            k.b0Next = k.b1Next;
+        } else {
+            k.nearLow = lowUpper ? p[b0 + 1] : p[b0];
+            k.low = Interp(p[b0], p[b0 + 1], fl);
+            k.b0 = p[b0];
+            k.b0Next = p[b0 + 1];
+        }
         k.nearHigh = highUpper ? p[b1 + 1] : p[b1];
         k.high = Interp(p[b1], p[b1 + 1], fh);
         k.peakValue = k.peak;
-        k.b0 = p[b0];
-        k.b0Next = p[b0 + 1];
         k.b1 = p[b1];
         k.b1Next = p[b1 + 1];
     }

@@ -64,6 +64,11 @@ private:
     };
     template <int Inner> void FillPixels(const Pixel* from, const Pixel* to, double fl, double fh, uint8_t* out) const;
     int64_t first = 0, last = -1;
+    // The row the columns were last worked out for: its high edge is the next row's low one.
+    bool haveRow = false;
+    SpectrogramRowSpan previous;
+    const uint8_t* previousCells = nullptr;
+    size_t previousBins = 0;
     // Grouped by how many cache columns lie inside them (none, one, more), so that
     // each group's loop takes the same path at every pixel.
     std::vector<Pixel> pixels;
