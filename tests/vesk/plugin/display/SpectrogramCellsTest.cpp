@@ -78,9 +78,12 @@ std::vector<SpectrogramRowSpan> Rows(size_t bins, double first, double perRow, i
 
 // A row filled at once gives, byte for byte, what each pixel gives alone:
 // zoomed far in and far out, at the ring's end, over rows narrower and wider
-// than a bin, edges on whole bins and on halves, up to the top bin.
+// than a bin, edges on whole bins and on halves, up to the top bin. So does
+// every row of a piece whose columns were set once, the drawing's way, with one
+// object kept from case to case as a drawing thread keeps its own.
 TEST(SpectrogramCellsTest, ARowFilledAtOnceGivesEachPixelsOwnIndex)
 {
+    UI::SpectrogramRowCells piece;
     const struct {
         size_t bins;
         int64_t ring;
@@ -105,14 +108,20 @@ TEST(SpectrogramCellsTest, ARowFilledAtOnceGivesEachPixelsOwnIndex)
             const std::vector<uint8_t> cells = Ring(c.bins, c.ring, kind, uint32_t(c.bins + size_t(c.ring)));
             const auto columns = Columns(c.ring, c.start, c.perColumn, c.count);
             UI::SpectrogramRowCells row;
-            std::vector<uint8_t> out(size_t(c.count));
-            int mismatches = 0;
+            std::vector<uint8_t> out(size_t(c.count)), pieceOut(size_t(c.count));
+            int mismatches = 0, pieceMismatches = 0;
+            piece.SetColumns(columns.data(), c.count);
             for (const SpectrogramRowSpan& r : Rows(c.bins, c.firstBin, c.perRow, c.rows)) {
                 row.Fill(cells.data(), c.bins, columns.data(), c.count, r, out.data());
-                for (int i = 0; i < c.count; ++i)
-                    if (out[size_t(i)] != UI::SpectrogramInterpolatedCell(cells.data(), c.bins, columns[size_t(i)], r))
-                        ++mismatches;
+                piece.FillRow(cells.data(), c.bins, r, pieceOut.data());
+                for (int i = 0; i < c.count; ++i) {
+                    const uint8_t alone = UI::SpectrogramInterpolatedCell(cells.data(), c.bins, columns[size_t(i)], r);
+                    mismatches += out[size_t(i)] != alone;
+                    pieceMismatches += pieceOut[size_t(i)] != alone;
+                }
             }
+            EXPECT_EQ(pieceMismatches, 0) << "bins " << c.bins << " ring " << c.ring << " start " << c.start
+                                          << " per column " << c.perColumn << " kind " << kind << " (columns set once)";
             EXPECT_EQ(mismatches, 0) << "bins " << c.bins << " ring " << c.ring << " start " << c.start
                                      << " per column " << c.perColumn << " per row " << c.perRow << " kind " << kind;
         }

@@ -309,6 +309,68 @@ TEST(WaveformCalculatorTest, ZoomThresholdsPickEnvelopeCurveAndMarkers)
     }
 }
 
+// Zoomed in, each column's peak takes the blocks' shortcut too: columns of a few samples (fewer
+// than the shortcut's lanes, and not a multiple of four) and of many, each with one of the
+// cases it must not get wrong, give the finite minimum and maximum of their samples.
+TEST(WaveformCalculatorTest, ZoomedInColumnsSkipWhatIsNotFiniteWhereverItLies)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const size_t frames = 20000;
+    const int width = 100;
+    for (const size_t visibleLength : {size_t {537}, size_t {3730}, size_t {9000}}) {
+        SCOPED_TRACE(visibleLength);
+        std::vector<float> s = Signal(frames, 1);
+        const size_t first = 1234;
+        const double perColumn = static_cast<double>(visibleLength) / width;
+        // Column k's first and last samples and one in its middle, by case.
+        for (int col = 0; col < width; ++col) {
+            const auto from = first + static_cast<size_t>(std::max(0.0, std::nearbyint(col * perColumn - 0.5)));
+            const auto to = first + static_cast<size_t>(std::nearbyint((col + 1) * perColumn - 0.5));
+            const size_t middle = (from + to) / 2;
+            switch (col % 7) {
+            case 0:
+                s[from] = nan;
+                s[to - 1] = nan;
+                break;
+            case 1:
+                s[middle] = inf;
+                break;
+            case 2:
+                s[middle] = -inf;
+                break;
+            case 3:
+                std::fill(s.begin() + static_cast<ptrdiff_t>(from), s.begin() + static_cast<ptrdiff_t>(to), nan);
+                s[middle] = 0.125f;
+                break;
+            case 4:
+                std::fill(s.begin() + static_cast<ptrdiff_t>(from), s.begin() + static_cast<ptrdiff_t>(to), 0.5f);
+                s[middle] = -0.0f;
+                break;
+            case 5:
+                std::fill(s.begin() + static_cast<ptrdiff_t>(from), s.begin() + static_cast<ptrdiff_t>(to), -0.5f);
+                s[middle] = 0.0f;
+                break;
+            default:
+                break;
+            }
+        }
+        Calculator calculator(MakeSource({s}), &kDefaults, false);
+        const Shown r = Show(calculator, Snapshot(1, frames, {first, first + visibleLength - 1}),
+                             DIBits::Create(width, 80, 0, true));
+        ASSERT_EQ(r.status, AudioCalculator::kFinished);
+        const auto& columns = calculator.GetColumnEnvelope()[0];
+        ASSERT_EQ(columns.size(), static_cast<size_t>(width));
+        const double length = static_cast<double>(visibleLength);
+        for (int col = 0; col < width; ++col) {
+            const size_t from = first + static_cast<size_t>(std::max(0.0, std::nearbyint(col * length / width - 0.5)));
+            const size_t to =
+                first + static_cast<size_t>(std::min(std::nearbyint((col + 1) * length / width - 0.5), length - 1)) + 1;
+            EXPECT_EQ(columns[col], DirectPeak(s, from, to)) << "column " << col << ", case " << col % 7;
+        }
+    }
+}
+
 TEST(WaveformCalculatorTest, NonFiniteSamplesDrawAtZero)
 {
     const size_t frames = 4000;

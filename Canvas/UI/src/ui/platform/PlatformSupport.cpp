@@ -296,16 +296,18 @@ void PlatformSupport::BlitToDevice(const DIBSection& surface, NativeWindow windo
         grown.presented = std::move(front.presented);
         front = std::move(grown);
     }
+    // Row by row, from the first source column that lands inside the window.
+    const long long firstX = std::max<long long>(source.left, -static_cast<long long>(offset.x));
+    if (firstX > source.right)
+        return;
+    const auto run = static_cast<size_t>(source.right - firstX + 1);
+    const auto targetX = static_cast<size_t>(firstX + offset.x);
     for (int y = source.top; y <= source.bottom; ++y) {
         const long long ty = static_cast<long long>(y) + offset.y;
         if (ty < 0)
             continue;
-        for (int x = source.left; x <= source.right; ++x) {
-            const long long tx = static_cast<long long>(x) + offset.x;
-            if (tx >= 0)
-                front.pixels[static_cast<size_t>(ty) * front.width + static_cast<size_t>(tx)] =
-                    surface.Pixels()[static_cast<size_t>(y) * surface.Stride() + x];
-        }
+        std::copy_n(surface.Pixels() + static_cast<size_t>(y) * surface.Stride() + static_cast<size_t>(firstX), run,
+                    front.pixels.begin() + static_cast<long>(static_cast<size_t>(ty) * front.width + targetX));
     }
 }
 

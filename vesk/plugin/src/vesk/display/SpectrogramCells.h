@@ -40,14 +40,39 @@ public:
     // out[i] = SpectrogramInterpolatedCell(cells, bins, spans[i], row) for i < count.
     void Fill(const uint8_t* cells, size_t bins, const SpectrogramColumnSpan* spans, int count,
               const SpectrogramRowSpan& row, uint8_t* out);
+    // The same in two steps, for many rows over one run of picture columns: the
+    // columns' spans are read once, and every row after them is filled from them.
+    void SetColumns(const SpectrogramColumnSpan* spans, int count);
+    void FillRow(const uint8_t* cells, size_t bins, const SpectrogramRowSpan& row, uint8_t* out);
 
 private:
     struct Column {
         int peak;
         int nearLow, low;   // the b0 edge's nearest cell and interpolation
         int nearHigh, high; // the b1 edge's
-        uint8_t b0, b0Next, b1, b1Next;
+        // The peak and the edge cells as the interpolations take them.
+        double peakValue, b0, b0Next, b1, b1Next;
     };
+    // A picture column's cache columns as places in `columns`: c0 and c0 + 1, c1
+    // and c1 + 1 (the last two only with `after`).
+    struct Pixel {
+        double w0, w1;
+        int p, q, e, f;
+        int out;             // its place in the row
+        bool upper0, upper1; // the c0 + 1 (c1 + 1) side is the nearer one
+        bool after;
+    };
+    template <int Inner> void FillPixels(const Pixel* from, const Pixel* to, double fl, double fh, uint8_t* out) const;
+    int64_t first = 0, last = -1;
+    // The row the columns were last worked out for: its high edge is the next row's low one.
+    bool haveRow = false;
+    SpectrogramRowSpan previous;
+    const uint8_t* previousCells = nullptr;
+    size_t previousBins = 0;
+    // Grouped by how many cache columns lie inside them (none, one, more), so that
+    // each group's loop takes the same path at every pixel.
+    std::vector<Pixel> pixels;
+    size_t oneFrom = 0, moreFrom = 0;
     std::vector<Column> columns;
 };
 

@@ -264,6 +264,7 @@ bool SpectrogramCalculator::DrawPieces(const std::shared_ptr<DIBits>& picture, D
         const DrawPass::Piece& piece = pass.pieces[size_t(k)];
         const DrawPass::Batch& b = pass.batches[size_t(piece.batch)];
         SpectrogramRowCells rowCells;
+        rowCells.SetColumns(pass.spans.data() + b.x, b.count);
         for (int r = piece.from; r < piece.from + piece.count; ++r) {
             uint8_t* indices = DrawnRow(pass, piece.lane, r) + b.x;
             SpectrogramRowSpan span;
@@ -271,7 +272,7 @@ bool SpectrogramCalculator::DrawPieces(const std::shared_ptr<DIBits>& picture, D
             span.b1 = rowHighBin[size_t(r)];
             span.fl = rowLow[size_t(r)] - span.b0;
             span.fh = rowHigh[size_t(r)] - span.b1;
-            rowCells.Fill(LaneColumn(piece.lane, 0), size_t(binCount), pass.spans.data() + b.x, b.count, span, indices);
+            rowCells.FillRow(LaneColumn(piece.lane, 0), size_t(binCount), span, indices);
             uint32_t* pixel = &picture->At(b.x, piece.bottom - r);
             for (int i = 0; i < b.count; ++i)
                 pixel[i] = colourTable[indices[i]];

@@ -141,40 +141,105 @@ void FinitePeaksChecked(const float* p, size_t frames, unsigned channels, Wavefo
     FoldPeaks(low[0], high[0], channels, out);
 }
 
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// Lanes are filled with memcpy in place: a function passing them by value would change its
+// calling convention between the AVX2 clone and the default one.
+#define VESK_LOAD_LANES(name, pointer)                                                                                 \
+    Lanes8 name;                                                                                                       \
+    std::memcpy(&name, (pointer), sizeof name)
+
+// Plain running minima and maxima of `values` values (a multiple of 4), with the sample first so
+// that NaN passes over, folded into four lanes (value i in lane i % 4): eight values an
+// instruction on processors with AVX2, in four independent pairs of running values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void RunningPeaks(const float* p, size_t values,
+                                                                              float* low4, float* high4)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Lanes8 l0 = {inf, inf, inf, inf, inf, inf, inf, inf};
+    Lanes8 h0 = -l0;
+    Lanes8 l1 = l0, l2 = l0, l3 = l0, h1 = h0, h2 = h0, h3 = h0;
+    size_t i = 0;
+    for (; i + 32 <= values; i += 32) {
+        VESK_LOAD_LANES(a, p + i);
+        VESK_LOAD_LANES(b, p + i + 8);
+        VESK_LOAD_LANES(c, p + i + 16);
+        VESK_LOAD_LANES(d, p + i + 24);
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        l1 = b < l1 ? b : l1;
+        h1 = b > h1 ? b : h1;
+        l2 = c < l2 ? c : l2;
+        h2 = c > h2 ? c : h2;
+        l3 = d < l3 ? d : l3;
+        h3 = d > h3 ? d : h3;
+    }
+    l0 = l1 < l0 ? l1 : l0;
+    l2 = l3 < l2 ? l3 : l2;
+    l0 = l2 < l0 ? l2 : l0;
+    h0 = h1 > h0 ? h1 : h0;
+    h2 = h3 > h2 ? h3 : h2;
+    h0 = h2 > h0 ? h2 : h0;
+    float low[8], high[8];
+    std::memcpy(low, &l0, sizeof low);
+    std::memcpy(high, &h0, sizeof high);
+    for (; i < values; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const float v = p[i + k];
+            low[k] = v < low[k] ? v : low[k];
+            high[k] = v > high[k] ? v : high[k];
+        }
+    for (int k = 0; k < 4; ++k) {
+        low4[k] = low[k + 4] < low[k] ? low[k + 4] : low[k];
+        high4[k] = high[k + 4] > high[k] ? high[k + 4] : high[k];
+    }
+}
+
+#undef VESK_LOAD_LANES
+
 // The same answer for nearly every block in a quarter of the work: a plain min and max with the
 // sample first, which passes over NaN. What may differ from the checked loop (infinities, and
 // which zero of +0 and -0 is kept) shows in the result as an infinity or a zero, and only then
 // the block goes through the checked loop. Otherwise equal values are equal bits, and the
-// operand order cannot matter.
+// order in which the values are taken cannot matter.
 void FinitePeaksInterleaved(const float* p, size_t frames, unsigned channels, WaveformCalculator::Peak* out)
 {
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 minusInf = _mm_sub_ps(_mm_setzero_ps(), inf);
-    __m128 low[4] = {inf, inf, inf, inf}, high[4] = {minusInf, minusInf, minusInf, minusInf};
-    const size_t values = frames * channels;
-    size_t i = 0;
-    auto step = [&](int k, size_t at) {
-        const __m128 v = _mm_loadu_ps(p + at);
-        low[k] = _mm_min_ps(v, low[k]);
-        high[k] = _mm_max_ps(v, high[k]);
-    };
-    for (; i + 16 <= values; i += 16)
-        for (int k = 0; k < 4; ++k)
-            step(k, i + 4 * static_cast<size_t>(k));
-    for (; i < values; i += 4)
-        step(0, i);
-    for (int k = 1; k < 4; ++k) {
-        low[0] = _mm_min_ps(low[k], low[0]);
-        high[0] = _mm_max_ps(high[k], high[0]);
-    }
+    float lows[4], highs[4];
+    RunningPeaks(p, frames * channels, lows, highs);
+    const __m128 low = _mm_loadu_ps(lows), high = _mm_loadu_ps(highs);
     const __m128 zero = _mm_setzero_ps();
-    const __m128 unsure = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(low[0], zero), _mm_cmpeq_ps(high[0], zero)),
-                                    _mm_or_ps(_mm_cmpeq_ps(low[0], minusInf), _mm_cmpeq_ps(high[0], inf)));
+    const __m128 unsure = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(low, zero), _mm_cmpeq_ps(high, zero)),
+                                    _mm_or_ps(_mm_cmpeq_ps(low, minusInf), _mm_cmpeq_ps(high, inf)));
     if (_mm_movemask_ps(unsure) != 0) {
         FinitePeaksChecked(p, frames, channels, out);
         return;
     }
-    FoldPeaks(low[0], high[0], channels, out);
+    FoldPeaks(low, high, channels, out);
+}
+
+// FinitePeak of count consecutive samples by the same shortcut as the blocks: plain running
+// values first, the checked loop only when the answer holds an infinity or a zero.
+WaveformCalculator::Peak SamplesPeak(const float* p, size_t count)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    float lows[4] = {inf, inf, inf, inf}, highs[4] = {-inf, -inf, -inf, -inf};
+    const size_t body = count & ~size_t {3};
+    if (body > 0)
+        RunningPeaks(p, body, lows, highs);
+    float low = lows[0], high = highs[0];
+    for (int k = 1; k < 4; ++k) {
+        low = lows[k] < low ? lows[k] : low;
+        high = highs[k] > high ? highs[k] : high;
+    }
+    for (size_t i = body; i < count; ++i) {
+        low = p[i] < low ? p[i] : low;
+        high = p[i] > high ? p[i] : high;
+    }
+    if (!(low <= high) || low == 0.0f || high == 0.0f || low == -inf || high == inf)
+        return FinitePeak(count, [&](size_t i) { return p[i]; });
+    return {low, high};
 }
 
 } // namespace
@@ -408,10 +473,12 @@ int WaveformCalculator::Prepare(int width)
     const size_t span = static_cast<size_t>(visibleLength) + 2 * static_cast<size_t>(margin);
     const size_t wanted = span - lead;
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(wanted, sourceLength - from));
-    std::vector<float> interleaved(static_cast<size_t>(count) * channels, 0.0f);
-    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.data());
+    // Not cleared first: a read that succeeds writes every value, and a failed one is silenced.
+    const size_t values = static_cast<size_t>(count) * channels;
+    const std::unique_ptr<float[]> interleaved(new float[std::max<size_t>(values, 1)]);
+    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.get());
     if (!readOk)
-        std::fill(interleaved.begin(), interleaved.end(), 0.0f);
+        std::fill_n(interleaved.get(), values, 0.0f);
 
     // The interpolator may read a whole filter past either end of the margin.
     const size_t pad = interpolator.GetTaps() + 1;
@@ -419,9 +486,19 @@ int WaveformCalculator::Prepare(int width)
     const double columnsPerSample = width / static_cast<double>(visibleLength);
     const bool singleLane = IsSingleLane();
     for (int lane = 0; lane < lanes; ++lane) {
-        std::fill(samples.begin(), samples.end(), 0.0f);
-        for (size_t f = 0; f < count; ++f)
-            samples[pad + lead + f] = LaneSampleOf(interleaved.data(), f, lane, channels, singleLane);
+        // Zeros where nothing was read; the vector starts so.
+        if (lane > 0)
+            std::fill(samples.begin(), samples.end(), 0.0f);
+        float* laneSamples = samples.data() + pad + lead;
+        if (singleLane && channels == 2) {
+            // The common stereo average in a loop the compiler widens; the same sums as below.
+            const float* in = interleaved.get();
+            for (size_t f = 0; f < count; ++f)
+                laneSamples[f] = ((0.0f + in[2 * f]) + in[2 * f + 1]) * 0.5f;
+        } else {
+            for (size_t f = 0; f < count; ++f)
+                laneSamples[f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
+        }
         const float* visibleSamples = samples.data() + pad + margin;
 
         std::vector<Peak>& columns = columnEnvelope[static_cast<size_t>(lane)];
@@ -431,9 +508,7 @@ int WaveformCalculator::Prepare(int width)
             const double b = std::nearbyint((c + 1) * static_cast<double>(visibleLength) / width - 0.5);
             const auto i0 = static_cast<size_t>(std::max(a, 0.0));
             const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
-            columns[static_cast<size_t>(c)] = i1 >= i0 ? FinitePeak(i1 - i0 + 1,
-                                                                    [&](size_t i) { return visibleSamples[i0 + i]; })
-                                                       : Peak {0, 0};
+            columns[static_cast<size_t>(c)] = i1 >= i0 ? SamplesPeak(visibleSamples + i0, i1 - i0 + 1) : Peak {0, 0};
         }
         // What is not a number is drawn at the zero line.
         for (float& v : samples)
@@ -467,12 +542,6 @@ int WaveformCalculator::Prepare(int width)
 int WaveformCalculator::Draw(const std::shared_ptr<DIBits>& picture)
 {
     return DrawLanes(picture, LaneLook {false, settings.outlineColour & 0x00FFFFFFu, false});
-}
-
-uint32_t WaveformCalculator::LaneColours::At(int offset) const
-{
-    const int i = std::clamp(offset, 0, std::max(rows - 1, 0));
-    return rows > 0 ? gradient[static_cast<size_t>(i)] : 0u;
 }
 
 WaveformCalculator::LaneColours WaveformCalculator::MakeLaneColours(const LaneLook& look) const

@@ -3,6 +3,7 @@
 #include "vesk/display/AudioCalculator.h"
 #include "vesk/display/WaveformInterpolator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -107,7 +108,10 @@ protected:
         int rows = 0;
         uint32_t upperOutline = 0;
         uint32_t lowerOutline = 0;
-        uint32_t At(int offset) const;
+        uint32_t At(int offset) const
+        {
+            return rows > 0 ? gradient[static_cast<size_t>(std::clamp(offset, 0, rows - 1))] : 0u;
+        }
     };
     LaneColours MakeLaneColours(const LaneLook& look) const;
     // The picture columns a draw covers: all of them while samples are fewer than columns, else
