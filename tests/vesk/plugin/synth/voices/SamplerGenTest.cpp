@@ -303,6 +303,8 @@ TEST_F(SamplerGenTest, PanAndGainScaleTheChannels)
         {"hard right", 100, false, false, 0.0f, 0.125f},
         {"silenced", 200, true, false, 0.0f, 0.0f},
         {"the gain input stands in for the pool gain", 200, false, true, 0.0625f, 0.0625f},
+        {"hard right under the gain input", 100, false, true, 0.0f, 0.0625f},
+        {"silenced under the gain input", -100, true, true, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         pool.record.pan.value = c.pan;
@@ -313,9 +315,13 @@ TEST_F(SamplerGenTest, PanAndGainScaleTheChannels)
         if (c.gainInput)
             player->SetGainInput(gain);
         Start(*player, 60);
-        ASSERT_EQ(player->Render(32), 32u) << c.name;
-        EXPECT_NEAR(player->GetOutputChannel(0)[20], c.left, 1e-4f) << c.name;
-        EXPECT_NEAR(player->GetOutputChannel(1)[20], c.right, 1e-4f) << c.name;
+        // The first chunk, then one once the pan's smoothers have arrived (their gains held).
+        for (const uint32_t chunk : {0u, 10u}) {
+            Play(*player, 32 * chunk);
+            ASSERT_EQ(player->Render(32), 32u) << c.name;
+            EXPECT_NEAR(player->GetOutputChannel(0)[20], c.left, 1e-4f) << c.name << ", chunk " << chunk;
+            EXPECT_NEAR(player->GetOutputChannel(1)[20], c.right, 1e-4f) << c.name << ", chunk " << chunk;
+        }
     }
 }
 

@@ -196,11 +196,28 @@ uint32_t VoiceManager::Process(uint32_t frames) KV_REALTIME
             // The pan and the gain a frame at a time, each rounded as in two passes.
             float* __restrict left = mixChannels_[0];
             float* __restrict right = mixChannels_[1];
-            for (uint32_t i = 0; i < frames; ++i) {
+            const auto leftOf = [](float c) {
+                return c > 0.0f ? 0.70710677f * (1.0f - c) : 1.0f - (c + 1.0f) * 0.29289323f;
+            };
+            const auto rightOf = [](float c) {
+                return c > 0.0f ? 0.70710677f + 0.29289323f * c : 0.70710677f * (c + 1.0f);
+            };
+            if (frames > 0 && pan_.current == pan_.target && gain_.current == gain_.target) {
+                // Both have arrived: every step answers the same, so the factors are taken once.
                 const float c = pan_.Step();
                 const float g = gain_.Step();
-                left[i] = (left[i] * (c > 0.0f ? 0.70710677f * (1.0f - c) : 1.0f - (c + 1.0f) * 0.29289323f)) * g;
-                right[i] = (right[i] * (c > 0.0f ? 0.70710677f + 0.29289323f * c : 0.70710677f * (c + 1.0f))) * g;
+                const float l = leftOf(c), r = rightOf(c);
+                for (uint32_t i = 0; i < frames; ++i) {
+                    left[i] = (left[i] * l) * g;
+                    right[i] = (right[i] * r) * g;
+                }
+            } else {
+                for (uint32_t i = 0; i < frames; ++i) {
+                    const float c = pan_.Step();
+                    const float g = gain_.Step();
+                    left[i] = (left[i] * leftOf(c)) * g;
+                    right[i] = (right[i] * rightOf(c)) * g;
+                }
             }
         } else {
             for (uint32_t i = 0; i < frames; ++i) {

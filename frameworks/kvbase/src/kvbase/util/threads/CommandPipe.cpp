@@ -133,7 +133,9 @@ void CommandPipe::ProcessReturns()
 
 void CommandPipe::Suspend()
 {
-    Suspend(Platform::Os::CurrentThreadId());
+    // The id only marks the draining thread: a pipe without a mark spares the audio
+    // thread the system call every cycle.
+    Suspend(highThreadMark_ ? Platform::Os::CurrentThreadId() : 0);
 }
 
 void CommandPipe::Suspend(uint32_t threadId)

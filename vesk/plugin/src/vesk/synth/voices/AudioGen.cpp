@@ -43,19 +43,22 @@ void AudioGen::RestartDelayLines(uint32_t frames) KV_REALTIME
     }
 }
 
-void AudioGen::ApplyPan(uint32_t frames) KV_REALTIME
+bool AudioGen::ApplyPan(uint32_t frames) KV_REALTIME
 {
     const int n = int(frames);
     if (!Instrument::IsUsable(panInput_) && !leftSmoother_.firstUse && !rightSmoother_.firstUse) {
         // A fixed pan whose smoothers have arrived: the per-frame glide would change the
         // gains by less than a millionth, so they are taken as they stand.
         const float pan = pool_->pan.value / 100.0f;
-        float left = 0.0f, right = 0.0f;
-        panTable_->Lookup(1, &pan, &left, &right);
-        if (std::fabs(leftSmoother_.state - left) <= kSettled && std::fabs(rightSmoother_.state - right) <= kSettled) {
-            VM::MulConstInPlace(n, GetOutputChannel(0), leftSmoother_.state);
-            VM::MulConstInPlace(n, GetOutputChannel(1), rightSmoother_.state);
-            return;
+        if (!(panMemo_.pan == pan)) {
+            panMemo_.pan = pan;
+            panTable_->Lookup(1, &pan, &panMemo_.left, &panMemo_.right);
+        }
+        if (std::fabs(leftSmoother_.state - panMemo_.left) <= kSettled &&
+            std::fabs(rightSmoother_.state - panMemo_.right) <= kSettled) {
+            heldPan_[0] = leftSmoother_.state;
+            heldPan_[1] = rightSmoother_.state;
+            return true;
         }
     }
     if (Instrument::IsUsable(panInput_))
@@ -67,23 +70,37 @@ void AudioGen::ApplyPan(uint32_t frames) KV_REALTIME
     rightSmoother_.ProcessInPlace(rightGains_.data(), rightGains_.data() + n);
     VM::MulInPlace(n, leftGains_.data(), GetOutputChannel(0));
     VM::MulInPlace(n, rightGains_.data(), GetOutputChannel(1));
+    return false;
 }
 
 void AudioGen::ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME
 {
     const uint32_t channels = GetChannelCount();
     const int n = int(frames);
-    if (channels == 2 && panTable_ && pool_->pan.value >= -100.0f && pool_->pan.value <= 100.0f)
-        ApplyPan(frames);
+    const bool held = channels == 2 && panTable_ && pool_->pan.value >= -100.0f && pool_->pan.value <= 100.0f &&
+                      ApplyPan(frames);
     for (uint32_t c = 0; c < channels; ++c) {
-        float* channel = GetOutputChannel(c);
+        float* __restrict channel = GetOutputChannel(c);
+        // A held pan gain is taken in the gain's pass, before the gain as the pan step comes first.
+        const float pan = held ? heldPan_[c] : 1.0f;
         if (pool_->silenced) {
             VM::Zero(n, channel);
         } else if (Instrument::IsUsable(gainInput_)) {
-            VM::MulInPlace(n, gainInput_->values.data(), channel);
-            VM::MulConstInPlace(n, channel, pool_->balanceFactor);
+            const float* __restrict gains = gainInput_->values.data();
+            const float balance = pool_->balanceFactor;
+            if (held)
+                for (uint32_t f = 0; f < frames; ++f)
+                    channel[f] = ((channel[f] * pan) * gains[f]) * balance;
+            else
+                for (uint32_t f = 0; f < frames; ++f)
+                    channel[f] = (channel[f] * gains[f]) * balance;
         } else {
-            VM::MulConstInPlace(n, channel, pool_->gainFactor * pool_->balanceFactor);
+            const float gain = pool_->gainFactor * pool_->balanceFactor;
+            if (held)
+                for (uint32_t f = 0; f < frames; ++f)
+                    channel[f] = (channel[f] * pan) * gain;
+            else
+                VM::MulConstInPlace(n, channel, gain);
         }
         delayLines_[c]->Process(frames, channel);
     }

@@ -9,6 +9,7 @@
 #include "kvbase/util/threads/RealTime.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,10 +61,19 @@ protected:
     // Every delay line delays by frames from now on, starting from silence.
     void RestartDelayLines(uint32_t frames) KV_REALTIME;
     // Pan (two channels), gain and the start delay over the first frames of the output.
-    void ApplyPan(uint32_t frames) KV_REALTIME;
+    // ApplyPan leaves a fixed pan whose smoothers have arrived to the gain step, which takes
+    // both factors in one pass: it answers true then, with the two held gains in heldPan_.
+    bool ApplyPan(uint32_t frames) KV_REALTIME;
     void ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME;
 
     static constexpr float kSettled = 1e-6f;
+
+    // The table's gains for the last fixed pan (the table never changes); NaN: none yet.
+    struct PanMemo {
+        float pan = std::numeric_limits<float>::quiet_NaN();
+        float left = 0.0f;
+        float right = 0.0f;
+    };
 
     SynthData::PoolRecord* pool_;
     const PanTable* panTable_;
@@ -72,6 +82,8 @@ protected:
     std::vector<float> leftGains_, rightGains_;
     OnePoleLowpass leftSmoother_, rightSmoother_;
     Signal gainInput_, panInput_;
+    PanMemo panMemo_;
+    float heldPan_[2] = {1.0f, 1.0f};
 };
 
 } // namespace DSP::Vesk

@@ -340,8 +340,12 @@ void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
     // The table takes a block's pan from its first frame.
     const bool pan = IsWritten(panInput_) && panInput_->values.size() >= frames;
     const float first = pan ? panInput_->values[0] * 0.01f : masterPan_.load(std::memory_order_relaxed) / 100.0f;
-    float left = 0.0f, right = 0.0f;
-    panTable_->Lookup(1, &first, &left, &right);
+    // The table never changes: the gains are looked up again only for another pan.
+    if (!(panMemo_.pan == first)) {
+        panMemo_.pan = first;
+        panTable_->Lookup(1, &first, &panMemo_.left, &panMemo_.right);
+    }
+    const float left = panMemo_.left, right = panMemo_.right;
     // Each gain glides to its target one frame at a time, unless it has arrived: a step
     // that changes nothing changes nothing at any later frame either.
     const auto smooth = [frames](Smoother& s, float target, float* __restrict gains) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,13 @@ private:
     std::array<float, kMaxChunk> rightGains_ {};
     Smoother leftGain_;
     Smoother rightGain_;
+    // The table's gains for the last block's pan; NaN: none yet (a NaN pan is looked up each time).
+    struct PanMemo {
+        float pan = std::numeric_limits<float>::quiet_NaN();
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    PanMemo panMemo_;
     // The sample players among the generators, by pool; built with the voice.
     std::vector<SamplerGen*> players_;
     std::vector<PoolInputs> poolInputs_;
