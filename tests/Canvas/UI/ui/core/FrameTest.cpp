@@ -506,8 +506,8 @@ TEST_F(FrameFixture, HandlersThatDestroyWindowsLeaveNoWalkOnThem)
     first->hook = nullptr;
 
     // A child's drawing that deletes a later sibling, then one that deletes its own parent (the
-    // child kept, set free): the sibling is skipped, and the parent's walk stops at once, its
-    // later child left undrawn.
+    // child kept, set free): the sibling is skipped and the one after it still drawn; with the
+    // parent gone nothing more of it is drawn, and nothing reads the freed windows.
     for (const bool deleteParent : {false, true}) {
         SCOPED_TRACE(deleteParent ? "parent" : "sibling");
         log.clear();
