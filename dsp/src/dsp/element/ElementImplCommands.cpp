@@ -78,8 +78,10 @@ void ElementImpl::ServiceUICommands()
             ReleaseAndDelete(command);
     }
 
+    // With nothing waiting to run there is nothing for this step to do: the host's clock and
+    // the processing lock are asked only when something is waiting.
     ElementHost* host = d_->host;
-    if (!host->IsAudioRunning()) {
+    if (!d_->processFIFO.IsEmpty() && !host->IsAudioRunning()) {
         Atomic::ScopedLock lock(host->GetProcessingLock(), Atomic::ScopedLock::Try);
         if (lock.IsHeld()) {
             std::vector<DSPCommand*> kept;

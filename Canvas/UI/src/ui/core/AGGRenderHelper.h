@@ -5,6 +5,9 @@
 #include "ui/core/AGGCompositing.h"
 #include "ui/core/Geometry.h"
 
+#include <agg_basics.h>
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
@@ -55,6 +58,38 @@ private:
     int mode_ = AGGComposition::kSourceOver;
 };
 
+// A polyline read straight from float coordinate lists, shifted by an offset: the vertices and
+// commands an open path built from the same points gives, without copying them first.
+class AGGFloatPolyline {
+public:
+    void Set(const float* xs, const float* ys, int count, double dx, double dy)
+    {
+        xs_ = xs;
+        ys_ = ys;
+        count_ = count;
+        dx_ = dx;
+        dy_ = dy;
+        next_ = 0;
+    }
+    void rewind(unsigned) { next_ = 0; }
+    unsigned vertex(double* x, double* y)
+    {
+        if (next_ >= count_)
+            return agg::path_cmd_stop;
+        *x = double(xs_[next_]) + dx_;
+        *y = double(ys_[next_]) + dy_;
+        return next_++ == 0 ? agg::path_cmd_move_to : agg::path_cmd_line_to;
+    }
+
+private:
+    const float* xs_ = nullptr;
+    const float* ys_ = nullptr;
+    int count_ = 0;
+    int next_ = 0;
+    double dx_ = 0.0;
+    double dy_ = 0.0;
+};
+
 // What every vector engine holds: the target, its renderers, the clip, the rasterizer and its
 // gamma, and the composition mode.
 template <typename PixelFormat> class AGGRenderHelper {
@@ -97,9 +132,17 @@ public:
 };
 
 // The toolkit's pixel words (blue, green, red, alpha bytes) with AGG's plain alpha blender.
+// Its scan line and its dashed-polyline stages are kept from one drawing to the next, so that
+// a drawing of many short pieces (the marching ants) does not allocate their storage each time;
+// every stage starts again from its settings at each path.
 class AGGRenderHelperRGBA : public AGGRenderHelper<agg::pixfmt_bgra32> {
 public:
     ~AGGRenderHelperRGBA() override = default;
+
+    agg::scanline_u8 scanline_;
+    AGGFloatPolyline polyline_;
+    agg::conv_dash<AGGFloatPolyline> dashedPolyline_ {polyline_};
+    agg::conv_stroke<agg::conv_dash<AGGFloatPolyline>> dashedStroke_ {dashedPolyline_};
 };
 
 } // namespace UI

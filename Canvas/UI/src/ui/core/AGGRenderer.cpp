@@ -66,8 +66,7 @@ void UseGamma(AGGRenderHelperRGBA& e, float gamma)
 
 void RenderSolid(AGGRenderHelperRGBA& e, uint32_t color)
 {
-    agg::scanline_u8 scanline;
-    agg::render_scanlines_aa_solid(e.rasterizer_, scanline, e.compositeBase_, ToAgg(color));
+    agg::render_scanlines_aa_solid(e.rasterizer_, e.scanline_, e.compositeBase_, ToAgg(color));
 }
 
 // A gradient along x (or y when vertical) from the smallest to the largest coordinate given,
@@ -360,16 +359,17 @@ void AGGRenderer::StrokeDashedRuns(const std::vector<DashedRun>& runs, float wid
     ClipTo(e, rect.Intersect(e.clip_));
     UseGamma(e, gamma);
     e.rasterizer_.reset();
+    auto& dashed = e.dashedPolyline_;
+    auto& stroke = e.dashedStroke_;
+    dashed.remove_all_dashes();
+    dashed.add_dash(dash, gap);
+    stroke.width(width);
+    stroke.line_join(agg::miter_join_round);
     for (const DashedRun& run : runs) {
         if (run.count < 1)
             continue;
-        agg::path_storage path = OpenPath(run.xs, run.ys, run.count, e.offset_);
-        agg::conv_dash<agg::path_storage> dashed(path);
-        dashed.add_dash(dash, gap);
+        e.polyline_.Set(run.xs, run.ys, run.count, e.offset_.x, e.offset_.y);
         dashed.dash_start(run.dashStart);
-        agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
-        stroke.width(width);
-        stroke.line_join(agg::miter_join_round);
         e.rasterizer_.add_path(stroke);
     }
     RenderSolid(e, color);

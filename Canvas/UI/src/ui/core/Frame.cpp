@@ -1059,6 +1059,11 @@ bool Frame::HasTimer(uint32_t id) const
 
 void Frame::Tick()
 {
+    // Most windows with a timer fire on every pass (many of them hidden popups), and between
+    // passes their objects fall out of the cache: fetching them all now lets the misses overlap
+    // one another and the animator's step instead of stalling the pass once per timer.
+    for (const Timer& entry : timers_)
+        __builtin_prefetch(entry.target);
     animator_->Tick();
     design_->Reevaluate();
     const uint32_t now = Now();

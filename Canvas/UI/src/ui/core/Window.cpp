@@ -476,17 +476,24 @@ void Window::RefreshStyleTree(bool recurse)
 
 void Window::Draw(DrawContext& context)
 {
+    if (children_.empty())
+        return;
     const Point offset = frame_->GetDrawingOffset();
     const Rect clip = Offset(GetFrameRect(), offset).Intersect(context.GetClipRect());
-    // A child's drawing may destroy windows, this one included: the walk loses them.
-    Frame::Walk walk(*frame_, children_);
-    Frame::Walk self(*frame_, this);
-    for (size_t i = 0; i < walk.Size(); ++i) {
+    // A child's drawing may destroy windows, this one included: the walk loses them. This
+    // window rides at the end of its children's walk, so that one list watches them all.
+    std::vector<Window*> watched;
+    watched.reserve(children_.size() + 1);
+    watched.assign(children_.begin(), children_.end());
+    watched.push_back(this);
+    Frame::Walk walk(*frame_, std::move(watched));
+    const size_t count = walk.Size() - 1;
+    for (size_t i = 0; i < count; ++i) {
         Window* child = walk[i];
         if (child != nullptr && child->parent_ == this && child->visible_ && child->effectiveAlpha_ > 0 &&
             Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)
             DrawChild(child, context);
-        if (self[0] == nullptr)
+        if (walk[count] == nullptr)
             return;
     }
 }

@@ -128,6 +128,56 @@ TEST_F(Surface, DashedPathsWithATransparentColourDrawNothing)
     EXPECT_TRUE(second); // the further path of equal lengths; the unequal one is skipped
 }
 
+// A renderer keeps its dashing and stroking stages from one drawing to the next: each set of
+// runs must still draw as its own polylines dashed afresh, whatever the drawings before it set
+// (dash, gap, width, a longer or a one-point run), and whatever clip it is given.
+TEST(AGGRendererRuns, EachDrawingOfRunsIsItsPolylinesDashedAfresh)
+{
+    const std::vector<float> zigX {3.5f, 40.25f, 61.0f, 100.5f, 117.0f}, zigY {70.5f, 8.5f, 52.0f, 12.75f, 40.0f};
+    const std::vector<float> rowX {2.5f, 110.5f}, rowY {20.5f, 20.5f};
+    const std::vector<float> dotX {60.5f}, dotY {60.5f};
+    struct Drawing {
+        const std::vector<float>* xs;
+        const std::vector<float>* ys;
+        double start;
+        float width, dash, gap, gamma;
+        UI::Rect clip;
+    };
+    const Drawing drawings[] = {
+        {&zigX, &zigY, 2.25, 1.0f, 5.0f, 5.0f, 0.7f, {0, 119, 0, 79}},
+        {&rowX, &rowY, 7.5, 3.0f, 2.0f, 7.0f, 1.0f, {0, 119, 0, 79}},
+        {&dotX, &dotY, 0.0, 1.0f, 5.0f, 5.0f, 0.7f, {0, 119, 0, 79}},
+        {&zigX, &zigY, 9.75, 1.0f, 5.0f, 5.0f, 0.7f, {30, 70, 10, 50}},
+        {&rowX, &rowY, 0.0, 1.0f, 5.0f, 5.0f, 0.7f, {0, 119, 0, 79}},
+    };
+    UI::MemoryDrawContext kept {"Kept"};
+    kept.SetSize({120, 80});
+    UI::AGGRenderer renderer("Kept", kept);
+    for (const Drawing& d : drawings) {
+        SCOPED_TRACE(testing::Message() << "points " << d.xs->size() << ", start " << d.start);
+        std::fill_n(kept.GetSurface()->Pixels(), size_t(kept.GetSurface()->Stride()) * 80, 0u);
+        const UI::AGGRenderer::DashedRun run {d.xs->data(), d.ys->data(), int(d.xs->size()), d.start};
+        renderer.StrokeDashedRuns({run}, d.width, d.clip, 0xFFFFC040u, d.dash, d.gap, d.gamma);
+
+        UI::MemoryDrawContext fresh {"Fresh"};
+        fresh.SetSize({120, 80});
+        fresh.SetClipRect(d.clip);
+        std::fill_n(fresh.GetSurface()->Pixels(), size_t(fresh.GetSurface()->Stride()) * 80, 0u);
+        UI::AGGRenderer once("Fresh", fresh);
+        once.StrokeDashedPolyline(d.xs->data(), d.ys->data(), int(d.xs->size()), 0xFFFFC040u, d.width, d.dash, d.gap,
+                                  float(d.start), d.gamma, false);
+        int differing = 0, drawn = 0;
+        for (int i = 0; i < 120 * 80; ++i) {
+            const uint32_t a = kept.GetSurface()->Pixels()[i % 120 + (i / 120) * kept.GetSurface()->Stride()];
+            const uint32_t b = fresh.GetSurface()->Pixels()[i % 120 + (i / 120) * fresh.GetSurface()->Stride()];
+            differing += a != b;
+            drawn += b != 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(drawn > 0, d.xs->size() > 1);
+    }
+}
+
 TEST_F(Surface, TranslucentDestinationModeKeepsTheColour)
 {
     UI::AGGRenderer renderer("Modes", context);

@@ -504,6 +504,39 @@ TEST_F(FrameFixture, HandlersThatDestroyWindowsLeaveNoWalkOnThem)
     frame.Paint();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Second draw"), 0);
     first->hook = nullptr;
+
+    // A child's drawing that deletes a later sibling, then one that deletes its own parent (the
+    // child kept, set free): the sibling is skipped and the one after it still drawn; with the
+    // parent gone nothing more of it is drawn, and nothing reads the freed windows.
+    for (const bool deleteParent : {false, true}) {
+        SCOPED_TRACE(deleteParent ? "parent" : "sibling");
+        log.clear();
+        auto* host = new Probe(&frame, first.get(), "Host", log, {0, 9, 0, 9});
+        auto drawer = std::make_unique<Probe>(&frame, host, "Drawer", log, Rect {0, 4, 0, 4});
+        drawer->SetDeleteWithParent(false);
+        auto* doomed = new Probe(&frame, host, "Doomed", log, {5, 9, 0, 4});
+        new Probe(&frame, host, "After", log, {0, 9, 5, 9});
+        drawer->hook = [&, host, doomed](const std::string& event) {
+            if (event != "draw")
+                return;
+            if (deleteParent)
+                delete host;
+            else
+                delete doomed;
+        };
+        frame.Invalidate({0, 9, 0, 9}, true);
+        frame.Paint();
+        Log seen;
+        for (const std::string& entry : log)
+            if (entry.rfind("First", 0) != 0 && entry.rfind("Panel", 0) != 0 && entry.rfind("Late", 0) != 0)
+                seen.push_back(entry);
+        const Log sibling {"Host draw", "Drawer draw", "After draw"};
+        const Log parent {"Host draw", "Drawer draw"};
+        EXPECT_EQ(seen, deleteParent ? parent : sibling);
+        drawer->hook = nullptr;
+        if (!deleteParent)
+            delete host;
+    }
 }
 
 } // namespace
