@@ -441,11 +441,11 @@ TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
 TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWouldHaveThen)
 {
     // Two players of the same sample: one switched into the stretch with an instance whose
-    // turn is the third (3 x 320 frames, a staged join's length: its join begins at the 30th
-    // chunk of 32), one switched 30 chunks later with an instance whose turn is now. The
+    // turn is the third (3 x 224 frames, a staged join's length: its join begins at the 21st
+    // chunk of 32), one switched 21 chunks later with an instance whose turn is now. The
     // waiting note plays on resampled, then joins as the later switch joins: the same
     // output, chunk for chunk.
-    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 30, kSwitch = 40;
+    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 21, kSwitch = 40;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
         SamplerGenStretchPlayer early, late;
@@ -480,7 +480,8 @@ TEST_P(SamplerGenStretch, AHeldNoteJoinsTheStretchAlikeInChunksThatDivideTheJoin
 {
     // A note switched into the stretch joins in stages a fixed number of frames apart, the
     // note playing on resampled until the hand-over: in chunks of 1 and 16 frames it sounds
-    // bit for bit as in chunks of 32, at ratios the resampling takes exactly (1 and 2).
+    // bit for bit as in chunks of 32 (a stage's frames), at ratios the resampling takes
+    // exactly (1 and 2).
     constexpr uint32_t kSwitch = 4096, kFrames = kSwitch + 8192;
     for (const bool reduced : {false, true})
         for (const uint8_t key : {uint8_t(60), uint8_t(72)}) {

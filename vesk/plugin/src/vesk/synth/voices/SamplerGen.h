@@ -96,11 +96,11 @@ private:
     bool JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME;
     // The same join in stages, one a chunk and kJoinStageFrames apart (the note plays on
     // resampled meanwhile): the pitcher's state copied; the frames it is primed with read from
-    // where the note will be at the hand-over; their analysis in two halves; then the rest of
-    // the priming run and the hand-over. True
-    // once the note is through (joined, or left resampled when the join failed). A hand-over
-    // that does not find the note where it was foreseen (its pitch moved, its reading turned,
-    // the chunks came in other lengths) joins at once from where the note is.
+    // where the note will be at the hand-over; their analysis in kJoinFeeds parts; then the
+    // rest of the priming run and the hand-over. True once the note is through (joined, or
+    // left resampled when the join failed). A hand-over that does not find the note where it
+    // was foreseen (its pitch moved, its reading turned, the chunks came in other lengths)
+    // joins at once from where the note is.
     bool StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME;
     // The parts of a join: the frames behind position read into the queue; the pitcher's
     // priming run on them and its restart at the note's ratio.
@@ -161,12 +161,13 @@ private:
     uint32_t tailLeft_ = 0;
     // The staged join: its stage, the frames since its first stage began (at a chunk's start),
     // the clock its hand-over is due at, and what it foresaw: the resampling ratio, where the
-    // resampled note is then and the place the stretch opens at. Each stage is within the
-    // real-time budget of a 32-frame block, where the whole join was some three times it.
+    // resampled note is then and the place the stretch opens at. A stage is some sixth of the
+    // whole join, which alone was some three times a 32-frame block's real-time budget.
     enum class JoinStage : uint8_t { kNone, kCopied, kRead };
-    static constexpr uint32_t kJoinStageFrames = 64;
-    // Copy, read, two halves fed, hand-over.
-    static constexpr uint32_t kJoinStages = 4;
+    static constexpr uint32_t kJoinStageFrames = 32;
+    // Copy, read, the parts fed, hand-over (at the last stage's clock).
+    static constexpr uint32_t kJoinFeeds = 4;
+    static constexpr uint32_t kJoinStages = 2 + kJoinFeeds;
     uint32_t joinFed_ = 0;
     uint32_t joinPieces_ = 0;
     JoinStage joinStage_ = JoinStage::kNone;

@@ -138,10 +138,10 @@ bool SamplerGen::StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME
         return false;
     }
     case JoinStage::kRead: {
-        // The priming frames go to the pitcher in halves, whose analysis is most of a join.
+        // The priming frames go to the pitcher in parts: their analysis is most of a join.
         const uint32_t fill = ts.queue.GetFill();
-        if (joinPieces_ < 2 && joinClock_ >= (2 + joinPieces_) * kJoinStageFrames && joinClock_ < joinDue_) {
-            const uint32_t n = joinPieces_ == 0 ? fill / 2 : fill - joinFed_;
+        if (joinPieces_ < kJoinFeeds && joinClock_ >= (2 + joinPieces_) * kJoinStageFrames && joinClock_ < joinDue_) {
+            const uint32_t n = joinPieces_ + 1 < kJoinFeeds ? fill / kJoinFeeds : fill - joinFed_;
             joinFed_ += ts.pitcher->Feed(ts.queue.GetChannels(), n, joinFed_);
             ++joinPieces_;
             joinClock_ += frames;
