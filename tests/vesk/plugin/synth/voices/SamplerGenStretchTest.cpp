@@ -441,10 +441,11 @@ TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
 TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWouldHaveThen)
 {
     // Two players of the same sample: one switched into the stretch with an instance whose
-    // turn is the third (3 x 2 ms, 264 frames: the join comes at the ninth chunk of 32), one
-    // switched nine chunks later with an instance whose turn is now. The waiting note plays
-    // on resampled, then joins as the later switch joins: the same output, chunk for chunk.
-    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 9, kSwitch = 40;
+    // turn is the third (3 x 224 frames, a staged join's length: its join begins at the 21st
+    // chunk of 32), one switched 21 chunks later with an instance whose turn is now. The
+    // waiting note plays on resampled, then joins as the later switch joins: the same
+    // output, chunk for chunk.
+    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 21, kSwitch = 40;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
         SamplerGenStretchPlayer early, late;
@@ -473,6 +474,45 @@ TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWo
         }
         EXPECT_GT(Rms(now->GetOutputChannel(0), kChunk), 0.01) << "the stretched note sounds";
     }
+}
+
+TEST_P(SamplerGenStretch, AHeldNoteJoinsTheStretchAlikeInChunksThatDivideTheJoinsStages)
+{
+    // A note switched into the stretch joins in stages a fixed number of frames apart, the
+    // note playing on resampled until the hand-over: in chunks of 1 and 16 frames it sounds
+    // bit for bit as in chunks of 32 (a stage's frames), at ratios the resampling takes
+    // exactly (1 and 2).
+    constexpr uint32_t kSwitch = 4096, kFrames = kSwitch + 8192;
+    for (const bool reduced : {false, true})
+        for (const uint8_t key : {uint8_t(60), uint8_t(72)}) {
+            SCOPED_TRACE(std::string(reduced ? "reduced rate" : "full rate") + ", key " + std::to_string(key));
+            const auto render = [&](uint32_t chunk) {
+                SamplerGenStretchPlayer p;
+                p.Load(Sine(331.0, 1.5, 44100, 2), 44100.0f, reduced);
+                p.pool.record.pitchMode = Sample::kPitchResample;
+                auto player = p.Player();
+                Start(*player, key);
+                std::vector<float> y;
+                for (uint32_t done = 0; done < kFrames; done += chunk) {
+                    if (done == kSwitch)
+                        p.pool.record.pitchMode = Sample::kPitchVennicRT;
+                    const uint32_t n = player->Render(chunk);
+                    for (uint32_t i = 0; i < chunk; ++i)
+                        y.push_back(i < n ? player->GetOutputChannel(0)[i] : 0.0f);
+                }
+                return y;
+            };
+            const std::vector<float> reference = render(32);
+            EXPECT_GT(Rms(reference.data() + kFrames - 2048, 2048), 0.01) << "the stretched note sounds";
+            for (const uint32_t chunk : {1u, 16u}) {
+                const std::vector<float> y = render(chunk);
+                ASSERT_EQ(y.size(), reference.size());
+                size_t first = 0;
+                while (first < y.size() && y[first] == reference[first])
+                    ++first;
+                EXPECT_EQ(first, y.size()) << "chunks of " << chunk << " part from chunks of 32 at frame " << first;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SamplerGenStretch, ::testing::Values(Kind::Estimated, Kind::Measured),

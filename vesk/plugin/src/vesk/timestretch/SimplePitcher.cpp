@@ -173,6 +173,31 @@ uint32_t SimplePitcher::GetRequiredInput(uint32_t outputFrames) const KV_REALTIM
     return uint32_t(std::max(total - double(queued_), 0.0));
 }
 
+uint32_t SimplePitcher::Feed(const float* const* inputs, uint32_t frames, uint32_t offset) KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return 0;
+    const uint32_t room = uint32_t(std::max<int64_t>(int64_t(input_.GetLength()) - queued_, 0));
+    frames = std::min(frames, room);
+    if (frames > 0)
+        input_.Write(inputs, frames, offset);
+    queued_ += frames;
+    inputSupplied_ += frames;
+    const int64_t ringLength = input_.GetLength();
+    const int64_t oldest = int64_t(input_.GetFill()) - queued_;
+    TimeStretchRequest request;
+    request.inputs = input_.GetChannels();
+    request.framesOffered = queued_;
+    request.inputOffset = ((oldest % ringLength) + ringLength) % ringLength;
+    request.ringLength = ringLength;
+    request.inputIsRing = true;
+    // The first block's request counts these frames as Process would have.
+    const int64_t taken = stretcher_.Feed(request);
+    queued_ -= taken;
+    inputRequested_ += uint64_t(taken);
+    return frames;
+}
+
 uint32_t SimplePitcher::Process(const float* const* inputs, float* const* outputs, uint32_t outputFrames,
                                 uint32_t validFrames, uint32_t inputFrames, uint32_t ringStart, uint32_t ringEnd,
                                 bool inputIsRing) KV_REALTIME

@@ -51,6 +51,11 @@ public:
     // inputIsRing the source wraps from ringEnd to offset 0.
     uint32_t Process(const float* const* inputs, float* const* outputs, uint32_t outputFrames, uint32_t validFrames,
                      uint32_t inputFrames, uint32_t ringStart, uint32_t ringEnd, bool inputIsRing) KV_REALTIME;
+    // Audio thread, real-time safe: before the first Process after a copy or a restart,
+    // supplies frames from inputs + offset (all real) and lets the stretcher analyse what
+    // of them its first block takes, ahead of it; that Process, given the frames after
+    // these, then ends as one given all of them. Returns the frames supplied.
+    uint32_t Feed(const float* const* inputs, uint32_t frames, uint32_t offset) KV_REALTIME;
 
     bool IsActive() const { return active_; }
     bool IsFinished() const { return finished_; }

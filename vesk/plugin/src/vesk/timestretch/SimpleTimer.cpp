@@ -372,6 +372,27 @@ void SimpleTimer::RunVocoder(int64_t available)
     }
 }
 
+int64_t SimpleTimer::Feed(const TimeStretchRequest& request)
+{
+    if (!configured_ || !first_ || endKnown_)
+        return 0;
+    const int64_t taken = std::min(GetRequiredInput(), std::max<int64_t>(0, request.framesOffered)) / chunk_ * chunk_;
+    SplitRuns(request, taken);
+    consumed_ += taken;
+    return taken;
+}
+
+void SimpleTimer::SplitRuns(const TimeStretchRequest& request, int64_t frames)
+{
+    StretchInput::ForEachRun(request, 0, frames, [&](const float* const* inputs, int64_t from, int64_t count) {
+        for (int64_t done = 0; done < count;) {
+            const int n = int(std::min<int64_t>(chunk_, count - done));
+            Split(inputs, from + done, n);
+            done += n;
+        }
+    });
+}
+
 int64_t SimpleTimer::Process(const TimeStretchRequest& request)
 {
     if (!configured_) {
@@ -387,13 +408,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
         endBand_ = crossover_.GetLatency() + consumed_ + offered;
     }
     const int64_t taken = std::min(required, offered);
-    StretchInput::ForEachRun(request, 0, taken, [&](const float* const* inputs, int64_t from, int64_t count) {
-        for (int64_t done = 0; done < count;) {
-            const int n = int(std::min<int64_t>(chunk_, count - done));
-            Split(inputs, from + done, n);
-            done += n;
-        }
-    });
+    SplitRuns(request, taken);
     consumed_ += taken;
     // Past the end the crossover is flushed with silence until the last input frame
     // has come out of it.

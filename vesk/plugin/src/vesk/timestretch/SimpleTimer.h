@@ -52,6 +52,11 @@ public:
     // or the end's offset in it once the input has ended). Offering fewer frames than
     // required ends the input; later calls drain what remains.
     int64_t Process(const TimeStretchRequest& request);
+    // Before the first Process only: splits up to the request's offered frames of what that
+    // Process would take (whole chunks) into the bands ahead of it, which then takes only
+    // the rest, so that a caller can spread the first block's analysis over its own calls.
+    // Returns the frames taken.
+    int64_t Feed(const TimeStretchRequest& request);
     // Real-time safe: the other's running state copied into this stretcher's own
     // storage, so it continues exactly where the other is. False, with nothing
     // copied, unless both are configured alike (channels, rate, block, bounds and
@@ -87,6 +92,8 @@ public:
 
 private:
     void Split(const float* const* inputs, int64_t offset, int frames);
+    // The first frames of the request, chunk by chunk, through Split.
+    void SplitRuns(const TimeStretchRequest& request, int64_t frames);
     void WriteBands(int frames);
     void RunVocoder(int64_t available);
     void ShiftVocoderOutput(int frames);

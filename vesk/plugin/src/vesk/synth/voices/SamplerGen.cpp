@@ -15,13 +15,15 @@ namespace VM = Util::VecMath;
 SamplerGen::SamplerGen(float sampleRate, uint32_t channels, uint32_t maxChunk, SynthData::PoolRecord* pool,
                        const PanTable* panTable, KvTarsh::Resampler* resampler)
     : ResamplingAudioGen(sampleRate, channels, maxChunk, pool, panTable, resampler), chunkFrames_(maxChunk),
-      joinSpacing_(uint32_t(std::lround(0.002 * double(sampleRate)))),
+      // A join's three stages end before the next note's begin.
+      joinSpacing_((kJoinStages + 1) * kJoinStageFrames),
       // 1 ms of the old rendering alone, then 5 ms of cross-fade: too short to hear as a
       // fade, long enough that the change has no edge; the new rendering's first frames
       // (its filters starting from silence) are not heard.
       fadeHold_(uint32_t(std::lround(0.001 * double(sampleRate)))),
       fadeLength_(fadeHold_ + std::max<uint32_t>(1, uint32_t(std::lround(0.005 * double(sampleRate))))),
-      tail_(size_t(channels) * fadeLength_, 0.0f)
+      tail_(size_t(channels) * fadeLength_, 0.0f), keptWindow_(int32_t(channels), WindowLength()),
+      primedWindow_(int32_t(channels), WindowLength())
 {
 }
 
@@ -274,6 +276,7 @@ void SamplerGen::ForgetModeChange() KV_REALTIME
     seekPending_ = false;
     joinWaiting_ = false;
     joinWait_ = 0;
+    joinStage_ = JoinStage::kNone;
     stretchHeard_ = 0.0;
     tailAt_ = tailLeft_ = 0;
 }

@@ -2,6 +2,8 @@
 
 #include "vesk/synth/voices/ResamplingAudioGen.h"
 
+#include "dsp/blocks/DataTail.h"
+
 #include <limits>
 #include <memory>
 #include <vector>
@@ -90,8 +92,31 @@ private:
     void SeekReader(double position, bool backwards) KV_REALTIME;
     // Renders the fade's length through the stretch (or resampling) at ratio into the tail.
     void CaptureTail(bool stretched, double ratio) KV_REALTIME;
-    // Starts the instance's pitcher afresh so that its output opens at position.
+    // Starts the instance's pitcher afresh so that its output opens at position, all at once.
     bool JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME;
+    // The same join in stages, one a chunk and kJoinStageFrames apart (the note plays on
+    // resampled meanwhile): the pitcher's state copied; the frames it is primed with read from
+    // where the note will be at the hand-over; their analysis in kJoinFeeds parts; then the
+    // rest of the priming run and the hand-over. True once the note is through (joined, or
+    // left resampled when the join failed). A hand-over that does not find the note where it
+    // was foreseen (its pitch moved, its reading turned, the chunks came in other lengths)
+    // joins at once from where the note is.
+    bool StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME;
+    // The parts of a join: the frames behind position read into the queue; the pitcher's
+    // priming run on them and its restart at the note's ratio.
+    void ReadPriming(const Sample& sample, double position, bool backwards) KV_REALTIME;
+    // fed: the queue's first frames, already given to the pitcher.
+    void RunPriming(const Sample& sample, double position, bool backwards, uint32_t fed) KV_REALTIME;
+    // The player's reading (window and places) kept aside and brought back.
+    struct ReaderMark {
+        uint64_t readPosition = 0;
+        uint64_t lastReadStart = 0;
+        double windowPosition = 0.0;
+        bool backwards = false;
+        bool lastReadBackwards = false;
+    };
+    void KeepReader(DataTail& window, ReaderMark& mark) const KV_REALTIME;
+    void RestoreReader(const DataTail& window, const ReaderMark& mark) KV_REALTIME;
     void MixTail(uint32_t frames) KV_REALTIME;
     // A new note (or a reset) has nothing of the last one to follow.
     void ForgetModeChange() KV_REALTIME;
@@ -122,8 +147,8 @@ private:
     // The reading jumps to the heard place at the next render (the stretch was left).
     bool seekPending_ = false;
     // Into the stretch, the note's join waits joinWait_ more frames (joinWaiting_ while it
-    // does): its instance's turn times the spacing, 2 ms, so that a host block of up to
-    // the spacing holds one join.
+    // does): its instance's turn times the spacing, a staged join's length, so that one
+    // note's stages end before the next note's begin.
     bool joinWaiting_ = false;
     uint32_t joinWait_ = 0;
     uint32_t joinSpacing_;
@@ -134,6 +159,30 @@ private:
     std::vector<float> tail_;
     uint32_t tailAt_ = 0;
     uint32_t tailLeft_ = 0;
+    // The staged join: its stage, the frames since its first stage began (at a chunk's start),
+    // the clock its hand-over is due at, and what it foresaw: the resampling ratio, where the
+    // resampled note is then and the place the stretch opens at. A stage is some sixth of the
+    // whole join, which alone was some three times a 32-frame block's real-time budget.
+    enum class JoinStage : uint8_t { kNone, kCopied, kRead };
+    static constexpr uint32_t kJoinStageFrames = 32;
+    // Copy, read, the parts fed, hand-over (at the last stage's clock).
+    static constexpr uint32_t kJoinFeeds = 4;
+    static constexpr uint32_t kJoinStages = 2 + kJoinFeeds;
+    uint32_t joinFed_ = 0;
+    uint32_t joinPieces_ = 0;
+    JoinStage joinStage_ = JoinStage::kNone;
+    uint32_t joinClock_ = 0;
+    uint32_t joinDue_ = 0;
+    double joinRatio_ = 0.0;
+    double joinWalked_ = 0.0;
+    double joinOrigin_ = 0.0;
+    bool joinBackwards_ = false;
+    // The resampled reading while the priming frames are read, and the reading the primed
+    // stretch goes on feeding from.
+    DataTail keptWindow_;
+    ReaderMark keptMark_;
+    DataTail primedWindow_;
+    ReaderMark primedMark_;
     mutable ExpMemo noteExp_;
     mutable ExpMemo rootExp2_;
 };

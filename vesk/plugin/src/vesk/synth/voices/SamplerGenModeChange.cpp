@@ -48,6 +48,9 @@ void SamplerGen::SetTimeStretchInstance(std::shared_ptr<TarshPlusData> instance)
             seekPending_ = true;
         }
     }
+    // A join under way was being prepared in the old instance's pitcher.
+    if (instance_ != instance)
+        joinStage_ = JoinStage::kNone;
     // The manager keeps the old instance for the UI thread to free.
     instance_ = std::move(instance);
 }
@@ -72,28 +75,121 @@ bool SamplerGen::FollowModeChange(const Sample& sample, bool stretchMode, uint32
     }
     // Into the stretch from where the resampled note is. Joining primes the pitcher from
     // that place, a pitcher block's analysis: the notes a hand-over finds sounding take
-    // turns (the instance's delay), or one chunk would hold the work of every voice.
-    if (!stretchMode || lastStretched_ || !canStretch)
+    // turns (the instance's delay), and each note's join is spread over chunks, or one
+    // chunk would hold the work of every voice.
+    if (!stretchMode || lastStretched_ || !canStretch) {
         joinWaiting_ = false;
+        joinStage_ = JoinStage::kNone;
+    }
     if (stretchMode && !lastStretched_ && canStretch) {
         if (!joinWaiting_) {
             joinWaiting_ = true;
             joinWait_ = instance_->joinDelay * joinSpacing_;
+            joinStage_ = JoinStage::kNone;
         }
         if (joinWait_ > 0) {
             joinWait_ -= std::min(joinWait_, frames);
             return false;
         }
+        if (!StageJoin(sample, frames))
+            return false;
         joinWaiting_ = false;
-        const bool backwards = backwards_;
-        const double walked = WalkedPosition(), delay = StretchDelay(sample);
-        if (tailLeft_ == 0)
-            CaptureTail(false, currentRatio_ * factor);
-        lastStretched_ = JoinStretch(sample, walked + (backwards ? -delay : delay), backwards);
-        if (!lastStretched_)
-            SeekReader(walked, backwards);
     }
     return true;
+}
+
+bool SamplerGen::StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    const double factor = StretchSourceFactor(sample);
+    switch (joinStage_) {
+    case JoinStage::kNone: {
+        const SimplePitcher* blank = sample.GetBlankPitcher();
+        if (!blank || !ts.pitcher->CopyStateFrom(*blank))
+            break; // joins at once, which finds the same and leaves the note resampled
+        joinStage_ = JoinStage::kCopied;
+        joinClock_ = frames;
+        return false;
+    }
+    case JoinStage::kCopied: {
+        if (joinClock_ < kJoinStageFrames) {
+            joinClock_ += frames;
+            return false;
+        }
+        // The hand-over comes at the first chunk from its stage's frames on, chunks of this
+        // one's length coming: the resampled note is foreseen there.
+        const uint32_t step = std::max<uint32_t>(frames, 1);
+        const uint32_t last = kJoinStages * kJoinStageFrames;
+        const uint32_t left = joinClock_ < last ? last - joinClock_ : 0;
+        joinDue_ = joinClock_ + std::max<uint32_t>(1, (left + step - 1) / step) * step;
+        joinRatio_ = currentRatio_;
+        joinBackwards_ = backwards_;
+        const double ahead = double(joinDue_ - joinClock_) * currentRatio_ * factor;
+        joinWalked_ = WalkedPosition() + (backwards_ ? -ahead : ahead);
+        const double delay = StretchDelay(sample);
+        joinOrigin_ = joinWalked_ + (backwards_ ? -delay : delay);
+        KeepReader(keptWindow_, keptMark_);
+        ReadPriming(sample, joinOrigin_, joinBackwards_);
+        KeepReader(primedWindow_, primedMark_);
+        RestoreReader(keptWindow_, keptMark_);
+        joinStage_ = JoinStage::kRead;
+        joinFed_ = joinPieces_ = 0;
+        joinClock_ += frames;
+        return false;
+    }
+    case JoinStage::kRead: {
+        // The priming frames go to the pitcher in parts: their analysis is most of a join.
+        const uint32_t fill = ts.queue.GetFill();
+        if (joinPieces_ < kJoinFeeds && joinClock_ >= (2 + joinPieces_) * kJoinStageFrames && joinClock_ < joinDue_) {
+            const uint32_t n = joinPieces_ + 1 < kJoinFeeds ? fill / kJoinFeeds : fill - joinFed_;
+            joinFed_ += ts.pitcher->Feed(ts.queue.GetChannels(), n, joinFed_);
+            ++joinPieces_;
+            joinClock_ += frames;
+            return false;
+        }
+        if (joinClock_ < joinDue_) {
+            joinClock_ += frames;
+            return false;
+        }
+        joinStage_ = JoinStage::kNone;
+        const double walked = WalkedPosition();
+        const bool foreseen = joinClock_ == joinDue_ && currentRatio_ == joinRatio_ && backwards_ == joinBackwards_ &&
+                              std::abs(walked - joinWalked_) <= 1e-6 * std::max(1.0, std::abs(walked));
+        if (!foreseen)
+            break;
+        if (tailLeft_ == 0)
+            CaptureTail(false, currentRatio_ * factor);
+        RestoreReader(primedWindow_, primedMark_);
+        RunPriming(sample, joinOrigin_, joinBackwards_, std::min(joinFed_, ts.queue.GetFill()));
+        lastStretched_ = true;
+        return true;
+    }
+    }
+    joinStage_ = JoinStage::kNone;
+    const bool backwards = backwards_;
+    const double walked = WalkedPosition(), delay = StretchDelay(sample);
+    if (tailLeft_ == 0)
+        CaptureTail(false, currentRatio_ * factor);
+    lastStretched_ = JoinStretch(sample, walked + (backwards ? -delay : delay), backwards);
+    if (!lastStretched_)
+        SeekReader(walked, backwards);
+    return true;
+}
+
+void SamplerGen::KeepReader(DataTail& window, ReaderMark& mark) const KV_REALTIME
+{
+    window.CopyStateFrom(window_);
+    mark = {readPosition_, lastReadStart_, windowPosition_, backwards_, lastReadBackwards_};
+}
+
+void SamplerGen::RestoreReader(const DataTail& window, const ReaderMark& mark) KV_REALTIME
+{
+    window_.CopyStateFrom(window);
+    readPosition_ = mark.readPosition;
+    lastReadStart_ = mark.lastReadStart;
+    windowPosition_ = mark.windowPosition;
+    backwards_ = mark.backwards;
+    lastReadBackwards_ = mark.lastReadBackwards;
 }
 
 double SamplerGen::WalkedPosition() const KV_REALTIME
@@ -171,18 +267,22 @@ void SamplerGen::CaptureTail(bool stretched, double ratio) KV_REALTIME
 
 bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME
 {
-    TarshPlusData& ts = *instance_;
     const SimplePitcher* blank = sample.GetBlankPitcher();
-    if (!blank || !ts.pitcher->CopyStateFrom(*blank))
+    if (!blank || !instance_->pitcher->CopyStateFrom(*blank))
         return false;
+    ReadPriming(sample, position, backwards);
+    RunPriming(sample, position, backwards, 0);
+    return true;
+}
+
+void SamplerGen::ReadPriming(const Sample& sample, double position, bool backwards) KV_REALTIME
+{
     // Not primed: the prepared state is the sample's start, and the note is elsewhere. The
     // pitcher is prepared here from the place as the sample prepared its own from the start:
     // one block at ratio 1, then the restart at the note's ratio, which opens at the first
     // frame fed.
-    ts.prime = false;
-    ts.primedLeft = 0;
+    TarshPlusData& ts = *instance_;
     ts.queue.SetFill(0);
-    ClearCarry();
     const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
     SeekReader(position, backwards);
     const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), GetBlockLength());
@@ -194,12 +294,23 @@ bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwar
         ts.queue.Append(GetOutput(), k);
         fed += k;
     }
-    const uint32_t fill = ts.queue.GetFill();
-    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), block, fill, fill, 0, 0, false);
+    ClearOutput();
+}
+
+void SamplerGen::RunPriming(const Sample& sample, double position, bool backwards, uint32_t fed) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    ts.prime = false;
+    ts.primedLeft = 0;
+    ClearCarry();
+    const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), GetBlockLength());
+    const uint32_t fill = ts.queue.GetFill() - fed;
+    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), block, fill, fill, fed, 0, false);
     ts.queue.SetFill(0);
     ClearOutput();
     ts.pitcher->Restart(float(std::clamp(currentRatio_, ts.minimumRatio, ts.maximumRatio)));
 
+    const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
     const double length = double(sample.GetFrameCount());
     const double offset = std::min(pool_->startOffset > 0.0f ? double(pool_->startOffset) : 0.0, length);
     const double start = backwards ? length - offset : offset;
@@ -207,7 +318,6 @@ bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwar
     stretchOrigin_ = position;
     stretchBackwards_ = backwards;
     stretchHeard_ = 0.0;
-    return true;
 }
 
 void SamplerGen::MixTail(uint32_t frames) KV_REALTIME
