@@ -1,9 +1,14 @@
 #include "platform/audio/JackClient.h"
 
+#include <fcntl.h>
 #include <jack/jack.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -192,6 +197,46 @@ private:
     std::vector<jack_port_t*> outputs_;
 };
 
+// libjack listens for a new client's notifications on a socket named after the client and
+// the user alone, not the server: two of the user's processes opening clients of one name at
+// once, even on two servers, replace each other's socket and one open fails ("communication
+// error with the server"). Opens hold this lock, shared by the user's processes, so that
+// they take turns; the library bounds how long an open takes. Without a lock file of our
+// own the open goes ahead alone, as before.
+class ClientOpenTurn {
+public:
+    ClientOpenTurn()
+    {
+        const std::string path = "/dev/shm/vesk-jack-client-open-" + std::to_string(geteuid()) + ".lock";
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        // Only a file of our own: another user's could be held against us for good.
+        struct stat facts {};
+        if (fstat(fd_, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != geteuid()) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+        int result = 0;
+        do
+            result = flock(fd_, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+    }
+
+    ~ClientOpenTurn()
+    {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+
+    ClientOpenTurn(const ClientOpenTurn&) = delete;
+    ClientOpenTurn& operator=(const ClientOpenTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::string DefaultJackServer()
@@ -203,6 +248,7 @@ std::string DefaultJackServer()
 std::unique_ptr<JackClient> OpenJackClient(const std::string& server, const std::string& clientName)
 {
     jack_status_t status {};
+    const ClientOpenTurn turn;
     jack_client_t* client = jack_client_open(
         clientName.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status, server.c_str());
     if (!client)

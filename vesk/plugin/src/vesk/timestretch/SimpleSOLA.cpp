@@ -15,6 +15,10 @@ namespace {
 constexpr float kTransientStrength = 0.1f;
 // Mean square of a band too quiet to align by (-90 dBFS).
 constexpr double kQuietBand = 1e-9;
+// The least correlation, over the geometric mean of the two bands' mean squares, that
+// aligns a frame: bands alike enough to align reach several hundredths and more (about 1
+// for the same material), unlike ones stay near a thousandth.
+constexpr double kAlike = 0.02;
 
 } // namespace
 
@@ -174,6 +178,9 @@ void SimpleSOLA::OverlapAdd(bool transient)
         Util::VecMath::Copy(half, a0, monoAccumulator_.data());
     }
     int lag = 0;
+    // Whether the search found the frame alike the output (a transient frame is placed by
+    // its own timeline and weighed as ever).
+    bool alike = transient;
     if (!transient) {
         const int maxLag = c - 1;
         // A band this quiet holds little but the rounding of what came before it (the FFTs'
@@ -184,15 +191,20 @@ void SimpleSOLA::OverlapAdd(bool transient)
                 sum += double(x[size_t(i)]) * double(x[size_t(i)]);
             return sum / half;
         };
-        if (std::min(meanSquare(monoFrame_), meanSquare(monoAccumulator_)) >= kQuietBand) {
+        const double frameLevel = meanSquare(monoFrame_), accumulatorLevel = meanSquare(monoAccumulator_);
+        if (std::min(frameLevel, accumulatorLevel) >= kQuietBand) {
             correlator_.CrossCorrelate(monoFrame_.data(), monoAccumulator_.data(), correlation_.data(), maxLag, half,
                                        true, false);
-            // Nothing alike: keep the nominal place.
-            float best = 0.0f;
+            // Nothing alike, or so little that the peaks are the bands' rounding, which FFT
+            // plans move by a few hundred-thousandths of the two levels' geometric mean (a
+            // faint band's alignment would then place a loud frame at random): keep the
+            // nominal place.
+            float best = float(kAlike * std::sqrt(frameLevel * accumulatorLevel));
             for (int i = 0; i <= 2 * maxLag; ++i)
                 if (correlation_[size_t(i)] > best) {
                     best = correlation_[size_t(i)];
                     lag = i - maxLag;
+                    alike = true;
                 }
         }
     }
@@ -211,7 +223,9 @@ void SimpleSOLA::OverlapAdd(bool transient)
         aa += x * x;
         bb += y * y;
     }
-    const float agreement = aa > 0.0 && bb > 0.0 ? float(std::clamp(ab / std::sqrt(aa * bb), 0.0, 1.0)) : 0.0f;
+    // Unlike material is not weighed: the agreement of a faint band with a loud frame
+    // follows the faint band's rounding, and would scale the loud frame by it.
+    const float agreement = alike && aa > 0.0 && bb > 0.0 ? float(std::clamp(ab / std::sqrt(aa * bb), 0.0, 1.0)) : 0.0f;
     for (int i = 0; i < crossfade_; ++i)
         gain_[size_t(i)] = 1.0f / (1.0f + agreement * (fadeOut_[size_t(i)] + fadeIn_[size_t(i)] - 1.0f));
     for (int ch = 0; ch < channels_; ++ch) {
