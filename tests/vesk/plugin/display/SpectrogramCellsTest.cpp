@@ -157,4 +157,56 @@ TEST(SpectrogramCellsTest, ACandidateCountsOnlyWhenItsNearestCellIsLarger)
     EXPECT_EQ(out, 110);
 }
 
+// Small rings worked by hand where the order of the candidates decides the
+// colour: the inner cells and their edges, the two peak interpolations, then
+// the corners at the low edge before those at the high edge; the corners of
+// the high edge only when the column after c1 is in the ring; and
+// interpolations rounded to the nearest index. Both ways of filling agree.
+TEST(SpectrogramCellsTest, CandidatesAreWeighedInTheirDrawingOrder)
+{
+    const double justBelowOne = 1.0 - 0x1p-53;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> cells; // columns of four bins
+        SpectrogramColumnSpan column;
+        SpectrogramRowSpan row;
+        uint8_t expected;
+    } cases[] = {
+        // The c1 peak interpolation 10 + 0.7 x 50 = 45 comes before the c0 low
+        // corner, whose nearest cell 40 then no longer counts (its 78 would).
+        {"peaks before corners",
+         {250, 40, 0, 0, /**/ 10, 10, 10, 10, /**/ 0, 60, 0, 0},
+         {0, 1, 0.4, 0.7, true},
+         {0, 1, 0.6, 0.3},
+         45},
+        // The c1 low corner (62) comes before the c0 high corner, whose
+        // nearest cell 30 then no longer counts (its 81 would).
+        {"low corners before high ones",
+         {0, 30, 250, 0, /**/ 10, 10, 10, 10, /**/ 120, 0, 0, 0},
+         {0, 1, 0.4, 0.7, true},
+         {0, 1, 0.3, 0.45},
+         62},
+        // c1 is the ring's last column: the c0 high corner, nearest cell 250,
+        // is not a candidate (it would give 125).
+        {"no high corner at the ring's end",
+         {0, 10, 250, 0, /**/ 10, 10, 10, 10},
+         {0, 1, 0.2, 0.0, false},
+         {0, 1, 0.2, 0.6},
+         10},
+        // The corner's value is a hair below a half: 0, not 1.
+        {"rounded to nearest",
+         {0, 0, 0, 0, /**/ 0, 1, 0, 0},
+         {0, 0, 0.5, 0.5, true},
+         {0, 0, justBelowOne, justBelowOne},
+         0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(int(UI::SpectrogramInterpolatedCell(c.cells.data(), 4, c.column, c.row)), int(c.expected)) << c.name;
+        UI::SpectrogramRowCells fill;
+        uint8_t out = 255;
+        fill.Fill(c.cells.data(), 4, &c.column, 1, c.row, &out);
+        EXPECT_EQ(int(out), int(c.expected)) << c.name << " (a row at once)";
+    }
+}
+
 } // namespace

@@ -8,10 +8,9 @@ namespace UI {
 
 namespace {
 
-// Cell values and weights are non-negative: + 0.5 rounds to nearest.
 int Interp(int a, int b, double w)
 {
-    return int(a + w * (b - a) + 0.5);
+    return SpectrogramRound(a + w * (b - a));
 }
 
 int Peak(const uint8_t* p, int b0, int b1)
@@ -36,33 +35,32 @@ uint8_t SpectrogramInterpolatedCell(const uint8_t* cells, size_t bins, const Spe
         if ((w < 0.5 ? a : b) > v)
             v = std::max(v, Interp(a, b, w));
     };
-    auto corner = [&](const uint8_t* p, const uint8_t* q, int b, double wc, double wb) {
-        const int nearest = (wc < 0.5 ? p : q)[wb < 0.5 ? b : b + 1];
+    // The bilinear corner of columns p and q at bin b, wc across the columns and wb across the bins.
+    auto corner = [&](int64_t p, int64_t q, int b, double wc, double wb) {
+        const uint8_t *a = col(p), *z = col(q);
+        const int nearest = (wc < 0.5 ? a : z)[wb < 0.5 ? b : b + 1];
         if (nearest <= v)
             return;
-        const double low = p[b] + wc * (q[b] - p[b]);
-        const double high = p[b + 1] + wc * (q[b + 1] - p[b + 1]);
-        v = std::max(v, int(low + wb * (high - low) + 0.5));
+        const double low = a[b] + wc * (z[b] - a[b]);
+        const double high = a[b + 1] + wc * (z[b + 1] - a[b + 1]);
+        v = std::max(v, SpectrogramRound(low + wb * (high - low)));
     };
     const int64_t c0 = s.c0, c1 = s.c1;
-    const uint8_t* p0 = col(c0);
-    const uint8_t* p1 = col(c0 + 1);
-    const int peak0 = Peak(p0, b0, b1), peak1 = Peak(p1, b0, b1);
+    for (int64_t c = c0 + 1; c <= c1; ++c)
+        v = std::max(v, Peak(col(c), b0, b1));
     for (int64_t c = c0 + 1; c <= c1; ++c) {
-        const uint8_t* p = c == c0 + 1 ? p1 : col(c);
-        v = std::max(v, c == c0 + 1 ? peak1 : Peak(p, b0, b1));
+        const uint8_t* p = col(c);
         pair(p[b0], p[b0 + 1], fl);
         pair(p[b1], p[b1 + 1], fh);
     }
-    pair(peak0, peak1, s.w0);
-    corner(p0, p1, b0, s.w0, fl);
-    corner(p0, p1, b1, s.w0, fh);
+    pair(Peak(col(c0), b0, b1), Peak(col(c0 + 1), b0, b1), s.w0);
+    if (s.after)
+        pair(Peak(col(c1), b0, b1), Peak(col(c1 + 1), b0, b1), s.w1);
+    corner(c0, c0 + 1, b0, s.w0, fl);
     if (s.after) {
-        const uint8_t* q0 = col(c1);
-        const uint8_t* q1 = col(c1 + 1);
-        pair(c1 == c0 ? peak0 : c1 == c0 + 1 ? peak1 : Peak(q0, b0, b1), c1 == c0 ? peak1 : Peak(q1, b0, b1), s.w1);
-        corner(q0, q1, b0, s.w1, fl);
-        corner(q0, q1, b1, s.w1, fh);
+        corner(c1, c1 + 1, b0, s.w1, fl);
+        corner(c0, c0 + 1, b1, s.w0, fh);
+        corner(c1, c1 + 1, b1, s.w1, fh);
     }
     return uint8_t(std::clamp(v, 0, 254));
 }
@@ -166,7 +164,7 @@ void SpectrogramRowCells::FillPixels(const Pixel* from, const Pixel* to, double 
         // Cells are small integers: their differences in double are those in int.
         auto pair = [&](const Column& a, const Column& b, bool upper, double w) {
             if ((upper ? b : a).peak > v)
-                v = std::max(v, int(a.peakValue + w * (b.peakValue - a.peakValue) + 0.5));
+                v = std::max(v, SpectrogramRound(a.peakValue + w * (b.peakValue - a.peakValue)));
         };
         // The bilinear corner at edge b of columns p and q; nearest is the cell
         // nearest to the point, known from the edge's side.
@@ -175,8 +173,15 @@ void SpectrogramRowCells::FillPixels(const Pixel* from, const Pixel* to, double 
                 return;
             const double low = p + wc * (q - p);
             const double high = pNext + wc * (qNext - pNext);
-            v = std::max(v, int(low + wb * (high - low) + 0.5));
+            v = std::max(v, SpectrogramRound(low + wb * (high - low)));
         };
+        // The cells inside come before the inner columns' edges. Taking each
+        // column's edges right after its own cells gives the same v in one
+        // pass: an edge whose nearest cell is inside never counts, as v holds
+        // that cell; one whose nearest cell is outside the pixel interpolates
+        // towards a cell inside, so whichever order passes it over already
+        // holds a value at least as large. Without cells inside (b0 = b1) the
+        // edges come in the same order both ways.
         auto inside = [&](const Column& k) {
             v = std::max(v, k.peak);
             if (k.nearLow > v)
@@ -191,16 +196,19 @@ void SpectrogramRowCells::FillPixels(const Pixel* from, const Pixel* to, double 
                 inside(at[c]);
         const Column& p = at[x->p];
         const Column& q = at[x->q];
-        pair(p, q, x->upper0, x->w0);
         const Column& n0 = x->upper0 ? q : p;
-        corner(n0.nearLow, p.b0, p.b0Next, q.b0, q.b0Next, x->w0, fl);
-        corner(n0.nearHigh, p.b1, p.b1Next, q.b1, q.b1Next, x->w0, fh);
-        if (x->after) {
-            const Column& e = at[x->e];
-            const Column& f = at[x->f];
-            pair(e, f, x->upper1, x->w1);
+        pair(p, q, x->upper0, x->w0);
+        if (!x->after) {
+            corner(n0.nearLow, p.b0, p.b0Next, q.b0, q.b0Next, x->w0, fl);
+        } else {
+            // Without inner columns c1 is c0.
+            const Column& e = Inner == 0 ? p : at[x->e];
+            const Column& f = Inner == 0 ? q : at[x->f];
             const Column& n1 = x->upper1 ? f : e;
+            pair(e, f, x->upper1, x->w1);
+            corner(n0.nearLow, p.b0, p.b0Next, q.b0, q.b0Next, x->w0, fl);
             corner(n1.nearLow, e.b0, e.b0Next, f.b0, f.b0Next, x->w1, fl);
+            corner(n0.nearHigh, p.b1, p.b1Next, q.b1, q.b1Next, x->w0, fh);
             corner(n1.nearHigh, e.b1, e.b1Next, f.b1, f.b1Next, x->w1, fh);
         }
         out[x->out] = uint8_t(std::clamp(v, 0, 254));

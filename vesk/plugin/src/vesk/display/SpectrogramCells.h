@@ -24,10 +24,22 @@ struct SpectrogramRowSpan {
     double fl = 0.0, fh = 0.0;
 };
 
+// x (a cell interpolation, 0 or more) rounded to the nearest index, halves up.
+// Adding the double just below one half keeps halves going up, and unlike
+// adding 0.5 it does not carry that same double (0.49999999999999994) to 1.
+inline int SpectrogramRound(double x)
+{
+    return int(x + 0.49999999999999994);
+}
+
 // The interpolated colour index of one pixel: the largest of the cells it
 // covers and of the interpolations at its edges, each candidate weighed only
-// when its nearest cell exceeds what was found so far. cells is the ring's
-// first column, bins bytes a column.
+// when its nearest cell exceeds what was found so far. As that makes the order
+// matter, they come as the drawing lists them: the cells inside the pixel,
+// then each inner column's interpolations at the low and the high edge, the
+// peak interpolations at c0 and (with `after`) at c1, the corner of c0 at the
+// low edge and (with `after`) the corners of c1 at the low edge, of c0 and of
+// c1 at the high edge. cells is the ring's first column, bins bytes a column.
 uint8_t SpectrogramInterpolatedCell(const uint8_t* cells, size_t bins, const SpectrogramColumnSpan& column,
                                     const SpectrogramRowSpan& row);
 

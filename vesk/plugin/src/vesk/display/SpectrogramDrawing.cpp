@@ -12,10 +12,9 @@ namespace UI {
 
 namespace {
 
-// Cell values and weights are non-negative: + 0.5 rounds to nearest.
 int Interp(int a, int b, double w)
 {
-    return int(a + w * (b - a) + 0.5);
+    return SpectrogramRound(a + w * (b - a));
 }
 
 } // namespace
