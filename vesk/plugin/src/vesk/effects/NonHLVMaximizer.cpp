@@ -57,16 +57,16 @@ bool CurveTakes(float ratio)
 
 // ratio^(-0.95) of two ratios CurveTakes accepts, in double. ratio = m 2^e with m in
 // [sqrt(1/2), sqrt(2)); ln m from the atanh series of s = (m - 1) / (m + 1), |s| < 0.172,
-// to s^11 (relative error about 4e-11); then 2^z = 2^k e^(f ln 2) with k the nearest
-// integer and |f| at most 1/2, the Taylor series to the tenth power (about 2e-13).
+// to s^9 (about 7e-10 of the result); then 2^z = 2^k e^(f ln 2) with k the nearest
+// integer and |f| at most 1/2, the Taylor series to the eighth power (about 2e-10):
+// together far under the float's half ulp (at least 3e-8), which they seldom tip over.
 // Both series by pairs of powers, so that the two lanes and the frames around them
 // overlap rather than wait on one long chain.
 [[gnu::always_inline]] inline Doubles SoftCore(Doubles m, Doubles e)
 {
     const Doubles s = (m - 1.0) / (m + 1.0);
     const Doubles s2 = s * s, s4 = s2 * s2;
-    const Doubles series = (1.0 + s2 * (1.0 / 3)) +
-                           s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11)));
+    const Doubles series = (1.0 + s2 * (1.0 / 3)) + s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9));
     const Doubles z = double(kSoftExponentFloat) * (e + (2.0 * std::numbers::log2e) * (s * series));
     // Adding 1.5 x 2^52 rounds to the nearest integer, which the low bits then hold.
     constexpr double kRound = 6755399441055744.0;
@@ -75,8 +75,7 @@ bool CurveTakes(float ratio)
     const Doubles u = (z - k) * std::numbers::ln2;
     const Doubles u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
     const Doubles p = ((1.0 + u) + u2 * (1.0 / 2 + u * (1.0 / 6))) +
-                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) +
-                      u8 * ((1.0 / 40320 + u * (1.0 / 362880)) + u2 * (1.0 / 3628800));
+                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) + u8 * (1.0 / 40320);
     const Integers kBits = (Integers)shifted - (Integers)Doubles {kRound, kRound};
     return p * (Doubles)((kBits + 1023) << 52);
 }
