@@ -261,6 +261,59 @@ TEST(NonHLVMaximizerTest, SubscribedStreamsPublishAtTheirDivisor)
     EXPECT_FLOAT_EQ(levels.back(), 0.5f);
 }
 
+// "Soft" moves its meters' peak followers over a whole block at once while nobody reads
+// them, and frame by frame while a stream is published: loud noise, quieter noise for longer
+// than the 700 ms hold (the holds run out and release), then louder noise, in blocks of
+// changing size, leave both followers, their holds and the output the same after every block.
+TEST(NonHLVMaximizerTest, SoftMeterFollowersMoveAlikeUnreadAndPublished)
+{
+    using DSP::Meter::MeterResultDelegate;
+    using DSP::Meter::SingleValueResult;
+    Limiter unread(NonHLVMaximizer::kSoft, -7.5f, -0.3f);
+    Limiter published(NonHLVMaximizer::kSoft, -7.5f, -0.3f);
+    auto* stream = dynamic_cast<MeterResultDelegate<SingleValueResult>*>(
+        published.element.GetMeterDelegates().at(String(NonHLVMaximizer::kLevelPeakStream)).get());
+    ASSERT_TRUE(stream);
+    auto sentry = DSP::Meter::MeterSubscriberSentry<SingleValueResult>::Create(stream);
+    const std::size_t loud = 13000, quiet = 80000, frames = loud + quiet + loud;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    Channels a(2, std::vector<float>(frames));
+    for (auto& channel : a)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] = uniform(random) * (i < loud ? 2.0f : i < loud + quiet ? 0.05f : 3.0f);
+    Channels b = a;
+    constexpr uint32_t kSizes[] = {32, 7, 64, 1, 100, 33};
+    std::size_t at = 0;
+    bool released = false;
+    for (std::size_t k = 0; at < frames; ++k) {
+        const auto n = uint32_t(std::min<std::size_t>(kSizes[k % std::size(kSizes)], frames - at));
+        float* pa[] = {a[0].data() + at, a[1].data() + at};
+        float* pb[] = {b[0].data() + at, b[1].data() + at};
+        unread.element.Process(0, n, pa);
+        published.element.Process(0, n, pb);
+        if (k % 64 == 0)
+            published.element.ServiceUICommands();
+        at += n;
+        const auto& ul = unread.element.GetLevelFollower();
+        const auto& pl = published.element.GetLevelFollower();
+        const auto& ug = unread.element.GetGainFollower();
+        const auto& pg = published.element.GetGainFollower();
+        ASSERT_EQ(std::bit_cast<uint32_t>(ul.value), std::bit_cast<uint32_t>(pl.value)) << "frame " << at;
+        ASSERT_EQ(ul.holdCount, pl.holdCount) << "frame " << at;
+        ASSERT_EQ(std::bit_cast<uint32_t>(ug.value), std::bit_cast<uint32_t>(pg.value)) << "frame " << at;
+        ASSERT_EQ(ug.holdCount, pg.holdCount) << "frame " << at;
+        released = released || (ul.value < 0.5f && ug.value > 0.8f);
+    }
+    // The holds ran out in the quiet part and both followers released; the louder part
+    // took the level follower up again.
+    EXPECT_TRUE(released);
+    EXPECT_GT(unread.element.GetLevelFollower().value, 2.0f);
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < frames; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i])) << ch << " " << i;
+}
+
 // The meters follow channel 0: the level follower holds the peak, the gain follower the
 // deepest reduction.
 TEST(NonHLVMaximizerTest, MeterFollowersTrackLevelAndGain)

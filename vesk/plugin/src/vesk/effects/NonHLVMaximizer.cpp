@@ -41,6 +41,10 @@ namespace {
 
 using Doubles = double __attribute__((vector_size(16)));
 using Integers = int64_t __attribute__((vector_size(16)));
+using Floats = float __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+using Words = int32_t __attribute__((vector_size(16)));
+using Unsigned = uint32_t __attribute__((vector_size(16)));
 
 constexpr float kSoftExponentFloat = float(kSoftExponent);
 
@@ -53,22 +57,16 @@ bool CurveTakes(float ratio)
 
 // ratio^(-0.95) of two ratios CurveTakes accepts, in double. ratio = m 2^e with m in
 // [sqrt(1/2), sqrt(2)); ln m from the atanh series of s = (m - 1) / (m + 1), |s| < 0.172,
-// to s^11 (relative error about 4e-11); then 2^z = 2^k e^(f ln 2) with k the nearest
-// integer and |f| at most 1/2, the Taylor series to the tenth power (about 2e-13).
+// to s^9 (about 7e-10 of the result); then 2^z = 2^k e^(f ln 2) with k the nearest
+// integer and |f| at most 1/2, the Taylor series to the eighth power (about 2e-10):
+// together far under the float's half ulp (at least 3e-8), which they seldom tip over.
 // Both series by pairs of powers, so that the two lanes and the frames around them
 // overlap rather than wait on one long chain.
-[[gnu::always_inline]] inline Doubles SoftPair(float r0, float r1)
+[[gnu::always_inline]] inline Doubles SoftCore(Doubles m, Doubles e)
 {
-    const uint32_t b0 = std::bit_cast<uint32_t>(r0), b1 = std::bit_cast<uint32_t>(r1);
-    const float f0 = std::bit_cast<float>((b0 & 0x7FFFFFu) | 0x3F800000u);
-    const float f1 = std::bit_cast<float>((b1 & 0x7FFFFFu) | 0x3F800000u);
-    const bool h0 = f0 > 1.41421356f, h1 = f1 > 1.41421356f;
-    const Doubles m = {h0 ? double(f0) * 0.5 : double(f0), h1 ? double(f1) * 0.5 : double(f1)};
-    const Doubles e = {double(int(b0 >> 23) - 127 + int(h0)), double(int(b1 >> 23) - 127 + int(h1))};
     const Doubles s = (m - 1.0) / (m + 1.0);
     const Doubles s2 = s * s, s4 = s2 * s2;
-    const Doubles series = (1.0 + s2 * (1.0 / 3)) +
-                           s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9 + s2 * (1.0 / 11)));
+    const Doubles series = (1.0 + s2 * (1.0 / 3)) + s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9));
     const Doubles z = double(kSoftExponentFloat) * (e + (2.0 * std::numbers::log2e) * (s * series));
     // Adding 1.5 x 2^52 rounds to the nearest integer, which the low bits then hold.
     constexpr double kRound = 6755399441055744.0;
@@ -77,10 +75,76 @@ bool CurveTakes(float ratio)
     const Doubles u = (z - k) * std::numbers::ln2;
     const Doubles u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
     const Doubles p = ((1.0 + u) + u2 * (1.0 / 2 + u * (1.0 / 6))) +
-                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) +
-                      u8 * ((1.0 / 40320 + u * (1.0 / 362880)) + u2 * (1.0 / 3628800));
+                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) + u8 * (1.0 / 40320);
     const Integers kBits = (Integers)shifted - (Integers)Doubles {kRound, kRound};
     return p * (Doubles)((kBits + 1023) << 52);
+}
+
+[[gnu::always_inline]] inline Doubles SoftPair(float r0, float r1)
+{
+    const uint32_t b0 = std::bit_cast<uint32_t>(r0), b1 = std::bit_cast<uint32_t>(r1);
+    const float f0 = std::bit_cast<float>((b0 & 0x7FFFFFu) | 0x3F800000u);
+    const float f1 = std::bit_cast<float>((b1 & 0x7FFFFFu) | 0x3F800000u);
+    const bool h0 = f0 > 1.41421356f, h1 = f1 > 1.41421356f;
+    const Doubles m = {h0 ? double(f0) * 0.5 : double(f0), h1 ? double(f1) * 0.5 : double(f1)};
+    const Doubles e = {double(int(b0 >> 23) - 127 + int(h0)), double(int(b1 >> 23) - 127 + int(h1))};
+    return SoftCore(m, e);
+}
+
+// SoftPair of four ratios CurveTakes accepts, the mantissas and exponents split four at
+// a time (halving a float mantissa is exact, so the pairs see the same numbers).
+[[gnu::always_inline]] inline Floats SoftQuad(Floats r)
+{
+    const auto bits = (Words)r;
+    const auto f = (Floats)((bits & 0x7FFFFF) | 0x3F800000);
+    const Words high = f > 1.41421356f; // -1 where the mantissa is halved
+    const Floats m = high ? f * 0.5f : f;
+    const Words e = ((bits >> 23) & 0xFF) - 127 - high;
+    const Doubles m01 = __builtin_convertvector(__builtin_shufflevector(m, m, 0, 1), Doubles);
+    const Doubles m23 = __builtin_convertvector(__builtin_shufflevector(m, m, 2, 3), Doubles);
+    const Doubles e01 = __builtin_convertvector(__builtin_shufflevector(e, e, 0, 1), Doubles);
+    const Doubles e23 = __builtin_convertvector(__builtin_shufflevector(e, e, 2, 3), Doubles);
+    const auto low = __builtin_convertvector(SoftCore(m01, e01), FloatPair);
+    const auto upper = __builtin_convertvector(SoftCore(m23, e23), FloatPair);
+    return __builtin_shufflevector(low, upper, 0, 1, 2, 3);
+}
+
+// FalloffProcessor::Update, the same numbers without a branch on the signal.
+[[gnu::always_inline]] inline void Fall(FalloffProcessor& falloff, float x)
+{
+    const float value = falloff.value, rest = falloff.rest;
+    const bool away = (x <= rest && x < value) || (x > rest && x > value);
+    const float glided = value + falloff.coefficient * (x - value);
+    const float settled = std::fabs(value - rest) > 1e-4f ? glided : rest;
+    falloff.value = away ? x : settled;
+}
+
+// A peak follower's updates over a block. While its hold outlasts the block (the level's
+// follower jumps up only, the gain's down only) the value moves only by jumps, to the
+// block's extreme when that goes past it, and the hold counts from the last jump, which is
+// where the extreme first comes; otherwise frame by frame.
+void FollowBlock(HoldReleaseFollower& follower, const float* x, uint32_t frames)
+{
+    const bool up = follower.noFallJump && !follower.noRiseJump && follower.value >= follower.rest;
+    const bool down = follower.noRiseJump && !follower.noFallJump && follower.value <= follower.rest;
+    if (follower.holdCount == 0 || int64_t(follower.holdCount) + frames > follower.holdLength || !(up || down)) {
+        for (uint32_t i = 0; i < frames; ++i)
+            follower.Update(x[i]);
+        return;
+    }
+    float value = follower.value;
+    int64_t last = -1;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const bool jump = up ? x[i] > value : x[i] < value;
+        value = jump ? x[i] : value;
+        last = jump ? int64_t(i) : last;
+    }
+    if (last < 0) {
+        follower.holdCount += int(frames);
+    } else {
+        follower.value = value;
+        follower.holdCount = int(frames - last);
+    }
 }
 
 } // namespace
@@ -346,35 +410,40 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                 work[i] = envelope;
             }
             envelopes_[j] = envelope;
-            // 0 marks a frame under the threshold, whose curve gain is 1; the quotient of
-            // every frame at once.
-            for (uint32_t i = 0; i < frames; ++i) {
-                const float ratio = work[i] / threshold[i];
-                work[i] = threshold[i] <= work[i] ? ratio : 0.0f;
+            // The ratio to the threshold, 1 for a frame under it (the curve gives 1 there),
+            // four frames at a time.
+            Words over = {}, refused = {};
+            uint32_t i = 0;
+            for (; i + 4 <= frames; i += 4) {
+                Floats e, t;
+                __builtin_memcpy(&e, work + i, sizeof e);
+                __builtin_memcpy(&t, threshold + i, sizeof t);
+                const Words above = t <= e;
+                const Floats ratio = above ? e / t : Floats {1.0f, 1.0f, 1.0f, 1.0f};
+                over |= above;
+                // What CurveTakes refuses: a biased exponent (with the sign) of 0 or 255 up.
+                refused |= (Words)(((Unsigned)ratio >> 23) - 1u >= 254u);
+                __builtin_memcpy(work + i, &ratio, sizeof ratio);
             }
-            // The curve at 1 is exactly 1, for the frames under the threshold.
-            bool odd = false, under = true;
-            for (uint32_t i = 0; i < frames; ++i) {
-                if (work[i] == 0.0f)
-                    work[i] = 1.0f;
-                else
-                    under = false;
+            bool under = (over[0] | over[1] | over[2] | over[3]) == 0;
+            bool odd = (refused[0] | refused[1] | refused[2] | refused[3]) != 0;
+            for (; i < frames; ++i) {
+                const bool above = threshold[i] <= work[i];
+                work[i] = above ? work[i] / threshold[i] : 1.0f;
+                under = under && !above;
                 odd = odd || !CurveTakes(work[i]);
             }
             // A block wholly under the threshold keeps its gains of 1 where the curve does.
-            uint32_t i = under && curveKeepsOne_ ? frames : 0;
+            i = under && curveKeepsOne_ ? frames : 0;
             if (odd) { // an infinite envelope: the library's way for it, frame by frame
                 for (; i < frames; ++i)
                     work[i] = SoftGain(work[i]);
             }
-            // Two pairs at a time, two chains side by side.
             for (; i + 4 <= frames; i += 4) {
-                const Doubles d = SoftPair(work[i], work[i + 1]);
-                const Doubles h = SoftPair(work[i + 2], work[i + 3]);
-                work[i] = float(d[0]);
-                work[i + 1] = float(d[1]);
-                work[i + 2] = float(h[0]);
-                work[i + 3] = float(h[1]);
+                Floats r;
+                __builtin_memcpy(&r, work + i, sizeof r);
+                const Floats gain = SoftQuad(r);
+                __builtin_memcpy(work + i, &gain, sizeof gain);
             }
             for (; i + 2 <= frames; i += 2) {
                 const Doubles d = SoftPair(work[i], work[i + 1]);
@@ -384,10 +453,10 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             if (i < frames)
                 work[i] = SoftGain(work[i]);
             // Both glides computed, one taken: no branch on the signal. The first channel's
-            // loop also moves the unpublished meters' ballistics, which wait on nothing else.
+            // loop also moves the unpublished meters' falloffs, which wait on nothing else;
+            // their peak followers then take the block at once.
             float g = gains_[j];
             const auto glide = [&](auto ballistics) {
-                HoldReleaseFollower levelFollower = levelFollower_, gainFollower = gainFollower_;
                 FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
                 for (uint32_t i = 0; i < frames; ++i) {
                     const float d = work[i];
@@ -398,17 +467,15 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                         gain0[i] = g;
                     work[i] = g * makeup[i];
                     if constexpr (decltype(ballistics)::value) {
-                        levelFollower.Update(level[i]);
-                        gainFollower.Update(g);
-                        levelFalloff.Update(level[i]);
-                        gainFalloff.Update(g);
+                        Fall(levelFalloff, level[i]);
+                        Fall(gainFalloff, g);
                     }
                 }
                 if constexpr (decltype(ballistics)::value) {
-                    levelFollower_ = levelFollower;
-                    gainFollower_ = gainFollower;
                     *levelFalloff_ = levelFalloff;
                     *gainFalloff_ = gainFalloff;
+                    FollowBlock(levelFollower_, level, frames);
+                    FollowBlock(gainFollower_, gain0, frames);
                 }
             };
             if (j == 0 && ballistics)
