@@ -194,7 +194,8 @@ private:
     void ReleaseAndDelete(DSPCommand* command);
     void BuildDryDelayLines();
     // Frames [at, at + frames) of a call of callFrames, under the processing lock.
-    void ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint32_t callFrames, float** channels, bool enabled);
+    void ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint32_t callFrames, float** channels, bool enabled,
+                      uint32_t maxBlock);
 
     std::unique_ptr<ImplData> d_;
 };

@@ -178,10 +178,11 @@ void ElementImpl::Process(uint32_t port, uint32_t frames, float** channels)
 
     // With the bypass fade the dry signal is copied to scratch memory reserved for the host's
     // largest block: a longer call runs as pieces of that size, so no call length allocates.
+    // Asked once for the whole call: the pieces and their sub-blocks all use this answer.
     const uint32_t maxBlock = GetMaxBlockSize();
     const uint32_t piece = d.bypassCrossfadeEnabled && maxBlock > 0 ? maxBlock : frames;
     for (uint32_t at = 0; at < frames; at += piece)
-        ProcessPiece(port, at, std::min(piece, frames - at), frames, channels, enabled);
+        ProcessPiece(port, at, std::min(piece, frames - at), frames, channels, enabled, maxBlock);
 }
 
 namespace {
@@ -196,7 +197,7 @@ void CopyMovedOn(float* const* source, size_t count, uint32_t at, float** target
 } // namespace
 
 void ElementImpl::ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint32_t callFrames, float** callChannels,
-                               bool enabled)
+                               bool enabled, uint32_t maxBlock)
 {
     ImplData& d = *d_;
     ElementHost& host = *d.host;
@@ -258,12 +259,15 @@ void ElementImpl::ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint
     BlockAdapter& adapter = *d.ports[port];
     adapter.BeginCall(frames, inputs, outputs, nullptr, d.startOffset, d.endOffset);
 
-    const uint32_t maxBlock = GetMaxBlockSize();
     host.SetSubBlockOffset(at);
     uint32_t runningOffset = at;
     std::fill(d.subBlockInputs.begin(), d.subBlockInputs.end(), nullptr);
-    std::fill(d.subBlockOutputs.begin(), d.subBlockOutputs.end(), nullptr);
-    float** subOutputs = outputs ? d.subBlockOutputs.data() : nullptr;
+    // Without separate outputs the output array is never handed out, so it is left as it is.
+    float** subOutputs = nullptr;
+    if (outputs) {
+        std::fill(d.subBlockOutputs.begin(), d.subBlockOutputs.end(), nullptr);
+        subOutputs = d.subBlockOutputs.data();
+    }
     uint32_t n = 0;
     while (adapter.NextSubBlock(n, d.subBlockInputs.data(), subOutputs, d.subBlockStartOffset, d.subBlockEndOffset,
                                 nullptr)) {

@@ -79,6 +79,25 @@ TEST(PoolAllocatorTest, NestedMarksAtTheSameOffsetFreeOnlyTheInnerCycle)
     EXPECT_EQ(AlignedBlockCounter::Live(), before);
 }
 
+// Most cycles take nothing. Their rewinds must still close their own mark, or the
+// outer rewind would meet a stale inner record at the same offset and keep the outer
+// cycle's heap blocks.
+TEST(PoolAllocatorTest, EmptyInnerCyclesLeaveTheOuterCycleToItsOwnRewind)
+{
+    const int before = AlignedBlockCounter::Live();
+    Util::PoolAllocator pool("ElementHost PoolAllocator", 0);
+    const int32_t outer = pool.GetMark();
+    pool.Allocate(128);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const int32_t inner = pool.GetMark();
+        EXPECT_EQ(inner, outer);
+        pool.Rewind(inner);
+        EXPECT_EQ(AlignedBlockCounter::Live(), before + 1) << "cycle " << cycle;
+    }
+    pool.Rewind(outer);
+    EXPECT_EQ(AlignedBlockCounter::Live(), before);
+}
+
 TEST(PoolAllocatorTest, RewindToAnUnrecordedMarkFreesWhatLiesAbove)
 {
     const int before = AlignedBlockCounter::Live();

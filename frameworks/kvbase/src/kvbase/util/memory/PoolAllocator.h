@@ -15,7 +15,7 @@ namespace Util {
 // and frees them at the rewind that ends the cycle that took them (or at destruction).
 // Allocate and Rewind take the lock "<name> Critical Section" for an addition and a
 // compare, waiting for it only while another thread is inside the pool; GetMark reads
-// the offset without it.
+// the offset without it, and so does the Rewind of a cycle that took nothing.
 class PoolAllocator : public Allocator {
 public:
     PoolAllocator(const String& name, uint32_t blockBytes);
