@@ -424,6 +424,8 @@ public:
             return true;
         if (it->second.inputContext)
             XDestroyIC(it->second.inputContext);
+        const bool returnKeys = it->second.visible && HoldsKeysWithoutManager(it->second);
+        const Handle owner = it->second.description.owner;
         if (it->second.xid != 0) {
             drops_->SetTarget(it->second.xid, nullptr);
             byXid_.erase(it->second.xid);
@@ -442,6 +444,8 @@ public:
                 *held = 0;
         if (focused)
             FocusParentOf(parent);
+        if (returnKeys)
+            ReturnKeysToOwner(owner);
         return true;
     }
 
@@ -479,9 +483,12 @@ public:
         if (show) {
             XMapRaised(display_, state->xid);
         } else {
+            const bool returnKeys = was && HoldsKeysWithoutManager(*state);
             XUnmapWindow(display_, state->xid);
             if (pendingFocus_ == window)
                 pendingFocus_ = 0;
+            if (returnKeys)
+                ReturnKeysToOwner(state->description.owner);
         }
         XFlush(display_);
         const Handle parent = state->description.parent;
@@ -1175,6 +1182,52 @@ private:
         bool needsPaint = false;
     };
 
+    // A dialog or box over its owner; a palette leaves the keys where they are.
+    static bool IsOwnedBox(const State& state)
+    {
+        return state.description.owner != 0 && FramedByManager(state) && !state.description.style.palette;
+    }
+
+    // The window is top itself or a child, grandchild... of it.
+    bool Within(Handle window, Handle top) const
+    {
+        for (Handle at = window; at != 0; at = GetParent(at))
+            if (at == top)
+                return true;
+        return false;
+    }
+
+    // An owned box that has the server's keys with no window manager to pass them on as it goes.
+    bool HoldsKeysWithoutManager(const State& state) const
+    {
+        if (!IsOwnedBox(state) || state.xid == 0 || HasWindowManager())
+            return false;
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        for (::Window at = focus; at != None && at != PointerRoot && at != root_;) {
+            if (at == state.xid)
+                return true;
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, at, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            at = parent;
+        }
+        return false;
+    }
+
+    // The keys back to the owner of a box that closed, once it is viewable.
+    void ReturnKeysToOwner(Handle owner)
+    {
+        if (!IsWindow(owner) || windows_.at(owner).xid == 0)
+            return;
+        pendingFocus_ = owner;
+        FocusWhenViewable();
+    }
+
     static bool FramedByManager(const State& state)
     {
         return state.description.parent == 0 && !state.description.style.popup;
@@ -1414,6 +1467,10 @@ private:
             break;
         }
         case MapNotify:
+            // Nobody else hands out the keys: a box that opens over its owner takes them (or the
+            // window inside it that asked for them), or they stay wherever the pointer happens to be.
+            if (IsOwnedBox(state) && state.visible && !Within(pendingFocus_, window) && !HasWindowManager())
+                pendingFocus_ = window;
             if (pendingFocus_ != 0)
                 FocusWhenViewable();
             break;

@@ -549,6 +549,74 @@ TEST_F(X11Windows, AnOwnedWindowIsTransientForItsOwnersTopLevel)
     XCloseDisplay(host);
 }
 
+// With no window manager to hand out the keys, a box that opens over its owner takes them as it
+// is mapped, without being asked, and gives them back to its owner as it hides or goes; a palette
+// leaves them where they are.
+TEST_F(X11Windows, WithoutAWindowManagerAnOwnedBoxTakesTheKeysAndGivesThemBack)
+{
+    ASSERT_FALSE(system->HasWindowManager());
+    Display* observer = XOpenDisplay(PrivateXServer::Display().c_str());
+    ASSERT_NE(observer, nullptr);
+    const auto focus = [&] {
+        while (true) {
+            Message next;
+            if (!system->Peek(next, true))
+                break;
+            system->Dispatch(next);
+        }
+        ::Window at = None;
+        int revert = 0;
+        XGetInputFocus(observer, &at, &revert);
+        return at;
+    };
+    const auto nothing = [](Handle, uint32_t, uint64_t, int64_t) { return int64_t {0}; };
+    const Handle owner = Make({50, 449, 50, 349});
+    system->ShowWindow(owner, true, true);
+    const ::Window ownerXid = X11WindowId(*system, owner);
+    const struct {
+        const char* what;
+        bool palette;
+        bool destroyed; // closed by going, else by hiding
+    } cases[] = {
+        {"a box that hides", false, false},
+        {"a box that goes", false, true},
+        {"a palette", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        system->SetFocus(owner);
+        ASSERT_TRUE(TestSupport::Eventually([&] { return focus() == ownerXid; }));
+        WindowDescription owned;
+        owned.owner = owner;
+        owned.style.palette = c.palette;
+        owned.rect = {100, 299, 100, 199};
+        const Handle box = system->CreateWindow(owned, nothing);
+        ASSERT_NE(box, 0u);
+        const ::Window boxXid = X11WindowId(*system, box);
+        system->ShowWindow(box, true, true);
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            XWindowAttributes attributes {};
+            focus();
+            return XGetWindowAttributes(observer, boxXid, &attributes) != 0 && attributes.map_state == IsViewable;
+        }));
+        if (c.palette) {
+            EXPECT_EQ(focus(), ownerXid) << "the palette took the keys";
+            system->DestroyWindow(box);
+            continue;
+        }
+        EXPECT_TRUE(TestSupport::Eventually([&] { return focus() == boxXid; })) << "the box did not take the keys";
+        if (c.destroyed)
+            system->DestroyWindow(box);
+        else
+            system->ShowWindow(box, false, false);
+        EXPECT_TRUE(TestSupport::Eventually([&] { return focus() == ownerXid; })) << "the owner did not get them back";
+        if (!c.destroyed)
+            system->DestroyWindow(box);
+    }
+    system->DestroyWindow(owner);
+    XCloseDisplay(observer);
+}
+
 // The window under a point is the deepest of ours there, as the server stacks them: an editor in a
 // host's window, a child over its top-level, and none where another program's window covers ours.
 TEST_F(X11Windows, TheWindowUnderAPointIsTheDeepestOfOursTheServerShowsThere)

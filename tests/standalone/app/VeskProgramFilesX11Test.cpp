@@ -67,6 +67,28 @@ struct VeskProgramFiles : VeskProgramRig::VeskProgram {
         XTestFakeKeyEvent(user, XKeysymToKeycode(user, XK_Return), False, CurrentTime);
         XSync(user, False);
     }
+    // The pointer moved to a point of the screen: the top-level window there, if any.
+    ::Window PointerTo(int rootX, int rootY)
+    {
+        XTestFakeMotionEvent(user, -1, rootX, rootY, CurrentTime);
+        XSync(user, False);
+        ::Window under = 0;
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            ::Window root = 0;
+            int x = 0, y = 0, wx = 0, wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(user, DefaultRootWindow(user), &root, &under, &x, &y, &wx, &wy, &mask);
+            return x == rootX && y == rootY;
+        }));
+        return under;
+    }
+    void Press(KeySym sym)
+    {
+        const KeyCode key = XKeysymToKeycode(user, sym);
+        XTestFakeKeyEvent(user, key, True, CurrentTime);
+        XTestFakeKeyEvent(user, key, False, CurrentTime);
+        XSync(user, False);
+    }
     // The dialog's window once it has drawn itself.
     ::Window DrawnDialog(const std::string& title)
     {
@@ -249,6 +271,100 @@ TEST_F(VeskProgramFiles, ATypedPathOpensWithOneReturnOrOneClickOnOpen)
         ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
         EXPECT_EQ(Ended(children.back()), 0);
     }
+}
+
+// Without a window manager nobody hands the keys out: the dialog takes them itself as it opens,
+// so Escape, or Return in its typed name field, reaches it wherever the pointer is; once it
+// closes, the keys are back in the editor's window.
+TEST_F(VeskProgramFiles, TheLoadSampleDialogHasTheKeysWhereverThePointerIs)
+{
+    ASSERT_TRUE(HasXTest(user));
+    struct Case {
+        const char* what;
+        bool typedPath;  // Return after a typed path, else Escape
+        bool overEditor; // the pointer over the editor, else over no window at all
+    };
+    for (const Case& c : {Case {"Escape, the pointer over the editor", false, true},
+                          Case {"Escape, the pointer over no window", false, false},
+                          Case {"Return after a typed path, the pointer over no window", true, false}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path tone = scratch.path / "Keys" / "keys-tone.wav";
+        WriteWav(tone);
+        const ::Window window = StartShown();
+        ASSERT_NE(window, 0u);
+        const ::Window dialog = OpenLoadSample(window);
+        ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
+        if (c.typedPath)
+            TypeInto(dialog, kNameX, kDialogOkY, tone.string());
+        // Off the dialog: the editor's top left corner, or the screen's far corner beside every window.
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, window, DefaultRootWindow(user), 4, kMenuBand + 4, &rootX, &rootY, &child);
+        if (!c.overEditor) {
+            rootX = DisplayWidth(user, DefaultScreen(user)) - 2;
+            rootY = DisplayHeight(user, DefaultScreen(user)) - 2;
+        }
+        const ::Window under = PointerTo(rootX, rootY);
+        ASSERT_NE(under, dialog);
+        ASSERT_EQ(under == None, !c.overEditor) << "the pointer is not where the case puts it";
+        Press(c.typedPath ? XK_Return : XK_Escape);
+        EXPECT_TRUE(Gone("Load Sample")) << "the key did not reach the dialog";
+        if (c.typedPath) {
+            EXPECT_TRUE(TestSupport::Eventually([&] {
+                return Setting("PoolAudioFileFolder") == Folder(tone.parent_path());
+            })) << "the typed file was not loaded: "
+                << Setting("PoolAudioFileFolder");
+        } else {
+            EXPECT_EQ(Setting("PoolAudioFileFolder"), "");
+        }
+        // The keys back in the main window (on it or a window inside it), not left to the pointer.
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(user, &focus, &revert);
+            for (::Window at = focus; at != None && at != PointerRoot;) {
+                if (at == window)
+                    return true;
+                ::Window root = 0, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
+                    return false;
+                if (children != nullptr)
+                    XFree(children);
+                at = at == root ? None : parent;
+            }
+            return false;
+        })) << "the keys did not go back to the editor's window";
+        ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
+        EXPECT_EQ(Ended(children.back()), 0);
+    }
+}
+
+// The library folder chooser, opened from the question at start, takes the keys too: Escape with
+// the pointer over no window cancels it and keeps no folder.
+TEST_F(VeskProgramFiles, TheLibraryChooserHasTheKeysWithThePointerElsewhere)
+{
+    ASSERT_TRUE(HasXTest(user));
+    RunACopyOfTheProgram();
+    pid_t first = Start();
+    const ::Window question = WaitForWindow("Invalid Vesk Library");
+    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
+    XWindowAttributes box {};
+    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
+    ASSERT_TRUE(TestSupport::Eventually([&] {
+        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+    }));
+    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
+    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
+    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    ASSERT_EQ(PointerTo(DisplayWidth(user, DefaultScreen(user)) - 2, DisplayHeight(user, DefaultScreen(user)) - 2), 0u)
+        << "a window covers the screen's far corner";
+    Press(XK_Escape);
+    EXPECT_TRUE(Gone("Choose your Vesk library folder")) << "Escape did not reach the chooser";
+    EXPECT_EQ(Setting("Library"), "");
+    ASSERT_EQ(::kill(first, SIGTERM), 0);
+    EXPECT_EQ(Ended(first), 0);
 }
 
 // A file picked inside an opened sub-folder of the dialog's list opens from that sub-folder.
