@@ -168,4 +168,57 @@ TEST(SimplePitcher, ARestartPlaysFromTheFirstInputFrameAtTheNewRatio)
     }
 }
 
+TEST(SimplePitcher, AFirstBlockFedAndRunAheadInPartsEndsAsOneProcessGivenItAll)
+{
+    // The first block's input supplied in parts (Feed), some of its stretcher blocks run
+    // ahead (RunAhead), then Process given nothing more: the output, that block's and the
+    // next ones', is the same bit for bit as one Process given the whole input.
+    const std::vector<float> x = Sine(size_t(3 * kRate), 331.0);
+    struct Case {
+        float ratio;
+        uint32_t parts;
+        int hops;
+    };
+    for (const Case c : {Case {1.0f, 1, 1}, Case {1.0f, 3, 2}, Case {2.0f, 4, 1}, Case {0.5f, 2, 100}}) {
+        SCOPED_TRACE("ratio " + std::to_string(c.ratio) + ", " + std::to_string(c.parts) + " parts, " +
+                     std::to_string(c.hops) + " blocks ahead");
+        constexpr uint32_t kBlock = 256;
+        SimplePitcher whole, staged;
+        for (SimplePitcher* p : {&whole, &staged}) {
+            p->Configure(1, kRate, true, kBlock, 1.0f, 1.0f, 0.5f, 2.0f, 0);
+            p->SetRatio(c.ratio);
+        }
+        const uint32_t first = whole.GetRequiredInput(kBlock);
+        ASSERT_EQ(staged.GetRequiredInput(kBlock), first);
+        ASSERT_LE(first, x.size());
+        const float* in[1] = {x.data()};
+        std::vector<float> a(kBlock), b(kBlock);
+        float* outA[1] = {a.data()};
+        float* outB[1] = {b.data()};
+        ASSERT_EQ(whole.Process(in, outA, kBlock, first, first, 0, 0, false), kBlock);
+        uint32_t fed = 0;
+        for (uint32_t part = 0; part < c.parts; ++part) {
+            const uint32_t n = part + 1 < c.parts ? first / c.parts : first - fed;
+            fed += staged.Feed(in, n, fed);
+        }
+        ASSERT_EQ(fed, first);
+        EXPECT_GT(staged.RunAhead(kBlock, c.hops), 0u);
+        ASSERT_EQ(staged.Process(in, outB, kBlock, 0, 0, first, 0, false), kBlock);
+        EXPECT_EQ(a, b) << "the first block";
+        EXPECT_EQ(staged.GetInputSupplied(), whole.GetInputSupplied());
+        // The blocks after it, given the same input.
+        size_t read = first;
+        for (int block = 0; block < 8; ++block) {
+            const uint32_t need = whole.GetRequiredInput(kBlock);
+            ASSERT_EQ(staged.GetRequiredInput(kBlock), need) << "block " << block;
+            ASSERT_LE(read + need, x.size());
+            const float* next[1] = {x.data() + read};
+            whole.Process(next, outA, kBlock, need, need, 0, 0, false);
+            staged.Process(next, outB, kBlock, need, need, 0, 0, false);
+            read += need;
+            ASSERT_EQ(a, b) << "block " << block;
+        }
+    }
+}
+
 } // namespace

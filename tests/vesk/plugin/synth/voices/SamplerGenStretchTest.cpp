@@ -441,11 +441,11 @@ TEST_P(SamplerGenStretch, NotesStartedTogetherOnUsedInstancesSoundAsOnFreshOnes)
 TEST_P(SamplerGenStretch, AHeldNoteWaitsItsInstancesTurnResampledThenJoinsAsItWouldHaveThen)
 {
     // Two players of the same sample: one switched into the stretch with an instance whose
-    // turn is the third (3 x 224 frames, a staged join's length: its join begins at the 21st
-    // chunk of 32), one switched 21 chunks later with an instance whose turn is now. The
+    // turn is the third (3 x 352 frames, a staged join's length: its join begins at the 33rd
+    // chunk of 32), one switched 33 chunks later with an instance whose turn is now. The
     // waiting note plays on resampled, then joins as the later switch joins: the same
     // output, chunk for chunk.
-    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 21, kSwitch = 40;
+    constexpr uint32_t kChunk = 32, kTurn = 3, kDelay = 33, kSwitch = 40;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced rate" : "full rate");
         SamplerGenStretchPlayer early, late;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DSP {
 
@@ -198,6 +199,57 @@ uint32_t SimplePitcher::Feed(const float* const* inputs, uint32_t frames, uint32
     return frames;
 }
 
+uint32_t SimplePitcher::RunAhead(uint32_t outputFrames, int hops) KV_REALTIME
+{
+    if (!active_ || !stretcher_.IsConfigured())
+        return 0;
+    outputFrames = std::min(outputFrames, uint32_t(block_));
+    const double tp = timeRatio_ * pitchRatio_;
+    if (float(tp) != float(stretcher_.GetRatio()))
+        stretcher_.SetRatioWhereHeard(tp, Unheard());
+    return uint32_t(StretchUntil(Need(outputFrames), hops));
+}
+
+double SimplePitcher::Need(uint32_t outputFrames) const KV_REALTIME
+{
+    const int lookAhead = resampler_->GetLargestLookAhead();
+    return std::nearbyint(std::ceil(double(outputFrames) * pitchRatio_ + readPosition_) + lookAhead);
+}
+
+int SimplePitcher::StretchUntil(double need, int hops) KV_REALTIME
+{
+    const int64_t ringLength = input_.GetLength();
+    int64_t consumed = 0;
+    int done = 0;
+    while (done < hops && double(stretched_.GetFill()) < need && !stretcher_.IsFinished() &&
+           stretched_.GetFill() + uint32_t(hop_) <= stretched_.GetLength()) {
+        const int64_t h = stretcher_.GetRequiredInput();
+        const int64_t oldest = int64_t(input_.GetFill()) - queued_ + consumed;
+        TimeStretchRequest request;
+        request.inputs = input_.GetChannels();
+        request.outputs = stretched_.SetReadOffset(stretched_.GetFill());
+        request.framesOffered = std::max<int64_t>((inputEndKnown_ ? inputEnd_ : queued_) - consumed, 0);
+        request.framesWanted = h;
+        request.inputOffset = ((oldest % ringLength) + ringLength) % ringLength;
+        request.ringLength = ringLength;
+        request.inputIsRing = true;
+        const int64_t u = stretcher_.Process(request);
+        if (inputEndKnown_ && !outputEndKnown_ && (u < hop_ || stretcher_.IsFinished())) {
+            outputEnd_ = int64_t(stretched_.GetFill()) + std::max<int64_t>(u, 0);
+            outputEndKnown_ = true;
+        }
+        stretched_.SetFill(stretched_.GetFill() + uint32_t(hop_));
+        stretchedProduced_ += uint64_t(hop_);
+        consumed += std::min(h, request.framesOffered);
+        inputRequested_ += uint64_t(h);
+        ++done;
+    }
+    queued_ = std::max<int64_t>(queued_ - consumed, 0);
+    if (inputEndKnown_)
+        inputEnd_ = std::max<int64_t>(inputEnd_ - consumed, 0);
+    return done;
+}
+
 uint32_t SimplePitcher::Process(const float* const* inputs, float* const* outputs, uint32_t outputFrames,
                                 uint32_t validFrames, uint32_t inputFrames, uint32_t ringStart, uint32_t ringEnd,
                                 bool inputIsRing) KV_REALTIME
@@ -229,36 +281,9 @@ uint32_t SimplePitcher::Process(const float* const* inputs, float* const* output
     queued_ += inputFrames;
     inputSupplied_ += inputFrames;
 
-    const int lookAhead = resampler_->GetLargestLookAhead();
-    const double need = std::nearbyint(std::ceil(double(outputFrames) * pitchRatio_ + readPosition_) + lookAhead);
-    const int64_t ringLength = input_.GetLength();
-    int64_t consumed = 0;
-    while (double(stretched_.GetFill()) < need && !stretcher_.IsFinished() &&
-           stretched_.GetFill() + uint32_t(hop_) <= stretched_.GetLength()) {
-        const int64_t h = stretcher_.GetRequiredInput();
-        const int64_t oldest = int64_t(input_.GetFill()) - queued_ + consumed;
-        TimeStretchRequest request;
-        request.inputs = input_.GetChannels();
-        request.outputs = stretched_.SetReadOffset(stretched_.GetFill());
-        request.framesOffered = std::max<int64_t>((inputEndKnown_ ? inputEnd_ : queued_) - consumed, 0);
-        request.framesWanted = h;
-        request.inputOffset = ((oldest % ringLength) + ringLength) % ringLength;
-        request.ringLength = ringLength;
-        request.inputIsRing = true;
-        const int64_t u = stretcher_.Process(request);
-        if (inputEndKnown_ && !outputEndKnown_ && (u < hop_ || stretcher_.IsFinished())) {
-            outputEnd_ = int64_t(stretched_.GetFill()) + std::max<int64_t>(u, 0);
-            outputEndKnown_ = true;
-        }
-        stretched_.SetFill(stretched_.GetFill() + uint32_t(hop_));
-        stretchedProduced_ += uint64_t(hop_);
-        consumed += std::min(h, request.framesOffered);
-        inputRequested_ += uint64_t(h);
-    }
-    queued_ = std::max<int64_t>(queued_ - consumed, 0);
-    if (inputEndKnown_)
-        inputEnd_ = std::max<int64_t>(inputEnd_ - consumed, 0);
+    StretchUntil(Need(outputFrames), std::numeric_limits<int>::max());
 
+    const int lookAhead = resampler_->GetLargestLookAhead();
     int64_t n = outputFrames;
     if (outputEndKnown_) {
         n = std::clamp<int64_t>(std::llround((double(outputEnd_) - readPosition_) / pitchRatio_), 0, outputFrames);

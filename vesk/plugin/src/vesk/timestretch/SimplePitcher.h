@@ -56,6 +56,11 @@ public:
     // of them its first block takes, ahead of it; that Process, given the frames after
     // these, then ends as one given all of them. Returns the frames supplied.
     uint32_t Feed(const float* const* inputs, uint32_t frames, uint32_t offset) KV_REALTIME;
+    // Audio thread, real-time safe: with all of the next Process's input supplied (Feed),
+    // runs up to hops of the stretcher blocks that Process for outputFrames would run,
+    // ahead of it, which then runs only the rest: a caller so spreads a priming run over
+    // its own calls. Returns the blocks run.
+    uint32_t RunAhead(uint32_t outputFrames, int hops) KV_REALTIME;
 
     bool IsActive() const { return active_; }
     bool IsFinished() const { return finished_; }
@@ -74,6 +79,10 @@ public:
 
 private:
     double Unheard() const KV_REALTIME;
+    // The stretched frames Process for outputFrames needs before it reads.
+    double Need(uint32_t outputFrames) const KV_REALTIME;
+    // Stretcher blocks, up to hops of them, until the stretched ring holds need frames.
+    int StretchUntil(double need, int hops) KV_REALTIME;
     bool IsAlike(const SimplePitcher& other) const KV_REALTIME;
     void CopyCountsFrom(const SimplePitcher& other) KV_REALTIME;
     // Restart's part after the stretcher's: the stretched ring and the reader from 0.

@@ -94,19 +94,26 @@ private:
     void CaptureTail(bool stretched, double ratio) KV_REALTIME;
     // Starts the instance's pitcher afresh so that its output opens at position, all at once.
     bool JoinStretch(const Sample& sample, double position, bool backwards) KV_REALTIME;
-    // The same join in stages, one a chunk and kJoinStageFrames apart (the note plays on
-    // resampled meanwhile): the pitcher's state copied; the frames it is primed with read from
-    // where the note will be at the hand-over; their analysis in kJoinFeeds parts; then the
-    // rest of the priming run and the hand-over. True once the note is through (joined, or
-    // left resampled when the join failed). A hand-over that does not find the note where it
-    // was foreseen (its pitch moved, its reading turned, the chunks came in other lengths)
-    // joins at once from where the note is.
+    // The same join in stages kJoinStageFrames apart (the note plays on resampled meanwhile):
+    // the pitcher's state copied; the frames it is primed with read from where the note will
+    // be at the hand-over; their analysis in parts; the priming run's first blocks, its rest
+    // and the restart; then the hand-over. A chunk of several stages' frames holds as many.
+    // True once the note is through (joined, or left resampled when the join failed). A
+    // hand-over that does not find the note where it was foreseen (its pitch moved, its
+    // reading turned, the chunks came in other lengths) joins at once from where the note is.
     bool StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME;
     // The parts of a join: the frames behind position read into the queue; the pitcher's
-    // priming run on them and its restart at the note's ratio.
+    // priming run on them (fed: the queue's first frames, already given to the pitcher);
+    // its restart at the note's ratio (ratio); the note handed to the stretch opening at position.
     void ReadPriming(const Sample& sample, double position, bool backwards) KV_REALTIME;
-    // fed: the queue's first frames, already given to the pitcher.
-    void RunPriming(const Sample& sample, double position, bool backwards, uint32_t fed) KV_REALTIME;
+    void RunPriming(uint32_t fed) KV_REALTIME;
+    void RestartPrimed(double ratio) KV_REALTIME;
+    void HandOver(const Sample& sample, double position, bool backwards) KV_REALTIME;
+    // A staged join's piece of the priming: a part of the frames fed, a stretcher block of
+    // the priming run ahead, the rest of that run, or the restart.
+    void PrimePiece(uint32_t piece) KV_REALTIME;
+    // The priming run's length.
+    uint32_t PrimingBlock() const KV_REALTIME;
     // The player's reading (window and places) kept aside and brought back.
     struct ReaderMark {
         uint64_t readPosition = 0;
@@ -161,13 +168,18 @@ private:
     uint32_t tailLeft_ = 0;
     // The staged join: its stage, the frames since its first stage began (at a chunk's start),
     // the clock its hand-over is due at, and what it foresaw: the resampling ratio, where the
-    // resampled note is then and the place the stretch opens at. A stage is some sixth of the
-    // whole join, which alone was some three times a 32-frame block's real-time budget.
+    // resampled note is then and the place the stretch opens at. No stage is more than some
+    // half of a 32-frame block's real-time budget (the whole join was some three times it):
+    // the heaviest are the parts of the analysis and the priming run's first block, where
+    // the vocoder makes its first frames.
     enum class JoinStage : uint8_t { kNone, kCopied, kRead };
     static constexpr uint32_t kJoinStageFrames = 32;
-    // Copy, read, the parts fed, hand-over (at the last stage's clock).
+    // Copy, read, the pieces (the parts fed, the priming run's first blocks one a stage, its
+    // rest, the restart), hand-over (at the last stage's clock).
     static constexpr uint32_t kJoinFeeds = 4;
-    static constexpr uint32_t kJoinStages = 2 + kJoinFeeds;
+    static constexpr uint32_t kJoinHops = 2;
+    static constexpr uint32_t kJoinPieces = kJoinFeeds + kJoinHops + 2;
+    static constexpr uint32_t kJoinStages = 2 + kJoinPieces;
     uint32_t joinFed_ = 0;
     uint32_t joinPieces_ = 0;
     JoinStage joinStage_ = JoinStage::kNone;

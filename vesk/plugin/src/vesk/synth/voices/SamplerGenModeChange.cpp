@@ -138,15 +138,14 @@ bool SamplerGen::StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME
         return false;
     }
     case JoinStage::kRead: {
-        // The priming frames go to the pitcher in parts: their analysis is most of a join.
-        const uint32_t fill = ts.queue.GetFill();
-        if (joinPieces_ < kJoinFeeds && joinClock_ >= (2 + joinPieces_) * kJoinStageFrames && joinClock_ < joinDue_) {
-            const uint32_t n = joinPieces_ + 1 < kJoinFeeds ? fill / kJoinFeeds : fill - joinFed_;
-            joinFed_ += ts.pitcher->Feed(ts.queue.GetChannels(), n, joinFed_);
-            ++joinPieces_;
-            joinClock_ += frames;
-            return false;
-        }
+        // The priming frames go to the pitcher in parts (their analysis is most of a join),
+        // then its priming run, a stretcher block a part, its rest and the restart: a part
+        // each stage's frames, so that a longer chunk holds as many.
+        const uint32_t slots = std::max<uint32_t>(1, frames / kJoinStageFrames);
+        for (uint32_t ran = 0; ran < slots && joinPieces_ < kJoinPieces && joinClock_ < joinDue_ &&
+                               joinClock_ + frames > (2 + joinPieces_) * kJoinStageFrames;
+             ++ran)
+            PrimePiece(joinPieces_++);
         if (joinClock_ < joinDue_) {
             joinClock_ += frames;
             return false;
@@ -160,7 +159,10 @@ bool SamplerGen::StageJoin(const Sample& sample, uint32_t frames) KV_REALTIME
         if (tailLeft_ == 0)
             CaptureTail(false, currentRatio_ * factor);
         RestoreReader(primedWindow_, primedMark_);
-        RunPriming(sample, joinOrigin_, joinBackwards_, std::min(joinFed_, ts.queue.GetFill()));
+        // What the chunks before did not reach.
+        while (joinPieces_ < kJoinPieces)
+            PrimePiece(joinPieces_++);
+        HandOver(sample, joinOrigin_, joinBackwards_);
         lastStretched_ = true;
         return true;
     }
@@ -271,7 +273,9 @@ bool SamplerGen::JoinStretch(const Sample& sample, double position, bool backwar
     if (!blank || !instance_->pitcher->CopyStateFrom(*blank))
         return false;
     ReadPriming(sample, position, backwards);
-    RunPriming(sample, position, backwards, 0);
+    RunPriming(0);
+    RestartPrimed(currentRatio_);
+    HandOver(sample, position, backwards);
     return true;
 }
 
@@ -297,19 +301,59 @@ void SamplerGen::ReadPriming(const Sample& sample, double position, bool backwar
     ClearOutput();
 }
 
-void SamplerGen::RunPriming(const Sample& sample, double position, bool backwards, uint32_t fed) KV_REALTIME
+void SamplerGen::PrimePiece(uint32_t piece) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    const uint32_t fill = ts.queue.GetFill();
+    if (piece < kJoinFeeds) {
+        // The stretcher analyses only what its first block takes: that is shared out among
+        // the parts before the last, which supplies the rest (written, not analysed).
+        const uint32_t fed = std::min(joinFed_, fill);
+        uint32_t n = fill - fed;
+        if (piece + 1 < kJoinFeeds) {
+            const int64_t wanted = std::max<int64_t>(0, ts.pitcher->GetStretcher().GetRequiredInput());
+            const int64_t parts = kJoinFeeds - 1 - piece;
+            n = uint32_t(std::min<int64_t>(n, (wanted + parts - 1) / parts));
+        }
+        joinFed_ += ts.pitcher->Feed(ts.queue.GetChannels(), n, fed);
+    } else if (piece < kJoinFeeds + kJoinHops) {
+        // Only with every priming frame supplied: the run's blocks would see fewer.
+        if (joinFed_ == fill)
+            ts.pitcher->RunAhead(PrimingBlock(), 1);
+    } else if (piece == kJoinFeeds + kJoinHops) {
+        RunPriming(std::min(joinFed_, fill));
+    } else {
+        // At the ratio foreseen: a hand-over that finds another joins at once.
+        RestartPrimed(joinRatio_);
+    }
+}
+
+uint32_t SamplerGen::PrimingBlock() const KV_REALTIME
+{
+    return std::min(uint32_t(std::max(instance_->GetPitcherBlock(), 0)), GetBlockLength());
+}
+
+void SamplerGen::RunPriming(uint32_t fed) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    const uint32_t fill = ts.queue.GetFill() - fed;
+    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), PrimingBlock(), fill, fill, fed, 0, false);
+    ts.queue.SetFill(0);
+    ClearOutput();
+}
+
+void SamplerGen::RestartPrimed(double ratio) KV_REALTIME
+{
+    TarshPlusData& ts = *instance_;
+    ts.pitcher->Restart(float(std::clamp(ratio, ts.minimumRatio, ts.maximumRatio)));
+}
+
+void SamplerGen::HandOver(const Sample& sample, double position, bool backwards) KV_REALTIME
 {
     TarshPlusData& ts = *instance_;
     ts.prime = false;
     ts.primedLeft = 0;
     ClearCarry();
-    const uint32_t block = std::min(uint32_t(std::max(ts.GetPitcherBlock(), 0)), GetBlockLength());
-    const uint32_t fill = ts.queue.GetFill() - fed;
-    ts.pitcher->Process(ts.queue.GetChannels(), GetOutput(), block, fill, fill, fed, 0, false);
-    ts.queue.SetFill(0);
-    ClearOutput();
-    ts.pitcher->Restart(float(std::clamp(currentRatio_, ts.minimumRatio, ts.maximumRatio)));
-
     const double speed = double(sample.GetSourceRate()) / double(ts.internalRate);
     const double length = double(sample.GetFrameCount());
     const double offset = std::min(pool_->startOffset > 0.0f ? double(pool_->startOffset) : 0.0, length);

@@ -43,7 +43,7 @@ struct TarshPlusData {
     uint32_t primedLeft = 0;
     bool startReported = false;
     // A sounding note's turn to join the stretch through this instance (it plays on
-    // resampled until then, 224 frames a turn): the manager gives each instance of a pool its
+    // resampled until then, 352 frames a turn): the manager gives each instance of a pool its
     // own, so that the notes held at a hand-over join one after another, not all in one block.
     uint32_t joinDelay = 0;
     bool reducedRate;
