@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -131,5 +132,66 @@ TEST_P(SimpleSOLAClicks, EachIsHeardOnceAtItsImage)
 INSTANTIATE_TEST_SUITE_P(Ratios, SimpleSOLAClicks,
                          ::testing::Values(ClickCase {22050.0, 4.0}, ClickCase {44100.0, 4.0}, ClickCase {44100.0, 2.5},
                                            ClickCase {22050.0, 0.25}, ClickCase {44100.0, 0.5}));
+
+class SimpleSOLAUnlike : public ::testing::TestWithParam<double> {};
+
+// Near-silence (-80 dB) and then, from one sample on, a loud signal sharing none of its
+// band, compressed so far that a frame and the output it joins come from separate
+// stretches of input: the first loud frame meets only faint output, the search finds
+// nothing alike, and the frame keeps its nominal place. Placed by the largest correlation
+// instead, it would move with whatever the faint output held (in a render, the rounding
+// of a band's filters and FFTs), and every loud frame after it with it. Two runs whose
+// near-silence differs must then agree but for the near-silence itself.
+TEST_P(SimpleSOLAUnlike, LoudFrameKeepsItsPlaceWhateverTheSilenceBeforeHeld)
+{
+    const double ratio = GetParam(), rate = 44100.0;
+    const size_t onset = 44100, length = 88200;
+    // Twice differenced white noise: loud above a few kHz, all but nothing at the low tones.
+    std::mt19937 random(7);
+    std::vector<float> loud(length, 0.0f);
+    double previous = 0.0, beforePrevious = 0.0;
+    for (size_t i = 0; i < length; ++i) {
+        const double n = double(random()) / 4294967296.0 - 0.5;
+        loud[i] = float(0.5 * (n - 2.0 * previous + beforePrevious));
+        beforePrevious = previous;
+        previous = n;
+    }
+    const auto input = [&](double frequency, double phase) {
+        std::vector<float> x(length);
+        for (size_t i = 0; i < length; ++i)
+            x[i] = i < onset ? 1e-4f * float(std::sin(2.0 * std::numbers::pi * frequency * double(i) / rate + phase))
+                             : loud[i];
+        return x;
+    };
+    const size_t frames = size_t(double(length) * ratio) / 32 * 32;
+    const auto render = [&](const std::vector<float>& x) {
+        // An outside detector never fed: no frame is placed as a transient one, the
+        // search alone places the loud frame.
+        DSP::SimpleTransience unfed;
+        unfed.Configure(1, rate, 4096);
+        SimpleSOLA sola;
+        sola.Configure(1, rate, true, 32, 0.25, 4.0, &unfed);
+        sola.SetRatio(ratio);
+        std::vector<int> lags;
+        return Stretch(sola, x, frames, &lags);
+    };
+    // Two faint tones: at 0.25 their periods divide the output hop and the input advance,
+    // and the near-silence's own frames join alike in both runs too; at 0.3 they do not.
+    const std::vector<float> a = render(input(2.0 * rate / 512.0, 0.0)), b = render(input(3.0 * rate / 512.0, 1.0));
+    float peak = 0.0f, difference = 0.0f;
+    size_t worst = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        peak = std::max(peak, std::fabs(a[i]));
+        if (std::fabs(a[i] - b[i]) > difference) {
+            difference = std::fabs(a[i] - b[i]);
+            worst = i;
+        }
+    }
+    ASSERT_GT(peak, 0.3f);
+    // The near-silences differ by up to 2e-4.
+    EXPECT_LT(difference, 1e-3f * peak) << "at output frame " << worst << ", peak " << peak;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, SimpleSOLAUnlike, ::testing::Values(0.25, 0.3));
 
 } // namespace
