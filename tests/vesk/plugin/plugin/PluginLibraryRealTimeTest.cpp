@@ -151,7 +151,12 @@ TEST_F(PluginLibraryRealTimeTest, EditorOpenedAndClosedFiftyTimesWhileBlocksRun)
         ASSERT_EQ(Block(256), kPluginOk);
     }
     const std::vector<RealTimeProbe::AllowedLock> allowed = AllowedLocks();
-    const RealTimeProbe::Counts before = RealTimeProbe::CountDuring([&] { Block(256); });
+    // A block whose cycles took nothing from a pool rewinds it without its lock, so the pools a
+    // block tries are found in one that starts a note.
+    const RealTimeProbe::Counts before = RealTimeProbe::CountDuring([&] {
+        Midi(0x903C6400u, 0);
+        Block(256);
+    });
     ASSERT_EQ(before.allocations, 0);
     std::vector<const void*> tried = RealTimeProbe::TriedMutexes();
     std::erase(tried, allowed[0].mutex);
