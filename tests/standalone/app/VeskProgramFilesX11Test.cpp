@@ -61,12 +61,6 @@ struct VeskProgramFiles : VeskProgramRig::VeskProgram {
         TestSupport::Eventually([&] { return (found = ViewableWindow(user, DefaultRootWindow(user), title)) != 0; });
         return found;
     }
-    void PressReturn()
-    {
-        XTestFakeKeyEvent(user, XKeysymToKeycode(user, XK_Return), True, CurrentTime);
-        XTestFakeKeyEvent(user, XKeysymToKeycode(user, XK_Return), False, CurrentTime);
-        XSync(user, False);
-    }
     // The pointer moved to a point of the screen: the top-level window there, if any.
     ::Window PointerTo(int rootX, int rootY)
     {
@@ -100,6 +94,30 @@ struct VeskProgramFiles : VeskProgramRig::VeskProgram {
             return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
         }));
         return dialog;
+    }
+    // The library question at start answered Yes, once it has drawn itself: the drawn folder
+    // chooser it opens, 0 (with the failure said) when either never shows.
+    ::Window OpenTheLibraryChooser()
+    {
+        const ::Window question = WaitForWindow("Invalid Vesk Library");
+        if (question == 0) {
+            ADD_FAILURE() << "the question never showed; standard error:\n" << Contents(errorLog);
+            return 0;
+        }
+        XWindowAttributes box {};
+        if (!XGetWindowAttributes(user, question, &box)) {
+            ADD_FAILURE() << "the question's window has no attributes";
+            return 0;
+        }
+        EXPECT_TRUE(TestSupport::Eventually([&] {
+            const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
+            return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
+        })) << "the question never drew itself";
+        ClickX11Window(user, question, kQuestionYesX, box.height - 24);
+        const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
+        if (chooser == 0)
+            ADD_FAILURE() << "no folder chooser; standard error:\n" << Contents(errorLog);
+        return chooser;
     }
     // The empty pool double-clicked: the synth controller's "Load Sample" dialog.
     ::Window OpenLoadSample(::Window window)
@@ -173,22 +191,8 @@ TEST_F(VeskProgramFiles, YesToTheLibraryQuestionOpensTheFolderChooserAndTheChoic
     ASSERT_TRUE(HasXTest(user));
     RunACopyOfTheProgram();
     pid_t first = Start();
-    const ::Window question = WaitForWindow("Invalid Vesk Library");
-    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
-    XWindowAttributes box {};
-    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
-    // Drawn before it is clicked.
-    ASSERT_TRUE(TestSupport::Eventually([&] {
-        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
-    }));
-    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
-    const ::Window chooser = WaitForWindow("Choose your Vesk library folder");
-    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
-    ASSERT_TRUE(TestSupport::Eventually([&] {
-        const std::vector<uint32_t> pixels = CaptureX11Window(user, chooser, 0, 0, 520, 400);
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
-    }));
+    const ::Window chooser = OpenTheLibraryChooser();
+    ASSERT_NE(chooser, 0u);
     Shoot(chooser, 520, 400, "vesk-program-files-library-chooser.png");
     // "Choose" with nothing typed takes the folder shown: the home folder.
     fs::create_directories(scratch.path / "Patches");
@@ -260,7 +264,7 @@ TEST_F(VeskProgramFiles, ATypedPathOpensWithOneReturnOrOneClickOnOpen)
         ASSERT_NE(dialog, 0u) << "no load dialog; standard error:\n" << Contents(errorLog);
         TypeInto(dialog, kNameX, kDialogOkY, tone.string());
         if (byReturn)
-            PressReturn();
+            Press(XK_Return);
         else
             ClickX11Window(user, dialog, kDialogOkX, kDialogOkY);
         EXPECT_TRUE(Gone("Load Sample")) << "the dialog stayed up";
@@ -318,23 +322,8 @@ TEST_F(VeskProgramFiles, TheLoadSampleDialogHasTheKeysWhereverThePointerIs)
             EXPECT_EQ(Setting("PoolAudioFileFolder"), "");
         }
         // The keys back in the main window (on it or a window inside it), not left to the pointer.
-        EXPECT_TRUE(TestSupport::Eventually([&] {
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(user, &focus, &revert);
-            for (::Window at = focus; at != None && at != PointerRoot;) {
-                if (at == window)
-                    return true;
-                ::Window root = 0, parent = 0, *children = nullptr;
-                unsigned count = 0;
-                if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
-                    return false;
-                if (children != nullptr)
-                    XFree(children);
-                at = at == root ? None : parent;
-            }
-            return false;
-        })) << "the keys did not go back to the editor's window";
+        EXPECT_TRUE(TestSupport::Eventually([&] { return FocusInside(window, true); }))
+            << "the keys did not go back to the editor's window";
         ASSERT_EQ(::kill(children.back(), SIGTERM), 0);
         EXPECT_EQ(Ended(children.back()), 0);
     }
@@ -347,17 +336,8 @@ TEST_F(VeskProgramFiles, TheLibraryChooserHasTheKeysWithThePointerElsewhere)
     ASSERT_TRUE(HasXTest(user));
     RunACopyOfTheProgram();
     pid_t first = Start();
-    const ::Window question = WaitForWindow("Invalid Vesk Library");
-    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
-    XWindowAttributes box {};
-    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
-    ASSERT_TRUE(TestSupport::Eventually([&] {
-        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
-    }));
-    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
-    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
-    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    const ::Window chooser = OpenTheLibraryChooser();
+    ASSERT_NE(chooser, 0u);
     ASSERT_EQ(PointerTo(DisplayWidth(user, DefaultScreen(user)) - 2, DisplayHeight(user, DefaultScreen(user)) - 2), 0u)
         << "a window covers the screen's far corner";
     Press(XK_Escape);
@@ -381,7 +361,7 @@ TEST_F(VeskProgramFiles, AFileInAnOpenedSubfolderOpens)
     const auto rows = [&] { return CaptureX11Window(user, dialog, 8, 8, 504, 40); };
     const std::vector<uint32_t> before = rows();
     TypeInto(dialog, kNameX, kDialogOkY, (scratch.path / "Samples").string());
-    PressReturn();
+    Press(XK_Return);
     ASSERT_TRUE(TestSupport::Eventually([&] { return rows() != before; })) << "the typed folder was not shown";
     const std::vector<uint32_t> closed = rows();
     // The first row's arrow opens the sub-folder; its file is the second row.
@@ -409,19 +389,10 @@ TEST_F(VeskProgramFiles, TheLibraryChooserTakesATypedFolder)
     const fs::path library = scratch.path / "My Library";
     fs::create_directories(library / "Patches");
     pid_t first = Start();
-    const ::Window question = WaitForWindow("Invalid Vesk Library");
-    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
-    XWindowAttributes box {};
-    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
-    ASSERT_TRUE(TestSupport::Eventually([&] {
-        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
-    }));
-    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
-    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
-    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    const ::Window chooser = OpenTheLibraryChooser();
+    ASSERT_NE(chooser, 0u);
     TypeInto(chooser, kNameX, kDialogOkY, library.string());
-    PressReturn();
+    Press(XK_Return);
     EXPECT_TRUE(TestSupport::Eventually([&] { return !Setting("Library").empty(); })) << "one Return chose nothing";
     EXPECT_EQ(fs::path(Setting("Library")).lexically_normal(), (library / "").lexically_normal());
     ASSERT_EQ(::kill(first, SIGTERM), 0);
@@ -443,17 +414,8 @@ TEST_F(VeskProgramFiles, TheLibraryChooserReachesAFolderOutsideAFreshHome)
         ~Remove() { fs::remove_all(path); }
     } removeBeside {beside};
     pid_t first = Start();
-    const ::Window question = WaitForWindow("Invalid Vesk Library");
-    ASSERT_NE(question, 0u) << "the question never showed; standard error:\n" << Contents(errorLog);
-    XWindowAttributes box {};
-    ASSERT_TRUE(XGetWindowAttributes(user, question, &box));
-    ASSERT_TRUE(TestSupport::Eventually([&] {
-        const std::vector<uint32_t> pixels = CaptureX11Window(user, question, 0, 0, box.width, box.height);
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 4;
-    }));
-    ClickX11Window(user, question, kQuestionYesX, box.height - 24);
-    const ::Window chooser = DrawnDialog("Choose your Vesk library folder");
-    ASSERT_NE(chooser, 0u) << "no folder chooser; standard error:\n" << Contents(errorLog);
+    const ::Window chooser = OpenTheLibraryChooser();
+    ASSERT_NE(chooser, 0u);
     Shoot(chooser, 520, 400, "vesk-program-files-chooser-from-the-top.png");
 
     // Where the rows are: the same tree read as the chooser reads it, the home opened and shown

@@ -126,26 +126,30 @@ struct VeskProgram : testing::Test {
         return mapped;
     }
 
-    // The keyboard is on a window inside the dialog, not on the dialog itself: the box a drawn
-    // dialog's field opens for typing.
-    bool TypingIn(::Window dialog)
+    // The keyboard focus is on a window inside top, or, with onTop, on top itself.
+    bool FocusInside(::Window top, bool onTop)
     {
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(user, &focus, &revert);
-        for (::Window at = focus; at != None && at != PointerRoot && at != dialog;) {
+        if (focus == top)
+            return onTop;
+        for (::Window at = focus; at != None && at != PointerRoot;) {
             ::Window root = 0, parent = 0, *children = nullptr;
             unsigned count = 0;
             if (XQueryTree(user, at, &root, &parent, &children, &count) == 0)
                 return false;
             if (children != nullptr)
                 XFree(children);
-            if (parent == dialog)
+            if (parent == top)
                 return true;
             at = parent == root ? None : parent;
         }
         return false;
     }
+    // The keyboard is on a window inside the dialog, not on the dialog itself: the box a drawn
+    // dialog's field opens for typing.
+    bool TypingIn(::Window dialog) { return FocusInside(dialog, false); }
     // The dialog's field at (x, y) clicked and, once it takes the keys, the text typed key by key,
     // Shift held where the keyboard needs it; a line break is Return.
     void TypeInto(::Window dialog, int x, int y, const std::string& text)
