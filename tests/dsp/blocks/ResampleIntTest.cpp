@@ -131,7 +131,7 @@ TEST(ResampleInt, RaisingStaysNearTheDoubleSumsAndIsTheSameWhateverTheCallLength
         const std::vector<double> expected = ScalarRaise(x, designed.GetTaps(), c.up);
         ASSERT_EQ(y.size(), expected.size()) << c.up << "/" << c.taps;
         EXPECT_LT(MaxDifference(y, expected), 3e-6) << "up " << c.up << ", " << c.taps << " taps";
-        for (int block : {1, 3, 17}) {
+        for (int block : {1, 2, 3, 17}) {
             if (block > c.block)
                 continue;
             const std::vector<float> split = run(block);

@@ -114,6 +114,50 @@ template <int U> void RaiseSse(const float* taps, const float* x, int delays, fl
     }
 }
 
+// Fewer iterations than a run of four: each iteration's phases side by side in the lanes
+// instead (eight or four to a vector), every output still summed for k = 0, 1, ... with
+// the same fused multiply-add, so it comes out as in a run of iterations. N iterations.
+template <int U, int N>
+KV_AVX2 [[gnu::always_inline]] inline void RunAvx2Phases(const float* __restrict taps, const float* newest, int delays,
+                                                         float* __restrict out)
+{
+    if constexpr (U % 8 == 0) {
+        constexpr int W = U / 8;
+        __m256 acc[N][W];
+        for (int i = 0; i < N; ++i)
+            for (int w = 0; w < W; ++w)
+                acc[i][w] = _mm256_setzero_ps();
+        for (int k = 0; k < delays; ++k) {
+            const float* t = taps + k * U;
+            for (int i = 0; i < N; ++i) {
+                const __m256 x = _mm256_broadcast_ss(newest + i - k);
+                for (int w = 0; w < W; ++w)
+                    acc[i][w] = _mm256_fmadd_ps(_mm256_loadu_ps(t + 8 * w), x, acc[i][w]);
+            }
+        }
+        for (int i = 0; i < N; ++i)
+            for (int w = 0; w < W; ++w)
+                _mm256_storeu_ps(out + i * U + 8 * w, acc[i][w]);
+    } else {
+        constexpr int W = U / 4;
+        __m128 acc[N][W];
+        for (int i = 0; i < N; ++i)
+            for (int w = 0; w < W; ++w)
+                acc[i][w] = _mm_setzero_ps();
+        for (int k = 0; k < delays; ++k) {
+            const float* t = taps + k * U;
+            for (int i = 0; i < N; ++i) {
+                const __m128 x = _mm_broadcast_ss(newest + i - k);
+                for (int w = 0; w < W; ++w)
+                    acc[i][w] = _mm_fmadd_ps(_mm_loadu_ps(t + 4 * w), x, acc[i][w]);
+            }
+        }
+        for (int i = 0; i < N; ++i)
+            for (int w = 0; w < W; ++w)
+                _mm_storeu_ps(out + i * U + 4 * w, acc[i][w]);
+    }
+}
+
 template <int U> KV_AVX2 void RaiseAvx2(const float* taps, const float* x, int delays, float* output, int iterations)
 {
     int it = 0;
@@ -124,6 +168,20 @@ template <int U> KV_AVX2 void RaiseAvx2(const float* taps, const float* x, int d
         RunAvx2<U, 1>(taps, x + it, delays, output + it * U);
     for (; it + 4 <= iterations; it += 4)
         RunAvx2Four<U>(taps, x + it, delays, output + it * U);
+    // A short call (the stretcher's low band gives two iterations) would otherwise pay
+    // for a whole run of four into scratch.
+    if constexpr (U % 4 == 0) {
+        switch (iterations - it) {
+        case 1:
+            return RunAvx2Phases<U, 1>(taps, x + it, delays, output + it * U);
+        case 2:
+            return RunAvx2Phases<U, 2>(taps, x + it, delays, output + it * U);
+        case 3:
+            return RunAvx2Phases<U, 3>(taps, x + it, delays, output + it * U);
+        default:
+            return;
+        }
+    }
     if (it < iterations) {
         float scratch[4 * U];
         RunAvx2Four<U>(taps, x + it, delays, scratch);
