@@ -68,19 +68,31 @@ void FollowBlock(HoldReleaseFollower& follower, const float* x, uint32_t frames)
             follower.Update(x[i]);
         return;
     }
-    float value = follower.value;
-    int64_t last = -1;
-    for (uint32_t i = 0; i < frames; ++i) {
-        const bool jump = up ? x[i] > value : x[i] < value;
-        value = jump ? x[i] : value;
-        last = jump ? int64_t(i) : last;
+    // The extreme past the value, four frames at a time (NaN never jumps); the last jump is
+    // then at the first frame equal to it, where the value takes that frame's sample.
+    const float value = follower.value;
+    const auto beyond = [up](auto a, auto b) { return up ? a > b : a < b; };
+    Floats four = {value, value, value, value};
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        Floats v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        four = beyond(v, four) ? v : four;
     }
-    if (last < 0) {
+    float extreme = value;
+    for (const float v : {four[0], four[1], four[2], four[3]})
+        extreme = beyond(v, extreme) ? v : extreme;
+    for (; i < frames; ++i)
+        extreme = beyond(x[i], extreme) ? x[i] : extreme;
+    if (!beyond(extreme, value)) {
         follower.holdCount += int(frames);
-    } else {
-        follower.value = value;
-        follower.holdCount = int(frames - last);
+        return;
     }
+    uint32_t first = 0;
+    while (x[first] != extreme)
+        ++first;
+    follower.value = x[first];
+    follower.holdCount = int(frames - first);
 }
 
 } // namespace
