@@ -415,7 +415,9 @@ template <uint32_t Mode> void Delay::WriteLines(uint32_t count, const float (&li
             channels_[c]->reverse.WriteBehind(count, line[c]);
         else
             channels_[c]->analog.Write(count, line[c]);
-        writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
+        // Only the analog lines are watched.
+        if constexpr (Mode == kAnalog)
+            writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
     }
 }
 
@@ -497,22 +499,35 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                 for (auto& allpass : ch.allpasses)
                     out[i] = allpass.ProcessSample(out[i]);
     }
-    // Both channels' filters in one pass where they can.
-    double filtered[2][kRun];
-    // Through a pointer to the run, so that the loop widens (an index at + i may wrap).
-    for (uint32_t c = 0; c < channelCount; ++c) {
-        const float* from = wet[c] + at;
-        for (uint32_t i = 0; i < count; ++i)
-            filtered[c][i] = double(from[i]);
+    // Filters that pass their input leave the run as it is and only take its last samples;
+    // the others run, both channels' in one pass where they can.
+    bool passed[2] = {false, false};
+    for (uint32_t c = 0; c < channelCount; ++c)
+        passed[c] = channels_[c]->smooth.PassSteadily(count, wet[c] + at);
+    if (!passed[0] || (channelCount == 2 && !passed[1])) {
+        double filtered[2][kRun];
+        // Through a pointer to the run, so that the loop widens (an index at + i may wrap).
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            const float* from = wet[c] + at;
+            if (!passed[c])
+                for (uint32_t i = 0; i < count; ++i)
+                    filtered[c][i] = double(from[i]);
+        }
+        if (channelCount == 2 && !passed[0] && !passed[1])
+            SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
+        else
+            for (uint32_t c = 0; c < channelCount; ++c)
+                if (!passed[c])
+                    channels_[c]->smooth.ProcessBlock(count, filtered[c]);
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            float* out = wet[c] + at;
+            if (!passed[c])
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i] = float(filtered[c][i]);
+        }
     }
-    if (channelCount == 2)
-        SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
-    else
-        channels_[0]->smooth.ProcessBlock(count, filtered[0]);
     for (uint32_t c = 0; c < channelCount; ++c) {
         float* out = wet[c] + at;
-        for (uint32_t i = 0; i < count; ++i)
-            out[i] = float(filtered[c][i]);
         if (limit[c])
             for (uint32_t i = 0; i < count; ++i)
                 out[i] = SoftLimit(out[i]);
