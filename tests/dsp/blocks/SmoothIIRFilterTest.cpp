@@ -220,6 +220,77 @@ TEST(SmoothIIRFilterTest, TwoFiltersInOnePassMatchEachAlone)
     }
 }
 
+// A block that a steady passing filter skips leaves it as running the block would: the
+// next change fades from the same states, and silence is told alike. The runs end on -0,
+// tiny and odd-length blocks; sets change between passing and filtering both ways.
+TEST(SmoothIIRFilterTest, SkippedPassingBlocksLeaveTheStatesOfARun)
+{
+    const std::vector<double> identity = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
+    struct Case {
+        const std::vector<double>* first; // null: passing
+        const std::vector<double>* later; // handed in at block 120
+        bool skipsAny;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true}, {nullptr, &kSetB, true}, {&kSetA, &identity, true}, {&kSetA, &kSetC, false}};
+    const uint32_t sizes[] = {64, 1, 7, 2, 64, 33};
+    for (const Case& c : cases) {
+        SmoothIIRFilter skipping(kRate, 2, c.first ? c.first->data() : nullptr, 2);
+        SmoothIIRFilter running(kRate, 2, c.first ? c.first->data() : nullptr, 2);
+        const std::vector<double> signal = Signal(12000, 6);
+        std::vector<float> x(signal.begin(), signal.end());
+        for (size_t i = 0; i < x.size(); i += 97) {
+            x[i] = -0.0f;
+            if (i + 1 < x.size())
+                x[i + 1] = 1e-30f;
+        }
+        int skipped = 0;
+        size_t at = 0;
+        for (int block = 0; at < x.size(); ++block) {
+            if (block == 120 && c.later) {
+                skipping.SetCoefficients(c.later->data());
+                running.SetCoefficients(c.later->data());
+            }
+            const auto n = uint32_t(std::min<size_t>(sizes[block % 6], x.size() - at));
+            std::vector<double> ran(x.begin() + std::ptrdiff_t(at), x.begin() + std::ptrdiff_t(at + n));
+            std::vector<double> got = ran;
+            running.ProcessBlock(n, ran.data());
+            if (skipping.PassSteadily(n, x.data() + at)) {
+                ++skipped;
+                ASSERT_EQ(ran, got) << "a skipped block was not passed through, block " << block;
+            } else {
+                skipping.ProcessBlock(n, got.data());
+                ASSERT_EQ(got, ran) << block;
+            }
+            ASSERT_EQ(skipping.IsSilent(), running.IsSilent()) << block;
+            at += n;
+        }
+        EXPECT_EQ(skipped > 0, c.skipsAny) << "case " << (&c - cases) << ", " << skipped << " skipped";
+        // Silence of -0 after the signal: both come to rest at the same block.
+        const auto step = [&](const std::vector<float>& block) {
+            std::vector<double> ran(block.begin(), block.end()), got = ran;
+            const auto n = uint32_t(block.size());
+            running.ProcessBlock(n, ran.data());
+            if (!skipping.PassSteadily(n, block.data()))
+                skipping.ProcessBlock(n, got.data());
+            ASSERT_EQ(got, ran);
+            ASSERT_EQ(skipping.IsSilent(), running.IsSilent());
+        };
+        for (int block = 0; block < 50; ++block)
+            step(std::vector<float>(64, -0.0f));
+        EXPECT_TRUE(running.IsSilent());
+        // A change after a short block fades from the same states.
+        step({0.25f, -0.5f, 0.125f});
+        skipping.SetCoefficients(kSetB.data());
+        running.SetCoefficients(kSetB.data());
+        std::vector<double> y = Signal(3 * kSteps, 7), z = y;
+        EXPECT_FALSE(skipping.PassSteadily(uint32_t(y.size()), x.data()));
+        skipping.ProcessBlock(uint32_t(y.size()), y.data());
+        running.ProcessBlock(uint32_t(z.size()), z.data());
+        EXPECT_EQ(y, z);
+    }
+}
+
 TEST(SmoothIIRFilterTest, PassThroughSectionsLeaveTheSignalAlone)
 {
     SmoothIIRFilter filter(kRate, 2, nullptr, 2);

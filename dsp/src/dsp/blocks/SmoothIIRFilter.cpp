@@ -348,6 +348,26 @@ void SmoothIIRFilter::ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* 
     }
 }
 
+bool SmoothIIRFilter::PassSteadily(uint32_t count, const float* samples)
+{
+    TakeHandedOver();
+    // Up to two sections, as RunFixed runs them.
+    if (sectionCount_ > 2 || !IsSteady() || !newestPasses_)
+        return false;
+    // As RunFixed's passing branch leaves the newest lane: each section's w the last two
+    // samples (one sample: the previous w1 steps back), cleared of tiny values (-0 becomes
+    // +0). The old lane is not read again before a change copies the newest over it.
+    const auto tiny = [](double w) { return w < kTiny && w > -kTiny ? 0.0 : w; };
+    if (count > 0) {
+        for (uint32_t s = 0; s < sectionCount_; ++s) {
+            double* z = state_.data() + size_t(s) * 4;
+            z[2] = tiny(count > 1 ? double(samples[count - 2]) : z[0]);
+            z[0] = tiny(double(samples[count - 1]));
+        }
+    }
+    return true;
+}
+
 double SmoothIIRFilter::ProcessSampleChanging(double x)
 {
     double sample = x;

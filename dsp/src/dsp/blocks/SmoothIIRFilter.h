@@ -41,6 +41,12 @@ public:
     // (the two channels of one effect). Processing thread; real-time safe.
     static void ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* samplesA, SmoothIIRFilter& b,
                               double* samplesB) KV_REALTIME;
+    // Takes what was handed over, as a block does; then, while no change is under way or
+    // waiting and every newest section passes its input (the block would leave the samples
+    // as they are), moves the states as ProcessBlock over these samples would and answers
+    // true. Otherwise answers false and changes nothing more: the block goes through
+    // ProcessBlock. Processing thread; real-time safe.
+    bool PassSteadily(uint32_t count, const float* samples) KV_REALTIME;
     // Processing thread; real-time safe.
     double ProcessSample(double x) KV_REALTIME
     {

@@ -1,5 +1,7 @@
 #include "vesk/effects/Delay.h"
 
+#include "dsp/blocks/SmoothedValue.h"
+
 #include "vesk/plugin/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,42 @@ TEST(DelayTest, HoldRepeatsTheLastTwoHundredMilliseconds)
     RunBlocks(f.delay, held, 32);
     for (std::size_t i = 0; i < held[0].size(); ++i)
         ASSERT_EQ(held[0][i], last[i % length]) << i;
+}
+
+// The loop keeps the wet signal as rendered, before the level: one filled while the left
+// level glides down replays, once the level has settled, as a fixture's at the old level
+// gives it, times the new level. Blocks of 32 frames cross the loop's end now and then.
+TEST(DelayTest, HoldKeepsTheWetSignalBeforeTheGlidingLevel)
+{
+    Fixture gliding, steady;
+    for (Fixture* f : {&gliding, &steady}) {
+        f->SetEnum(Delay::kDelayMode, Delay::kDigital);
+        f->SetEnum(Delay::kDistortionMode, Delay::kShapeNone);
+        f->Set(Delay::kDelayTimeLocked, 1.0f);
+        f->Set(Delay::kFeedbackPercentL, 30.0f);
+    }
+    const uint32_t length = gliding.delay.GetHoldLength();
+    Channels ramp(2, std::vector<float>(length));
+    for (std::size_t i = 0; i < ramp[0].size(); ++i)
+        ramp[0][i] = ramp[1][i] = float(i % 1000) / 1000.0f - 0.5f;
+    Channels again = ramp;
+    RunBlocks(gliding.delay, ramp, 32);
+    RunBlocks(steady.delay, again, 32);
+    gliding.Set(Delay::kDelayLevelL, -6.0f);
+    ramp = again = Channels(2, std::vector<float>(length, 0.25f));
+    RunBlocks(gliding.delay, ramp, 32);
+    RunBlocks(steady.delay, again, 32);
+    // The last length frames of the steady fixture's left output are its wet signal.
+    const std::vector<float> wet = again[0];
+    ASSERT_NE(ramp[0], wet) << "the level glides while the loop fills";
+    gliding.SetBool(Delay::kHold, true);
+    Channels held(2, std::vector<float>(std::size_t(length) * 30, 0.9f));
+    RunBlocks(gliding.delay, held, 32);
+    // Settled at the level's gain (the mix and output gains are 1).
+    const auto gain = float(DSP::DecibelsToGain(-6.0));
+    const std::size_t tail = held[0].size() - length;
+    for (std::size_t i = 0; i < length; ++i)
+        ASSERT_EQ(held[0][tail + i], wet[i] * gain) << i;
 }
 
 TEST(DelayTest, BypassPassesAudioAndClearsTheLines)

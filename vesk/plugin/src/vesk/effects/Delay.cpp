@@ -415,7 +415,9 @@ template <uint32_t Mode> void Delay::WriteLines(uint32_t count, const float (&li
             channels_[c]->reverse.WriteBehind(count, line[c]);
         else
             channels_[c]->analog.Write(count, line[c]);
-        writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
+        // Only the analog lines are watched.
+        if constexpr (Mode == kAnalog)
+            writesQuiet_ = writesQuiet_ && AllPositiveZero(line[c], count);
     }
 }
 
@@ -497,22 +499,35 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
                 for (auto& allpass : ch.allpasses)
                     out[i] = allpass.ProcessSample(out[i]);
     }
-    // Both channels' filters in one pass where they can.
-    double filtered[2][kRun];
-    // Through a pointer to the run, so that the loop widens (an index at + i may wrap).
-    for (uint32_t c = 0; c < channelCount; ++c) {
-        const float* from = wet[c] + at;
-        for (uint32_t i = 0; i < count; ++i)
-            filtered[c][i] = double(from[i]);
+    // Filters that pass their input leave the run as it is and only take its last samples;
+    // the others run, both channels' in one pass where they can.
+    bool passed[2] = {false, false};
+    for (uint32_t c = 0; c < channelCount; ++c)
+        passed[c] = channels_[c]->smooth.PassSteadily(count, wet[c] + at);
+    if (!passed[0] || (channelCount == 2 && !passed[1])) {
+        double filtered[2][kRun];
+        // Through a pointer to the run, so that the loop widens (an index at + i may wrap).
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            const float* from = wet[c] + at;
+            if (!passed[c])
+                for (uint32_t i = 0; i < count; ++i)
+                    filtered[c][i] = double(from[i]);
+        }
+        if (channelCount == 2 && !passed[0] && !passed[1])
+            SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
+        else
+            for (uint32_t c = 0; c < channelCount; ++c)
+                if (!passed[c])
+                    channels_[c]->smooth.ProcessBlock(count, filtered[c]);
+        for (uint32_t c = 0; c < channelCount; ++c) {
+            float* out = wet[c] + at;
+            if (!passed[c])
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i] = float(filtered[c][i]);
+        }
     }
-    if (channelCount == 2)
-        SmoothIIRFilter::ProcessBlocks(count, channels_[0]->smooth, filtered[0], channels_[1]->smooth, filtered[1]);
-    else
-        channels_[0]->smooth.ProcessBlock(count, filtered[0]);
     for (uint32_t c = 0; c < channelCount; ++c) {
         float* out = wet[c] + at;
-        for (uint32_t i = 0; i < count; ++i)
-            out[i] = float(filtered[c][i]);
         if (limit[c])
             for (uint32_t i = 0; i < count; ++i)
                 out[i] = SoftLimit(out[i]);
@@ -630,11 +645,21 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
 {
     if (bools_[kBypass - kBypass])
         return;
-    ElementHost* host = GetElementHost();
-    const uint32_t bytes = 2 * frames * uint32_t(sizeof(float));
-    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
-    float* wet[2] = {scratch, scratch + frames};
     const uint32_t count = channelCount_;
+    const bool hold = bools_[kHold - kBypass];
+    // Without the hold every wet sample is stored in the hold loop: where the block's stretch
+    // of both loops does not wrap, the wet signal is rendered there at once, with no copy.
+    Channel& ch0 = *channels_[0];
+    Channel& ch1 = *channels_[1];
+    const bool inLoop = !hold && frames <= holdLength_ - ch0.holdCursor && frames <= holdLength_ - ch1.holdCursor;
+    ElementHost* host = GetElementHost();
+    const uint32_t bytes = inLoop ? 0 : 2 * frames * uint32_t(sizeof(float));
+    auto* scratch = inLoop ? nullptr : static_cast<float*>(host->AllocateScratch(bytes));
+    float* wet[2] = {ch0.hold.data() + ch0.holdCursor, ch1.hold.data() + ch1.holdCursor};
+    if (scratch) {
+        wet[0] = scratch;
+        wet[1] = scratch + frames;
+    }
 
     if (!SkipAtRest(frames, channels, wet)) {
         switch (mode_) {
@@ -650,9 +675,14 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         }
     }
 
-    const bool hold = bools_[kHold - kBypass];
     for (uint32_t c = 0; c < 2; ++c) {
         Channel& ch = *channels_[c];
+        if (inLoop) {
+            ch.holdCursor += frames;
+            if (ch.holdCursor >= holdLength_)
+                ch.holdCursor = 0;
+            continue;
+        }
         // The hold loop in at most two pieces either side of its end.
         for (uint32_t n = 0; n < frames;) {
             const uint32_t piece = std::min(frames - n, holdLength_ - ch.holdCursor);
@@ -685,25 +715,23 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         if (right)
             for (uint32_t n = 0; n < frames; ++n)
                 right[n] = (right[n] * dry + (wet0[n] * gain0) * toRight0) + (wet1[n] * gain1) * toRight1;
-        host->ReleaseScratch(scratch, bytes);
+        if (scratch)
+            host->ReleaseScratch(scratch, bytes);
         return;
     }
-    for (uint32_t c = 0; c < 2; ++c) {
-        float* __restrict out = wet[c];
-        for (uint32_t n = 0; n < frames; ++n)
-            out[n] *= wetGain_ * level_[c].Step();
-    }
-    for (uint32_t c = 0; c < count; ++c)
-        for (uint32_t n = 0; n < frames; ++n)
-            channels[c][n] *= dry;
+    // Gliding levels, frame by frame: the wet signal may be the hold loop's, which keeps it
+    // as it was rendered, so the products stay in registers.
     const float* __restrict wet0 = wet[0];
     const float* __restrict wet1 = wet[1];
-    for (uint32_t n = 0; n < frames; ++n)
-        left[n] = (left[n] + wet0[n] * toLeft0) + wet1[n] * toLeft1;
-    if (right)
-        for (uint32_t n = 0; n < frames; ++n)
-            right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
-    host->ReleaseScratch(scratch, bytes);
+    for (uint32_t n = 0; n < frames; ++n) {
+        const float w0 = wet0[n] * (wetGain_ * level_[0].Step());
+        const float w1 = wet1[n] * (wetGain_ * level_[1].Step());
+        left[n] = (left[n] * dry + w0 * toLeft0) + w1 * toLeft1;
+        if (right)
+            right[n] = (right[n] * dry + w0 * toRight0) + w1 * toRight1;
+    }
+    if (scratch)
+        host->ReleaseScratch(scratch, bytes);
 }
 
 void Delay::OnReset()

@@ -2,6 +2,8 @@
 
 #include "dsp/element/ElementHost.h"
 
+#include "vesk/effects/SoftCurve.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -39,75 +41,9 @@ template <typename T> void UpdateStream(Meter::MeterResultDelegate<T>& stream, f
 
 namespace {
 
-using Doubles = double __attribute__((vector_size(16)));
-using Integers = int64_t __attribute__((vector_size(16)));
 using Floats = float __attribute__((vector_size(16)));
-using FloatPair = float __attribute__((vector_size(8)));
 using Words = int32_t __attribute__((vector_size(16)));
 using Unsigned = uint32_t __attribute__((vector_size(16)));
-
-constexpr float kSoftExponentFloat = float(kSoftExponent);
-
-// Whether SoftPair can take the ratio: a positive normal float.
-bool CurveTakes(float ratio)
-{
-    const uint32_t biased = std::bit_cast<uint32_t>(ratio) >> 23;
-    return biased != 0 && biased < 255;
-}
-
-// ratio^(-0.95) of two ratios CurveTakes accepts, in double. ratio = m 2^e with m in
-// [sqrt(1/2), sqrt(2)); ln m from the atanh series of s = (m - 1) / (m + 1), |s| < 0.172,
-// to s^9 (about 7e-10 of the result); then 2^z = 2^k e^(f ln 2) with k the nearest
-// integer and |f| at most 1/2, the Taylor series to the eighth power (about 2e-10):
-// together far under the float's half ulp (at least 3e-8), which they seldom tip over.
-// Both series by pairs of powers, so that the two lanes and the frames around them
-// overlap rather than wait on one long chain.
-[[gnu::always_inline]] inline Doubles SoftCore(Doubles m, Doubles e)
-{
-    const Doubles s = (m - 1.0) / (m + 1.0);
-    const Doubles s2 = s * s, s4 = s2 * s2;
-    const Doubles series = (1.0 + s2 * (1.0 / 3)) + s4 * ((1.0 / 5 + s2 * (1.0 / 7)) + s4 * (1.0 / 9));
-    const Doubles z = double(kSoftExponentFloat) * (e + (2.0 * std::numbers::log2e) * (s * series));
-    // Adding 1.5 x 2^52 rounds to the nearest integer, which the low bits then hold.
-    constexpr double kRound = 6755399441055744.0;
-    const Doubles shifted = z + kRound;
-    const Doubles k = shifted - kRound;
-    const Doubles u = (z - k) * std::numbers::ln2;
-    const Doubles u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
-    const Doubles p = ((1.0 + u) + u2 * (1.0 / 2 + u * (1.0 / 6))) +
-                      u4 * ((1.0 / 24 + u * (1.0 / 120)) + u2 * (1.0 / 720 + u * (1.0 / 5040))) + u8 * (1.0 / 40320);
-    const Integers kBits = (Integers)shifted - (Integers)Doubles {kRound, kRound};
-    return p * (Doubles)((kBits + 1023) << 52);
-}
-
-[[gnu::always_inline]] inline Doubles SoftPair(float r0, float r1)
-{
-    const uint32_t b0 = std::bit_cast<uint32_t>(r0), b1 = std::bit_cast<uint32_t>(r1);
-    const float f0 = std::bit_cast<float>((b0 & 0x7FFFFFu) | 0x3F800000u);
-    const float f1 = std::bit_cast<float>((b1 & 0x7FFFFFu) | 0x3F800000u);
-    const bool h0 = f0 > 1.41421356f, h1 = f1 > 1.41421356f;
-    const Doubles m = {h0 ? double(f0) * 0.5 : double(f0), h1 ? double(f1) * 0.5 : double(f1)};
-    const Doubles e = {double(int(b0 >> 23) - 127 + int(h0)), double(int(b1 >> 23) - 127 + int(h1))};
-    return SoftCore(m, e);
-}
-
-// SoftPair of four ratios CurveTakes accepts, the mantissas and exponents split four at
-// a time (halving a float mantissa is exact, so the pairs see the same numbers).
-[[gnu::always_inline]] inline Floats SoftQuad(Floats r)
-{
-    const auto bits = (Words)r;
-    const auto f = (Floats)((bits & 0x7FFFFF) | 0x3F800000);
-    const Words high = f > 1.41421356f; // -1 where the mantissa is halved
-    const Floats m = high ? f * 0.5f : f;
-    const Words e = ((bits >> 23) & 0xFF) - 127 - high;
-    const Doubles m01 = __builtin_convertvector(__builtin_shufflevector(m, m, 0, 1), Doubles);
-    const Doubles m23 = __builtin_convertvector(__builtin_shufflevector(m, m, 2, 3), Doubles);
-    const Doubles e01 = __builtin_convertvector(__builtin_shufflevector(e, e, 0, 1), Doubles);
-    const Doubles e23 = __builtin_convertvector(__builtin_shufflevector(e, e, 2, 3), Doubles);
-    const auto low = __builtin_convertvector(SoftCore(m01, e01), FloatPair);
-    const auto upper = __builtin_convertvector(SoftCore(m23, e23), FloatPair);
-    return __builtin_shufflevector(low, upper, 0, 1, 2, 3);
-}
 
 // FalloffProcessor::Update, the same numbers without a branch on the signal.
 [[gnu::always_inline]] inline void Fall(FalloffProcessor& falloff, float x)
@@ -132,19 +68,31 @@ void FollowBlock(HoldReleaseFollower& follower, const float* x, uint32_t frames)
             follower.Update(x[i]);
         return;
     }
-    float value = follower.value;
-    int64_t last = -1;
-    for (uint32_t i = 0; i < frames; ++i) {
-        const bool jump = up ? x[i] > value : x[i] < value;
-        value = jump ? x[i] : value;
-        last = jump ? int64_t(i) : last;
+    // The extreme past the value, four frames at a time (NaN never jumps); the last jump is
+    // then at the first frame equal to it, where the value takes that frame's sample.
+    const float value = follower.value;
+    const auto beyond = [up](auto a, auto b) { return up ? a > b : a < b; };
+    Floats four = {value, value, value, value};
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        Floats v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        four = beyond(v, four) ? v : four;
     }
-    if (last < 0) {
+    float extreme = value;
+    for (const float v : {four[0], four[1], four[2], four[3]})
+        extreme = beyond(v, extreme) ? v : extreme;
+    for (; i < frames; ++i)
+        extreme = beyond(x[i], extreme) ? x[i] : extreme;
+    if (!beyond(extreme, value)) {
         follower.holdCount += int(frames);
-    } else {
-        follower.value = value;
-        follower.holdCount = int(frames - last);
+        return;
     }
+    uint32_t first = 0;
+    while (x[first] != extreme)
+        ++first;
+    follower.value = x[first];
+    follower.holdCount = int(frames - first);
 }
 
 } // namespace
@@ -152,19 +100,23 @@ void FollowBlock(HoldReleaseFollower& follower, const float* x, uint32_t frames)
 float NonHLVMaximizer::SoftGain(float ratio)
 {
     // Zero, negative, subnormal, infinite and NaN ratios take the library's way.
-    if (!CurveTakes(ratio))
-        return std::pow(ratio, kSoftExponentFloat);
-    return float(SoftPair(ratio, 1.0f)[0]);
+    if (!SoftCurveTakes(ratio))
+        return std::pow(ratio, float(kSoftExponent));
+    float gain = 0.0f;
+    PlainSoftCurve()(&ratio, &gain, 1);
+    return gain;
 }
 
 NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t channelFormat, bool zeroLatency)
     : ElementDispatcher(host, String("NonHLVMaximizer"), sampleRate, channelFormat, 0, 0, 1),
       profiler_(String("NonHLVMaximizer Element"), std::nullopt, sampleRate), zeroLatency_(zeroLatency),
       inputHistory_(sampleRate, 1000.0f, GetChannelCount()),
-      lookAhead_(uint32_t(std::round(double(kLookAheadSeconds) * double(sampleRate))))
+      lookAhead_(uint32_t(std::round(double(kLookAheadSeconds) * double(sampleRate)))), curve_(BestSoftCurve())
 {
-    const Doubles one = SoftPair(1.0f, 1.0f);
-    curveKeepsOne_ = float(one[0]) == 1.0f && float(one[1]) == 1.0f;
+    const float one = 1.0f;
+    float gain = 0.0f;
+    curve_(&one, &gain, 1);
+    curveKeepsOne_ = gain == 1.0f;
     levelFollower_.Init(sampleRate, 700.0f, 300.0f, 0.0f, true, false, 0.001f);
     gainFollower_.Init(sampleRate, 700.0f, 500.0f, 1.0f, false, true, 0.001f);
     const uint32_t channels = GetChannelCount();
@@ -431,7 +383,7 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                 const bool above = threshold[i] <= work[i];
                 work[i] = above ? work[i] / threshold[i] : 1.0f;
                 under = under && !above;
-                odd = odd || !CurveTakes(work[i]);
+                odd = odd || !SoftCurveTakes(work[i]);
             }
             // A block wholly under the threshold keeps its gains of 1 where the curve does.
             i = under && curveKeepsOne_ ? frames : 0;
@@ -439,19 +391,7 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                 for (; i < frames; ++i)
                     work[i] = SoftGain(work[i]);
             }
-            for (; i + 4 <= frames; i += 4) {
-                Floats r;
-                __builtin_memcpy(&r, work + i, sizeof r);
-                const Floats gain = SoftQuad(r);
-                __builtin_memcpy(work + i, &gain, sizeof gain);
-            }
-            for (; i + 2 <= frames; i += 2) {
-                const Doubles d = SoftPair(work[i], work[i + 1]);
-                work[i] = float(d[0]);
-                work[i + 1] = float(d[1]);
-            }
-            if (i < frames)
-                work[i] = SoftGain(work[i]);
+            curve_(work + i, work + i, frames - i);
             // Both glides computed, one taken: no branch on the signal. The first channel's
             // loop also moves the unpublished meters' falloffs, which wait on nothing else;
             // their peak followers then take the block at once.

@@ -6,6 +6,7 @@
 #include "dsp/element/BufferProfiler.h"
 #include "dsp/element/ElementDispatcher.h"
 
+#include "vesk/effects/SoftCurve.h"
 #include "vesk/meter/MeterResultDelegate.h"
 #include "vesk/meter/MeterResults.h"
 #include "vesk/meter/SampleHistory.h"
@@ -136,6 +137,8 @@ private:
     uint32_t quietFrames_ = 0;
     bool atRest_ = false;
     bool restSkipping_ = true;
+    // The widest curve kernel the processor runs: every kernel gives the same gains.
+    SoftCurveKernel curve_;
 };
 
 } // namespace DSP::Shared::NonHLVMaximizer
