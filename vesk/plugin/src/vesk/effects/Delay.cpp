@@ -645,21 +645,11 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
 {
     if (bools_[kBypass - kBypass])
         return;
-    const uint32_t count = channelCount_;
-    const bool hold = bools_[kHold - kBypass];
-    // Without the hold every wet sample is stored in the hold loop: where the block's stretch
-    // of both loops does not wrap, the wet signal is rendered there at once, with no copy.
-    Channel& ch0 = *channels_[0];
-    Channel& ch1 = *channels_[1];
-    const bool inLoop = !hold && frames <= holdLength_ - ch0.holdCursor && frames <= holdLength_ - ch1.holdCursor;
     ElementHost* host = GetElementHost();
-    const uint32_t bytes = inLoop ? 0 : 2 * frames * uint32_t(sizeof(float));
-    auto* scratch = inLoop ? nullptr : static_cast<float*>(host->AllocateScratch(bytes));
-    float* wet[2] = {ch0.hold.data() + ch0.holdCursor, ch1.hold.data() + ch1.holdCursor};
-    if (scratch) {
-        wet[0] = scratch;
-        wet[1] = scratch + frames;
-    }
+    const uint32_t bytes = 2 * frames * uint32_t(sizeof(float));
+    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
+    float* wet[2] = {scratch, scratch + frames};
+    const uint32_t count = channelCount_;
 
     if (!SkipAtRest(frames, channels, wet)) {
         switch (mode_) {
@@ -675,14 +665,9 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         }
     }
 
+    const bool hold = bools_[kHold - kBypass];
     for (uint32_t c = 0; c < 2; ++c) {
         Channel& ch = *channels_[c];
-        if (inLoop) {
-            ch.holdCursor += frames;
-            if (ch.holdCursor >= holdLength_)
-                ch.holdCursor = 0;
-            continue;
-        }
         // The hold loop in at most two pieces either side of its end.
         for (uint32_t n = 0; n < frames;) {
             const uint32_t piece = std::min(frames - n, holdLength_ - ch.holdCursor);
@@ -715,23 +700,25 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         if (right)
             for (uint32_t n = 0; n < frames; ++n)
                 right[n] = (right[n] * dry + (wet0[n] * gain0) * toRight0) + (wet1[n] * gain1) * toRight1;
-        if (scratch)
-            host->ReleaseScratch(scratch, bytes);
+        host->ReleaseScratch(scratch, bytes);
         return;
     }
-    // Gliding levels, frame by frame: the wet signal may be the hold loop's, which keeps it
-    // as it was rendered, so the products stay in registers.
+    for (uint32_t c = 0; c < 2; ++c) {
+        float* __restrict out = wet[c];
+        for (uint32_t n = 0; n < frames; ++n)
+            out[n] *= wetGain_ * level_[c].Step();
+    }
+    for (uint32_t c = 0; c < count; ++c)
+        for (uint32_t n = 0; n < frames; ++n)
+            channels[c][n] *= dry;
     const float* __restrict wet0 = wet[0];
     const float* __restrict wet1 = wet[1];
-    for (uint32_t n = 0; n < frames; ++n) {
-        const float w0 = wet0[n] * (wetGain_ * level_[0].Step());
-        const float w1 = wet1[n] * (wetGain_ * level_[1].Step());
-        left[n] = (left[n] * dry + w0 * toLeft0) + w1 * toLeft1;
-        if (right)
-            right[n] = (right[n] * dry + w0 * toRight0) + w1 * toRight1;
-    }
-    if (scratch)
-        host->ReleaseScratch(scratch, bytes);
+    for (uint32_t n = 0; n < frames; ++n)
+        left[n] = (left[n] + wet0[n] * toLeft0) + wet1[n] * toLeft1;
+    if (right)
+        for (uint32_t n = 0; n < frames; ++n)
+            right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
+    host->ReleaseScratch(scratch, bytes);
 }
 
 void Delay::OnReset()
