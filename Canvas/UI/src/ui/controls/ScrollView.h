@@ -105,7 +105,9 @@ private:
     void OnVerticalBarMoved(int value);
     void ComputeContentSize();
     void LayoutScrollBars();
-    void ArrangeListItems();
+    // Lays the list modes' items out along the axis, then shows those inside the visible
+    // rectangle and hides the others.
+    void ArrangeAndShowItems();
     void ClampScrollPosition();
     int VbarWidth() const; // 0 while hidden
     int HbarHeight() const;

@@ -68,6 +68,49 @@ StringWidthCache::KeyView StringWidthCache::MakeKeyView(const String& text, cons
              d.antiAlias, d.hinting, d.forceAutoHinter, d.kerning, d.bold, d.italic, d.underline}};
 }
 
+StringWidthCache::KeyView StringWidthCache::ViewOf(const Key& key)
+{
+    const auto& [index, face, fallback, size, system, antiAlias, hinting, autoHinter, kerning, bold, italic,
+                 underline] = key.second;
+    return {key.first,
+            {index, face, fallback, size, system, antiAlias, hinting, autoHinter, kerning, bold, italic, underline}};
+}
+
+size_t StringWidthCache::HashOf(const KeyView& key)
+{
+    // The text and the font's numbers; the names only by their lengths, which keeps the hash to
+    // one pass over the text. Fonts that differ in a name alone share a chain, which the full
+    // comparison tells apart.
+    const auto& [index, face, fallback, size, system, antiAlias, hinting, autoHinter, kerning, bold, italic,
+                 underline] = key.font;
+    size_t hash = std::hash<std::string_view>()(key.text);
+    const auto mix = [&hash](size_t value) { hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2); };
+    mix(face.size() << 32 | fallback.size());
+    mix(index ? static_cast<uint32_t>(*index) + 1ull : 0ull);
+    mix(size);
+    mix(static_cast<uint32_t>(system) ^ static_cast<size_t>(static_cast<uint32_t>(antiAlias)) << 32);
+    mix(static_cast<uint32_t>(hinting) ^ (static_cast<size_t>(autoHinter) | size_t {kerning} << 1 | size_t {bold} << 2 |
+                                          size_t {italic} << 3 | size_t {underline} << 4)
+                                             << 32);
+    return hash;
+}
+
+void StringWidthCache::AddToIndex(Entries::iterator place)
+{
+    index_.emplace(HashOf(ViewOf(place->first)), place);
+}
+
+void StringWidthCache::Erase(Entries::iterator place)
+{
+    const size_t hash = HashOf(ViewOf(place->first));
+    for (auto at = index_.find(hash); at != index_.end() && at->first == hash; ++at)
+        if (at->second == place) {
+            index_.erase(at);
+            break;
+        }
+    entries_.erase(place);
+}
+
 namespace {
 
 template <typename Key, typename View> int CompareKey(const Key& key, const View& view)
@@ -110,11 +153,17 @@ bool StringWidthCache::Skipped(const FontDescription& description)
 
 std::optional<int> StringWidthCache::Lookup(const String& text, const FontDescription& description)
 {
-    const auto found = entries_.find(MakeKeyView(text, description));
-    if (found == entries_.end())
-        return std::nullopt;
-    ++found->second.hits;
-    return found->second.width;
+    const KeyView key = MakeKeyView(text, description);
+    const size_t hash = HashOf(key);
+    // Equal hashes lie next to one another.
+    for (auto at = index_.find(hash); at != index_.end() && at->first == hash; ++at) {
+        Entry& entry = at->second->second;
+        if (CompareKey(at->second->first, key) == 0) {
+            ++entry.hits;
+            return entry.width;
+        }
+    }
+    return std::nullopt;
 }
 
 void StringWidthCache::Store(const String& text, const FontDescription& description, int width)
@@ -126,6 +175,7 @@ void StringWidthCache::Store(const String& text, const FontDescription& descript
         ++place->second.hits;
         return;
     }
+    AddToIndex(place);
     RegisterFontFile(description);
     if (entries_.size() * kEntryBytes > kGrowLimit)
         RemoveLowest(kGrowLimit / 2 / kEntryBytes);
@@ -151,7 +201,7 @@ void StringWidthCache::RemoveLowest(size_t count)
         return a.weight != b.weight ? a.weight < b.weight : a.keyRank < b.keyRank;
     });
     for (size_t i = 0; i < count; ++i)
-        entries_.erase(order[i].place);
+        Erase(order[i].place);
 }
 
 int32_t StringWidthCache::FontFileTime(const String& nativePath)
@@ -225,7 +275,9 @@ void StringWidthCache::Read(Util::DataStream& stream)
             stream >> d.forceAutoHinter >> d.kerning >> d.bold >> d.italic >> d.underline;
             int32_t width = 0;
             stream >> width;
-            entries_[MakeKey(text, d)] = {width, 0};
+            const auto [place, added] = entries_.insert_or_assign(MakeKey(text, d), Entry {width, 0});
+            if (added)
+                AddToIndex(place);
         }
     } catch (const ::Exception::Base&) {
     } catch (const std::bad_alloc&) {

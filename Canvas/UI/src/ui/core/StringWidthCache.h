@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace Util {
 class DataStream;
@@ -76,8 +77,14 @@ private:
         int32_t width = 0;
         uint32_t hits = 0;
     };
+    using Entries = std::map<Key, Entry, KeyLess>;
     static Key MakeKey(const String& text, const FontDescription& description);
     static KeyView MakeKeyView(const String& text, const FontDescription& description);
+    static KeyView ViewOf(const Key& key);
+    static size_t HashOf(const KeyView& key);
+    // Every change to the entries goes through these two, which keep the index in step.
+    void AddToIndex(Entries::iterator place);
+    void Erase(Entries::iterator place);
     static bool Skipped(const FontDescription& description);
     static int32_t FontFileTime(const String& nativePath);
     void RemoveLowest(size_t count);
@@ -86,7 +93,10 @@ private:
     void Load();
 
     String folder_;
-    std::map<Key, Entry, KeyLess> entries_;
+    Entries entries_;
+    // The entries by a hash of their key: a lookup costs one hash of the text and one comparison
+    // instead of a comparison of the text at every level of the map. Map nodes never move.
+    std::unordered_multimap<size_t, Entries::iterator> index_;
     std::map<String, int32_t> fontFiles_;
 };
 

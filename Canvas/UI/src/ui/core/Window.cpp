@@ -489,8 +489,10 @@ void Window::Draw(DrawContext& context)
     Frame::Walk walk(*frame_, std::move(watched));
     const size_t count = walk.Size() - 1;
     for (size_t i = 0; i < count; ++i) {
+        // Children of a long list lie far apart in memory, and most of them are hidden: the
+        // visibility is tested first, so that a hidden child costs one cache miss, not two.
         Window* child = walk[i];
-        if (child != nullptr && child->parent_ == this && child->visible_ && child->effectiveAlpha_ > 0 &&
+        if (child != nullptr && child->visible_ && child->parent_ == this && child->effectiveAlpha_ > 0 &&
             Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)
             DrawChild(child, context);
         if (walk[count] == nullptr)

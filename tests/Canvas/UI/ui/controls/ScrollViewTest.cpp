@@ -146,6 +146,28 @@ TEST_F(ScrollView, VerticalListStacksWithSpacingAndInset)
     EXPECT_EQ(c->GetBounds().top, 110 - 20);
 }
 
+// A scroll shows exactly the rows that meet the visible rectangle (y 40-139 here) and hides the
+// rest, whatever was shown or hidden by hand before, and leaves every row's place in the list.
+TEST_F(ScrollView, ScrollShowsExactlyTheRowsInViewWhateverTheyWereBefore)
+{
+    auto view = Make(UI::ScrollView::kVerticalList, UI::ScrollView::kNever, UI::ScrollView::kAsNeeded);
+    std::vector<UI::Box*> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(Item(*view, 10, 20));
+    rows[9]->Show(); // far below the view
+    rows[3]->Hide(); // in view, hidden by hand
+    view->SetChildShown(rows[5], false);
+    view->ScrollTo({0, 40});
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[size_t(i)]->IsVisible(), i >= 2 && i <= 6 && i != 5);
+        EXPECT_EQ(view->GetEntries()[size_t(i)].y, 20 * i);
+        EXPECT_EQ(rows[size_t(i)]->Width(), 100 - kBar);
+    }
+    EXPECT_EQ(rows[2]->GetBounds().top, 0);
+    EXPECT_EQ(rows[6]->GetBounds().top, 80);
+}
+
 TEST_F(ScrollView, HorizontalListItemsTouchFromXZero)
 {
     auto view = Make(UI::ScrollView::kHorizontalList);

@@ -180,6 +180,31 @@ TEST_F(CacheFixture, LookupsFindEachTextAmongItsNeighbours)
         EXPECT_EQ(cache.Lookup(text, Face()), std::nullopt) << text;
 }
 
+// Descriptions of one text that differ in a single field, names of one length among them, are
+// each their own entry, and each finds only its own width.
+TEST_F(CacheFixture, EachFieldOfTheFontTellsEntriesApart)
+{
+    std::vector<UI::FontDescription> fonts(13, Face());
+    fonts[1].faceName = "Mono"; // the same length as "Sans"
+    fonts[2].fallbackFaceName = "Mono";
+    fonts[3].faceIndex = 0;
+    fonts[4].faceIndex = -1;
+    fonts[5].size = -11.0f;
+    fonts[6].antiAlias = 0;
+    fonts[7].hinting = 1;
+    fonts[8].kerning = !fonts[8].kerning;
+    fonts[9].bold = true;
+    fonts[10].underline = true;
+    fonts[11].systemRenderer = 1;
+    fonts[12].forceAutoHinter = true;
+    UI::StringWidthCache cache;
+    for (size_t i = 0; i < fonts.size(); ++i)
+        cache.Store("Gain", fonts[i], static_cast<int>(10 + i));
+    EXPECT_EQ(cache.GetSize(), fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i)
+        EXPECT_EQ(cache.Lookup("Gain", fonts[i]), static_cast<int>(10 + i)) << i;
+}
+
 // The save keeps the 7281 heaviest entries: a full cache one over the limit loses one entry,
 // the lightest.
 TEST_F(CacheFixture, SavingOneEntryOverTheLimitDropsOnlyTheLightest)
