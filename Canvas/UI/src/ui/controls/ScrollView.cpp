@@ -159,47 +159,31 @@ void ScrollView::ComputeContentSize()
     ClampScrollPosition();
 }
 
-void ScrollView::ArrangeAndShowItems()
+void ScrollView::ArrangeListItems()
 {
-    const Rect visible {scrollX_, scrollX_ + Width() - 1 - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0),
-                        scrollY_, scrollY_ + Height() - 1 - 2 * inset_ - HbarHeight()};
-    const bool list = !frozen && mode_ != kFree;
-    const bool vertical = mode_ == kVerticalList;
-    int breadth = vertical ? Width() - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0)
-                           : Height() - 2 * inset_ - HbarHeight() - bottomReserve_.value_or(0);
-    if (minimumItemBreadth)
-        breadth = std::max(breadth, *minimumItemBreadth);
-    // Moving and showing may call back into the list (a child leaving): walk a copy. Each item is
-    // arranged and then shown or hidden in one visit, so that a long list's windows, which lie far
-    // apart in memory, are fetched once a relayout rather than once for each step.
-    std::vector<Entry> entries = entries_;
-    int along = vertical ? inset_ : 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Entry& entry = entries[i];
-        Window* window = entry.window;
-        if (list) {
-            if (vertical) {
-                window->SetWidth(breadth);
-                entry.x = inset_;
-                entry.y = along;
-                along += window->Height() + itemSpacing;
-            } else {
-                window->SetHeight(breadth);
-                entry.x = along;
-                entry.y = inset_;
-                along += window->Width();
-            }
-            if (i < entries_.size() && entries_[i].window == window) {
-                entries_[i].x = entry.x;
-                entries_[i].y = entry.y;
-            }
+    if (frozen || mode_ == kFree)
+        return;
+    if (mode_ == kVerticalList) {
+        int width = Width() - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0);
+        if (minimumItemBreadth)
+            width = std::max(width, *minimumItemBreadth);
+        int y = inset_;
+        for (Entry& entry : entries_) {
+            entry.window->SetWidth(width);
+            entry.x = inset_;
+            entry.y = y;
+            y += entry.window->Height() + itemSpacing;
         }
-        const Rect content {entry.x, entry.x + window->Width() - 1, entry.y, entry.y + window->Height() - 1};
-        if (entry.shown && !content.Intersect(visible).IsEmpty()) {
-            window->SetPosition(entry.x - scrollX_, entry.y - scrollY_);
-            window->Show();
-        } else {
-            window->Hide();
+    } else {
+        int height = Height() - 2 * inset_ - HbarHeight() - bottomReserve_.value_or(0);
+        if (minimumItemBreadth)
+            height = std::max(height, *minimumItemBreadth);
+        int x = 0;
+        for (Entry& entry : entries_) {
+            entry.window->SetHeight(height);
+            entry.x = x;
+            entry.y = inset_;
+            x += entry.window->Width();
         }
     }
 }
@@ -210,7 +194,21 @@ void ScrollView::Relayout()
         return;
     ComputeContentSize();
     LayoutScrollBars();
-    ArrangeAndShowItems();
+    ArrangeListItems();
+    const Rect visible {scrollX_, scrollX_ + Width() - 1 - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0),
+                        scrollY_, scrollY_ + Height() - 1 - 2 * inset_ - HbarHeight()};
+    // Moving and showing may call back into the list (a child leaving): walk a copy.
+    const std::vector<Entry> entries = entries_;
+    for (const Entry& entry : entries) {
+        const Rect content {entry.x, entry.x + entry.window->Width() - 1, entry.y,
+                            entry.y + entry.window->Height() - 1};
+        if (entry.shown && !content.Intersect(visible).IsEmpty()) {
+            entry.window->SetPosition(entry.x - scrollX_, entry.y - scrollY_);
+            entry.window->Show();
+        } else {
+            entry.window->Hide();
+        }
+    }
 }
 
 void ScrollView::AddChild(size_t index, Window* window, std::optional<int> minimumSize, std::optional<int> maximumSize)

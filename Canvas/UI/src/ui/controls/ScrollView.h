@@ -105,9 +105,7 @@ private:
     void OnVerticalBarMoved(int value);
     void ComputeContentSize();
     void LayoutScrollBars();
-    // Lays the list modes' items out along the axis, then shows those inside the visible
-    // rectangle and hides the others.
-    void ArrangeAndShowItems();
+    void ArrangeListItems();
     void ClampScrollPosition();
     int VbarWidth() const; // 0 while hidden
     int HbarHeight() const;
