@@ -88,6 +88,10 @@ private:
     FFTImpl<float> fft_;
     std::vector<float> buffer_; // N + 2
     std::vector<float> rotations_;
+    // A frame's scratch, written whole before it is read: each region bin's phase offset
+    // from its peak, and the peaks' synthesis phases.
+    std::vector<double> locked_;
+    std::vector<float> peakPhases_;
     FrameData current_;
     FrameData previous_;
     SimpleTransience ownDetector_;
