@@ -417,10 +417,12 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     const int64_t available = endKnown_ ? std::min(bandWritten_, endBand_) : bandWritten_;
 
     // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
-    // crossover's latency, at 1 / D; its output frame m is ours m + lead.
+    // crossover's latency, at 1 / D; its output frame m is ours m + lead. The vocoder
+    // reads a position only where it is valid (the division is not free at every call).
     for (int i = 0; i < kMarkerCount; ++i) {
         lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
-        lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
+        if (markers_[size_t(i)].inputValid)
+            lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
     }
     RunVocoder(available);
     if (startOutput_) {
