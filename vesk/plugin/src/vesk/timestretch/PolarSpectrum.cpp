@@ -150,9 +150,24 @@ template <class VF, class VI>
     return k;
 }
 
-[[gnu::target("avx2")]] int PhasesEight(const float* spectrum, int bins, float* phases)
+// Magnitudes and phases of eight bins at a time, the magnitudes as the four-lane loop
+// makes them (a product, a sum and a correctly rounded root each); returns the bins done.
+[[gnu::target("avx2")]] int PolarEight(const float* spectrum, int bins, float floor, float* magnitudes, float* phases)
 {
-    return PhaseLanes<Floats8, Ints8>(spectrum, bins, phases);
+    const __m256 least = _mm256_set1_ps(floor);
+    int k = 0;
+    for (; k + 8 <= bins; k += 8) {
+        Floats8 a, b, re, im, phase;
+        std::memcpy(&a, spectrum + 2 * k, sizeof a);
+        std::memcpy(&b, spectrum + 2 * k + 8, sizeof b);
+        Deinterleave(a, b, re, im);
+        const __m256 power = _mm256_add_ps(_mm256_mul_ps((__m256)re, (__m256)re),
+                                           _mm256_mul_ps((__m256)im, (__m256)im));
+        _mm256_storeu_ps(magnitudes + k, _mm256_max_ps(least, _mm256_sqrt_ps(power)));
+        Atan2Lanes<Floats8, Ints8>(im, re, phase);
+        std::memcpy(phases + k, &phase, sizeof phase);
+    }
+    return k;
 }
 
 int PhasesFour(const float* spectrum, int bins, float* phases)
@@ -377,8 +392,9 @@ __m128 Atan2(__m128 y, __m128 x)
 
 void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, float* phases)
 {
+    const int wide = __builtin_cpu_supports("avx2") ? PolarEight(spectrum, bins, floor, magnitudes, phases) : 0;
     const __m128 least = _mm_set1_ps(floor);
-    int k = 0;
+    int k = wide;
     for (; k + 4 <= bins; k += 4) {
         const __m128 a = _mm_loadu_ps(spectrum + 2 * k), b = _mm_loadu_ps(spectrum + 2 * k + 4);
         const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
@@ -391,7 +407,7 @@ void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, fl
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
         magnitudes[k] = std::max(SquareRoot(re * re + im * im), floor);
     }
-    k = __builtin_cpu_supports("avx2") ? PhasesEight(spectrum, bins, phases) : 0;
+    k = wide;
     k += PhasesFour(spectrum + 2 * k, bins - k, phases + k);
     for (; k < bins; ++k)
         phases[k] = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
