@@ -63,6 +63,56 @@ __m128d WrapPair(__m128d x)
     return m;
 }
 
+// Wrap of four values, each lane the float Wrap gives (widened again), as WrapPair.
+[[gnu::target("avx2")]] inline __m256d WrapFour(__m256d x)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d shift = _mm256_set1_pd(0x1p52);
+    const __m256d twoPi = _mm256_set1_pd(kTwoPi);
+    const __m256d q = _mm256_div_pd(x, twoPi);
+    const __m256d magnitude = _mm256_andnot_pd(sign, q);
+    const __m256d whole = _mm256_or_pd(_mm256_sub_pd(_mm256_add_pd(magnitude, shift), shift), _mm256_and_pd(sign, q));
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_mul_pd(whole, twoPi))));
+}
+
+// Two channels' synthesis phases pulled towards their common rotation, four bins at a
+// time, each lane the steps LinkPhases takes for one bin (channel 0's terms before
+// channel 1's); bins of weight 0 keep their phases. Returns the bin it stopped at.
+[[gnu::target("avx2")]] int LinkTwoChannelsFour(float* synthesis0, const float* phases0, float* synthesis1,
+                                                const float* phases1, const float* weights, int from, int to)
+{
+    const __m256d twoPi = _mm256_set1_pd(kTwoPi), two = _mm256_set1_pd(2.0);
+    int m = from;
+    for (; m + 4 <= to; m += 4) {
+        const __m128 weight = _mm_loadu_ps(weights + m);
+        const __m128 s0f = _mm_loadu_ps(synthesis0 + m), s1f = _mm_loadu_ps(synthesis1 + m);
+        const __m256d s0 = _mm256_cvtps_pd(s0f), s1 = _mm256_cvtps_pd(s1f);
+        const __m256d p0 = _mm256_cvtps_pd(_mm_loadu_ps(phases0 + m)), p1 = _mm256_cvtps_pd(_mm_loadu_ps(phases1 + m));
+        const __m256d r0 = WrapFour(_mm256_sub_pd(s0, p0)), r1 = WrapFour(_mm256_sub_pd(s1, p1));
+        const __m256d plain = _mm256_div_pd(_mm256_add_pd(r0, r1), two);
+        // std::min(r0, r1) and std::max(r0, r1), NaNs and signs of zero alike.
+        const __m256d lifted = _mm256_div_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_min_pd(r1, r0), twoPi), _mm256_max_pd(r1, r0)), two);
+        const __m256d l0 = WrapFour(_mm256_sub_pd(r0, lifted)), l1 = WrapFour(_mm256_sub_pd(r1, lifted));
+        const __m256d q0 = WrapFour(_mm256_sub_pd(r0, plain)), q1 = WrapFour(_mm256_sub_pd(r1, plain));
+        const __m256d spreadLifted = _mm256_add_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        const __m256d spreadPlain = _mm256_add_pd(_mm256_mul_pd(q0, q0), _mm256_mul_pd(q1, q1));
+        const __m256d u = WrapFour(
+            _mm256_blendv_pd(plain, lifted, _mm256_cmp_pd(spreadLifted, spreadPlain, _CMP_LT_OQ)));
+        const __m256d w = _mm256_cvtps_pd(weight);
+        const __m256d pull0 = WrapFour(_mm256_sub_pd(_mm256_add_pd(p0, u), s0));
+        const __m256d pull1 = WrapFour(_mm256_sub_pd(_mm256_add_pd(p1, u), s1));
+        const __m256d step0 = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(w, pull0)));
+        const __m256d step1 = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(w, pull1)));
+        const __m128 moved0 = _mm256_cvtpd_ps(WrapFour(_mm256_add_pd(s0, step0)));
+        const __m128 moved1 = _mm256_cvtpd_ps(WrapFour(_mm256_add_pd(s1, step1)));
+        const __m128 linked = _mm_cmpgt_ps(weight, _mm_setzero_ps());
+        _mm_storeu_ps(synthesis0 + m, _mm_blendv_ps(s0f, moved0, linked));
+        _mm_storeu_ps(synthesis1 + m, _mm_blendv_ps(s1f, moved1, linked));
+    }
+    return m;
+}
+
 inline __m128d Pair(double a, double b)
 {
     return _mm_set_pd(b, a);
@@ -109,6 +159,7 @@ int SimpleVocoder::Configure(int channels, double rate, bool detection, int bloc
     buffer_.assign(size_t(n + 2), 0.0f);
     locked_.assign(size_t(bins), 0.0);
     peakPhases_.assign(size_t(bins), 0.0f);
+    weights_.assign(size_t(bins), 0.0f);
     rotations_.assign(size_t(channels_), 0.0f);
     for (FrameData* data : {&current_, &previous_}) {
         data->assign(size_t(channels_), ChannelFrame {});
@@ -392,15 +443,31 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
     if (channels_ >= 2) {
         const ChannelFrame& f0 = current_[0];
         const ChannelFrame& f1 = current_[1];
+        // Two channels: each region's weight on its bins (0 where they stay apart), then
+        // the bins in one run.
+        const bool run = wide && channels_ == 2;
+        float* weights = weights_.data();
         for (int j = 0; j < f0.peakCount; ++j) {
             const int k = f0.peaks[size_t(j)];
             const float m0 = f0.magnitudes[size_t(k)], m1 = f1.magnitudes[size_t(k)];
             float g = std::fabs(m0 - m1) / (m0 + m1 + 1e-6f) * 0.99999905f;
             g = g <= 0.0f ? 0.0f : g >= 0.7f ? 1.0f : g / 0.7f;
             const float x = std::sqrt(1.0f - g);
-            if (x > 0.01f)
+            if (run)
+                std::fill(weights + f0.regionStart[size_t(j)], weights + f0.regionEnd[size_t(j)], x > 0.01f ? x : 0.0f);
+            else if (x > 0.01f)
                 for (int m = f0.regionStart[size_t(j)]; m < f0.regionEnd[size_t(j)]; ++m)
                     LinkPhases(m, x);
+        }
+        if (run) {
+            ChannelFrame& g0 = current_[0];
+            ChannelFrame& g1 = current_[1];
+            const int to = f0.regionEnd[size_t(f0.peakCount - 1)];
+            int m = LinkTwoChannelsFour(g0.synthesis.data(), g0.phases.data(), g1.synthesis.data(), g1.phases.data(),
+                                        weights, f0.regionStart[0], to);
+            for (; m < to; ++m)
+                if (weights[m] > 0.0f)
+                    LinkPhases(m, weights[m]);
         }
     }
 
