@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -59,6 +60,16 @@ TEST(InlineMath, SquareRootIsSqrtToTheBit)
     }
     EXPECT_TRUE(std::isnan(DSP::SquareRoot(-1.0)));
     EXPECT_TRUE(std::isnan(DSP::SquareRoot(-1.0f)));
+}
+
+TEST(InlineMath, CeilingToIntegerIsTheLibrarysCeiling)
+{
+    const double values[] = {
+        0.0,   -0.0, 1e-300, -1e-300, 0.5,        -0.5,          1.0,          -1.0,         1.0000000000000002,
+        -1.5,  2.5,  -2.5,   12345.0, 1e15 + 0.5, -(1e15 + 0.5), 0x1p52 - 0.5, 0x1p53 + 2.0, -0x1p60,
+        0x1p62};
+    for (double x : values)
+        EXPECT_EQ(DSP::CeilingToInteger(x), int64_t(std::ceil(x))) << x;
 }
 
 } // namespace

@@ -249,4 +249,35 @@ TEST(PolarSpectrum, ToCartesianMatchesTheScalarFunctions)
     }
 }
 
+// A dense sweep of phases through the whole transform, eight-lane path and all: each bin
+// to the bit of the scalar functions. The count leaves a partial group of eight and a
+// last lone bin; a few phases the library must take sit inside groups of eight.
+TEST(PolarSpectrum, ToCartesianAgreesOverADenseSweep)
+{
+    constexpr int kBins = (1 << 16) + 13;
+    std::vector<float> magnitudes(kBins), phases(kBins), spectrum(2 * kBins);
+    for (int k = 0; k < kBins; ++k) {
+        magnitudes[size_t(k)] = 0.5f + float(k % 7) * 0.25f;
+        phases[size_t(k)] = float(k - kBins / 2) * (4.0f * std::numbers::pi_v<float> / float(kBins));
+    }
+    phases[3] = 0x1p-13f;
+    phases[kBins / 2 + 5] = -0.0f;
+    phases[1000 + 2] = 130.0f;
+    phases[2000 + 7] = Limits::quiet_NaN();
+    DSP::ToCartesian(magnitudes.data(), phases.data(), kBins, spectrum.data());
+    int mismatches = 0;
+    for (int k = 0; k < kBins && mismatches < 10; ++k) {
+        const float m = magnitudes[size_t(k)], p = phases[size_t(k)];
+        const float re = m * std::cos(p), im = m * std::sin(p);
+        const float gotRe = spectrum[size_t(2 * k)], gotIm = spectrum[size_t(2 * k + 1)];
+        const bool same = std::isnan(re) ? std::isnan(gotRe) && std::isnan(gotIm)
+                                         : std::bit_cast<uint32_t>(gotRe) == std::bit_cast<uint32_t>(re) &&
+                                               std::bit_cast<uint32_t>(gotIm) == std::bit_cast<uint32_t>(im);
+        if (!same) {
+            ADD_FAILURE() << "bin " << k << ", phase " << p << ": " << gotRe << ", " << gotIm;
+            ++mismatches;
+        }
+    }
+}
+
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -66,6 +68,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimpleVocoderPeaks,
                              PeakCase {{0.0f, 1.0f, 1.0f, 0.0f}, {2}, {1.5f}, {0, 0, 0, 0}},
                              // No peak: one at the middle bin.
                              PeakCase {{3.0f, 2.0f, 1.0f, 0.5f, 0.25f}, {2}, {2.0f}, {0, 0, 0, 0, 0}}));
+
+// Peaks found four bins at a time against their definition, one bin at a time: spectra
+// of every length around the groups of four, with plateaus across a group's edge, bins
+// under the floor and a NaN bin (neither a peak nor in the way of one).
+TEST(SimpleVocoder, PeaksAreTheLocalMaximaOfEveryLength)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    for (int bins = 3; bins <= 41; ++bins)
+        for (int round = 0; round < 20; ++round) {
+            std::vector<float> x(static_cast<size_t>(bins));
+            for (float& v : x)
+                v = level(rng) < 0.2f ? 1e-6f : level(rng);
+            for (int k = 1; k < bins; ++k)
+                if (level(rng) < 0.25f)
+                    x[size_t(k)] = x[size_t(k - 1)];
+            if (round % 5 == 0)
+                x[size_t(round / 5 % bins)] = std::numeric_limits<float>::quiet_NaN();
+            float loudest = 0.0f;
+            for (float v : x)
+                loudest = std::max(loudest, v);
+            const float floor = 3e-3f * loudest;
+            const auto m = [&x, floor](int i) { return std::max(x[size_t(i)], floor); };
+            std::vector<int> expected;
+            for (int i = 1; i + 1 < bins; ++i)
+                if (m(i) >= m(i - 1) && m(i) > m(i + 1))
+                    expected.push_back(i);
+            if (expected.empty())
+                expected.push_back(bins / 2);
+
+            SimpleVocoder::ChannelFrame f;
+            for (std::vector<int>* v : {&f.peaks, &f.binToPeak, &f.regionStart, &f.regionEnd})
+                v->assign(size_t(bins), -1);
+            f.fractions.assign(size_t(bins), 0.0f);
+            SimpleVocoder::FindPeaks(x.data(), bins, f);
+            ASSERT_EQ(std::vector<int>(f.peaks.begin(), f.peaks.begin() + f.peakCount), expected)
+                << bins << " bins, round " << round;
+        }
+}
 
 TEST(SimpleVocoder, OutsideTransientWinsOnlyWhenSure)
 {

@@ -3,11 +3,13 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace DSP {
 
-// What std::sqrt and std::rint give, inline: baseline x86-64 makes a library call of
-// rint and keeps a branch for errno beside every sqrt, which hot loops pay for.
+// What std::sqrt, std::rint and std::ceil give, inline: baseline x86-64 makes library
+// calls of rint and ceil and keeps a branch for errno beside every sqrt, which hot loops
+// pay for.
 
 // For values that are never negative (sums of squares, ratios of levels).
 inline float SquareRoot(float x)
@@ -25,6 +27,14 @@ inline double RoundToInteger(double x)
 {
     constexpr double kShift = 0x1p52;
     return std::signbit(x) ? -((-x + kShift) - kShift) : (x + kShift) - kShift;
+}
+
+// int64_t(std::ceil(x)) for |x| < 2^63 (where the conversion is defined), without the
+// library call: below 2^53 the truncation is exact in double, above it x is whole.
+inline int64_t CeilingToInteger(double x)
+{
+    const int64_t t = int64_t(x);
+    return double(t) < x ? t + 1 : t;
 }
 
 } // namespace DSP

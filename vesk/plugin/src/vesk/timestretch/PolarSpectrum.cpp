@@ -150,9 +150,24 @@ template <class VF, class VI>
     return k;
 }
 
-[[gnu::target("avx2")]] int PhasesEight(const float* spectrum, int bins, float* phases)
+// Magnitudes and phases of eight bins at a time, the magnitudes as the four-lane loop
+// makes them (a product, a sum and a correctly rounded root each); returns the bins done.
+[[gnu::target("avx2")]] int PolarEight(const float* spectrum, int bins, float floor, float* magnitudes, float* phases)
 {
-    return PhaseLanes<Floats8, Ints8>(spectrum, bins, phases);
+    const __m256 least = _mm256_set1_ps(floor);
+    int k = 0;
+    for (; k + 8 <= bins; k += 8) {
+        Floats8 a, b, re, im, phase;
+        std::memcpy(&a, spectrum + 2 * k, sizeof a);
+        std::memcpy(&b, spectrum + 2 * k + 8, sizeof b);
+        Deinterleave(a, b, re, im);
+        const __m256 power = _mm256_add_ps(_mm256_mul_ps((__m256)re, (__m256)re),
+                                           _mm256_mul_ps((__m256)im, (__m256)im));
+        _mm256_storeu_ps(magnitudes + k, _mm256_max_ps(least, _mm256_sqrt_ps(power)));
+        Atan2Lanes<Floats8, Ints8>(im, re, phase);
+        std::memcpy(phases + k, &phase, sizeof phase);
+    }
+    return k;
 }
 
 int PhasesFour(const float* spectrum, int bins, float* phases)
@@ -252,6 +267,80 @@ void PolynomialsPlain(__m128d x, const Reduced& q, __m128d& sine, __m128d& cosin
     cosine = SelectPair(q.odd, sinePoly, cosinePoly);
 }
 
+// Eight lanes of SinCos on the fused path, four doubles to a register: lane by lane the
+// same reduction, polynomials and selections as Quadrants and PolynomialsFused. Returns
+// false, with nothing written, when a lane needs the library.
+[[gnu::target("avx2,fma")]] bool SinCosEight(const float* phases, __m256& sine, __m256& cosine)
+{
+    const __m256 x = _mm256_loadu_ps(phases);
+    const __m256i top = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(0x42e))) != 0)
+        return false;
+    const __m256i small = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x3f4), top);
+    const __m256 tiny = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(0x398), top));
+    __m128 halves[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128 part = h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
+        const __m128i partSmall = h == 0 ? _mm256_castsi256_si128(small) : _mm256_extracti128_si256(small, 1);
+        const __m256d wide = _mm256_cvtps_pd(part);
+        const __m128i truncated = _mm256_cvttpd_epi32(_mm256_mul_pd(wide, _mm256_set1_pd(kHalfPiInverse)));
+        const __m128i n32 = _mm_andnot_si128(partSmall,
+                                             _mm_srai_epi32(_mm_add_epi32(truncated, _mm_set1_epi32(0x800000)), 24));
+        const __m256i n = _mm256_cvtepi32_epi64(n32);
+        const __m256i quadrant = _mm256_xor_si256(n, _mm256_srli_epi64(n, 1));
+        const __m256d quadrantSign = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant, 63));
+        const __m256d cosSign = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(n, 1), 63));
+        const __m256d odd = _mm256_castsi256_pd(
+            _mm256_cmpeq_epi64(_mm256_and_si256(n, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
+        const __m256d c0 = _mm256_xor_pd(_mm256_set1_pd(kC0), cosSign);
+        const __m256d c1Negated = _mm256_xor_pd(_mm256_set1_pd(kC1), cosSign);
+        const __m256d c2Negated = _mm256_xor_pd(_mm256_set1_pd(kC2), cosSign);
+        const __m256d c3 = _mm256_xor_pd(_mm256_set1_pd(kC3), cosSign);
+        const __m256d c4 = _mm256_xor_pd(_mm256_set1_pd(kC4), cosSign);
+
+        const __m256d r = _mm256_fnmadd_pd(_mm256_cvtepi32_pd(n32), _mm256_set1_pd(kHalfPiDouble), wide);
+        const __m256d r2 = _mm256_mul_pd(r, r), signedR = _mm256_xor_pd(r, quadrantSign);
+        const __m256d s1 = _mm256_fmadd_pd(r2, _mm256_set1_pd(kS3), _mm256_set1_pd(kS2));
+        const __m256d r3 = _mm256_mul_pd(r2, signedR), r7 = _mm256_mul_pd(r3, r2);
+        const __m256d s = _mm256_fmadd_pd(r3, _mm256_set1_pd(kS1), signedR);
+        const __m256d sinePoly = _mm256_fmadd_pd(s1, r7, s);
+        const __m256d r4 = _mm256_mul_pd(r2, r2), r6 = _mm256_mul_pd(r2, r4);
+        const __m256d c1 = _mm256_fmadd_pd(r2, c1Negated, c0);
+        const __m256d c2 = _mm256_fmadd_pd(r2, c4, c3);
+        const __m256d c = _mm256_fmadd_pd(r4, c2Negated, c1);
+        const __m256d cosinePoly = _mm256_fmadd_pd(c2, r6, c);
+        halves[h] = _mm256_cvtpd_ps(_mm256_blendv_pd(sinePoly, cosinePoly, odd));
+        const __m128 cosineHalf = _mm256_cvtpd_ps(_mm256_blendv_pd(cosinePoly, sinePoly, odd));
+        if (h == 0)
+            cosine = _mm256_castps128_ps256(cosineHalf);
+        else
+            cosine = _mm256_insertf128_ps(cosine, cosineHalf, 1);
+    }
+    const __m256 s = _mm256_insertf128_ps(_mm256_castps128_ps256(halves[0]), halves[1], 1);
+    // Below 2^-12 sin x is x and cos x is 1.
+    sine = _mm256_blendv_ps(s, x, tiny);
+    cosine = _mm256_blendv_ps(cosine, _mm256_set1_ps(1.0f), tiny);
+    return true;
+}
+
+// ToCartesian's bins eight at a time on the fused path; returns the bins done (it stops
+// early at eight phases that need the library, which the four-lane path then takes).
+[[gnu::target("avx2,fma")]] int CartesianEight(const float* magnitudes, const float* phases, int bins, float* spectrum)
+{
+    int k = 0;
+    for (; k + 8 <= bins; k += 8) {
+        __m256 sine, cosine;
+        if (!SinCosEight(phases + k, sine, cosine))
+            break;
+        const __m256 m = _mm256_loadu_ps(magnitudes + k);
+        const __m256 re = _mm256_mul_ps(m, cosine), im = _mm256_mul_ps(m, sine);
+        const __m256 low = _mm256_unpacklo_ps(re, im), high = _mm256_unpackhi_ps(re, im);
+        _mm256_storeu_ps(spectrum + 2 * k, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(spectrum + 2 * k + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+    return k;
+}
+
 } // namespace
 
 SinCosPath LibrarySinCosPath()
@@ -303,8 +392,9 @@ __m128 Atan2(__m128 y, __m128 x)
 
 void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, float* phases)
 {
+    const int wide = __builtin_cpu_supports("avx2") ? PolarEight(spectrum, bins, floor, magnitudes, phases) : 0;
     const __m128 least = _mm_set1_ps(floor);
-    int k = 0;
+    int k = wide;
     for (; k + 4 <= bins; k += 4) {
         const __m128 a = _mm_loadu_ps(spectrum + 2 * k), b = _mm_loadu_ps(spectrum + 2 * k + 4);
         const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
@@ -317,15 +407,17 @@ void ToPolar(const float* spectrum, int bins, float floor, float* magnitudes, fl
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
         magnitudes[k] = std::max(SquareRoot(re * re + im * im), floor);
     }
-    k = __builtin_cpu_supports("avx2") ? PhasesEight(spectrum, bins, phases) : 0;
+    k = wide;
     k += PhasesFour(spectrum + 2 * k, bins - k, phases + k);
     for (; k < bins; ++k)
         phases[k] = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
 }
 
-void ToCartesian(const float* magnitudes, const float* phases, int bins, float* spectrum)
+namespace {
+
+// ToCartesian's bins four at a time; returns the bins done.
+int CartesianFour(const float* magnitudes, const float* phases, int bins, SinCosPath path, float* spectrum)
 {
-    const SinCosPath path = LibrarySinCosPath();
     int k = 0;
     for (; k + 4 <= bins; k += 4) {
         __m128 sine, cosine;
@@ -335,6 +427,24 @@ void ToCartesian(const float* magnitudes, const float* phases, int bins, float* 
         _mm_storeu_ps(spectrum + 2 * k, _mm_unpacklo_ps(re, im));
         _mm_storeu_ps(spectrum + 2 * k + 4, _mm_unpackhi_ps(re, im));
     }
+    return k;
+}
+
+} // namespace
+
+void ToCartesian(const float* magnitudes, const float* phases, int bins, float* spectrum)
+{
+    const SinCosPath path = LibrarySinCosPath();
+    int k = 0;
+    while (path == SinCosPath::Fused && k + 8 <= bins) {
+        k += CartesianEight(magnitudes + k, phases + k, bins - k, spectrum + 2 * k);
+        if (k + 8 > bins)
+            break;
+        // Eight phases the library takes, four lanes at a time.
+        CartesianFour(magnitudes + k, phases + k, 8, path, spectrum + 2 * k);
+        k += 8;
+    }
+    k += CartesianFour(magnitudes + k, phases + k, bins - k, path, spectrum + 2 * k);
     for (; k < bins; ++k) {
         spectrum[2 * k] = magnitudes[k] * std::cos(phases[k]);
         spectrum[2 * k + 1] = magnitudes[k] * std::sin(phases[k]);

@@ -185,13 +185,14 @@ void SimpleSOLA::OverlapAdd(bool transient)
         const int maxLag = c - 1;
         // A band this quiet holds little but the rounding of what came before it (the FFTs'
         // among it, which differ between plans): its correlation would pick a lag at random.
-        const auto meanSquare = [half](const std::vector<float>& x) {
-            double sum = 0.0;
-            for (int i = 0; i < half; ++i)
-                sum += double(x[size_t(i)]) * double(x[size_t(i)]);
-            return sum / half;
-        };
-        const double frameLevel = meanSquare(monoFrame_), accumulatorLevel = meanSquare(monoAccumulator_);
+        // Both sums in one loop, each in its own order: two chains of additions side by side.
+        double frameSum = 0.0, accumulatorSum = 0.0;
+        for (int i = 0; i < half; ++i) {
+            const double x = monoFrame_[size_t(i)], y = monoAccumulator_[size_t(i)];
+            frameSum += x * x;
+            accumulatorSum += y * y;
+        }
+        const double frameLevel = frameSum / half, accumulatorLevel = accumulatorSum / half;
         if (std::min(frameLevel, accumulatorLevel) >= kQuietBand) {
             correlator_.CrossCorrelate(monoFrame_.data(), monoAccumulator_.data(), correlation_.data(), maxLag, half,
                                        true, false);

@@ -75,6 +75,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     solaOutput_.Configure(channels_, int(rate), uint32_t(block_), 0, true);
     discard_.Configure(channels_, int(rate), uint32_t(history_ * d), 0, true);
     pointers_.assign(size_t(2 * channels_), nullptr);
+    inputPointers_.assign(size_t(channels_), nullptr);
     highPointers_.assign(size_t(channels_), nullptr);
     vocoderPointers_.assign(size_t(channels_), nullptr);
     for (int c = 0; c < channels_; ++c)
@@ -294,22 +295,28 @@ void SimpleTimer::SetMarker(int index, int64_t inputPosition)
 // frames (at most a chunk) from inputs[c] + offset, or silence when inputs is null.
 void SimpleTimer::Split(const float* const* inputs, int64_t offset, int frames)
 {
+    // The crossover only reads its input: it takes the caller's frames where they are.
     for (int c = 0; c < channels_; ++c) {
-        float* to = crossoverInput_.GetChannel(c);
-        if (inputs)
-            Util::VecMath::Copy(frames, inputs[c] + offset, to);
-        else
-            Util::VecMath::Zero(frames, to);
+        float* silence = crossoverInput_.GetChannel(c);
+        if (!inputs)
+            Util::VecMath::Zero(frames, silence);
+        inputPointers_[size_t(c)] = inputs ? const_cast<float*>(inputs[c] + offset) : silence;
     }
+    // The bands go straight into their ring, unless the run wraps there.
+    const int at = int(bandWritten_ % bandCapacity_);
+    const bool direct = at + frames <= bandCapacity_;
     for (int b = 0; b < 2 * channels_; ++b)
-        pointers_[size_t(b)] = scratch_.GetChannel(b);
-    crossover_.SplitBands(crossoverInput_.GetChannels(), frames, pointers_.data(), 0);
-    WriteBands(frames);
+        pointers_[size_t(b)] = direct ? bands_.GetChannel(b) + at : scratch_.GetChannel(b);
+    crossover_.SplitBands(inputPointers_.data(), frames, pointers_.data(), 0);
+    if (direct)
+        bandWritten_ += frames;
+    else
+        WriteBands(frames);
     if (ownFullBand_) {
         // From band position lead on, where the high band's timeline starts.
         const int skip = int(std::clamp<int64_t>(lead_ - (bandWritten_ - frames), 0, frames));
         for (int c = 0; c < channels_; ++c)
-            Util::VecMath::Add(frames, scratch_.GetChannel(c), scratch_.GetChannel(channels_ + c),
+            Util::VecMath::Add(frames, pointers_[size_t(c)], pointers_[size_t(channels_ + c)],
                                crossoverInput_.GetChannel(c));
         if (frames > skip)
             fullBand_.Analyze(crossoverInput_.GetChannels(), frames - skip, skip);
@@ -417,10 +424,12 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     const int64_t available = endKnown_ ? std::min(bandWritten_, endBand_) : bandWritten_;
 
     // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
-    // crossover's latency, at 1 / D; its output frame m is ours m + lead.
+    // crossover's latency, at 1 / D; its output frame m is ours m + lead. The vocoder
+    // reads a position only where it is valid (the division is not free at every call).
     for (int i = 0; i < kMarkerCount; ++i) {
         lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
-        lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
+        if (markers_[size_t(i)].inputValid)
+            lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
     }
     RunVocoder(available);
     if (startOutput_) {

@@ -137,6 +137,7 @@ private:
     DataTail solaOutput_;
     DataTail discard_;
     std::vector<float*> pointers_;
+    std::vector<float*> inputPointers_;
     std::vector<const float*> highPointers_;
     std::vector<float*> vocoderPointers_;
     Crossover crossover_;

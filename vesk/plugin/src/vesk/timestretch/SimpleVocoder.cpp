@@ -4,9 +4,10 @@
 #include "vesk/timestretch/PolarSpectrum.h"
 #include "vesk/timestretch/StateCopy.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -40,6 +41,76 @@ __m128d WrapPair(__m128d x)
     const __m128d whole = _mm_or_pd(_mm_sub_pd(_mm_add_pd(magnitude, shift), shift), _mm_and_pd(sign, q));
     const __m128d wrapped = _mm_sub_pd(x, _mm_mul_pd(whole, _mm_set1_pd(kTwoPi)));
     return _mm_cvtps_pd(_mm_cvtpd_ps(wrapped));
+}
+
+// Synthesis phases Wrap(locked[m] + phases[m]) of bins [from, to), four at a time with
+// the lanes of WrapPair (a division, rounding and product each, no fused steps); returns
+// the bin it stopped at.
+[[gnu::target("avx2")]] int WrapRunFour(const double* locked, const float* phases, int from, int to, float* out)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d shift = _mm256_set1_pd(0x1p52);
+    const __m256d twoPi = _mm256_set1_pd(kTwoPi);
+    int m = from;
+    for (; m + 4 <= to; m += 4) {
+        const __m256d x = _mm256_add_pd(_mm256_loadu_pd(locked + m), _mm256_cvtps_pd(_mm_loadu_ps(phases + m)));
+        const __m256d q = _mm256_div_pd(x, twoPi);
+        const __m256d magnitude = _mm256_andnot_pd(sign, q);
+        const __m256d whole = _mm256_or_pd(_mm256_sub_pd(_mm256_add_pd(magnitude, shift), shift),
+                                           _mm256_and_pd(sign, q));
+        _mm_storeu_ps(out + m, _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_mul_pd(whole, twoPi))));
+    }
+    return m;
+}
+
+// Wrap of four values, each lane the float Wrap gives (widened again), as WrapPair.
+[[gnu::target("avx2")]] inline __m256d WrapFour(__m256d x)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d shift = _mm256_set1_pd(0x1p52);
+    const __m256d twoPi = _mm256_set1_pd(kTwoPi);
+    const __m256d q = _mm256_div_pd(x, twoPi);
+    const __m256d magnitude = _mm256_andnot_pd(sign, q);
+    const __m256d whole = _mm256_or_pd(_mm256_sub_pd(_mm256_add_pd(magnitude, shift), shift), _mm256_and_pd(sign, q));
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_mul_pd(whole, twoPi))));
+}
+
+// Two channels' synthesis phases pulled towards their common rotation, four bins at a
+// time, each lane the steps LinkPhases takes for one bin (channel 0's terms before
+// channel 1's); bins of weight 0 keep their phases. Returns the bin it stopped at.
+[[gnu::target("avx2")]] int LinkTwoChannelsFour(float* synthesis0, const float* phases0, float* synthesis1,
+                                                const float* phases1, const float* weights, int from, int to)
+{
+    const __m256d twoPi = _mm256_set1_pd(kTwoPi), two = _mm256_set1_pd(2.0);
+    int m = from;
+    for (; m + 4 <= to; m += 4) {
+        const __m128 weight = _mm_loadu_ps(weights + m);
+        const __m128 s0f = _mm_loadu_ps(synthesis0 + m), s1f = _mm_loadu_ps(synthesis1 + m);
+        const __m256d s0 = _mm256_cvtps_pd(s0f), s1 = _mm256_cvtps_pd(s1f);
+        const __m256d p0 = _mm256_cvtps_pd(_mm_loadu_ps(phases0 + m)), p1 = _mm256_cvtps_pd(_mm_loadu_ps(phases1 + m));
+        const __m256d r0 = WrapFour(_mm256_sub_pd(s0, p0)), r1 = WrapFour(_mm256_sub_pd(s1, p1));
+        const __m256d plain = _mm256_div_pd(_mm256_add_pd(r0, r1), two);
+        // std::min(r0, r1) and std::max(r0, r1), NaNs and signs of zero alike.
+        const __m256d lifted = _mm256_div_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_min_pd(r1, r0), twoPi), _mm256_max_pd(r1, r0)), two);
+        const __m256d l0 = WrapFour(_mm256_sub_pd(r0, lifted)), l1 = WrapFour(_mm256_sub_pd(r1, lifted));
+        const __m256d q0 = WrapFour(_mm256_sub_pd(r0, plain)), q1 = WrapFour(_mm256_sub_pd(r1, plain));
+        const __m256d spreadLifted = _mm256_add_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        const __m256d spreadPlain = _mm256_add_pd(_mm256_mul_pd(q0, q0), _mm256_mul_pd(q1, q1));
+        const __m256d u = WrapFour(
+            _mm256_blendv_pd(plain, lifted, _mm256_cmp_pd(spreadLifted, spreadPlain, _CMP_LT_OQ)));
+        const __m256d w = _mm256_cvtps_pd(weight);
+        const __m256d pull0 = WrapFour(_mm256_sub_pd(_mm256_add_pd(p0, u), s0));
+        const __m256d pull1 = WrapFour(_mm256_sub_pd(_mm256_add_pd(p1, u), s1));
+        const __m256d step0 = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(w, pull0)));
+        const __m256d step1 = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(w, pull1)));
+        const __m128 moved0 = _mm256_cvtpd_ps(WrapFour(_mm256_add_pd(s0, step0)));
+        const __m128 moved1 = _mm256_cvtpd_ps(WrapFour(_mm256_add_pd(s1, step1)));
+        const __m128 linked = _mm_cmpgt_ps(weight, _mm_setzero_ps());
+        _mm_storeu_ps(synthesis0 + m, _mm_blendv_ps(s0f, moved0, linked));
+        _mm_storeu_ps(synthesis1 + m, _mm_blendv_ps(s1f, moved1, linked));
+    }
+    return m;
 }
 
 inline __m128d Pair(double a, double b)
@@ -86,6 +157,9 @@ int SimpleVocoder::Configure(int channels, double rate, bool detection, int bloc
         synthesis_[size_t(i)] = float(analysis_[size_t(i)] / q);
     fft_.SetSize(n);
     buffer_.assign(size_t(n + 2), 0.0f);
+    locked_.assign(size_t(bins), 0.0);
+    peakPhases_.assign(size_t(bins), 0.0f);
+    weights_.assign(size_t(bins), 0.0f);
     rotations_.assign(size_t(channels_), 0.0f);
     for (FrameData* data : {&current_, &previous_}) {
         data->assign(size_t(channels_), ChannelFrame {});
@@ -248,22 +322,43 @@ int64_t SimpleVocoder::Process(const TimeStretchRequest& request)
 
 void SimpleVocoder::FindPeaks(const float* magnitudes, int bins, ChannelFrame& f)
 {
-    float loudest = 0.0f;
-    for (int i = 0; i < bins; ++i)
+    // Four lanes of maxima, each as the one-at-a-time loop keeps its running value (a NaN
+    // bin is passed over), then the lanes'.
+    int i = 0;
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= bins; i += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(magnitudes + i), lanes);
+    alignas(16) float lane[4];
+    _mm_store_ps(lane, lanes);
+    float loudest = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+    for (; i < bins; ++i)
         loudest = std::max(loudest, magnitudes[i]);
     const float floor = kPeakFloor * loudest;
     const auto m = [magnitudes, floor](int i) { return std::max(magnitudes[i], floor); };
     f.peakCount = 0;
-    if (bins >= 3)
-        for (int i = 1; i <= bins - 2; ++i)
-            if (m(i) >= m(i - 1) && m(i) > m(i + 1)) {
-                const float denominator = 2.0f * (2.0f * m(i) - m(i - 1) - m(i + 1));
-                float fraction = denominator != 0.0f ? float(i) + (m(i + 1) - m(i - 1)) / denominator : float(i);
-                fraction = std::clamp(fraction, float(i) - 0.7f, float(i) + 0.7f);
-                f.peaks[size_t(f.peakCount)] = i;
-                f.fractions[size_t(f.peakCount)] = fraction;
-                ++f.peakCount;
-            }
+    const auto take = [&f, &m](int i) {
+        const float denominator = 2.0f * (2.0f * m(i) - m(i - 1) - m(i + 1));
+        float fraction = denominator != 0.0f ? float(i) + (m(i + 1) - m(i - 1)) / denominator : float(i);
+        fraction = std::clamp(fraction, float(i) - 0.7f, float(i) + 0.7f);
+        f.peaks[size_t(f.peakCount)] = i;
+        f.fractions[size_t(f.peakCount)] = fraction;
+        ++f.peakCount;
+    };
+    // Bins not below the one before and above the one after, four at a time by a mask
+    // (max(floor, x) is std::max(x, floor), a NaN bin included).
+    const __m128 least = _mm_set1_ps(floor);
+    i = 1;
+    for (; i + 5 <= bins; i += 4) {
+        const __m128 left = _mm_max_ps(least, _mm_loadu_ps(magnitudes + i - 1));
+        const __m128 centre = _mm_max_ps(least, _mm_loadu_ps(magnitudes + i));
+        const __m128 right = _mm_max_ps(least, _mm_loadu_ps(magnitudes + i + 1));
+        for (int mask = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(centre, left), _mm_cmpgt_ps(centre, right))); mask != 0;
+             mask &= mask - 1)
+            take(i + std::countr_zero(unsigned(mask)));
+    }
+    for (; i <= bins - 2; ++i)
+        if (m(i) >= m(i - 1) && m(i) > m(i + 1))
+            take(i);
     if (f.peakCount == 0) {
         f.peaks[0] = bins / 2;
         f.fractions[0] = float(bins / 2);
@@ -296,6 +391,7 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
 {
     const int n = frameSize_, half = n / 2, bins = half + 1;
     float* buffer = buffer_.data();
+    const bool wide = __builtin_cpu_supports("avx2");
     for (int c = 0; c < channels_; ++c) {
         const float* frame = frame_.GetChannel(c);
         // Zero phase: the frame's centre goes to index 0 (two runs, no division per sample).
@@ -311,6 +407,11 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
 
         const ChannelFrame& p = previous_[size_t(c)];
         const double scale = advance != 0 ? double(hop_) / double(advance) : 0.0;
+        // Each region's bins keep their phase offset from the peak's: the peaks first, then
+        // the regions' bins in one run (they follow each other from the first region's
+        // start), then the peaks' own bins put back.
+        double* locked = locked_.data();
+        float* peaks = peakPhases_.data();
         for (int j = 0; j < f.peakCount; ++j) {
             const int k = f.peaks[size_t(j)];
             const int pj = p.binToPeak[size_t(k)];
@@ -318,37 +419,55 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
             const double expected = (double(p.fractions[size_t(pj)]) + f.fractions[size_t(j)]) * std::numbers::pi *
                                     double(advance) / n;
             const double deviation = Wrap(f.phases[size_t(k)] - p.phases[size_t(pk)] - expected) + expected;
-            f.synthesis[size_t(k)] = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
-            const float peak = f.synthesis[size_t(k)];
-            const double locked = double(peak) - f.phases[size_t(k)];
-            // The peak's own bin is written over in the run and put back after it.
-            const int end = f.regionEnd[size_t(j)];
-            int m = f.regionStart[size_t(j)];
-            const __m128d lockedPair = _mm_set1_pd(locked);
-            for (; m + 2 <= end; m += 2) {
-                const __m128d phases = Pair(f.phases[size_t(m)], f.phases[size_t(m + 1)]);
-                const __m128d wrapped = WrapPair(_mm_add_pd(lockedPair, phases));
-                f.synthesis[size_t(m)] = float(Low(wrapped));
-                f.synthesis[size_t(m + 1)] = float(High(wrapped));
-            }
-            for (; m < end; ++m)
-                f.synthesis[size_t(m)] = Wrap(locked + f.phases[size_t(m)]);
-            f.synthesis[size_t(k)] = peak;
+            const float peak = Wrap(deviation * scale + p.synthesis[size_t(pk)]);
+            peaks[j] = peak;
+            std::fill(locked + f.regionStart[size_t(j)], locked + f.regionEnd[size_t(j)],
+                      double(peak) - f.phases[size_t(k)]);
         }
+        const int to = f.regionEnd[size_t(f.peakCount - 1)];
+        int m = f.regionStart[0];
+        if (wide)
+            m = WrapRunFour(locked, f.phases.data(), m, to, f.synthesis.data());
+        for (; m + 2 <= to; m += 2) {
+            const __m128d wrapped = WrapPair(
+                _mm_add_pd(_mm_loadu_pd(locked + m), Pair(f.phases[size_t(m)], f.phases[size_t(m + 1)])));
+            f.synthesis[size_t(m)] = float(Low(wrapped));
+            f.synthesis[size_t(m + 1)] = float(High(wrapped));
+        }
+        for (; m < to; ++m)
+            f.synthesis[size_t(m)] = Wrap(locked[m] + f.phases[size_t(m)]);
+        for (int j = 0; j < f.peakCount; ++j)
+            f.synthesis[size_t(f.peaks[size_t(j)])] = peaks[j];
     }
 
     if (channels_ >= 2) {
         const ChannelFrame& f0 = current_[0];
         const ChannelFrame& f1 = current_[1];
+        // Two channels: each region's weight on its bins (0 where they stay apart), then
+        // the bins in one run.
+        const bool run = wide && channels_ == 2;
+        float* weights = weights_.data();
         for (int j = 0; j < f0.peakCount; ++j) {
             const int k = f0.peaks[size_t(j)];
             const float m0 = f0.magnitudes[size_t(k)], m1 = f1.magnitudes[size_t(k)];
             float g = std::fabs(m0 - m1) / (m0 + m1 + 1e-6f) * 0.99999905f;
             g = g <= 0.0f ? 0.0f : g >= 0.7f ? 1.0f : g / 0.7f;
             const float x = std::sqrt(1.0f - g);
-            if (x > 0.01f)
+            if (run)
+                std::fill(weights + f0.regionStart[size_t(j)], weights + f0.regionEnd[size_t(j)], x > 0.01f ? x : 0.0f);
+            else if (x > 0.01f)
                 for (int m = f0.regionStart[size_t(j)]; m < f0.regionEnd[size_t(j)]; ++m)
                     LinkPhases(m, x);
+        }
+        if (run) {
+            ChannelFrame& g0 = current_[0];
+            ChannelFrame& g1 = current_[1];
+            const int to = f0.regionEnd[size_t(f0.peakCount - 1)];
+            int m = LinkTwoChannelsFour(g0.synthesis.data(), g0.phases.data(), g1.synthesis.data(), g1.phases.data(),
+                                        weights, f0.regionStart[0], to);
+            for (; m < to; ++m)
+                if (weights[m] > 0.0f)
+                    LinkPhases(m, weights[m]);
         }
     }
 

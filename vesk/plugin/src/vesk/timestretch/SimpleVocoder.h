@@ -88,6 +88,12 @@ private:
     FFTImpl<float> fft_;
     std::vector<float> buffer_; // N + 2
     std::vector<float> rotations_;
+    // A frame's scratch, written whole before it is read: each region bin's phase offset
+    // from its peak, the peaks' synthesis phases and, of two channels, each region bin's
+    // pull towards their common rotation.
+    std::vector<double> locked_;
+    std::vector<float> peakPhases_;
+    std::vector<float> weights_;
     FrameData current_;
     FrameData previous_;
     SimpleTransience ownDetector_;

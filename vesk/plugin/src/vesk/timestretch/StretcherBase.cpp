@@ -1,5 +1,7 @@
 #include "vesk/timestretch/StretcherBase.h"
 
+#include "vesk/timestretch/InlineMath.h"
+
 #include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
@@ -105,7 +107,7 @@ int64_t StretcherBase::RequiredWith(double detectorLatency) const
                         double(timeline_.GetOutputPosition() + frameSize_ / 2 + block_ - timeline_.GetOutputAnchor()) /
                             ratio +
                         frameSize_ / 2 + detectorLatency + 0.05 * rate_ * ratio;
-    return std::max<int64_t>(0, int64_t(std::ceil(need)) - consumed_);
+    return std::max<int64_t>(0, CeilingToInteger(need) - consumed_);
 }
 
 void StretcherBase::TakeInput(const TimeStretchRequest& request, int64_t latency, SimpleTransience* detector)
