@@ -85,7 +85,8 @@ TEST(BinLevels, SmoothedLevelsMatchTheOneBinAtATimeSumsInEveryLaneWidth)
         const float largest = Plain::Smooth(spectrum, bins, kernel, levels, smoothed);
         for (BinLanes lanes : Lanes()) {
             std::vector<float> padded(size_t(bins) + 8, -7.0f), out(size_t(bins), -7.0f);
-            const float got = DSP::SmoothLevels(spectrum.data(), bins, kernel, padded.data() + 4, out.data(), lanes);
+            DSP::BinMagnitudes(spectrum.data(), bins, padded.data() + 4, lanes);
+            const float got = DSP::SmoothBins(padded.data() + 4, bins, kernel, out.data(), lanes);
             const char* name = lanes == BinLanes::Eight ? "eight" : "four";
             EXPECT_TRUE(SameBits(got, largest)) << bins << " bins, " << name;
             for (size_t k = 0; k < padded.size(); ++k)
@@ -110,8 +111,8 @@ TEST(BinLevels, ALargestThroughANaNIsTheSameInEveryLaneWidth)
             std::vector<float> results;
             for (BinLanes lanes : Lanes()) {
                 std::vector<float> padded(size_t(bins) + 8), out(static_cast<size_t>(bins));
-                results.push_back(
-                    DSP::SmoothLevels(spectrum.data(), bins, kernel, padded.data() + 4, out.data(), lanes));
+                DSP::BinMagnitudes(spectrum.data(), bins, padded.data() + 4, lanes);
+                results.push_back(DSP::SmoothBins(padded.data() + 4, bins, kernel, out.data(), lanes));
             }
             for (float r : results)
                 EXPECT_TRUE(SameBits(r, results[0]) || (std::isnan(r) && std::isnan(results[0])))

@@ -139,7 +139,7 @@ BinLanes BestBinLanes()
     return __builtin_cpu_supports("avx2") ? BinLanes::Eight : BinLanes::Four;
 }
 
-float SmoothLevels(const float* spectrum, int bins, const float* kernel, float* padded, float* smoothed, BinLanes lanes)
+void BinMagnitudes(const float* spectrum, int bins, float* padded, BinLanes lanes)
 {
     int bin = lanes == BinLanes::Eight ? MagnitudesEight(spectrum, bins, padded) : 0;
     bin = MagnitudesFour(spectrum, bin, bins, padded);
@@ -151,6 +151,10 @@ float SmoothLevels(const float* spectrum, int bins, const float* kernel, float* 
         padded[-i] = padded[std::min(i, bins - 1)];
         padded[bins - 1 + i] = padded[std::max(0, bins - 1 - i)];
     }
+}
+
+float SmoothBins(const float* padded, int bins, const float* kernel, float* smoothed, BinLanes lanes)
+{
     int k = lanes == BinLanes::Eight ? SmoothEight(padded, bins, kernel, smoothed) : 0;
     k = SmoothFour(padded, k, bins, kernel, smoothed);
     for (; k < bins; ++k) {

@@ -41,7 +41,7 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     hopPointers_.resize(size_t(analysed_));
     for (int c = 0; c < analysed_; ++c)
         spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(maxHops_) * size_t(fftSize_ + 2);
-    levels_.assign(size_t(bins_) + 8, 0.0f);
+    levels_.assign(size_t(analysed_) * (size_t(bins_) + 8), 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
     ratios_.assign(size_t(bins_), 0.0);
     for (int i = 0; i < 9; ++i)
@@ -128,6 +128,12 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
 void SimpleTransience::ProcessHop(const float* const* frames, int spectrum)
 {
     const size_t at = size_t(spectrum) * size_t(fftSize_ + 2);
+    const size_t padded = size_t(bins_) + 8;
+    const BinLanes lanes = BestBinLanes();
+    // Every channel's levels with four bins reflected at each end; the input's energy while
+    // their stores go out, the smoothing across bins after.
+    for (int c = 0; c < analysed_; ++c)
+        BinMagnitudes(spectraPointers_[size_t(c)] + at, bins_, levels_.data() + size_t(c) * padded + 4, lanes);
     double energy = 0.0;
     for (int c = 0; c < analysed_; ++c) {
         float before = lastInputs_[size_t(2 * c)], last = lastInputs_[size_t(2 * c + 1)];
@@ -142,12 +148,10 @@ void SimpleTransience::ProcessHop(const float* const* frames, int spectrum)
     }
     hopEnergy_[size_t(energyIndex_)] = energy;
     energyIndex_ = energyIndex_ + 1 == int(hopEnergy_.size()) ? 0 : energyIndex_ + 1;
-    const BinLanes lanes = BestBinLanes();
     double sum = 0.0;
     for (int c = 0; c < analysed_; ++c) {
-        // Levels with four bins reflected at each end, smoothed across bins.
-        const float largest = SmoothLevels(spectraPointers_[size_t(c)] + at, bins_, kernel_, levels_.data() + 4,
-                                           smoothed_.data(), lanes);
+        const float largest = SmoothBins(levels_.data() + size_t(c) * padded + 4, bins_, kernel_, smoothed_.data(),
+                                         lanes);
         const double floor = std::max(1e-6 * largest, 1e-12);
         float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
         // The averages first, then bin by bin each one's rise over its level 10 ms before

@@ -74,7 +74,7 @@ private:
     std::vector<float> spectra_; // analysed x hops x (M + 2)
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
-    std::vector<float> levels_; // one channel's bin magnitudes, 4 reflected bins each side
+    std::vector<float> levels_; // per channel its bin magnitudes, 4 reflected bins each side
     std::vector<float> smoothed_;
     std::vector<double> ratios_; // one channel's bins: their averages
     float kernel_[9] = {};
