@@ -35,12 +35,12 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     input_.Configure(analysed_, 0, hop_ + std::max(0, history), 0, true);
     input_.SetFill(0);
     // Room for the spectra of every hop the input buffer holds.
-    maxHops_ = input_.GetLength() / hop_;
-    spectra_.assign(size_t(analysed_) * size_t(maxHops_) * size_t(fftSize_ + 2), 0.0f);
+    const size_t spectraLength = size_t(input_.GetLength() / hop_) * size_t(fftSize_ + 2);
+    spectra_.assign(size_t(analysed_) * spectraLength, 0.0f);
     spectraPointers_.resize(size_t(analysed_));
     hopPointers_.resize(size_t(analysed_));
     for (int c = 0; c < analysed_; ++c)
-        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(maxHops_) * size_t(fftSize_ + 2);
+        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * spectraLength;
     levels_.assign(size_t(analysed_) * (size_t(bins_) + 8), 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
     ratios_.assign(size_t(bins_), 0.0);

@@ -70,7 +70,6 @@ private:
     double rate_ = 0.0;
     OversampledFilterbank filterbank_;
     DataTailT<float> input_;
-    int maxHops_ = 1;
     std::vector<float> spectra_; // analysed x hops x (M + 2)
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
