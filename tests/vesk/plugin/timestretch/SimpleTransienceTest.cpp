@@ -173,4 +173,52 @@ TEST(SimpleTransience, MonoAddsTheSecondChannel)
     EXPECT_GE(detector.FindTransient(kSettled, 44100).strength, 0.5f);
 }
 
+// However the input is handed over, one frame or a whole history at a time, every hop
+// sees the same spectra: the onsets and the transients found are the same to the bit.
+// Two channels analysed apart, the second unlike the first.
+TEST(SimpleTransience, CallSizesDoNotChangeTheOnsets)
+{
+    const size_t length = 30000;
+    std::vector<float> left(length), right(length);
+    for (size_t i = 0; i < length; ++i) {
+        const double t = double(i) / kRate;
+        left[i] = 0.2f * float(std::sin(2.0 * std::numbers::pi * 330.0 * t)) + (i % 2701 == 900 ? 0.6f : 0.0f);
+        right[i] = (i > 14000 ? 0.3f : 0.01f) * float(std::sin(2.0 * std::numbers::pi * 2500.0 * t)) +
+                   (i % 4003 == 2000 ? 0.5f : 0.0f);
+    }
+    const int history = 1024;
+    // The onset of every hop, one frame at a time.
+    SimpleTransience reference(false);
+    reference.Configure(2, kRate, history);
+    std::vector<float> onsets;
+    for (size_t i = 0; i < length; ++i) {
+        const float* channels[2] = {left.data() + i, right.data() + i};
+        reference.Analyze(channels, 1);
+        if (reference.GetHopCount() > int64_t(onsets.size()))
+            onsets.push_back(reference.GetOnset());
+    }
+    for (int block : {32, 45, 441, history, 3000}) {
+        SimpleTransience detector(false);
+        detector.Configure(2, kRate, history);
+        for (size_t done = 0; done < length; done += size_t(block)) {
+            const int n = int(std::min(length - done, size_t(block)));
+            const float* channels[2] = {left.data() + done, right.data() + done};
+            detector.Analyze(channels, n);
+            if (detector.GetHopCount() > 0)
+                ASSERT_EQ(detector.GetOnset(), onsets[size_t(detector.GetHopCount() - 1)])
+                    << "blocks of " << block << ", hop " << detector.GetHopCount();
+        }
+        ASSERT_EQ(detector.GetHopCount(), reference.GetHopCount()) << "blocks of " << block;
+        int found = 0;
+        for (int64_t from = 0; from < int64_t(length); from += 700) {
+            const SimpleTransience::Transient a = reference.FindTransient(from, from + 700);
+            const SimpleTransience::Transient b = detector.FindTransient(from, from + 700);
+            EXPECT_EQ(b.position, a.position) << "blocks of " << block << ", from " << from;
+            EXPECT_EQ(b.strength, a.strength) << "blocks of " << block << ", from " << from;
+            found += a.strength > 0.0f;
+        }
+        EXPECT_GT(found, 3) << "blocks of " << block; // transients were compared
+    }
+}
+
 } // namespace

@@ -137,6 +137,9 @@ template <typename V>
         if (position_[i + 1] != position || position_[i + 2] != position || position_[i + 3] != position)
             break;
         T* slot = ring_.data() + size_t(position) * n + i;
+        // The new sums kept for the averages: read back from memory only where an exact
+        // recomputation replaced them.
+        V sums[4 / kWidth];
         for (size_t h = 0; h < 4; h += kWidth) {
             V value, old, real, imaginary, total;
             for (size_t l = 0; l < kWidth; ++l)
@@ -153,21 +156,28 @@ template <typename V>
             std::memcpy(imaginary_.data() + i + h, &nextImaginary, sizeof nextImaginary);
             std::memcpy(total_.data() + i + h, &nextTotal, sizeof nextTotal);
             std::memcpy(slot + h, &value, sizeof value);
+            sums[h / kWidth] = nextReal + nextTotal;
         }
         const int next = position + 1 == length_ ? 0 : position + 1;
         for (size_t l = i; l < i + 4; ++l)
             position_[l] = next;
+        bool recomputed = false;
         if (next == 0)
             for (size_t l = i; l < i + 4; ++l)
                 if (++counter_[l] >= period_) {
                     counter_[l] = 0;
                     Recompute(int(l));
+                    recomputed = true;
                 }
         for (size_t h = 0; h < 4; h += kWidth) {
-            V real, total;
-            std::memcpy(&real, real_.data() + i + h, sizeof real);
-            std::memcpy(&total, total_.data() + i + h, sizeof total);
-            const V average = (real + total) * inverse;
+            V sum = sums[h / kWidth];
+            if (recomputed) {
+                V real, total;
+                std::memcpy(&real, real_.data() + i + h, sizeof real);
+                std::memcpy(&total, total_.data() + i + h, sizeof total);
+                sum = real + total;
+            }
+            const V average = sum * inverse;
             std::memcpy(out + size_t(j) + h, &average, sizeof average);
         }
     }

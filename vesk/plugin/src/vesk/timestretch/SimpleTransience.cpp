@@ -1,9 +1,7 @@
 #include "vesk/timestretch/SimpleTransience.h"
 
-#include "vesk/timestretch/InlineMath.h"
+#include "vesk/timestretch/BinLevels.h"
 #include "vesk/timestretch/StateCopy.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +34,14 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     averages_.Configure(analysed_ * bins_, halfLength_, 0.0);
     input_.Configure(analysed_, 0, hop_ + std::max(0, history), 0, true);
     input_.SetFill(0);
-    spectra_.assign(size_t(analysed_) * size_t(fftSize_ + 2), 0.0f);
+    // Room for the spectra of every hop the input buffer holds.
+    const size_t spectraLength = size_t(input_.GetLength() / hop_) * size_t(fftSize_ + 2);
+    spectra_.assign(size_t(analysed_) * spectraLength, 0.0f);
     spectraPointers_.resize(size_t(analysed_));
     hopPointers_.resize(size_t(analysed_));
     for (int c = 0; c < analysed_; ++c)
-        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * size_t(fftSize_ + 2);
-    levels_.assign(size_t(bins_) + 8, 0.0f);
+        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * spectraLength;
+    levels_.assign(size_t(analysed_) * (size_t(bins_) + 8), 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
     ratios_.assign(size_t(bins_), 0.0);
     for (int i = 0; i < 9; ++i)
@@ -108,13 +108,16 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
         input_.SetFill(fill + n);
         done += n;
 
-        int start = 0;
-        while (input_.GetFill() - start >= hop_) {
+        // The filterbank takes every complete hop at once, then each is scored in turn.
+        const int hops = input_.GetFill() / hop_;
+        if (hops > 0)
+            filterbank_.Analyze(input_.GetChannels(), hops * hop_, spectraPointers_.data());
+        for (int e = 0; e < hops; ++e) {
             for (int c = 0; c < analysed_; ++c)
-                hopPointers_[size_t(c)] = input_.GetChannel(c) + start;
-            ProcessHop(hopPointers_.data());
-            start += hop_;
+                hopPointers_[size_t(c)] = input_.GetChannel(c) + e * hop_;
+            ProcessHop(hopPointers_.data(), e);
         }
+        const int start = hops * hop_;
         const int left = input_.GetFill() - start;
         for (int c = 0; c < analysed_; ++c)
             std::copy_n(input_.GetChannel(c) + start, left, input_.GetChannel(c));
@@ -122,9 +125,15 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
     }
 }
 
-void SimpleTransience::ProcessHop(const float* const* frames)
+void SimpleTransience::ProcessHop(const float* const* frames, int spectrum)
 {
-    filterbank_.Analyze(frames, hop_, spectraPointers_.data());
+    const size_t at = size_t(spectrum) * size_t(fftSize_ + 2);
+    const size_t padded = size_t(bins_) + 8;
+    const BinLanes lanes = BestBinLanes();
+    // Every channel's levels with four bins reflected at each end; the input's energy while
+    // their stores go out, the smoothing across bins after.
+    for (int c = 0; c < analysed_; ++c)
+        BinMagnitudes(spectraPointers_[size_t(c)] + at, bins_, levels_.data() + size_t(c) * padded + 4, lanes);
     double energy = 0.0;
     for (int c = 0; c < analysed_; ++c) {
         float before = lastInputs_[size_t(2 * c)], last = lastInputs_[size_t(2 * c + 1)];
@@ -141,91 +150,14 @@ void SimpleTransience::ProcessHop(const float* const* frames)
     energyIndex_ = energyIndex_ + 1 == int(hopEnergy_.size()) ? 0 : energyIndex_ + 1;
     double sum = 0.0;
     for (int c = 0; c < analysed_; ++c) {
-        const float* spectrum = spectraPointers_[size_t(c)];
-        // Levels with four bins reflected at each end, for the 9-point smoothing.
-        float* padded = levels_.data() + 4;
-        int bin = 0;
-        for (; bin + 4 <= bins_; bin += 4) {
-            const __m128 low = _mm_loadu_ps(spectrum + 2 * bin), high = _mm_loadu_ps(spectrum + 2 * bin + 4);
-            const __m128 re = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 im = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-            _mm_storeu_ps(padded + bin, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
-        }
-        for (; bin < bins_; ++bin) {
-            const float re = spectrum[2 * bin], im = spectrum[2 * bin + 1];
-            padded[bin] = SquareRoot(re * re + im * im);
-        }
-        for (int i = 1; i <= 4; ++i) {
-            padded[-i] = padded[std::min(i, bins_ - 1)];
-            padded[bins_ - 1 + i] = padded[std::max(0, bins_ - 1 - i)];
-        }
-        float largest = 0.0f;
-        // Four bins side by side, each lane summing its taps in the scalar order.
-        __m128 largestLanes = _mm_setzero_ps();
-        // The taps held in registers: the stores below could otherwise alias them.
-        __m128 taps[9];
-        for (int i = 0; i < 9; ++i)
-            taps[i] = _mm_set1_ps(kernel_[i]);
-        int k = 0;
-        for (; k + 4 <= bins_; k += 4) {
-            __m128 v = _mm_setzero_ps();
-            for (int i = 0; i < 9; ++i)
-                v = _mm_add_ps(v, _mm_mul_ps(taps[i], _mm_loadu_ps(padded + k + i - 4)));
-            _mm_storeu_ps(smoothed_.data() + k, v);
-            largestLanes = _mm_max_ps(largestLanes, v);
-        }
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, largestLanes);
-        largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-        for (; k < bins_; ++k) {
-            float v = 0.0f;
-            for (int i = 0; i < 9; ++i)
-                v += kernel_[i] * padded[k + i - 4];
-            smoothed_[size_t(k)] = v;
-            largest = std::max(largest, v);
-        }
+        const float largest = SmoothBins(levels_.data() + size_t(c) * padded + 4, bins_, kernel_, smoothed_.data(),
+                                         lanes);
         const double floor = std::max(1e-6 * largest, 1e-12);
         float* slot = history_.data() + (size_t(slot_) * size_t(analysed_) + size_t(c)) * size_t(bins_);
         // The averages first, then bin by bin each one's rise over its level 10 ms before
-        // and its score, summed in bin order. A rise of at most 4 scores 0; where the
-        // average is at most 4 x the level (exact: 4 x is a power of two) the quotient is
-        // at most 4 or rounds to it, whose score is 0 as well, so the division is left out
-        // and its 0 not added.
-        double* averages = ratios_.data();
-        averages_.Push(c * bins_, bins_, smoothed_.data(), averages);
-        // e = sqrt(ratio): 0 up to e = 2, 1 from e = 10, linear between.
-        const auto score = [&](double average, double level) {
-            const double ratio = average / level;
-            const double e = ratio <= 4.0 ? 0.0 : ratio >= 100.0 ? 1.0 : (SquareRoot(ratio) - 2.0) * 0.125;
-            sum += e * e;
-        };
-        // Two bins at a time for the test, which nearly every bin fails; those that pass
-        // are scored one by one in bin order. max(0, x) keeps a NaN as std::max(x, 0) does.
-        const __m128d zero = _mm_setzero_pd(), four = _mm_set1_pd(4.0), floors = _mm_set1_pd(floor);
-        k = 0;
-        for (; k + 2 <= bins_; k += 2) {
-            // Two stored levels in, two out (the 64-bit moves may alias the floats).
-            const __m128d average = _mm_max_pd(zero, _mm_loadu_pd(averages + k));
-            const __m128 stored = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slot + k)));
-            const __m128d level = _mm_add_pd(_mm_cvtps_pd(stored), floors);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(slot + k), _mm_castps_si128(_mm_cvtpd_ps(average)));
-            const int rises = _mm_movemask_pd(_mm_cmpnle_pd(average, _mm_mul_pd(four, level)));
-            if (rises == 0)
-                continue;
-            alignas(16) double a[2], l[2];
-            _mm_store_pd(a, average);
-            _mm_store_pd(l, level);
-            for (int lane = 0; lane < 2; ++lane)
-                if (rises & (1 << lane))
-                    score(a[lane], l[lane]);
-        }
-        for (; k < bins_; ++k) {
-            const double average = std::max(averages[k], 0.0);
-            const double level = double(slot[k]) + floor;
-            slot[k] = float(average);
-            if (!(average <= 4.0 * level))
-                score(average, level);
-        }
+        // and its score, summed in bin order.
+        averages_.Push(c * bins_, bins_, smoothed_.data(), ratios_.data());
+        sum = AddRiseScores(ratios_.data(), slot, bins_, floor, sum, lanes);
     }
     slot_ = slot_ + 1 == tenMsHops_ ? 0 : slot_ + 1;
     onsetIndex_ = onsetIndex_ + 1 == int(onsets_.size()) ? 0 : onsetIndex_ + 1;

@@ -51,7 +51,8 @@ public:
     float GetOnset() const { return onsets_.empty() ? 0.0f : onsets_[size_t(onsetIndex_)]; }
 
 private:
-    void ProcessHop(const float* const* frames);
+    // One hop of input and its spectrum (the index among the filterbank's last ones).
+    void ProcessHop(const float* const* frames, int spectrum);
     void PickPeak();
     // The hop, within reach of the latest, where the input's high-passed energy rose
     // most; -1 when no hop there rose clearly.
@@ -69,10 +70,10 @@ private:
     double rate_ = 0.0;
     OversampledFilterbank filterbank_;
     DataTailT<float> input_;
-    std::vector<float> spectra_; // analysed x (M + 2)
+    std::vector<float> spectra_; // analysed x hops x (M + 2)
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
-    std::vector<float> levels_; // one channel's bin magnitudes, 4 reflected bins each side
+    std::vector<float> levels_; // per channel its bin magnitudes, 4 reflected bins each side
     std::vector<float> smoothed_;
     std::vector<double> ratios_; // one channel's bins: their averages
     float kernel_[9] = {};
