@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -81,6 +83,35 @@ TEST(SvfShelfTest, ClearForgetsTheState)
     a.Clear();
     for (float v : DSPTest::Noise(50, 6))
         EXPECT_EQ(a.LowShelfStep(v, 300.0, 0.7, 1.5), b.LowShelfStep(v, 300.0, 0.7, 1.5));
+}
+
+// Two channels side by side give each channel's bits through its own low and high shelf,
+// each lane with its own settings and state, over runs that carry the state on.
+TEST(SvfShelfTest, PairGivesTheBitsOfEachChannelsOwnChain)
+{
+    SvfShelf low[2] = {SvfShelf(44100.0), SvfShelf(44100.0)}, high[2] = {SvfShelf(44100.0), SvfShelf(44100.0)};
+    SvfShelf oneLow[2] = {SvfShelf(44100.0), SvfShelf(44100.0)}, oneHigh[2] = {SvfShelf(44100.0), SvfShelf(44100.0)};
+    const SvfShelf::Tuning lowTunings[2] = {low[0].TuneLow(200.0, 0.7, 1.3), low[1].TuneLow(350.0, 1.1, 0.8)};
+    const SvfShelf::Tuning highTunings[2] = {high[0].TuneHigh(4000.0, 0.7, 0.6), high[1].TuneHigh(2500.0, 1.4, 1.2)};
+    std::vector<float> channels[2] = {DSPTest::Noise(700, 8), DSPTest::Noise(700, 9)};
+    std::vector<float> expected[2] = {channels[0], channels[1]};
+    for (int c = 0; c < 2; ++c)
+        for (float& v : expected[c])
+            v = oneHigh[c].HighShelfStep(oneLow[c].LowShelfStep(v, lowTunings[c]), highTunings[c]);
+    SvfShelf* const lows[2] = {&low[0], &low[1]};
+    SvfShelf* const highs[2] = {&high[0], &high[1]};
+    const SvfShelf::Tuning* const lowPair[2] = {&lowTunings[0], &lowTunings[1]};
+    const SvfShelf::Tuning* const highPair[2] = {&highTunings[0], &highTunings[1]};
+    for (std::size_t at = 0; at < 700; at += 100) {
+        float* const pair[2] = {channels[0].data() + at, channels[1].data() + at};
+        SvfShelf::LowThenHighPair(lows, lowPair, highs, highPair, at == 300 ? 0 : 100, pair);
+        if (at == 300) // an empty run leaves everything as it was
+            SvfShelf::LowThenHighPair(lows, lowPair, highs, highPair, 100, pair);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < 700; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(channels[c][i]), std::bit_cast<uint32_t>(expected[c][i]))
+                << "channel " << c << " sample " << i;
 }
 
 } // namespace

@@ -47,6 +47,14 @@ template <typename T> struct BasicSmoothedValue {
     void ApplyGain(uint32_t channels, uint32_t frames, const float* const* inputs, float* const* outputs) KV_REALTIME
     {
         snap = false;
+        if (current == target) {
+            // Arrived: every step gives the value it holds, so the block takes one gain.
+            const auto gain = float(current);
+            for (uint32_t c = 0; c < channels; ++c)
+                for (uint32_t i = 0; i < frames; ++i)
+                    outputs[c][i] = inputs[c][i] * gain;
+            return;
+        }
         const T start = current;
         for (uint32_t c = 0; c < channels; ++c) {
             current = start;

@@ -47,4 +47,55 @@ float SvfShelf::LowShelfStep(float input, double corner, double k, double d) KV_
     return LowShelfStep(input, TuneLow(corner, k, d));
 }
 
+void SvfShelf::LowThenHighPair(SvfShelf* const low[2], const Tuning* const lowTuning[2], SvfShelf* const high[2],
+                               const Tuning* const highTuning[2], uint32_t frames, float* const channels[2]) KV_REALTIME
+{
+    // Element-wise vector arithmetic rounds each lane as the scalar operations do.
+    using Lanes = double __attribute__((vector_size(16)));
+    using FloatLanes = float __attribute__((vector_size(8)));
+    struct Section {
+        Lanes g, kPlusG, denominator, twoG, kD2, d4, s1, s2;
+    };
+    const auto load = [](SvfShelf* const shelf[2], const Tuning* const tuning[2]) {
+        const Tuning& a = *tuning[0];
+        const Tuning& b = *tuning[1];
+        return Section {Lanes {a.g, b.g},
+                        Lanes {a.kPlusG, b.kPlusG},
+                        Lanes {a.denominator, b.denominator},
+                        Lanes {a.twoG, b.twoG},
+                        Lanes {a.kD2, b.kD2},
+                        Lanes {a.d4, b.d4},
+                        Lanes {shelf[0]->s1_, shelf[1]->s1_},
+                        Lanes {shelf[0]->s2_, shelf[1]->s2_}};
+    };
+    Section l = load(low, lowTuning);
+    Section h = load(high, highTuning);
+    float* x = channels[0];
+    float* y = channels[1];
+    for (uint32_t i = 0; i < frames; ++i) {
+        const Lanes in = {double(x[i]), double(y[i])};
+        const Lanes hp = (in - l.kPlusG * l.s1 - l.s2) / l.denominator;
+        const Lanes bp = l.g * hp + l.s1;
+        const Lanes lp = l.g * bp + l.s2;
+        l.s2 = l.twoG * bp + l.s2;
+        l.s1 = l.twoG * hp + l.s1;
+        const FloatLanes shelved = __builtin_convertvector(hp + l.kD2 * bp + l.d4 * lp, FloatLanes);
+        const Lanes in2 = __builtin_convertvector(shelved, Lanes);
+        const Lanes hp2 = (in2 - h.kPlusG * h.s1 - h.s2) / h.denominator;
+        const Lanes bp2 = h.g * hp2 + h.s1;
+        const Lanes lp2 = h.g * bp2 + h.s2;
+        h.s2 = h.twoG * bp2 + h.s2;
+        h.s1 = h.twoG * hp2 + h.s1;
+        const FloatLanes out = __builtin_convertvector(lp2 + h.kD2 * bp2 + h.d4 * hp2, FloatLanes);
+        x[i] = out[0];
+        y[i] = out[1];
+    }
+    for (int c = 0; c < 2; ++c) {
+        low[c]->s1_ = l.s1[c];
+        low[c]->s2_ = l.s2[c];
+        high[c]->s1_ = h.s1[c];
+        high[c]->s2_ = h.s2[c];
+    }
+}
+
 } // namespace DSP

@@ -2,6 +2,8 @@
 
 #include "kvbase/util/threads/RealTime.h"
 
+#include <cstdint>
+
 namespace DSP {
 
 // One trapezoidal state-variable shelving section, run a sample at a time as a low or a high
@@ -42,6 +44,14 @@ public:
         const Taps t = Step(input, tuning);
         return float(t.hp + tuning.kD2 * t.bp + tuning.d4 * t.lp);
     }
+
+    // Two channels at once, lane by lane the arithmetic of LowShelfStep then HighShelfStep:
+    // channel c's frames samples through low[c] with lowTuning[c], then through high[c]
+    // with highTuning[c], in place. Each chain waits on its own divisions; side by side in
+    // one register the two cost one chain's instructions.
+    static void LowThenHighPair(SvfShelf* const low[2], const Tuning* const lowTuning[2], SvfShelf* const high[2],
+                                const Tuning* const highTuning[2], uint32_t frames,
+                                float* const channels[2]) KV_REALTIME;
 
     // The rational approximation of tan(f) the shelves use; its pole sits at pi / 2.
     static double TanApprox(double f) KV_REALTIME;

@@ -255,6 +255,53 @@ TEST(ReverbTest, DampingSectionMatchesTheMultiChannelFilterBitForBit)
     }
 }
 
+// A network run a piece at a time renders what one run a frame at a time renders, bit for
+// bit, through sound and through the silence its tanks run on alone: at rates and sizes
+// whose shortest lines cut the pieces short (at 2 kHz a small plate has a line of four
+// samples, at 100 Hz one of none) and in blocks that end anywhere in a piece.
+TEST(ReverbTest, NetworkRunsGiveTheSamplesOfTheFrameByFrameLoop)
+{
+    struct Case {
+        float rate, size;
+        uint32_t block;
+    };
+    for (const Case& c : {Case {44100.0f, 1.0f, 64}, Case {44100.0f, 0.5f, 37}, Case {48000.0f, 3.0f, 100},
+                          Case {2000.0f, 0.5f, 13}, Case {100.0f, 0.5f, 5}}) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " size " << c.size);
+        DSP::Reverb::PlateNetwork one(c.rate), runs(c.rate);
+        for (DSP::Reverb::PlateNetwork* network : {&one, &runs}) {
+            network->SetSize(c.size);
+            network->SetInputDiffusion(0.75f, 0.625f);
+            network->SetDecayDiffusion(0.7f);
+            network->SetPreDelay(3);
+            network->UpdateDecay(1.5, 1.3, 0.55);
+        }
+        const std::size_t sound = 3000, frames = 6000;
+        const std::vector<float> x = Noise(sound, 11);
+        std::vector<float> expected[2], got[2];
+        for (int side = 0; side < 2; ++side) {
+            expected[side].resize(frames);
+            got[side].resize(frames);
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            if (i < sound)
+                one.ProcessSample(x[i], expected[0][i], expected[1][i]);
+            else
+                one.ProcessTanks(0.0f, expected[0][i], expected[1][i]);
+        }
+        // A block never straddles the end of the sound: the engine passes a quiet block whole.
+        for (std::size_t at = 0, end = 0; at < frames; at = end) {
+            end = std::min(at + c.block, at < sound ? sound : frames);
+            runs.ProcessRun(uint32_t(end - at), at < sound ? x.data() + at : nullptr, got[0].data() + at,
+                            got[1].data() + at);
+        }
+        for (int side = 0; side < 2; ++side)
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got[side][i]), std::bit_cast<uint32_t>(expected[side][i]))
+                    << "side " << side << " frame " << i;
+    }
+}
+
 // Noise, a silence long enough for the pre-delay and the input diffusers to empty (with
 // the pre-delay moved inside it, once at rest), then noise again: a reverb whose tanks run
 // alone while its input stage rests renders what one running it every block renders, bit

@@ -38,6 +38,15 @@ void FillColumn(std::array<float, Distortion::kCurvePoints>& column, Breakpoints
     }
 }
 
+// Inline in the channel loop, which the compiler then runs four samples at a time.
+inline float Tube(float x)
+{
+    const float a = std::fabs(x);
+    const float s = x < 0.0f ? -1.0f : 1.0f;
+    return s * a * (1.0002563f + 1.4081533f * a + 1.1217906f * a * a) /
+           (1.0f + 1.4209188f * a + 1.361056f * a * a + 0.7139608f * a * a * a);
+}
+
 float UnitPosition(float value)
 {
     return (value - 0.0f) / (100.0f - 0.0f);
@@ -114,10 +123,7 @@ void Distortion::UpdateGains()
 
 float Distortion::ShapeTube(float x)
 {
-    const float a = std::fabs(x);
-    const float s = x < 0.0f ? -1.0f : 1.0f;
-    return s * a * (1.0002563f + 1.4081533f * a + 1.1217906f * a * a) /
-           (1.0f + 1.4209188f * a + 1.361056f * a * a + 0.7139608f * a * a * a);
+    return Tube(x);
 }
 
 float Distortion::ShapeSaturate(float x)
@@ -178,7 +184,7 @@ void Distortion::Shape(uint32_t frames, float** channels)
         switch (type_) {
         case kTube:
             for (uint32_t i = 0; i < frames; ++i)
-                samples[i] = ShapeTube(samples[i]);
+                samples[i] = Tube(samples[i]);
             break;
         case kSaturate:
             for (uint32_t i = 0; i < frames; ++i)

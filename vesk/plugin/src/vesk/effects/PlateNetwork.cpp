@@ -137,6 +137,13 @@ void PlateNetwork::SetSize(float s)
         for (uint32_t k = 0; k < 2; ++k)
             secondDelays_[t].SetTap(k, Samples(kSecondDelayTapsMs[t][k], s));
     }
+    pieceLimit_ = kPiece;
+    for (const auto& line : inputDiffusers_)
+        pieceLimit_ = std::min(pieceLimit_, line.RunLimit());
+    for (int t = 0; t < 2; ++t)
+        for (const TappedDelayLine* line :
+             {&decayDiffusers_[t], &tappedAllpasses_[t], &firstDelays_[t], &secondDelays_[t]})
+            pieceLimit_ = std::min(pieceLimit_, line->RunLimit());
 }
 
 void PlateNetwork::UpdateDecay(double T, double b, double c)
@@ -294,6 +301,97 @@ void PlateNetwork::ProcessTanks(float v, float& left, float& right)
     right = 0.6f *
             (firstDelays_[0].Tap(2) + firstDelays_[0].Tap(1) - tappedAllpasses_[0].Tap(1) + secondDelays_[0].Tap(1) -
              firstDelays_[1].Tap(2) - tappedAllpasses_[1].Tap(1) - secondDelays_[1].Tap(1));
+}
+
+void PlateNetwork::ProcessRun(uint32_t frames, const float* x, float* left, float* right)
+{
+    if (pieceLimit_ == 0) {
+        // Lines too short for a run to stay clear of its own writes: a frame at a time.
+        for (uint32_t i = 0; i < frames; ++i) {
+            if (x)
+                ProcessSample(x[i], left[i], right[i]);
+            else
+                ProcessTanks(0.0f, left[i], right[i]);
+        }
+        return;
+    }
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(pieceLimit_, frames - done);
+        ProcessPiece(n, x ? x + done : nullptr, left + done, right + done);
+        done += n;
+    }
+}
+
+void PlateNetwork::ProcessPiece(uint32_t n, const float* x, float* left, float* right)
+{
+    // Each line takes its samples in the order ProcessSample gives them, so every value is
+    // the one the frame-by-frame loop computes; only the lines' turns are regrouped.
+    float v[kPiece];
+    if (x) {
+        std::copy(x, x + n, v);
+        preDelay_.ProcessBlock(n, v);
+        for (auto& diffuser : inputDiffusers_)
+            diffuser.AllpassRun(n, v, v);
+    } else {
+        std::fill_n(v, n, 0.0f);
+    }
+    float g[kPiece];
+    for (uint32_t i = 0; i < n; ++i)
+        g[i] = decayGain_.Step();
+    // into[t][i]: tank t's input at frame i, the diffused sample plus the other tank's
+    // output of the frame before, which its second delay holds already.
+    float into[2][kPiece];
+    for (int t = 0; t < 2; ++t) {
+        const TappedDelayLine& other = secondDelays_[1 - t];
+        into[t][0] = v[0] + tankOutputs_[1 - t];
+        for (uint32_t i = 1; i < n; ++i) {
+            float y = other.Ahead(i - 1) * g[i - 1];
+            if (y > -1e-18f && y < 1e-18f)
+                y = 0.0f;
+            into[t][i] = v[i] + y;
+        }
+    }
+    // The offset's sign follows the counter, which steps once per tank and frame.
+    const auto counter = uint8_t(counter_);
+    float w[2][kPiece];
+    for (int t = 0; t < 2; ++t) {
+        decayDiffusers_[t].AllpassRun(n, into[t], into[t]);
+        firstDelays_[t].DelayRun(n, into[t], w[t]);
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto phase = int8_t(uint8_t(counter + 2u * i + uint32_t(t)));
+            w[t][i] = w[t][i] * g[i] + (phase < 0 ? -1e-10f : 1e-10f);
+        }
+    }
+    counter_ = int8_t(uint8_t(counter + 2u * n));
+    // The two damping filters side by side: each waits on its own state only.
+    for (uint32_t i = 0; i < n; ++i) {
+        w[0][i] = damping_[0].Process(w[0][i]);
+        w[1][i] = damping_[1].Process(w[1][i]);
+    }
+    for (int t = 0; t < 2; ++t) {
+        tappedAllpasses_[t].AllpassRun(n, w[t], w[t]);
+        // into[t] is free again: it takes the second delay's answers, the tank's outputs.
+        secondDelays_[t].DelayRun(n, w[t], into[t]);
+        float y = into[t][n - 1] * g[n - 1];
+        if (y > -1e-18f && y < 1e-18f)
+            y = 0.0f;
+        tankOutputs_[t] = y;
+    }
+    // Rows: first delays' taps 0-2 (tank 0), 3-5 (tank 1); all-passes' 6-7, 8-9; second
+    // delays' 10-11, 12-13.
+    float taps[14][kPiece];
+    for (int t = 0; t < 2; ++t) {
+        for (uint32_t k = 0; k < 3; ++k)
+            firstDelays_[t].TapRun(k, n, taps[t * 3 + int(k)]);
+        for (uint32_t k = 0; k < 2; ++k) {
+            tappedAllpasses_[t].TapRun(k, n, taps[6 + t * 2 + int(k)]);
+            secondDelays_[t].TapRun(k, n, taps[10 + t * 2 + int(k)]);
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        left[i] = 0.6f * (taps[3][i] + taps[4][i] - taps[8][i] + taps[12][i] - taps[0][i] - taps[6][i] - taps[10][i]);
+        right[i] = 0.6f * (taps[2][i] + taps[1][i] - taps[7][i] + taps[11][i] - taps[5][i] - taps[9][i] - taps[13][i]);
+    }
 }
 
 void PlateNetwork::Reset()

@@ -67,6 +67,11 @@ public:
     bool InputStageAtRest(uint32_t frames, const float* x) KV_REALTIME;
     // ProcessSample past the input stage, with v what the stage gave.
     void ProcessTanks(float v, float& left, float& right) KV_REALTIME;
+    // ProcessSample frame by frame over a run whose decay design holds (no UpdateDecay
+    // inside it), or ProcessTanks of +0 when x is null: the same samples, worked line by
+    // line over pieces of the run. A tank's next inputs lie a whole second delay back in
+    // the other tank, so a piece no longer than that delay needs nothing from within it.
+    void ProcessRun(uint32_t frames, const float* x, float* left, float* right) KV_REALTIME;
     // Off: InputStageAtRest always answers false (the tests compare the two).
     void SetRestSkipping(bool on) { restSkipping_ = on; }
     bool IsInputStageAtRest() const { return inputAtRest_; }
@@ -90,6 +95,9 @@ private:
 
     uint32_t Samples(double ms, float size) const;
     float RunTank(int tank, float x, float g) KV_REALTIME;
+    static constexpr uint32_t kPiece = 32;
+    // ProcessRun over at most pieceLimit_ frames.
+    void ProcessPiece(uint32_t frames, const float* x, float* left, float* right) KV_REALTIME;
     bool TanksBelow(float bound) const KV_REALTIME;
     void ClearTanks() KV_REALTIME;
 
@@ -104,6 +112,8 @@ private:
     TappedDelayLine secondDelays_[2];
     SmoothedValue decayGain_;
     int8_t counter_ = 0;
+    // The longest piece every line's runs take at the current size (0: none).
+    uint32_t pieceLimit_ = 0;
     DampingSection damping_[2];
     // What the decay was last designed for: the engine asks every sample, mostly unchanged.
     double decayKey_[4] = {kUnset, kUnset, kUnset, kUnset};

@@ -136,12 +136,9 @@ void ReverbEngine::Process(uint32_t frames, float** channels)
         if (network_.TanksAtRest(frames, quiet)) {
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
-        } else if (quiet)
-            for (uint32_t i = 0; i < frames; ++i)
-                network_.ProcessTanks(0.0f, left[i], right[i]);
-        else
-            for (uint32_t i = 0; i < frames; ++i)
-                network_.ProcessSample(mono[i], left[i], right[i]);
+        } else {
+            network_.ProcessRun(frames, quiet ? nullptr : mono, left, right);
+        }
     } else {
         network_.TanksAtRest(frames, false);
         for (uint32_t i = 0; i < frames; ++i) {

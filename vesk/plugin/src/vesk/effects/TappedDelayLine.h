@@ -45,6 +45,15 @@ public:
         Advance();
         return v - coefficient * w;
     }
+    // What ProcessDelay answers k calls from now, for k below the length: a sample already
+    // in the ring, which the writes before then leave alone.
+    float Ahead(uint32_t k) const KV_REALTIME
+    {
+        uint32_t index = write_ + 1 + k;
+        if (index >= size_)
+            index -= size_;
+        return ring_[index];
+    }
     float Tap(uint32_t tap) const KV_REALTIME
     {
         uint32_t index = write_ + size_ - 1 - tapDelays_[tap];
@@ -52,6 +61,18 @@ public:
             index -= size_;
         return ring_[index];
     }
+    // Runs of samples with what the one-sample calls give, the ring passed in at most two
+    // stretches. A run may not come round to a slot it has already written: DelayRun takes
+    // up to GetLength() samples, AllpassRun up to GetLength() + 1, and TapRun after a run of
+    // n writes gives tap's values after each of them for n up to GetLength() + 1 less its
+    // delay (the values it read are not yet overwritten). See RunLimit.
+    // out apart from in: the answers are read before the inputs are written.
+    void DelayRun(uint32_t n, const float* in, float* out) KV_REALTIME;
+    void AllpassRun(uint32_t n, const float* in, float* out) KV_REALTIME;
+    void TapRun(uint32_t tap, uint32_t n, float* out) const KV_REALTIME;
+    // The longest run all three take with the taps set so far.
+    uint32_t RunLimit() const KV_REALTIME;
+
     void Clear() KV_REALTIME;
     // Only +0 in the whole allocation: +0 in then gives +0 out wherever the ring stands.
     bool IsSilent() const KV_REALTIME;

@@ -3,6 +3,8 @@
 #include "dsp/blocks/FilterDesign.h"
 #include "dsp/blocks/SmoothedValue.h"
 
+#include <initializer_list>
+
 namespace DSP::Filter {
 
 ToneControl::ToneControl(double sampleRate) : low_(sampleRate), high_(sampleRate)
@@ -27,12 +29,18 @@ void ToneControl::ProcessChannels(ToneControl* const* controls, uint32_t count, 
     for (; c + 2 <= count; c += 2) {
         ToneControl& a = *controls[c];
         ToneControl& b = *controls[c + 1];
-        float* x = channels[c];
-        float* y = channels[c + 1];
-        for (uint32_t i = 0; i < frames; ++i) {
-            x[i] = a.Process(x[i], tone);
-            y[i] = b.Process(y[i], tone);
-        }
+        if (frames == 0)
+            break;
+        // The tone holds over the call: what the first sample's Process would design.
+        for (ToneControl* control : {&a, &b})
+            if (tone != control->tone_)
+                control->Tune(tone);
+        SvfShelf* const low[2] = {&a.low_, &b.low_};
+        SvfShelf* const high[2] = {&a.high_, &b.high_};
+        const SvfShelf::Tuning* const lowTuning[2] = {&a.lowTuning_, &b.lowTuning_};
+        const SvfShelf::Tuning* const highTuning[2] = {&a.highTuning_, &b.highTuning_};
+        float* const pair[2] = {channels[c], channels[c + 1]};
+        SvfShelf::LowThenHighPair(low, lowTuning, high, highTuning, frames, pair);
     }
     for (; c < count; ++c)
         for (uint32_t i = 0; i < frames; ++i)

@@ -25,8 +25,8 @@ public:
             Tune(tone);
         return high_.HighShelfStep(low_.LowShelfStep(x, lowTuning_), highTuning_);
     }
-    // Process over channels in place, a pair of channels frame by frame side by side: each
-    // channel's chain waits on its division, so two overlap.
+    // Process over channels in place, a pair of channels frame by frame side by side in one
+    // register (SvfShelf::LowThenHighPair), the tone designed once for the call.
     static void ProcessChannels(ToneControl* const* controls, uint32_t count, uint32_t frames, float* const* channels,
                                 float tone) KV_REALTIME;
     void Reset() KV_REALTIME;

@@ -18,7 +18,6 @@
 #include <iterator>
 #include <new>
 #include <string>
-#include <string_view>
 
 namespace DSP::Vesk {
 
@@ -51,6 +50,13 @@ float LevelDecibels(float r)
 float ClampTime(float ms)
 {
     return std::clamp(ms, kMinDelayMs, kMaxDelayMs);
+}
+
+// The four "WetDry" targets by their parameter: the refresh asks for every target in every chunk.
+constexpr bool IsWetDry(uint32_t param)
+{
+    return param == EffectsCanopy::kDistortionWetDry || param == EffectsCanopy::kChorusWetDry ||
+           param == EffectsCanopy::kDelayWetDry || param == EffectsCanopy::kReverbWetDry;
 }
 
 } // namespace
@@ -692,7 +698,7 @@ void EffectsCanopy::RefreshEffectParameters()
     for (uint32_t target = 0; target < kTargetCount; ++target) {
         const Target& t = kTargets[target];
         const bool written = written_[target];
-        if (std::string_view(t.input) == "WetDry") {
+        if (IsWetDry(t.param)) {
             if (written)
                 UpdateWetTarget(t.effect);
         } else if (t.consumer == Consumer::kDelayTime) {
