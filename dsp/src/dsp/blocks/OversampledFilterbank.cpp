@@ -195,12 +195,13 @@ void OversampledFilterbank::Synthesize(float* const* output, int n, const float*
         }
         for (int e = 0; e < frames; ++e) {
             fft_.Inverse(spectra[c] + spectraOffset + e * (fftSize_ + 2), time);
-            Util::VecMath::MulInPlace(l, window, time);
+            // Windowed and added in one pass; each product is rounded before the
+            // add either way, so this sums exactly as a separate multiply would.
             const int left = n - e * h;
             const int inBlock = std::min(l, left);
-            Util::VecMath::AddInPlace(inBlock, time, out + e * h);
+            Util::VecMath::AddProduct(inBlock, time, window, out + e * h);
             if (l > left)
-                Util::VecMath::AddInPlace(l - left, time + left, acc);
+                Util::VecMath::AddProduct(l - left, time + left, window + left, acc);
         }
     }
 }
