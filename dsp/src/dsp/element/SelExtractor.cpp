@@ -148,15 +148,23 @@ void SelExtractor::ProcessAudio(uint32_t frames, float** channels)
 void SelExtractor::ProcessPiece(uint32_t frames, float** channels, uint32_t offset)
 {
     const SelExtractorData& d = *data_;
-    input_.Append(channels, frames, offset);
-    const uint32_t blocks = input_.GetFill() / hop_;
+    // With no frames left over from the last piece, the whole hops are analysed
+    // straight from the caller's buffer (all of it is read before the output
+    // overwrites it) and only the rest waits in input_: the same frames, one copy
+    // fewer.
+    const bool direct = input_.GetFill() == 0;
+    if (!direct)
+        input_.Append(channels, frames, offset);
+    const uint32_t blocks = direct ? frames / hop_ : input_.GetFill() / hop_;
+    const float* const* source = direct ? channels : input_.GetChannels();
+    const uint32_t sourceOffset = direct ? offset : 0;
     const int n = filterbank_.GetFFTSize();
     const int channelCount = input_.GetChannelCount();
     // A few hops per call: the same frames, with one shift of the filterbank's
     // history and overlap per call instead of one per hop.
     for (uint32_t first = 0; first < blocks;) {
         const uint32_t count = std::min(blocks - first, hopsPerCall_);
-        filterbank_.Analyze(input_.GetChannels(), int(count * hop_), spectra_.GetChannels(), int(first * hop_), 0,
+        filterbank_.Analyze(source, int(count * hop_), spectra_.GetChannels(), int(sourceOffset + first * hop_), 0,
                             int(frameStride_));
         for (uint32_t i = 0; i < count; ++i) {
             const size_t k = size_t(hopsProcessed_) + first + i;
@@ -173,8 +181,11 @@ void SelExtractor::ProcessPiece(uint32_t frames, float** channels, uint32_t offs
         output_.SetFill(output_.GetFill() + count * hop_);
         first += count;
     }
+    if (direct)
+        input_.Append(channels, frames - blocks * hop_, offset + blocks * hop_);
+    else
+        input_.Consume(blocks * hop_);
     output_.Pop(channels, frames, offset);
-    input_.Consume(blocks * hop_);
     framesProcessed_ += frames;
     hopsProcessed_ += blocks;
 }
