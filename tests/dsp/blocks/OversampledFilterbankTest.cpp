@@ -266,4 +266,58 @@ TEST(OversampledFilterbankTest, ResetStartsFromSilence)
         EXPECT_EQ(step(used, x.data() + i * hop), step(fresh, x.data() + i * hop)) << i;
 }
 
+// A frame stride only spaces the spectra out: each frame holds what the packed layout
+// holds, the floats between frames stay untouched, and synthesis reads the frames
+// where analysis put them, so the output is the same to the bit.
+TEST(OversampledFilterbankTest, AFrameStrideMovesTheSpectraAndChangesNothingElse)
+{
+    const int n = 256, hop = 32;
+    constexpr float kUntouched = 12345.0f;
+    OversampledFilterbank probe;
+    probe.SetFormat(2, 44100, 0.0f);
+    probe.SetSizes(n, hop, -2.0f);
+    const int aligned = probe.GetAlignedFrameStride();
+    ASSERT_GE(aligned, n + 2);
+    struct Case {
+        int stride;
+        int block;
+    };
+    for (const Case c : {Case {aligned, 4 * hop}, Case {n + 5, 3 * hop}, Case {aligned, hop}}) {
+        SCOPED_TRACE(testing::Message() << "stride " << c.stride << ", block " << c.block);
+        OversampledFilterbank packed, strided;
+        for (OversampledFilterbank* fb : {&packed, &strided}) {
+            fb->SetFormat(2, 44100, 0.0f);
+            fb->SetSizes(n, hop, -2.0f);
+        }
+        const int frames = c.block / hop;
+        const size_t total = size_t(c.block) * 24;
+        const std::vector<float> left = Noise(total, 6), right = Noise(total, 7);
+        std::vector<std::vector<float>> packedSpectra(2, std::vector<float>(size_t(frames * (n + 2))));
+        std::vector<std::vector<float>> stridedSpectra(2, std::vector<float>(size_t(frames * c.stride), kUntouched));
+        std::vector<std::vector<float>> packedOut(2, std::vector<float>(total));
+        std::vector<std::vector<float>> stridedOut(2, std::vector<float>(total));
+        for (size_t done = 0; done < total; done += size_t(c.block)) {
+            const float* in[2] = {left.data() + done, right.data() + done};
+            float* ps[2] = {packedSpectra[0].data(), packedSpectra[1].data()};
+            float* ss[2] = {stridedSpectra[0].data(), stridedSpectra[1].data()};
+            packed.Analyze(in, c.block, ps);
+            strided.Analyze(in, c.block, ss, 0, 0, c.stride);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (int e = 0; e < frames; ++e) {
+                    const float* p = packedSpectra[ch].data() + e * (n + 2);
+                    const float* q = stridedSpectra[ch].data() + e * c.stride;
+                    ASSERT_TRUE(std::equal(p, p + n + 2, q)) << done << " " << e;
+                    ASSERT_TRUE(std::all_of(q + n + 2, q + c.stride, [](float v) { return v == kUntouched; }));
+                }
+            const float* cps[2] = {ps[0], ps[1]};
+            const float* css[2] = {ss[0], ss[1]};
+            float* po[2] = {packedOut[0].data() + done, packedOut[1].data() + done};
+            float* so[2] = {stridedOut[0].data() + done, stridedOut[1].data() + done};
+            packed.Synthesize(po, c.block, cps);
+            strided.Synthesize(so, c.block, css, 0, 0, c.stride);
+        }
+        EXPECT_EQ(packedOut, stridedOut);
+    }
+}
+
 } // namespace

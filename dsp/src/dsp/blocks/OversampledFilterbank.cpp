@@ -137,12 +137,20 @@ void OversampledFilterbank::Reset()
     accumulator_.Fill(0.0f);
 }
 
+int32_t OversampledFilterbank::GetAlignedFrameStride() const
+{
+    // 16 floats: a cache line, and the widest alignment a transform asks for.
+    constexpr int32_t kAlignFloats = 16;
+    return (fftSize_ + 2 + kAlignFloats - 1) / kAlignFloats * kAlignFloats;
+}
+
 void OversampledFilterbank::Analyze(const float* const* input, int n, float* const* spectra, int inputOffset,
-                                    int spectraOffset)
+                                    int spectraOffset, int frameStride)
 {
     const int l = frameLength_, h = hop_, hl = historyLength_;
     if (fftSize_ <= 0 || n <= 0)
         return;
+    const int stride = frameStride > 0 ? frameStride : fftSize_ + 2;
     const int frames = n / h;
     const int channels = std::min(channels_, history_.GetChannelCount());
     float* time = time_.Data();
@@ -158,7 +166,7 @@ void OversampledFilterbank::Analyze(const float* const* input, int n, float* con
             for (int i = fromHistory; i < l; ++i)
                 time[i] = in[start + i] * window[i];
             Util::VecMath::Zero(fftSize_ - l, time + l);
-            fft_.Forward(time, spectra[c] + spectraOffset + e * (fftSize_ + 2));
+            fft_.Forward(time, spectra[c] + spectraOffset + e * stride);
         }
         if (hl <= 0)
             continue;
@@ -172,11 +180,12 @@ void OversampledFilterbank::Analyze(const float* const* input, int n, float* con
 }
 
 void OversampledFilterbank::Synthesize(float* const* output, int n, const float* const* spectra, int outputOffset,
-                                       int spectraOffset)
+                                       int spectraOffset, int frameStride)
 {
     const int l = frameLength_, h = hop_, hl = historyLength_;
     if (fftSize_ <= 0 || n <= 0)
         return;
+    const int stride = frameStride > 0 ? frameStride : fftSize_ + 2;
     const int frames = n / h;
     const int channels = std::min(channels_, accumulator_.GetChannelCount());
     float* time = time_.Data();
@@ -194,13 +203,14 @@ void OversampledFilterbank::Synthesize(float* const* output, int n, const float*
             Util::VecMath::Zero(hl, acc);
         }
         for (int e = 0; e < frames; ++e) {
-            fft_.Inverse(spectra[c] + spectraOffset + e * (fftSize_ + 2), time);
-            Util::VecMath::MulInPlace(l, window, time);
+            fft_.Inverse(spectra[c] + spectraOffset + e * stride, time);
+            // Windowed and added in one pass; each product is rounded before the
+            // add either way, so this sums exactly as a separate multiply would.
             const int left = n - e * h;
             const int inBlock = std::min(l, left);
-            Util::VecMath::AddInPlace(inBlock, time, out + e * h);
+            Util::VecMath::AddProduct(inBlock, time, window, out + e * h);
             if (l > left)
-                Util::VecMath::AddInPlace(l - left, time + left, acc);
+                Util::VecMath::AddProduct(l - left, time + left, window + left, acc);
         }
     }
 }

@@ -35,11 +35,18 @@ public:
     void SetSizes(int fftSize, int hop, float windowKind, int frameLength = -1);
 
     // n / H frames per channel into spectra[channel] + spectraOffset (floats), from
-    // input[channel] + inputOffset.
-    void Analyze(const float* const* input, int n, float* const* spectra, int inputOffset = 0, int spectraOffset = 0);
-    // n frames per channel into output[channel] + outputOffset from n / H spectra.
+    // input[channel] + inputOffset. Frame e starts e x frameStride floats further on;
+    // a stride of 0 means N + 2, the frames packed.
+    void Analyze(const float* const* input, int n, float* const* spectra, int inputOffset = 0, int spectraOffset = 0,
+                 int frameStride = 0);
+    // n frames per channel into output[channel] + outputOffset from n / H spectra,
+    // frameStride as for Analyze.
     void Synthesize(float* const* output, int n, const float* const* spectra, int outputOffset = 0,
-                    int spectraOffset = 0);
+                    int spectraOffset = 0, int frameStride = 0);
+    // A stride of at least N + 2 floats that keeps every frame as aligned as the
+    // first: the transform then writes each spectrum in place instead of through its
+    // work buffer. For callers that own their spectra's layout.
+    int32_t GetAlignedFrameStride() const;
 
     // Resizes the history and the accumulator (cleared) and computes the bin edges.
     void Rebuild();

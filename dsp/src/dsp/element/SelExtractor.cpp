@@ -95,9 +95,11 @@ SelExtractor::SelExtractor(ElementHost* host, uint32_t sampleRate, uint32_t chan
     filterbank_.SetFormat(channels, int(rate), float(largestPiece_));
     filterbank_.Configure(WindowSecondsFor(d.spanFrames, rate), kOverlap, kWindowBlackman, -1);
     hop_ = uint32_t(filterbank_.GetHopSize());
-    // Room for a few hops' spectra: the filterbank takes them in one call.
+    // Room for a few hops' spectra: the filterbank takes them in one call. Each on
+    // an aligned stride, so that no transform goes through a copy.
     hopsPerCall_ = std::clamp<uint32_t>((hop_ - 1 + largestPiece_) / hop_, 1, kMaxHopsPerCall);
-    spectra_.Configure(channels, int(rate), (uint32_t(filterbank_.GetFFTSize()) + 2) * hopsPerCall_, 0, true);
+    frameStride_ = uint32_t(filterbank_.GetAlignedFrameStride());
+    spectra_.Configure(channels, int(rate), frameStride_ * hopsPerCall_, 0, true);
     frameSpectra_.assign(size_t(std::max(channels, 0)), nullptr);
     input_.Configure(channels, int(rate), hop_ + largestPiece_, 0, true);
     output_.Configure(channels, int(rate), hop_ + largestPiece_, 0, true);
@@ -146,32 +148,44 @@ void SelExtractor::ProcessAudio(uint32_t frames, float** channels)
 void SelExtractor::ProcessPiece(uint32_t frames, float** channels, uint32_t offset)
 {
     const SelExtractorData& d = *data_;
-    input_.Append(channels, frames, offset);
-    const uint32_t blocks = input_.GetFill() / hop_;
+    // With no frames left over from the last piece, the whole hops are analysed
+    // straight from the caller's buffer (all of it is read before the output
+    // overwrites it) and only the rest waits in input_: the same frames, one copy
+    // fewer.
+    const bool direct = input_.GetFill() == 0;
+    if (!direct)
+        input_.Append(channels, frames, offset);
+    const uint32_t blocks = direct ? frames / hop_ : input_.GetFill() / hop_;
+    const float* const* source = direct ? channels : input_.GetChannels();
+    const uint32_t sourceOffset = direct ? offset : 0;
     const int n = filterbank_.GetFFTSize();
     const int channelCount = input_.GetChannelCount();
     // A few hops per call: the same frames, with one shift of the filterbank's
     // history and overlap per call instead of one per hop.
     for (uint32_t first = 0; first < blocks;) {
         const uint32_t count = std::min(blocks - first, hopsPerCall_);
-        filterbank_.Analyze(input_.GetChannels(), int(count * hop_), spectra_.GetChannels(), int(first * hop_), 0);
+        filterbank_.Analyze(source, int(count * hop_), spectra_.GetChannels(), int(sourceOffset + first * hop_), 0,
+                            int(frameStride_));
         for (uint32_t i = 0; i < count; ++i) {
             const size_t k = size_t(hopsProcessed_) + first + i;
             // Frames past the precomputed list pass unmasked.
             if (k >= d.frames.size())
                 break;
             for (int c = 0; c < channelCount; ++c)
-                frameSpectra_[size_t(c)] = spectra_.GetChannel(c) + size_t(i) * size_t(n + 2);
+                frameSpectra_[size_t(c)] = spectra_.GetChannel(c) + size_t(i) * frameStride_;
             Math::PolygonBag::MaskSpectrum(d.frames[k], GetSampleRate(), n, channelCount, frameSpectra_.data(),
                                            d.edgeWidth);
         }
         filterbank_.Synthesize(output_.GetChannels(), int(count * hop_), spectra_.GetChannels(), int(output_.GetFill()),
-                               0);
+                               0, int(frameStride_));
         output_.SetFill(output_.GetFill() + count * hop_);
         first += count;
     }
+    if (direct)
+        input_.Append(channels, frames - blocks * hop_, offset + blocks * hop_);
+    else
+        input_.Consume(blocks * hop_);
     output_.Pop(channels, frames, offset);
-    input_.Consume(blocks * hop_);
     framesProcessed_ += frames;
     hopsProcessed_ += blocks;
 }

@@ -93,6 +93,8 @@ private:
     uint32_t largestPiece_ = 0;
     static constexpr uint32_t kMaxHopsPerCall = 4;
     uint32_t hopsPerCall_ = 1;
+    // Floats from one hop's spectrum to the next within a channel of spectra_.
+    uint32_t frameStride_ = 0;
 };
 
 } // namespace SelExtractor

@@ -53,6 +53,9 @@ void PolygonBag::ColumnScanner::Answer(Column& column)
         ys_.push_back(l.y + (column.x - l.x) * (r.y - l.y) / (r.x - l.x));
     }
     std::sort(ys_.begin(), ys_.end());
+    // Reserved at once: growing one span at a time would allocate several times for
+    // every column, and a scan answers thousands of them.
+    column.spans.reserve(column.spans.size() + ys_.size() / 2);
     for (std::size_t i = 0; i + 1 < ys_.size(); i += 2)
         column.spans.push_back(Span {ys_[i], ys_[i + 1]});
 }
