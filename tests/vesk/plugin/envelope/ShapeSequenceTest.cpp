@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -66,6 +68,47 @@ TEST(ShapeSequenceTest, EvaluateBendsFallingSegmentsTheSameWay)
     empty.AddShape(square);
     empty.AddPoint(0.0f, 1.0f);
     EXPECT_EQ(empty.Evaluate(0.0f), 0.0f);
+}
+
+// A run of frames must hold what each frame's own Evaluate gives, bit for bit, where the
+// segment ends between frames, where times are too large for a float to tell apart (past
+// 2^24) and where they no longer fit a signed 32-bit count (past 2^31).
+TEST(ShapeSequenceTest, RunsMatchEvaluateFrameByFrame)
+{
+    struct Case {
+        const char* name;
+        uint32_t first;
+        std::vector<float> times;
+        float curvature;
+    };
+    const float big = 16777216.0f; // 2^24
+    const std::vector<Case> cases = {
+        {"fractional ends", 3, {0.0f, 7.5f, 9.25f, 40.0f}, 4.0f},
+        {"ends on a frame", 0, {0.0f, 8.0f, 8.0f, 30.0f}, -3.0f},
+        {"runs into the curve's end", 20, {0.0f, 10.0f, 25.5f, 26.0f}, 0.0f},
+        {"past 2^24", 16777200, {big - 10.0f, big + 6.0f, big + 20.0f, big + 64.0f}, 2.0f},
+        {"past 2^31", 2147483630u, {2147483520.0f, 2147483648.0f, 2147483904.0f, 2147484160.0f}, -2.0f},
+    };
+    for (const Case& c : cases) {
+        std::atomic<float> curvature {c.curvature};
+        ShapeSequence s(3);
+        for (int k = 0; k < 3; ++k)
+            s.AddShape(DSP::EnvelopeFunctions::Linear<float>());
+        s.SetCurve(0, &curvature);
+        s.SetCurve(2, &curvature);
+        const float levels[] = {0.0f, 1.0f, 0.6f, 0.1f};
+        for (size_t i = 0; i < c.times.size(); ++i)
+            s.AddPoint(c.times[i], levels[i]);
+        for (uint32_t count : {1u, 5u, 32u}) {
+            std::vector<float> run(count);
+            s.EvaluateRun(c.first, count, run.data());
+            for (uint32_t j = 0; j < count; ++j) {
+                const float one = s.Evaluate(float(c.first + j));
+                EXPECT_EQ(std::memcmp(&run[j], &one, sizeof(float)), 0)
+                    << c.name << ", " << count << " frames, frame " << j << ": " << run[j] << " against " << one;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace DSP::Envelope {
 
@@ -133,20 +134,34 @@ void ShapeSequence::EvaluateRun(uint32_t first, uint32_t count, float* out) cons
             out[j++] = 0.0f;
             continue;
         }
-        // Later times stay in segment k up to its end point.
+        // Later times stay in segment k up to its end point: times only grow, so the run
+        // ends at the first past it, found from an estimate.
         const float a = points_[k].time, b = points_[k + 1].time;
+        const uint32_t from = first + j;
+        const uint32_t room = count - j;
         uint32_t n = 1;
-        while (j + n < count && float(first + j + n) <= b)
-            ++n;
+        if (room > 1) {
+            const double estimate = std::floor(double(b)) - double(from) + 1.0;
+            n = !(estimate >= 1.0) ? 1 : estimate >= double(room) ? room : uint32_t(estimate);
+            while (n > 1 && !(float(from + n - 1) <= b))
+                --n;
+            while (n < room && float(from + n) <= b)
+                ++n;
+        }
         const Segment& s = segments_[k];
         float* __restrict y = out + j;
-        const uint32_t from = first + j;
         const bool falling = s.change < 0.0f;
         // The position on the segment, the shape, then the level: each a loop the
         // compiler vectorises, with Evaluate's operations in Evaluate's order.
         if (b == a) {
             for (uint32_t i = 0; i < n; ++i)
                 y[i] = a;
+        } else if (from <= uint32_t(INT32_MAX) - n) {
+            // The same times through a signed conversion, which vectorises.
+            const float width = b - a;
+            const int32_t start = int32_t(from);
+            for (int32_t i = 0; i < int32_t(n); ++i)
+                y[i] = (float(start + i) - a) / width;
         } else {
             const float width = b - a;
             for (uint32_t i = 0; i < n; ++i)
@@ -157,9 +172,14 @@ void ShapeSequence::EvaluateRun(uint32_t first, uint32_t count, float* out) cons
                 y[i] = 1.0f - y[i];
         if (s.curvature) {
             const EnvelopeFunctions::VariableExp<float> shape(s.curvature->load(std::memory_order_relaxed));
-            if (!(shape.curvature == 0.0f || shape.coefficient == 0.0f))
-                for (uint32_t i = 0; i < n; ++i)
-                    y[i] = shape(y[i]);
+            if (!(shape.curvature == 0.0f || shape.coefficient == 0.0f)) {
+                // The shape's own steps, its straight-line test taken once above.
+                const float curvature = shape.curvature, reciprocal = shape.reciprocal;
+                for (uint32_t i = 0; i < n; ++i) {
+                    const float v = (1.0f - EnvelopeFunctions::FastExp(curvature * y[i])) * reciprocal;
+                    y[i] = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+                }
+            }
         } else {
             for (uint32_t i = 0; i < n; ++i)
                 y[i] = s.shape(y[i]);

@@ -512,11 +512,13 @@ private:
     void CreateFilterModule();
     void CreateSourceModules();
     void CreatePoolModule(uint32_t p);
-    // A module input with one channel per voice, fed to setter(voice, buffer).
+    // A module input with one channel per voice, fed to setter(voice, buffer); the consumer
+    // (a callable of Consumer's signature) is called directly, not through a second wrapper.
+    template <typename Mapping>
     void AddVoiceInput(
         BasicModule& module, const char* input,
         const std::function<void(VeskVoice&, const std::shared_ptr<Instrument::PatchableBuffer<float>>&)>& setter,
-        Consumer consumer);
+        Mapping consumer);
     ModuleHandle AddModule(const String& name);
     void RenderSharedLFO(uint32_t n, uint32_t frames) KV_REALTIME;
     // True unless v names a voice that is not sounding. Audio thread.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DSP::Vesk {
 
@@ -78,15 +79,21 @@ void Fill(Buffer& buffer, float value, uint32_t frames)
 
 // Readers that take one value per chunk read the buffer's last sample: after a chunk
 // shorter than the buffer the rest holds the chunk's last value, not a cleared one.
-ModuleInput::Consumer HoldingLastValue(ModuleInput::Consumer consumer)
+template <typename Mapping> ModuleInput::Consumer HoldingLastValue(Mapping consumer)
 {
-    return [consumer = std::move(consumer)](float lo, float hi, const BufferHandle& b, uint32_t f) KV_REALTIME {
+    return [consumer = std::move(consumer)](float lo, float hi, const BufferHandle& b, uint32_t f) mutable KV_REALTIME {
         consumer(lo, hi, b, f);
         const size_t written = std::min<size_t>(f, b->values.size());
         if (written != 0)
             std::fill(b->values.begin() + long(written), b->values.end(), b->values[written - 1]);
     };
 }
+
+// A decibel value and its linear factor; NaN: none yet (a NaN level is converted each time).
+struct GainMemo {
+    float decibels = std::numeric_limits<float>::quiet_NaN();
+    float factor = 0.0f;
+};
 
 // k(note): 0..60 onto -1..0, above 60 onto 0..1.
 float KeyTrack(uint8_t note)
@@ -103,8 +110,9 @@ VeskElement::ModuleHandle VeskElement::AddModule(const String& name)
     return module;
 }
 
+template <typename Mapping>
 void VeskElement::AddVoiceInput(BasicModule& module, const char* input,
-                                const std::function<void(VeskVoice&, const BufferHandle&)>& setter, Consumer consumer)
+                                const std::function<void(VeskVoice&, const BufferHandle&)>& setter, Mapping consumer)
 {
     std::vector<BasicModule::Setter> setters;
     for (VeskVoice* voice : voices_)
@@ -283,8 +291,13 @@ void VeskElement::CreateMasterModule()
     SynthData::GlobalRecord& g = synthData_->global;
     AddVoiceInput(
         *module, "Gain", [](VeskVoice& v, const BufferHandle& b) { v.SetAmplitudeInput(b); },
-        [&g](float, float, const BufferHandle& b, uint32_t f) {
-            Map::Linear(b->values.data(), f, DecibelsToFactor(g.masterGain.value), 0.0f, kSixDbFactor);
+        // Every voice's chunk maps around the same gain: its exponential is taken once per value.
+        [&g, memo = GainMemo {}](float, float, const BufferHandle& b, uint32_t f) mutable KV_REALTIME {
+            if (!(memo.decibels == g.masterGain.value)) {
+                memo.decibels = g.masterGain.value;
+                memo.factor = DecibelsToFactor(memo.decibels);
+            }
+            Map::Linear(b->values.data(), f, memo.factor, 0.0f, kSixDbFactor);
         });
     AddVoiceInput(
         *module, "Pan", [](VeskVoice& v, const BufferHandle& b) { v.SetPanInput(b); },

@@ -111,7 +111,8 @@ void VeskElement::OnUIServiced()
 
 bool VeskElement::IsChannelLive(uint32_t v) const KV_REALTIME
 {
-    return v >= voices_.size() || voices_[v]->IsActive();
+    // The voice's own note state, read without a virtual call: the gate asks once per channel.
+    return v >= voices_.size() || voices_[v]->VeskVoice::IsActive();
 }
 
 } // namespace DSP::Vesk

@@ -255,7 +255,12 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
             if (s.snap)
                 s.current = s.target;
             s.snap = false;
+            // A quiet pool adds +0 times a finite level: the bus, cleared to +0 and only ever
+            // summed into, keeps every bit. Its smoother still moves on.
+            const bool adds = !IsOutputQuiet(i) || !std::isfinite(s.target) || !std::isfinite(s.current);
             const bool arrived = FillSendRamp(s, frames);
+            if (!adds)
+                continue;
             const bool steady = arrived && GetTransition() == Steady;
             if (!steady) {
                 if (arrived)
