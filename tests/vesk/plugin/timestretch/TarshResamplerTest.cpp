@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -76,6 +77,10 @@ TEST(TarshResampler, RatioPicksTheTable)
     EXPECT_EQ(r.SelectTable(40.0f), 5);
     EXPECT_EQ(r.SelectTable(3.4f), 2);
     EXPECT_EQ(r.SelectTable(std::nanf("")), 0);
+    EXPECT_EQ(r.SelectTable(std::numeric_limits<float>::infinity()), 5);
+    EXPECT_EQ(r.SelectTable(std::numeric_limits<float>::max()), 5);
+    // 4.75 lies exactly halfway between tables 2 and 3 (sqrt(3.75 / 15) x 5 = 2.5): ties go to even.
+    EXPECT_EQ(r.SelectTable(4.75f), 2);
 }
 
 TEST(TarshResampler, CopyPathIsBitExactAndWraps)

@@ -230,7 +230,9 @@ int Resampler::SelectTable(float ratio) const KV_REALTIME
         return 0;
     const double r = std::max(double(ratio), 1.0);
     const double t = (r - 1.0) / double(maximumRatio_ - 1);
-    const double index = std::nearbyint(std::sqrt(t) * 5.0);
+    // t >= 0 or not a number: rounded as nearbyint rounds it below 2^52, and left above 5
+    // past it, without the library call.
+    const double index = NearbyIntNonNegative(std::sqrt(t) * 5.0);
     if (!(index > 0.0))
         return 0;
     return index >= 5.0 ? 5 : int(index);
@@ -285,12 +287,19 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
         for (int i = 0; i < run; ++i, a += step)
             positions[i] = a;
         const bool inside = findTaps_(layout, positions, run, ringLength, firsts, counts, phases);
-        if (longPhases)
+        if (longPhases) {
+            // Few positions land on a long phase (in the unstretched table three phases of its
+            // 1025): the counts are looked over first in one pass the compiler widens.
+            int most = 0;
             for (int i = 0; i < run; ++i)
-                if (counts[i] > table.stride) {
-                    phases[i] = coefficients + entries[(phases[i] - coefficients) / table.stride].start;
-                    __builtin_prefetch(phases[i]);
-                }
+                most = std::max(most, counts[i]);
+            if (most > table.stride)
+                for (int i = 0; i < run; ++i)
+                    if (counts[i] > table.stride) {
+                        phases[i] = coefficients + entries[(phases[i] - coefficients) / table.stride].start;
+                        __builtin_prefetch(phases[i]);
+                    }
+        }
         for (int c = 0; c < channels; ++c) {
             const float* ring = input[c];
             float* to = output[c] + outputOffset + done;
