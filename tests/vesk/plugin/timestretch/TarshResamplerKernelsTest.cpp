@@ -1,7 +1,8 @@
 // The resampler's inner loops against each other: the eight-lane kernel adds the same
 // products in another order, so its reads stay within -120 dB of the four-lane kernel's at
 // every table, and it reads nothing past a window that ends at the ring's end; the vector
-// tap finder finds the very taps the scalar one does, wherever the positions lie.
+// tap finder finds the very taps the scalar one does, wherever the positions lie; and a
+// frame reads the same whichever call of a host's blocks it falls in.
 #include "vesk/timestretch/TarshResampler.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +139,44 @@ TEST(TarshResamplerKernels, VectorTapFinderFindsWhatTheScalarOneFinds)
                 for (int i = 0; i < frames; ++i)
                     ASSERT_EQ(std::memcmp(&scalar[size_t(i)], &vector[size_t(i)], sizeof(float)), 0)
                         << "frame " << i << ": " << scalar[size_t(i)] << " against " << vector[size_t(i)];
+            }
+        }
+    }
+    r.UseRunKernel(KvTarsh::BestRunKernel());
+    r.UseTapFinder(KvTarsh::BestTapFinder());
+}
+
+TEST(TarshResamplerKernels, AFrameReadsTheSameWhereverTheCallsSplitTheFrames)
+{
+    Resampler& r = Sixteen();
+    const int64_t n = 3000;
+    const std::vector<float> ring = Noise(size_t(n));
+    std::vector<std::pair<KvTarsh::RunKernel, KvTarsh::TapFinder>> loops = {
+        {&KvTarsh::ReadRunSse2, &KvTarsh::FindTapsScalar}};
+    if (KvTarsh::HasAvx2())
+        loops.push_back({&KvTarsh::ReadRunAvx2, &KvTarsh::FindTapsAvx2});
+    constexpr int kFrames = 150;
+    // Calls of these lengths in turn, about the kernels' groups of four and eight and the runs
+    // the taps are found for.
+    const int lengths[] = {1, 3, 8, 13, 17, 29, 64};
+    for (const auto& [kernel, finder] : loops) {
+        for (double ratio : {0.973, 1.31, 3.4, 16.0}) {
+            // Inside the ring, and over its end (frames that wrap among frames that do not).
+            for (double start : {200.37, double(n) - 0.6 * ratio * kFrames}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", start " << start);
+                const std::vector<float> whole = Read(r, kernel, ring.data(), n, start, kFrames, ratio, finder);
+                std::vector<float> split;
+                double a = start;
+                for (size_t k = 0; split.size() < size_t(kFrames); ++k) {
+                    const int frames = std::min(lengths[k % std::size(lengths)], kFrames - int(split.size()));
+                    const std::vector<float> part = Read(r, kernel, ring.data(), n, a, frames, ratio, finder);
+                    split.insert(split.end(), part.begin(), part.end());
+                    for (int i = 0; i < frames; ++i)
+                        a += ratio; // the positions' own chain of additions
+                }
+                for (int i = 0; i < kFrames; ++i)
+                    ASSERT_EQ(std::memcmp(&whole[size_t(i)], &split[size_t(i)], sizeof(float)), 0)
+                        << "frame " << i << ": " << whole[size_t(i)] << " against " << split[size_t(i)];
             }
         }
     }
