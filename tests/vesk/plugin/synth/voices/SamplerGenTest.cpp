@@ -285,6 +285,76 @@ TEST_F(SamplerGenTest, ALegatoHandOverContinuesTheOtherPlayersReading)
     }
 }
 
+// A mono sample is read as one channel and played into both. A stereo sample of two equal
+// channels must come out the same bit for bit, however the reading goes on: a loop read over
+// many refills, a one-shot that runs out, the pool's sample swapped for a stereo one mid-note
+// (back within a window's span, and again long after), a legato hand-over to another player.
+TEST_F(SamplerGenTest, AMonoSamplePlaysAsAStereoOneOfEqualChannels)
+{
+    const Channels tone = Sine(293.0, 0.5, 44100);
+    Channels distinct = Sine(610.0, 0.4, 44100, 2);
+    distinct[1] = Sine(187.0, 0.4, 44100)[0];
+    const auto mono = SampleTest::MakeSample(folder, tone, 44100, "mono.wav");
+    const auto dual = SampleTest::MakeSample(folder, {tone[0], tone[0]}, 44100, "dual.wav");
+    const auto other = SampleTest::MakeSample(folder, distinct, 44100, "other.wav");
+    ASSERT_TRUE(mono->IsValid() && dual->IsValid() && other->IsValid());
+    ASSERT_EQ(mono->GetChannelCount(), 1u);
+    const struct {
+        const char* name;
+        bool loop;
+        uint8_t note;
+        bool swaps;
+        bool handOver;
+    } cases[] = {
+        {"a loop over many refills", true, 79, false, false},
+        {"a one-shot to its end", false, 72, false, false},
+        {"swapped for a stereo sample and back", true, 77, true, false},
+        {"at the sample's own rate, swapped", true, 60, true, false},
+        {"slower than the sample, handed over", true, 50, false, true},
+        {"handed over, then swapped", true, 75, true, true},
+    };
+    constexpr int kChunks = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pool stereo;
+        for (Pool* p : {&pool, &stereo}) {
+            p->record.loopEnabled = c.loop;
+            p->record.loopStartFrame = 3000;
+            p->record.loopEndFrame = 19000;
+        }
+        pool.record.sample = mono;
+        stereo.record.sample = dual;
+        auto a = pool.Player(kRate), b = stereo.Player(kRate);
+        Start(*a, c.note);
+        Start(*b, c.note);
+        for (int chunk = 0; chunk < kChunks; ++chunk) {
+            if (c.swaps && (chunk == 40 || chunk == 300))
+                pool.record.sample = stereo.record.sample = other;
+            if (c.swaps && chunk == 46) {
+                pool.record.sample = mono;
+                stereo.record.sample = dual;
+            }
+            if (c.handOver && chunk == 38) {
+                auto a2 = pool.Player(kRate), b2 = stereo.Player(kRate);
+                Start(*a2, c.note);
+                Start(*b2, c.note);
+                a2->ContinueFrom(*a);
+                b2->ContinueFrom(*b);
+                a = std::move(a2);
+                b = std::move(b2);
+            }
+            const uint32_t na = a->Render(32), nb = b->Render(32);
+            ASSERT_EQ(na, nb) << "chunk " << chunk;
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t i = 0; i < na; ++i)
+                    ASSERT_EQ(a->GetOutputChannel(ch)[i], b->GetOutputChannel(ch)[i])
+                        << "chunk " << chunk << " channel " << ch << " frame " << i;
+        }
+        if (!c.loop)
+            EXPECT_EQ(a->Render(32), 0u) << "the one-shot ran out";
+    }
+}
+
 TEST_F(SamplerGenTest, PanAndGainScaleTheChannels)
 {
     Load(Channels(1, std::vector<float>(8000, 0.5f)));
