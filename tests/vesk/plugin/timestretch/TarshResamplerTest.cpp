@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -81,6 +82,36 @@ TEST(TarshResampler, RatioPicksTheTable)
     EXPECT_EQ(r.SelectTable(std::numeric_limits<float>::max()), 5);
     // 4.75 lies exactly halfway between tables 2 and 3 (sqrt(3.75 / 15) x 5 = 2.5): ties go to even.
     EXPECT_EQ(r.SelectTable(4.75f), 2);
+}
+
+TEST(TarshResampler, RatioPicksTheTableToTheLastBitAtEveryStep)
+{
+    // The table is round(sqrt((max(ratio, 1) - 1) / (maximum ratio - 1)) x 5), ties to even:
+    // every float near each step between two tables, and near the top, must read the table
+    // that works out to, not one either side.
+    const int maximumRatios[] = {1, 2, 3, 7, 16, 17, 64};
+    for (const int maximum : maximumRatios) {
+        const Resampler r(64, maximum);
+        const auto expected = [maximum](float ratio) {
+            if (maximum <= 1)
+                return 0;
+            const double t = (std::max(double(ratio), 1.0) - 1.0) / double(maximum - 1);
+            const double index = std::nearbyint(std::sqrt(t) * 5.0);
+            return index > 0.0 ? int(std::min(index, 5.0)) : 0;
+        };
+        for (int k = 0; k <= 5; ++k) {
+            const double step = k == 5 ? double(maximum) : 1.0 + double(maximum - 1) * (k + 0.5) * (k + 0.5) / 25.0;
+            float ratio = float(step);
+            for (int i = 0; i < 300; ++i)
+                ratio = std::nextafter(ratio, 0.0f);
+            for (int i = 0; i < 600; ++i, ratio = std::nextafter(ratio, 1e30f))
+                ASSERT_EQ(r.SelectTable(ratio), expected(ratio))
+                    << "maximum ratio " << maximum << " ratio " << std::hexfloat << ratio;
+        }
+        EXPECT_EQ(r.SelectTable(-std::numeric_limits<float>::infinity()), 0);
+        EXPECT_EQ(r.SelectTable(std::numeric_limits<float>::denorm_min()), 0);
+        EXPECT_EQ(r.SelectTable(std::numeric_limits<float>::infinity()), maximum > 1 ? 5 : 0);
+    }
 }
 
 TEST(TarshResampler, CopyPathIsBitExactAndWraps)

@@ -3,9 +3,11 @@
 #include "dsp/blocks/KaiserWindow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace KvTarsh {
@@ -139,6 +141,7 @@ Resampler::Resampler(int resolution, int maximumRatio)
     : resolution_(std::max(1, resolution)), maximumRatio_(std::max(1, maximumRatio)), runKernel_(BestRunKernel()),
       findTaps_(BestTapFinder())
 {
+    FindLeastRatios();
 }
 
 Resampler::~Resampler() = default;
@@ -224,7 +227,7 @@ const float* Resampler::GetPhase(int table, int phase) const
     return t.Taps(t.entries[size_t(phase)]);
 }
 
-int Resampler::SelectTable(float ratio) const KV_REALTIME
+int Resampler::TableForRatio(float ratio) const
 {
     if (maximumRatio_ <= 1)
         return 0;
@@ -236,6 +239,39 @@ int Resampler::SelectTable(float ratio) const KV_REALTIME
     if (!(index > 0.0))
         return 0;
     return index >= 5.0 ? 5 : int(index);
+}
+
+void Resampler::FindLeastRatios()
+{
+    // Every step of TableForRatio keeps the order of its input, so the table is a step
+    // function of the ratio: the least float of each step, found by halving over the
+    // ordered bit patterns of the floats from 1 to infinity, gives back exactly the
+    // computed table, and a ratio past none of them (not a number too) reads table 0.
+    leastRatios_.fill(std::numeric_limits<float>::quiet_NaN());
+    if (maximumRatio_ <= 1)
+        return;
+    const uint32_t lowest = std::bit_cast<uint32_t>(1.0f);
+    const uint32_t highest = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    for (int k = 1; k < kTableCount; ++k) {
+        uint32_t low = lowest, high = highest; // TableForRatio(high) >= k throughout
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (TableForRatio(std::bit_cast<float>(middle)) >= k)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        leastRatios_[size_t(k - 1)] = std::bit_cast<float>(low);
+    }
+}
+
+int Resampler::SelectTable(float ratio) const KV_REALTIME
+{
+    // Counted from the least ratio of each table: no division and no square root per call.
+    int table = 0;
+    for (const float least : leastRatios_)
+        table += ratio >= least ? 1 : 0;
+    return table;
 }
 
 void Resampler::Process(const float* const* input, int channels, int64_t ringLength, double start, float* const* output,

@@ -85,6 +85,9 @@ private:
     };
 
     void BuildTable(Table& table, double stretch);
+    // The table for a ratio, worked out from the ratio.
+    int TableForRatio(float ratio) const;
+    void FindLeastRatios();
 
     int resolution_;
     int maximumRatio_;
@@ -92,6 +95,8 @@ private:
     std::vector<float> prototype_;
     std::array<Table, kTableCount> tables_;
     int largestLookAhead_ = 0;
+    // The least ratio that reads table k + 1 and on; not a number where none does.
+    std::array<float, kTableCount - 1> leastRatios_ {};
     RunKernel runKernel_;
     TapFinder findTaps_;
 };
