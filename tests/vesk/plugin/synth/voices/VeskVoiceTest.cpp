@@ -95,6 +95,33 @@ TEST(VeskVoiceTest, VelocityGain)
     }
 }
 
+TEST(VeskVoiceTest, VelocityGainFollowsTheAmountsWhileTheNoteHolds)
+{
+    // One held note, each input moved in turn: the gain of the next chunk is the one worked
+    // out from the inputs as they are then, never one left over from before.
+    struct Step {
+        bool enabled;
+        float amount, amplitudeAmount;
+        float gain;
+    };
+    const Step steps[] = {
+        {true, 100.0f, 100.0f, 0.0f}, {true, 50.0f, 60.0f, 0.7f},  {false, 50.0f, 60.0f, 1.0f},
+        {true, 50.0f, 60.0f, 0.7f},   {true, 100.0f, 60.0f, 0.4f}, {true, 100.0f, -100.0f, 1.0f},
+        {true, 100.0f, 100.0f, 0.0f},
+    };
+    Engine e;
+    ASSERT_TRUE(e.SetPool(0, {Sine(500.0, uint32_t(kRate))}));
+    ASSERT_TRUE(e.controller->NoteOn(60, 0));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.enabled << " " << s.amount << " " << s.amplitudeAmount);
+        e.synth->global.modSwitches[0] = s.enabled;
+        e.synth->global.modAmounts[0] = s.amount;
+        e.synth->global.modAmounts[1] = s.amplitudeAmount;
+        e.Run(441);
+        EXPECT_NEAR(e.controller->GetVeskVoice(e.VoicesOf(60).at(0))->GetVelocityGain(), s.gain, 1e-6f);
+    }
+}
+
 TEST(VeskVoiceTest, KeyTrackingScalesTheCutoff)
 {
     struct Case {

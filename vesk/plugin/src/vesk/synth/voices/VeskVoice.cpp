@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -146,6 +147,19 @@ float VeskVoice::ComputeVelocityGain() const
     return std::clamp(gain, 0.0f, 1.0f);
 }
 
+void VeskVoice::UpdateVelocityGain() KV_REALTIME
+{
+    // The gain follows only the velocity, the switch and the two amounts: three divisions a
+    // chunk are spared while none of them moves, which is nearly always.
+    const SynthData::GlobalRecord& g = synthData_->global;
+    const VelocityGainInputs inputs {std::bit_cast<uint32_t>(g.modAmounts[0]), std::bit_cast<uint32_t>(g.modAmounts[1]),
+                                     velocity_, g.modSwitches[0], true};
+    if (inputs == velocityGainInputs_)
+        return;
+    velocityGainInputs_ = inputs;
+    velocityGain_ = ComputeVelocityGain();
+}
+
 uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
 {
     frames = std::min(frames, GetBlockLength());
@@ -158,7 +172,7 @@ uint32_t VeskVoice::Render(uint32_t frames) KV_REALTIME
     }
     if (GetTransition() == Silenced)
         framesSinceStop_ += frames;
-    velocityGain_ = ComputeVelocityGain();
+    UpdateVelocityGain();
     const float glide = synthData_->global.glideTime * 0.001f;
     const std::optional<float> glideTime = glide > 0.0f ? std::optional<float>(glide) : std::nullopt;
     for (SamplerGen* player : players_) {

@@ -128,6 +128,7 @@ private:
     };
 
     float ComputeVelocityGain() const;
+    void UpdateVelocityGain() KV_REALTIME;
     SamplerGen* StorePoolInput(uint32_t pool, BufferHandle PoolInputs::*slot, const BufferHandle& buffer);
     void FilterStep(uint32_t frames) KV_REALTIME;
     void AmplitudeAndPanStep(uint32_t frames) KV_REALTIME;
@@ -155,6 +156,16 @@ private:
     std::shared_ptr<ModulationSources> sources_;
     std::array<float, kMaxChunk> sendRamp_ {};
     float velocityGain_ = 1.0f;
+    // What velocityGain_ was worked out from (the amounts' bits); known false before the first.
+    struct VelocityGainInputs {
+        uint32_t amount = 0;
+        uint32_t amplitudeAmount = 0;
+        uint8_t velocity = 0;
+        bool enabled = false;
+        bool known = false;
+        bool operator==(const VelocityGainInputs&) const = default;
+    };
+    VelocityGainInputs velocityGainInputs_;
     std::atomic<float> masterGain_ {1.0f};
     std::atomic<float> masterPan_ {0.0f};
     BufferHandle amplitudeInput_;
