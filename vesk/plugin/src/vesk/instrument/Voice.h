@@ -72,6 +72,8 @@ private:
     std::vector<std::shared_ptr<Generator>> generators_;
     std::vector<bool> muted_;
     std::vector<uint8_t> quiet_;
+    // The indexes of the generators that sound in the current mix, one slot for each generator.
+    std::vector<uint32_t> sounding_;
     bool quietSkipping_ = true;
     int32_t transition_ = Steady;
     std::vector<float> fadeOut_;
