@@ -95,7 +95,7 @@ uint32_t Voice::Render(uint32_t frames)
 void Voice::AddGenerator(std::shared_ptr<Generator> generator)
 {
     generators_.push_back(std::move(generator));
-    muted_.push_back(false);
+    muted_.push_back(0);
     quiet_.push_back(0);
     sounding_.push_back(0);
 }
@@ -111,12 +111,12 @@ void Voice::SetGenerator(uint32_t index, std::shared_ptr<Generator> generator)
 void Voice::SetGeneratorMuted(uint32_t index, bool muted)
 {
     if (index < muted_.size())
-        muted_[index] = muted;
+        muted_[index] = muted ? 1 : 0;
 }
 
 bool Voice::IsGeneratorMuted(uint32_t index) const
 {
-    return index < muted_.size() && muted_[index];
+    return index < muted_.size() && muted_[index] != 0;
 }
 
 void Voice::ScheduleRelease(uint32_t offset)
