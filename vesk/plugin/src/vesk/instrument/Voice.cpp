@@ -95,8 +95,9 @@ uint32_t Voice::Render(uint32_t frames)
 void Voice::AddGenerator(std::shared_ptr<Generator> generator)
 {
     generators_.push_back(std::move(generator));
-    muted_.push_back(false);
+    muted_.push_back(0);
     quiet_.push_back(0);
+    sounding_.push_back(0);
 }
 
 void Voice::SetGenerator(uint32_t index, std::shared_ptr<Generator> generator)
@@ -110,12 +111,12 @@ void Voice::SetGenerator(uint32_t index, std::shared_ptr<Generator> generator)
 void Voice::SetGeneratorMuted(uint32_t index, bool muted)
 {
     if (index < muted_.size())
-        muted_[index] = muted;
+        muted_[index] = muted ? 1 : 0;
 }
 
 bool Voice::IsGeneratorMuted(uint32_t index) const
 {
-    return index < muted_.size() && muted_[index];
+    return index < muted_.size() && muted_[index] != 0;
 }
 
 void Voice::ScheduleRelease(uint32_t offset)
@@ -201,16 +202,17 @@ void Voice::MixGenerators(uint32_t frames) KV_REALTIME
     const uint32_t length = GetBlockLength();
     const bool scaled = !gainDisabled_;
     const float gain = gain_;
-    size_t first = generators_.size(), last = first;
+    // Listed once: every channel's pass takes the same generators.
+    size_t count = 0;
     if (frames > 0 && transition_ != Silenced) {
         for (size_t i = 0; i < generators_.size(); ++i) {
             if (muted_[i] || quiet_[i] || generators_[i]->GetChannelCount() == 0)
                 continue;
-            first = std::min(first, i);
-            last = i;
+            sounding_[count++] = uint32_t(i);
         }
     }
-    if (first == generators_.size() || frames > length) {
+    const size_t first = count == 0 ? generators_.size() : sounding_[0];
+    if (count == 0 || frames > length) {
         // Nothing sounds (or a call longer than the block): cleared, summed and scaled pass by pass.
         ClearOutput();
         for (size_t i = first; i < generators_.size() && frames > 0 && transition_ != Silenced; ++i) {
@@ -229,16 +231,15 @@ void Voice::MixGenerators(uint32_t frames) KV_REALTIME
     // first generator is added to +0 where it is copied in, the gain taken in the last pass.
     for (uint32_t c = 0; c < channelCount; ++c) {
         float* __restrict y = out[c];
-        for (size_t i = first; i <= last; ++i) {
-            Generator& g = *generators_[i];
-            if (muted_[i] || quiet_[i] || g.GetChannelCount() == 0)
-                continue;
-            const float* __restrict x = g.GetOutput()[c % g.GetChannelCount()];
-            const bool scaleHere = scaled && i == last;
-            if (i == first && scaleHere)
+        for (size_t k = 0; k < count; ++k) {
+            Generator& g = *generators_[sounding_[k]];
+            const uint32_t sourceChannels = g.GetChannelCount();
+            const float* __restrict x = g.GetOutput()[c < sourceChannels ? c : c % sourceChannels];
+            const bool scaleHere = scaled && k + 1 == count;
+            if (k == 0 && scaleHere)
                 for (uint32_t f = 0; f < frames; ++f)
                     y[f] = (0.0f + x[f]) * gain;
-            else if (i == first)
+            else if (k == 0)
                 for (uint32_t f = 0; f < frames; ++f)
                     y[f] = 0.0f + x[f];
             else if (scaleHere)

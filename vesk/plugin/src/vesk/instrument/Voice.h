@@ -70,8 +70,11 @@ private:
     bool FinishedAndLetGo() const;
 
     std::vector<std::shared_ptr<Generator>> generators_;
-    std::vector<bool> muted_;
+    // Bytes, not bits: read for every generator in every mix.
+    std::vector<uint8_t> muted_;
     std::vector<uint8_t> quiet_;
+    // The indexes of the generators that sound in the current mix, one slot for each generator.
+    std::vector<uint32_t> sounding_;
     bool quietSkipping_ = true;
     int32_t transition_ = Steady;
     std::vector<float> fadeOut_;

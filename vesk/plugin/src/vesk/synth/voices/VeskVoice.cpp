@@ -243,8 +243,11 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
     const uint32_t channels = GetChannelCount();
     const float velocityGain = velocityGain_;
     std::array<bool, kEffectCount> sending {};
-    for (uint32_t j = 0; canopy && j < kEffectCount; ++j)
+    bool anySending = false;
+    for (uint32_t j = 0; canopy && j < kEffectCount; ++j) {
         sending[j] = canopy->IsSendEnabled(j);
+        anySending = anySending || sending[j];
+    }
     for (uint32_t i = 0; i < GetGeneratorCount(); ++i) {
         Instrument::Generator& g = *GetGenerator(i);
         // A pool that plays nothing: its +0 stays +0 under a gain in [0, 1].
@@ -254,7 +257,7 @@ void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
                 for (uint32_t f = 0; f < frames; ++f)
                     samples[f] *= velocityGain;
             }
-        if (!canopy || i >= SynthData::kPoolCount)
+        if (!anySending || i >= SynthData::kPoolCount)
             continue;
         const SynthData::PoolRecord& pool = synthData_->pools[i];
         for (uint32_t j = 0; j < kEffectCount; ++j) {
