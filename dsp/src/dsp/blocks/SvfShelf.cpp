@@ -68,25 +68,27 @@ void SvfShelf::LowThenHighPair(SvfShelf* const low[2], const Tuning* const lowTu
                         Lanes {shelf[0]->s1_, shelf[1]->s1_},
                         Lanes {shelf[0]->s2_, shelf[1]->s2_}};
     };
+    // One step of a section: its high, band and low outputs, its states moved on.
+    struct Outputs {
+        Lanes hp, bp, lp;
+    };
+    const auto step = [](Section& s, Lanes in) {
+        const Lanes hp = (in - s.kPlusG * s.s1 - s.s2) / s.denominator;
+        const Lanes bp = s.g * hp + s.s1;
+        const Lanes lp = s.g * bp + s.s2;
+        s.s2 = s.twoG * bp + s.s2;
+        s.s1 = s.twoG * hp + s.s1;
+        return Outputs {hp, bp, lp};
+    };
     Section l = load(low, lowTuning);
     Section h = load(high, highTuning);
     float* x = channels[0];
     float* y = channels[1];
     for (uint32_t i = 0; i < frames; ++i) {
-        const Lanes in = {double(x[i]), double(y[i])};
-        const Lanes hp = (in - l.kPlusG * l.s1 - l.s2) / l.denominator;
-        const Lanes bp = l.g * hp + l.s1;
-        const Lanes lp = l.g * bp + l.s2;
-        l.s2 = l.twoG * bp + l.s2;
-        l.s1 = l.twoG * hp + l.s1;
-        const FloatLanes shelved = __builtin_convertvector(hp + l.kD2 * bp + l.d4 * lp, FloatLanes);
-        const Lanes in2 = __builtin_convertvector(shelved, Lanes);
-        const Lanes hp2 = (in2 - h.kPlusG * h.s1 - h.s2) / h.denominator;
-        const Lanes bp2 = h.g * hp2 + h.s1;
-        const Lanes lp2 = h.g * bp2 + h.s2;
-        h.s2 = h.twoG * bp2 + h.s2;
-        h.s1 = h.twoG * hp2 + h.s1;
-        const FloatLanes out = __builtin_convertvector(lp2 + h.kD2 * bp2 + h.d4 * hp2, FloatLanes);
+        const Outputs a = step(l, Lanes {double(x[i]), double(y[i])});
+        const FloatLanes shelved = __builtin_convertvector(a.hp + l.kD2 * a.bp + l.d4 * a.lp, FloatLanes);
+        const Outputs b = step(h, __builtin_convertvector(shelved, Lanes));
+        const FloatLanes out = __builtin_convertvector(b.lp + h.kD2 * b.bp + h.d4 * b.hp, FloatLanes);
         x[i] = out[0];
         y[i] = out[1];
     }
