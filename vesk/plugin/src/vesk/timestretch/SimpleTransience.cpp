@@ -70,7 +70,7 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
         return;
     filterbank_.CopyStateFrom(other.filterbank_);
     input_.CopyStateFrom(other.input_);
-    spectra_.CopyValuesFrom(other.spectra_);
+    // The spectra are not copied: every Analyze step writes those of the hops it scores.
     CopyValues(levels_, other.levels_);
     CopyValues(smoothed_, other.smoothed_);
     CopyValues(history_, other.history_);
