@@ -69,8 +69,12 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     if (this == &other)
         return;
     filterbank_.CopyStateFrom(other.filterbank_);
-    input_.CopyStateFrom(other.input_);
-    // The spectra are not copied: every Analyze step writes those of the hops it scores.
+    // Of the input only the frames short of a hop that wait for the next call; the rest, and
+    // the spectra, every Analyze step writes before it reads them.
+    const int waiting = std::min(other.input_.GetFill(), input_.GetLength());
+    for (int c = 0; c < std::min(input_.GetChannelCount(), other.input_.GetChannelCount()); ++c)
+        std::copy_n(other.input_.GetChannel(c), waiting, input_.GetChannel(c));
+    input_.SetFill(waiting);
     CopyValues(levels_, other.levels_);
     CopyValues(smoothed_, other.smoothed_);
     CopyValues(history_, other.history_);
