@@ -130,13 +130,22 @@ template <typename V>
         injectSin[l] = injectSin_;
         inverse[l] = inverseLength_;
     }
+    // The arrays' starts held in locals: the stores through memcpy below could otherwise
+    // alias the vectors' own pointers, which would be read again at every step.
+    T* const ring = ring_.data();
+    T* const reals = real_.data();
+    T* const imaginaries = imaginary_.data();
+    T* const totals = total_.data();
+    int* const positions = position_.data();
+    int* const counters = counter_.data();
+    const int length = length_, period = period_;
     int j = 0;
     for (; j + 4 <= count; j += 4) {
         const size_t i = size_t(first + j);
-        const int position = position_[i];
-        if (position_[i + 1] != position || position_[i + 2] != position || position_[i + 3] != position)
+        const int position = positions[i];
+        if (positions[i + 1] != position || positions[i + 2] != position || positions[i + 3] != position)
             break;
-        T* slot = ring_.data() + size_t(position) * n + i;
+        T* slot = ring + size_t(position) * n + i;
         // The new sums kept for the averages: read back from memory only where an exact
         // recomputation replaced them.
         V sums[4 / kWidth];
@@ -145,27 +154,27 @@ template <typename V>
             for (size_t l = 0; l < kWidth; ++l)
                 value[l] = T(values[size_t(j) + h + l]);
             std::memcpy(&old, slot + h, sizeof old);
-            std::memcpy(&real, real_.data() + i + h, sizeof real);
-            std::memcpy(&imaginary, imaginary_.data() + i + h, sizeof imaginary);
-            std::memcpy(&total, total_.data() + i + h, sizeof total);
+            std::memcpy(&real, reals + i + h, sizeof real);
+            std::memcpy(&imaginary, imaginaries + i + h, sizeof imaginary);
+            std::memcpy(&total, totals + i + h, sizeof total);
             const V d = value - old;
             const V nextReal = rotateCos * real + rotateSin * imaginary + d * injectCos;
             const V nextImaginary = rotateCos * imaginary - rotateSin * real + d * injectSin;
             const V nextTotal = total + d;
-            std::memcpy(real_.data() + i + h, &nextReal, sizeof nextReal);
-            std::memcpy(imaginary_.data() + i + h, &nextImaginary, sizeof nextImaginary);
-            std::memcpy(total_.data() + i + h, &nextTotal, sizeof nextTotal);
+            std::memcpy(reals + i + h, &nextReal, sizeof nextReal);
+            std::memcpy(imaginaries + i + h, &nextImaginary, sizeof nextImaginary);
+            std::memcpy(totals + i + h, &nextTotal, sizeof nextTotal);
             std::memcpy(slot + h, &value, sizeof value);
             sums[h / kWidth] = nextReal + nextTotal;
         }
-        const int next = position + 1 == length_ ? 0 : position + 1;
+        const int next = position + 1 == length ? 0 : position + 1;
         for (size_t l = i; l < i + 4; ++l)
-            position_[l] = next;
+            positions[l] = next;
         bool recomputed = false;
         if (next == 0)
             for (size_t l = i; l < i + 4; ++l)
-                if (++counter_[l] >= period_) {
-                    counter_[l] = 0;
+                if (++counters[l] >= period) {
+                    counters[l] = 0;
                     Recompute(int(l));
                     recomputed = true;
                 }
@@ -173,8 +182,8 @@ template <typename V>
             V sum = sums[h / kWidth];
             if (recomputed) {
                 V real, total;
-                std::memcpy(&real, real_.data() + i + h, sizeof real);
-                std::memcpy(&total, total_.data() + i + h, sizeof total);
+                std::memcpy(&real, reals + i + h, sizeof real);
+                std::memcpy(&total, totals + i + h, sizeof total);
                 sum = real + total;
             }
             const V average = sum * inverse;

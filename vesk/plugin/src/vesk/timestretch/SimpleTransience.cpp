@@ -35,12 +35,13 @@ void SimpleTransience::Configure(int channels, double rate, int history)
     input_.Configure(analysed_, 0, hop_ + std::max(0, history), 0, true);
     input_.SetFill(0);
     // Room for the spectra of every hop the input buffer holds.
-    const size_t spectraLength = size_t(input_.GetLength() / hop_) * size_t(fftSize_ + 2);
-    spectra_.assign(size_t(analysed_) * spectraLength, 0.0f);
+    stride_ = filterbank_.GetAlignedFrameStride();
+    const size_t spectraLength = size_t(input_.GetLength() / hop_) * size_t(stride_);
+    spectra_.Resize(int(size_t(analysed_) * spectraLength));
     spectraPointers_.resize(size_t(analysed_));
     hopPointers_.resize(size_t(analysed_));
     for (int c = 0; c < analysed_; ++c)
-        spectraPointers_[size_t(c)] = spectra_.data() + size_t(c) * spectraLength;
+        spectraPointers_[size_t(c)] = spectra_.Data() + size_t(c) * spectraLength;
     levels_.assign(size_t(analysed_) * (size_t(bins_) + 8), 0.0f);
     smoothed_.assign(size_t(bins_), 0.0f);
     ratios_.assign(size_t(bins_), 0.0);
@@ -68,8 +69,12 @@ void SimpleTransience::CopyStateFrom(const SimpleTransience& other)
     if (this == &other)
         return;
     filterbank_.CopyStateFrom(other.filterbank_);
-    input_.CopyStateFrom(other.input_);
-    CopyValues(spectra_, other.spectra_);
+    // Of the input only the frames short of a hop that wait for the next call; the rest, and
+    // the spectra, every Analyze step writes before it reads them.
+    const int waiting = std::min(other.input_.GetFill(), input_.GetLength());
+    for (int c = 0; c < std::min(input_.GetChannelCount(), other.input_.GetChannelCount()); ++c)
+        std::copy_n(other.input_.GetChannel(c), waiting, input_.GetChannel(c));
+    input_.SetFill(waiting);
     CopyValues(levels_, other.levels_);
     CopyValues(smoothed_, other.smoothed_);
     CopyValues(history_, other.history_);
@@ -111,7 +116,7 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
         // The filterbank takes every complete hop at once, then each is scored in turn.
         const int hops = input_.GetFill() / hop_;
         if (hops > 0)
-            filterbank_.Analyze(input_.GetChannels(), hops * hop_, spectraPointers_.data());
+            filterbank_.Analyze(input_.GetChannels(), hops * hop_, spectraPointers_.data(), 0, 0, stride_);
         for (int e = 0; e < hops; ++e) {
             for (int c = 0; c < analysed_; ++c)
                 hopPointers_[size_t(c)] = input_.GetChannel(c) + e * hop_;
@@ -127,7 +132,7 @@ void SimpleTransience::Analyze(const float* const* channels, int frames, int off
 
 void SimpleTransience::ProcessHop(const float* const* frames, int spectrum)
 {
-    const size_t at = size_t(spectrum) * size_t(fftSize_ + 2);
+    const size_t at = size_t(spectrum) * size_t(stride_);
     const size_t padded = size_t(bins_) + 8;
     const BinLanes lanes = BestBinLanes();
     // Every channel's levels with four bins reflected at each end; the input's energy while

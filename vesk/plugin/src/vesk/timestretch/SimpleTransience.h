@@ -2,6 +2,7 @@
 
 #include "vesk/timestretch/RunningHann.h"
 
+#include "dsp/blocks/AlignedFloats.h"
 #include "dsp/blocks/DataTailT.h"
 #include "dsp/blocks/OversampledFilterbank.h"
 
@@ -70,7 +71,10 @@ private:
     double rate_ = 0.0;
     OversampledFilterbank filterbank_;
     DataTailT<float> input_;
-    std::vector<float> spectra_; // analysed x hops x (M + 2)
+    // analysed x hops x stride: every spectrum as aligned as the first, so the transform
+    // writes it in place rather than through its work buffer.
+    AlignedFloats spectra_;
+    int stride_ = 0;
     std::vector<float*> spectraPointers_;
     std::vector<const float*> hopPointers_;
     std::vector<float> levels_; // per channel its bin magnitudes, 4 reflected bins each side
