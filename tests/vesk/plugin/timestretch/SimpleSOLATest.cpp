@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <ostream>
 #include <random>
@@ -30,6 +32,67 @@ TEST(SimpleSOLA, SizesAndFadesAt44100)
     EXPECT_GT(in[127], 0.99f);
     EXPECT_LT(out[127], 0.05f);
     EXPECT_NEAR(in[64] + out[64], 2.0 * std::pow(0.5, 0.7), 0.02); // above 1 mid-fade
+}
+
+// The requirement follows every move of the mapping: ratio changes with and without a
+// position, the output's advance and a restart, each checked against
+// ceil(input anchor + (P + F / 2 + B - output anchor) / ratio + F / 2 + detector latency
+// + 0.05 fs ratio) - consumed.
+TEST(SimpleSOLA, RequiredInputFollowsTheMapping)
+{
+    constexpr double kRate = 22050.0;
+    constexpr int kBlock = 16;
+    SimpleSOLA sola;
+    sola.Configure(1, kRate, true, kBlock, 0.25, 4.0);
+    const int half = sola.GetFrameSize() / 2;
+    const double latency = sola.GetDetector().GetLatency();
+    const auto expected = [&] {
+        const double anchor = sola.InputFor(double(sola.GetOutputAnchor()));
+        const double need = anchor +
+                            double(sola.GetOutputPosition() + half + kBlock - sola.GetOutputAnchor()) /
+                                sola.GetRatio() +
+                            half + latency + 0.05 * kRate * sola.GetRatio();
+        return std::max<int64_t>(0, int64_t(std::ceil(need)) - sola.GetConsumed());
+    };
+    std::vector<float> x(size_t(kRate * 2));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.3f * float(std::sin(0.05 * double(i)));
+    std::vector<const float*> in {x.data()};
+    std::vector<float> y(kBlock);
+    std::vector<float*> out {y.data()};
+    int64_t fed = 0;
+    const auto run = [&](int calls) {
+        for (int k = 0; k < calls; ++k) {
+            DSP::TimeStretchRequest request;
+            request.inputs = in.data();
+            request.outputs = out.data();
+            request.framesWanted = sola.GetRequiredInput();
+            request.framesOffered = request.framesWanted;
+            request.inputOffset = fed;
+            sola.Process(request);
+            fed += request.framesOffered;
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"configured", [] {}},
+        {"ratio 1.7 from the output position", [&] { sola.SetRatio(1.7); }},
+        {"after 40 calls", [&] { run(40); }},
+        {"ratio 0.6 through an input position", [&] { sola.SetRatio(0.6, double(fed) * 0.5, true); }},
+        {"after 57 calls", [&] { run(57); }},
+        {"ratio 3.1 through an input position", [&] { sola.SetRatio(3.1, sola.GetInputPosition() + 7.25, true); }},
+        {"after 33 calls", [&] { run(33); }},
+        {"restarted at 0.8", [&] { sola.Restart(0.8, double(fed) - 300.5); }},
+        {"after 21 calls", [&] { run(21); }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(sola.GetRequiredInput(), expected()) << step.what;
+    }
+    EXPECT_GT(fed, 0);
 }
 
 // One channel through the SOLA in 32-frame calls; the search's lags once it runs.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -153,6 +155,69 @@ INSTANTIATE_TEST_SUITE_P(Ratios, SimpleTimerTiming, ::testing::Values(0.75, 1.5,
 } // namespace
 
 namespace {
+
+// The requirement is kept up to date by every call that moves the stretcher: after each
+// kind of step it matches what a twin, given the same state by a copy, works out afresh.
+TEST(SimpleTimer, RequiredInputIsCurrentAfterEveryKindOfStep)
+{
+    constexpr double kRate = 22050.0;
+    constexpr int kBlock = 16;
+    SimpleTimer timer;
+    timer.Configure(1, kRate, true, kBlock, 0.25, 4.0);
+    const Signal input = Tone(1, size_t(kRate * 4), 330.0, kRate);
+    std::vector<float> output(kBlock);
+    const float* in[1] = {input[0].data()};
+    float* out[1] = {output.data()};
+    int64_t position = 0;
+    const auto request = [&](int64_t frames) {
+        DSP::TimeStretchRequest r;
+        r.inputs = in;
+        r.outputs = out;
+        r.framesOffered = frames;
+        r.framesWanted = frames;
+        r.inputOffset = position;
+        return r;
+    };
+    const auto run = [&](int calls) {
+        for (int k = 0; k < calls; ++k) {
+            const int64_t wanted = timer.GetRequiredInput();
+            timer.Process(request(wanted));
+            position += wanted;
+        }
+    };
+    SimpleTimer other;
+    other.Configure(1, kRate, true, kBlock, 0.25, 4.0);
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"configured", [] {}},
+        {"ratio before the first call", [&] { timer.SetRatio(1.6); }},
+        {"fed ahead of the first call", [&] { position += timer.Feed(request(2 * timer.GetChunk())); }},
+        {"first call", [&] { run(1); }},
+        {"30 calls", [&] { run(30); }},
+        {"ratio while running", [&] { timer.SetRatio(0.7); }},
+        {"ratio where heard", [&] { timer.SetRatioWhereHeard(2.3, 40.0); }},
+        {"25 calls", [&] { run(25); }},
+        {"restarted", [&] { timer.Restart(1.2, position / 2); }},
+        {"10 calls", [&] { run(10); }},
+        {"restarted from another",
+         [&] {
+             other.CopyStateFrom(timer);
+             other.SetRatio(0.9);
+             timer.RestartFrom(other, 3.0, position / 3);
+         }},
+        {"20 calls", [&] { run(20); }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        SimpleTimer twin;
+        twin.Configure(1, kRate, true, kBlock, 0.25, 4.0);
+        ASSERT_TRUE(twin.CopyStateFrom(timer));
+        EXPECT_EQ(timer.GetRequiredInput(), twin.GetRequiredInput()) << step.what;
+    }
+}
 
 TEST(SimpleTimer, RatiosOutsideTheBoundsAreClampedAndInvalidOnesIgnored)
 {

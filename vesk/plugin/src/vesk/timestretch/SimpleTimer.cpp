@@ -97,6 +97,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     first_ = true;
     startOutput_ = true;
     configured_ = true;
+    required_ = WorkOutRequired();
 }
 
 int64_t SimpleTimer::GetLatency() const
@@ -137,6 +138,7 @@ void SimpleTimer::SetRatio(double ratio, bool skipBookkeeping)
         inputAnchor_ = lastInput_;
     }
     ratio_ = ratio;
+    required_ = WorkOutRequired();
 }
 
 void SimpleTimer::SetRatioWhereHeard(double ratio, double unheard)
@@ -162,12 +164,16 @@ void SimpleTimer::SetRatioWhereHeard(double ratio, double unheard)
     outputAnchor_ = std::max(0.0, double(lastInput_ - inputAnchor_) * ratio_ + outputAnchor_);
     inputAnchor_ = lastInput_;
     ratio_ = ratio;
+    required_ = WorkOutRequired();
 }
 
 int64_t SimpleTimer::GetRequiredInput() const
 {
-    if (!configured_)
-        return 0;
+    return configured_ ? required_ : 0;
+}
+
+int64_t SimpleTimer::WorkOutRequired() const
+{
     const int64_t s = sola_.GetRequiredInput();
     const int64_t v = (vocoder_.GetRequiredInput() + (first_ ? kFirstVocoderMargin : 0)) * decimation_;
     const int64_t takenIn = consumed_ - (first_ ? 0 : crossover_.GetLatency());
@@ -224,6 +230,7 @@ bool SimpleTimer::CopyStateFrom(const SimpleTimer& other)
     resampler_.CopyStateFrom(other.resampler_);
     if (ownFullBand_)
         fullBand_.CopyStateFrom(other.fullBand_);
+    required_ = WorkOutRequired();
     return true;
 }
 
@@ -283,6 +290,7 @@ void SimpleTimer::RestartBands(const SimpleTimer* from, double ratio, int64_t in
     delivered_ = 0;
     finished_ = false;
     startOutput_ = true;
+    required_ = WorkOutRequired();
 }
 
 void SimpleTimer::SetMarker(int index, int64_t inputPosition)
@@ -386,6 +394,7 @@ int64_t SimpleTimer::Feed(const TimeStretchRequest& request)
     const int64_t taken = std::min(GetRequiredInput(), std::max<int64_t>(0, request.framesOffered)) / chunk_ * chunk_;
     SplitRuns(request, taken);
     consumed_ += taken;
+    required_ = WorkOutRequired();
     return taken;
 }
 
@@ -470,6 +479,7 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     finished_ = sola_.IsFinished();
     first_ = false;
     startOutput_ = false;
+    required_ = WorkOutRequired();
     return result;
 }
 

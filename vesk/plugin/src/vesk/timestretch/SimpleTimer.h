@@ -98,6 +98,9 @@ private:
     void RunVocoder(int64_t available);
     void ShiftVocoderOutput(int frames);
     bool IsAlike(const SimpleTimer& other) const;
+    // What GetRequiredInput answers, worked out again by every call that moves the state
+    // it depends on (the pitcher and Process both ask for it before each block).
+    int64_t WorkOutRequired() const;
     // The running counts and positions both state copies take.
     void CopyCountsFrom(const SimpleTimer& other);
     // Restart, the bands' stretchers restarted from from's when given.
@@ -125,6 +128,7 @@ private:
     int64_t endBand_ = 0;
     double rate_ = 0.0;
     double ratio_ = 1.0;
+    int64_t required_ = 0;
     double low_ = 1.0, high_ = 1.0;
     int64_t bandWritten_ = 0;
     int bandCapacity_ = 0;

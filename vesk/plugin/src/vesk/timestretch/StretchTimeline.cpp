@@ -11,7 +11,7 @@ void StretchTimeline::Reset(int64_t outputPosition)
     outputPosition_ = outputPosition;
     outputAnchor_ = 0;
     inputAnchor_ = 0.0;
-    inputPosition_ = std::max(0.0, InputFor(double(outputPosition)));
+    Follow();
 }
 
 void StretchTimeline::SetRatio(double ratio, double position, bool hasPosition)
@@ -26,7 +26,7 @@ void StretchTimeline::SetRatio(double ratio, double position, bool hasPosition)
         outputAnchor_ = std::max<int64_t>(0, outputPosition_);
     }
     ratio_ = ratio;
-    inputPosition_ = std::max(0.0, InputFor(double(outputPosition_)));
+    Follow();
 }
 
 void StretchTimeline::Restart(int64_t outputPosition, double ratio, double inputAnchor)
@@ -35,13 +35,25 @@ void StretchTimeline::Restart(int64_t outputPosition, double ratio, double input
     outputPosition_ = outputPosition;
     outputAnchor_ = 0;
     inputAnchor_ = inputAnchor;
-    inputPosition_ = std::max(0.0, InputFor(double(outputPosition)));
+    Follow();
 }
 
 void StretchTimeline::Advance(int64_t frames)
 {
     outputPosition_ += frames;
+    Follow();
+}
+
+void StretchTimeline::SetLead(int64_t lead)
+{
+    lead_ = lead;
+    Follow();
+}
+
+void StretchTimeline::Follow()
+{
     inputPosition_ = std::max(0.0, InputFor(double(outputPosition_)));
+    leadSpan_ = double(outputPosition_ + lead_ - outputAnchor_) / ratio_;
 }
 
 } // namespace DSP

@@ -24,6 +24,11 @@ public:
 
     // The output advances by frames; the current input position follows.
     void Advance(int64_t frames);
+    // The input span the mapping gives from the output anchor to lead frames past the
+    // current output position: (P + lead - output anchor) / ratio. A stretcher asks for
+    // it several times between two moves of the mapping; it is worked out at each move.
+    void SetLead(int64_t lead);
+    double GetLeadSpan() const { return leadSpan_; }
 
     double GetRatio() const { return ratio_; }
     int64_t GetOutputPosition() const { return outputPosition_; }
@@ -32,11 +37,16 @@ public:
     double GetInputAnchor() const { return inputAnchor_; }
 
 private:
+    // After every change of the position or the mapping.
+    void Follow();
+
     double ratio_ = 1.0;
     int64_t outputPosition_ = 0;
     int64_t outputAnchor_ = 0;
     double inputAnchor_ = 0.0;
     double inputPosition_ = 0.0;
+    int64_t lead_ = 0;
+    double leadSpan_ = 0.0;
 };
 
 } // namespace DSP

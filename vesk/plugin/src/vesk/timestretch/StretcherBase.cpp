@@ -31,6 +31,9 @@ void StretcherBase::ConfigureBase(int channels, double rate, bool detection, int
     output_.Configure(channels_, frameSize_, hop_);
     frame_.Configure(channels_, int(rate), uint32_t(frameSize_), 0, true);
     timeline_.Reset(hop_ - frameSize_ / 2);
+    timeline_.SetLead(frameSize_ / 2 + block_);
+    // The latency's terms but the detector's, summed in the order the formula reads.
+    latencyBase_ = 2.0 * frameSize_ + std::trunc((frameSize_ / 2 + block_) / low_) + 1.0 + 0.05 * rate_ * high_;
     endKnown_ = false;
     endOutput_ = INT64_MAX;
     endInput_ = 0.0;
@@ -94,8 +97,7 @@ void StretcherBase::RestartOutput(double ratio, double inputAnchor)
 
 int64_t StretcherBase::LatencyWith(double detectorLatency) const
 {
-    return int64_t(2.0 * frameSize_ + std::trunc((frameSize_ / 2 + block_) / low_) + 1.0 + 0.05 * rate_ * high_ +
-                   (detection_ ? detectorLatency : 0.0));
+    return int64_t(latencyBase_ + (detection_ ? detectorLatency : 0.0));
 }
 
 int64_t StretcherBase::RequiredWith(double detectorLatency) const
@@ -103,10 +105,9 @@ int64_t StretcherBase::RequiredWith(double detectorLatency) const
     if (!detection_)
         return 0;
     const double ratio = timeline_.GetRatio();
-    const double need = timeline_.GetInputAnchor() +
-                        double(timeline_.GetOutputPosition() + frameSize_ / 2 + block_ - timeline_.GetOutputAnchor()) /
-                            ratio +
-                        frameSize_ / 2 + detectorLatency + 0.05 * rate_ * ratio;
+    // The span over the ratio is the timeline's: (P + F / 2 + B - output anchor) / ratio.
+    const double need = timeline_.GetInputAnchor() + timeline_.GetLeadSpan() + frameSize_ / 2 + detectorLatency +
+                        0.05 * rate_ * ratio;
     return std::max<int64_t>(0, CeilingToInteger(need) - consumed_);
 }
 

@@ -75,6 +75,8 @@ protected:
     double high_ = 1.0;
     int frameSize_ = 8;
     int hop_ = 4;
+    // 2F + trunc((F / 2 + B) / low) + 1 + 0.05 rate high, fixed by the configuration.
+    double latencyBase_ = 0.0;
     StretchTimeline timeline_;
     bool endKnown_ = false;
     int64_t endOutput_ = INT64_MAX;
