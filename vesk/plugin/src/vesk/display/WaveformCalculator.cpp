@@ -399,9 +399,15 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
 int WaveformCalculator::Prepare(int width)
 {
     const int lanes = std::max(LaneCount(), 0);
-    columnEnvelope.assign(static_cast<size_t>(lanes), {});
-    samplePoints.assign(static_cast<size_t>(lanes), {});
-    curve.assign(static_cast<size_t>(lanes), {});
+    // Emptied, not dropped: the next redraw fills the same storage.
+    const auto emptyLanes = [lanes](auto& perLane) {
+        perLane.resize(static_cast<size_t>(lanes));
+        for (auto& lane : perLane)
+            lane.clear();
+    };
+    emptyLanes(columnEnvelope);
+    emptyLanes(samplePoints);
+    emptyLanes(curve);
     const SampleRange visible = GetVisibleRange();
     if (visible.IsEmpty() || width <= 0)
         return kFailed;
@@ -410,6 +416,9 @@ int WaveformCalculator::Prepare(int width)
     const double threshold = settings.fineDetail ? 4096.0 : 1024.0;
 
     if (samplesPerColumn >= threshold) {
+        // Zoomed out nothing is read: the reads' storage goes until the view shows samples again.
+        std::vector<float>().swap(interleavedScratch);
+        std::vector<float>().swap(laneScratch);
         fade = 1.0f;
         const double start = visible.first / double(kBlockFrames);
         const double end = (visible.first + double(visibleLength)) / double(kBlockFrames);
@@ -486,29 +495,31 @@ int WaveformCalculator::Prepare(int width)
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(wanted, sourceLength - from));
     // Not cleared first: a read that succeeds writes every value, and a failed one is silenced.
     const size_t values = static_cast<size_t>(count) * channels;
-    const std::unique_ptr<float[]> interleaved(new float[std::max<size_t>(values, 1)]);
-    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.get());
+    interleavedScratch.resize(std::max<size_t>(values, 1));
+    float* const interleaved = interleavedScratch.data();
+    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved);
     if (!readOk)
-        std::fill_n(interleaved.get(), values, 0.0f);
+        std::fill_n(interleaved, values, 0.0f);
 
     // The interpolator may read a whole filter past either end of the margin.
     const size_t pad = interpolator.GetTaps() + 1;
-    std::vector<float> samples(span + 2 * pad);
+    std::vector<float>& samples = laneScratch;
+    samples.resize(span + 2 * pad);
     const double columnsPerSample = width / static_cast<double>(visibleLength);
     const bool singleLane = IsSingleLane();
     for (int lane = 0; lane < lanes; ++lane) {
-        // Zeros where nothing was read; the vector starts so.
-        if (lane > 0)
-            std::fill(samples.begin(), samples.end(), 0.0f);
+        // Zeros where nothing was read; what was read is written whole below.
         float* laneSamples = samples.data() + pad + lead;
+        std::fill(samples.data(), laneSamples, 0.0f);
+        std::fill(laneSamples + count, samples.data() + samples.size(), 0.0f);
         if (singleLane && channels == 2) {
             // The common stereo average in a loop the compiler widens; the same sums as below.
-            const float* in = interleaved.get();
+            const float* in = interleaved;
             for (size_t f = 0; f < count; ++f)
                 laneSamples[f] = ((0.0f + in[2 * f]) + in[2 * f + 1]) * 0.5f;
         } else {
             for (size_t f = 0; f < count; ++f)
-                laneSamples[f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
+                laneSamples[f] = LaneSampleOf(interleaved, f, lane, channels, singleLane);
         }
         const float* visibleSamples = samples.data() + pad + margin;
 

@@ -148,6 +148,10 @@ private:
     // column and the rows each fills.
     std::vector<EnvelopeSpan> envelopeSpans;
     std::vector<int> fillFrom, fillTo;
+    // Prepare's reads while zoomed in, kept for the same reason: the visible frames as the source
+    // gives them, and one lane's samples with the interpolator's margins.
+    std::vector<float> interleavedScratch;
+    std::vector<float> laneScratch;
 };
 
 } // namespace UI
