@@ -532,10 +532,10 @@ int WaveformCalculator::Prepare(int width)
             const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
             columns[static_cast<size_t>(c)] = i1 >= i0 ? SamplesPeak(visibleSamples + i0, i1 - i0 + 1) : Peak {0, 0};
         }
-        // What is not a number is drawn at the zero line.
+        // What is not a number is drawn at the zero line. Every value is stored again, so that
+        // the loop widens; finite ones keep their bits.
         for (float& v : samples)
-            if (!std::isfinite(v))
-                v = 0.0f;
+            v = std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f;
         if (pointMode) {
             auto& points = samplePoints[static_cast<size_t>(lane)];
             points.resize(static_cast<size_t>(visibleLength));
