@@ -636,6 +636,49 @@ TEST(WaveformCalculatorTest, StepsBetweenColumnsAreOutlinedInTheLowerColumn)
     EXPECT_EQ(picture->At(60, 20) >> 24, 0xFFu);
 }
 
+TEST(WaveformCalculatorTest, RedrawingPartOfTheEnvelopeGivesTheFullDrawingsPixels)
+{
+    // 200 samples a column, each column +-a(column) with zeros at its ends, so that the
+    // columns' peaks are their own. The heights change from column to column (steps up and
+    // down, across every 64 columns too) but not near the ends of the part redrawn below,
+    // whose first column is not joined to the one before it.
+    const int width = 200;
+    const size_t perColumn = 200, frames = perColumn * width;
+    const auto height = [](int column) {
+        if ((column >= 25 && column <= 33) || (column >= 166 && column <= 176))
+            return 0.3f;
+        return 0.1f + 0.08f * static_cast<float>((column * 7) % 10);
+    };
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const size_t at = i % perColumn;
+        const float a = height(static_cast<int>(i / perColumn));
+        s[i] = at < 10 || at >= perColumn - 10 ? 0.0f : at % 2 ? -a : a;
+    }
+    for (const bool bothLanes : {false, true}) {
+        SCOPED_TRACE(bothLanes ? "both lanes" : "the lower lane");
+        Calculator calculator(MakeSource({s, s}), &kDefaults, false);
+        auto picture = DIBits::Create(width, 203, 0, true);
+        const AudioScaleInfo snapshot = Snapshot(2, frames, {0, frames - 1});
+        ASSERT_EQ(Show(calculator, snapshot, picture).status, AudioCalculator::kFinished);
+        const DIBits full = picture->Clone();
+        // Columns 29 .. 171 (the draw range's columns widened by one) start from a colour no
+        // drawing uses, in the second lane or in both.
+        for (int lane = bothLanes ? 0 : 1; lane < 2; ++lane) {
+            const value_range<int> rows = calculator.GetLaneRows(lane);
+            for (int y = rows.first; y <= rows.last; ++y)
+                for (int x = 29; x <= 171; ++x)
+                    picture->At(x, y) = 0xFF00FF00u;
+        }
+        calculator.SetRanges({1, 0}, {30 * perColumn, 170 * perColumn + perColumn - 1});
+        ASSERT_EQ(calculator.Calculate(picture), AudioCalculator::kFinished);
+        for (int y = 0; y < picture->Height(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (picture->At(x, y) != full.At(x, y))
+                    FAIL() << x << "," << y << std::hex << " " << picture->At(x, y) << " " << full.At(x, y);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -207,10 +207,14 @@ int SpectrogramCalculator::PlanBatch(DrawPass& pass, int next, bool& ended) cons
 {
     const int64_t n = pass.columns;
     int batch = 0;
+    // A column's right edge is the next one's left edge: each edge's position is asked once.
+    double left = ColumnAtPixel(next - 0.5);
     for (; batch < DrawPass::kBatch && next + batch < pass.width && next + batch <= pass.last; ++batch) {
         const int px = next + batch;
-        const double t0 = std::clamp(ColumnAtPixel(px - 0.5) - double(ringFirst), 0.0, double(n - 1));
-        const double t1 = std::clamp(ColumnAtPixel(px + 0.5) - double(ringFirst), 0.0, double(n - 1));
+        const double right = ColumnAtPixel(px + 0.5);
+        const double t0 = std::clamp(left - double(ringFirst), 0.0, double(n - 1));
+        const double t1 = std::clamp(right - double(ringFirst), 0.0, double(n - 1));
+        left = right;
         SpectrogramColumnSpan& s = pass.spans[size_t(px)];
         s.c0 = std::min<int64_t>(int64_t(t0), n - 2);
         s.c1 = std::min<int64_t>(int64_t(t1), n - 1);

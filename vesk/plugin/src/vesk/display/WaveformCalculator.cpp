@@ -242,6 +242,17 @@ WaveformCalculator::Peak SamplesPeak(const float* p, size_t count)
     return {low, high};
 }
 
+// Row y's pixels of the columns whose fill reaches it (from[i] <= y <= to[i]) get colour; the
+// others keep theirs. Branch-free, and the rows not aliasing the bounds, so that it widens.
+void FillCovered(uint32_t* __restrict row, const int* __restrict from, const int* __restrict to, size_t count, int y,
+                 uint32_t colour)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t covered = 0u - static_cast<uint32_t>((from[i] <= y) & (y <= to[i]));
+        row[i] = (colour & covered) | (row[i] & ~covered);
+    }
+}
+
 } // namespace
 
 WaveformCalculator::WaveformCalculator(std::shared_ptr<AudioDisplaySource> source, const WaveformSettings* initial,
@@ -388,9 +399,15 @@ int WaveformCalculator::ComputeLevels(const std::shared_ptr<DIBits>&)
 int WaveformCalculator::Prepare(int width)
 {
     const int lanes = std::max(LaneCount(), 0);
-    columnEnvelope.assign(static_cast<size_t>(lanes), {});
-    samplePoints.assign(static_cast<size_t>(lanes), {});
-    curve.assign(static_cast<size_t>(lanes), {});
+    // Emptied, not dropped: the next redraw fills the same storage.
+    const auto emptyLanes = [lanes](auto& perLane) {
+        perLane.resize(static_cast<size_t>(lanes));
+        for (auto& lane : perLane)
+            lane.clear();
+    };
+    emptyLanes(columnEnvelope);
+    emptyLanes(samplePoints);
+    emptyLanes(curve);
     const SampleRange visible = GetVisibleRange();
     if (visible.IsEmpty() || width <= 0)
         return kFailed;
@@ -399,6 +416,9 @@ int WaveformCalculator::Prepare(int width)
     const double threshold = settings.fineDetail ? 4096.0 : 1024.0;
 
     if (samplesPerColumn >= threshold) {
+        // Zoomed out nothing is read: the reads' storage goes until the view shows samples again.
+        std::vector<float>().swap(interleavedScratch);
+        std::vector<float>().swap(laneScratch);
         fade = 1.0f;
         const double start = visible.first / double(kBlockFrames);
         const double end = (visible.first + double(visibleLength)) / double(kBlockFrames);
@@ -475,29 +495,31 @@ int WaveformCalculator::Prepare(int width)
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(wanted, sourceLength - from));
     // Not cleared first: a read that succeeds writes every value, and a failed one is silenced.
     const size_t values = static_cast<size_t>(count) * channels;
-    const std::unique_ptr<float[]> interleaved(new float[std::max<size_t>(values, 1)]);
-    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved.get());
+    interleavedScratch.resize(std::max<size_t>(values, 1));
+    float* const interleaved = interleavedScratch.data();
+    const bool readOk = count == 0 || source->ReadInterleaved(count, interleaved);
     if (!readOk)
-        std::fill_n(interleaved.get(), values, 0.0f);
+        std::fill_n(interleaved, values, 0.0f);
 
     // The interpolator may read a whole filter past either end of the margin.
     const size_t pad = interpolator.GetTaps() + 1;
-    std::vector<float> samples(span + 2 * pad);
+    std::vector<float>& samples = laneScratch;
+    samples.resize(span + 2 * pad);
     const double columnsPerSample = width / static_cast<double>(visibleLength);
     const bool singleLane = IsSingleLane();
     for (int lane = 0; lane < lanes; ++lane) {
-        // Zeros where nothing was read; the vector starts so.
-        if (lane > 0)
-            std::fill(samples.begin(), samples.end(), 0.0f);
+        // Zeros where nothing was read; what was read is written whole below.
         float* laneSamples = samples.data() + pad + lead;
+        std::fill(samples.data(), laneSamples, 0.0f);
+        std::fill(laneSamples + count, samples.data() + samples.size(), 0.0f);
         if (singleLane && channels == 2) {
             // The common stereo average in a loop the compiler widens; the same sums as below.
-            const float* in = interleaved.get();
+            const float* in = interleaved;
             for (size_t f = 0; f < count; ++f)
                 laneSamples[f] = ((0.0f + in[2 * f]) + in[2 * f + 1]) * 0.5f;
         } else {
             for (size_t f = 0; f < count; ++f)
-                laneSamples[f] = LaneSampleOf(interleaved.get(), f, lane, channels, singleLane);
+                laneSamples[f] = LaneSampleOf(interleaved, f, lane, channels, singleLane);
         }
         const float* visibleSamples = samples.data() + pad + margin;
 
@@ -510,10 +532,10 @@ int WaveformCalculator::Prepare(int width)
             const auto i1 = static_cast<size_t>(std::min(b, static_cast<double>(visibleLength - 1)));
             columns[static_cast<size_t>(c)] = i1 >= i0 ? SamplesPeak(visibleSamples + i0, i1 - i0 + 1) : Peak {0, 0};
         }
-        // What is not a number is drawn at the zero line.
+        // What is not a number is drawn at the zero line. Every value is stored again, so that
+        // the loop widens; finite ones keep their bits.
         for (float& v : samples)
-            if (!std::isfinite(v))
-                v = 0.0f;
+            v = std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f;
         if (pointMode) {
             auto& points = samplePoints[static_cast<size_t>(lane)];
             points.resize(static_cast<size_t>(visibleLength));
@@ -601,7 +623,7 @@ bool WaveformCalculator::RedrawColumns(int width, int& left, int& right) const
 }
 
 void WaveformCalculator::DrawEnvelope(DIBits& image, int lane, value_range<int> rows, int left, int right,
-                                      const LaneColours& colours) const
+                                      const LaneColours& colours)
 {
     const LaneArea area {image, rows.first, rows.last, left, right};
     const auto& envelope = columnEnvelope[static_cast<size_t>(lane)];
@@ -612,16 +634,27 @@ void WaveformCalculator::DrawEnvelope(DIBits& image, int lane, value_range<int> 
     const double clampLow = std::min(lowValue, highValue), clampHigh = std::max(lowValue, highValue);
     // Rows a span may reach: its ends and outline stay within two rows of the lane.
     const double rowLimitLow = rows.first - 3.0, rowLimitHigh = rows.last + 3.0;
+    const size_t count = static_cast<size_t>(right - left + 1);
+    envelopeSpans.resize(count);
+    fillFrom.resize(count);
+    fillTo.resize(count);
+
+    // The spans first, each joined to the one before it.
     bool havePrevious = false;
-    double prevYMin = 0, prevYMax = 0, prevFt = 0, prevFb = 0;
-    int prevTop = 0, prevBottom = 0;
+    double prevYMin = 0, prevYMax = 0;
     for (int c = left; c <= right; ++c) {
+        const size_t i = static_cast<size_t>(c - left);
+        EnvelopeSpan& span = envelopeSpans[i];
+        // Nothing filled unless the span is drawn.
+        fillFrom[i] = rows.last + 1;
+        fillTo[i] = rows.first - 1;
         const Peak peak = envelope[static_cast<size_t>(c)];
         const float low = static_cast<float>(std::clamp(double(peak.first), clampLow, clampHigh));
         const float high = static_cast<float>(std::clamp(double(peak.second), clampLow, clampHigh));
         const ScaleValue<double> rowLow = ValueToRow(lane, low, false);
         const ScaleValue<double> rowHigh = ValueToRow(lane, high, false);
         if (!rowLow.valid || !rowHigh.valid || !std::isfinite(rowLow.value) || !std::isfinite(rowHigh.value)) {
+            span.drawn = false;
             havePrevious = false;
             continue;
         }
@@ -632,46 +665,73 @@ void WaveformCalculator::DrawEnvelope(DIBits& image, int lane, value_range<int> 
             yMin = std::max(yMin, prevYMax);
             yMax = std::min(yMax, prevYMin);
         }
-        const int bottom = static_cast<int>(std::floor(yMin));
-        const double fb = yMin - bottom;
-        const int top = static_cast<int>(std::ceil(yMax));
-        const double ft = top - yMax;
-        for (int y = std::max(top, rows.first); y <= std::min(bottom, rows.last); ++y)
-            image.At(c, y) = tableColour(y);
+        span.drawn = true;
+        span.joined = havePrevious;
+        span.bottom = static_cast<int>(std::floor(yMin));
+        span.fb = yMin - span.bottom;
+        span.top = static_cast<int>(std::ceil(yMax));
+        span.ft = span.top - yMax;
+        fillFrom[i] = std::max(span.top, rows.first);
+        fillTo[i] = std::min(span.bottom, rows.last);
+        havePrevious = true;
+        prevYMin = yMin;
+        prevYMax = yMax;
+    }
+
+    // The spans' rows, filled along the picture's rows rather than down each column. A column's
+    // fill writes only its own column, and column by column it comes before every other write
+    // there (its own ends and outline, the next column's steps), so filling every span first
+    // gives the same picture.
+    constexpr size_t kTile = 64;
+    for (size_t from = 0; from < count; from += kTile) {
+        const size_t to = std::min(from + kTile, count);
+        int first = rows.last + 1, last = rows.first - 1;
+        for (size_t i = from; i < to; ++i)
+            if (fillFrom[i] <= fillTo[i]) {
+                first = std::min(first, fillFrom[i]);
+                last = std::max(last, fillTo[i]);
+            }
+        for (int y = first; y <= last; ++y)
+            FillCovered(&image.At(left, y) + from, fillFrom.data() + from, fillTo.data() + from, to - from, y,
+                        tableColour(y));
+    }
+
+    // Then, column by column, the ends, the outline and the steps from the previous span.
+    for (int c = left; c <= right; ++c) {
+        const EnvelopeSpan& span = envelopeSpans[static_cast<size_t>(c - left)];
+        if (!span.drawn)
+            continue;
+        const int top = span.top, bottom = span.bottom;
+        const double ft = span.ft, fb = span.fb;
         area.Blend(c, top - 1, tableColour(top), static_cast<float>(ft));
         area.Blend(c, bottom + 1, tableColour(bottom), static_cast<float>(fb));
         area.Blend(c, top - 1, upperOutline, static_cast<float>(1.0 - ft));
         area.Blend(c, top - 2, upperOutline, static_cast<float>(ft));
         area.Blend(c, bottom + 1, lowerOutline, static_cast<float>(1.0 - fb));
         area.Blend(c, bottom + 2, lowerOutline, static_cast<float>(fb));
-        if (havePrevious) {
-            // The outline follows the step from the previous column's span.
-            if (top > prevTop) {
-                for (int y = prevTop; y <= top - 2; ++y)
-                    area.Put(c, y, lowerOutline);
-                area.Blend(c, prevTop - 1, lowerOutline, static_cast<float>(prevFt));
-            } else if (top < prevTop) {
-                for (int y = top; y <= prevTop - 2; ++y)
-                    area.Put(c - 1, y, upperOutline);
-                area.Blend(c - 1, top - 1, upperOutline, static_cast<float>(ft));
-            }
-            if (bottom < prevBottom) {
-                for (int y = bottom + 2; y <= prevBottom; ++y)
-                    area.Put(c, y, lowerOutline);
-                area.Blend(c, prevBottom + 1, lowerOutline, static_cast<float>(prevFb));
-            } else if (bottom > prevBottom) {
-                for (int y = prevBottom + 2; y <= bottom; ++y)
-                    area.Put(c - 1, y, upperOutline);
-                area.Blend(c - 1, bottom + 1, upperOutline, static_cast<float>(fb));
-            }
+        if (!span.joined)
+            continue;
+        // The outline follows the step from the previous column's span.
+        const EnvelopeSpan& previous = envelopeSpans[static_cast<size_t>(c - 1 - left)];
+        const int prevTop = previous.top, prevBottom = previous.bottom;
+        if (top > prevTop) {
+            for (int y = prevTop; y <= top - 2; ++y)
+                area.Put(c, y, lowerOutline);
+            area.Blend(c, prevTop - 1, lowerOutline, static_cast<float>(previous.ft));
+        } else if (top < prevTop) {
+            for (int y = top; y <= prevTop - 2; ++y)
+                area.Put(c - 1, y, upperOutline);
+            area.Blend(c - 1, top - 1, upperOutline, static_cast<float>(ft));
         }
-        havePrevious = true;
-        prevYMin = yMin;
-        prevYMax = yMax;
-        prevFt = ft;
-        prevFb = fb;
-        prevTop = top;
-        prevBottom = bottom;
+        if (bottom < prevBottom) {
+            for (int y = bottom + 2; y <= prevBottom; ++y)
+                area.Put(c, y, lowerOutline);
+            area.Blend(c, prevBottom + 1, lowerOutline, static_cast<float>(previous.fb));
+        } else if (bottom > prevBottom) {
+            for (int y = prevBottom + 2; y <= bottom; ++y)
+                area.Put(c - 1, y, upperOutline);
+            area.Blend(c - 1, bottom + 1, upperOutline, static_cast<float>(fb));
+        }
     }
 }
 

@@ -118,8 +118,7 @@ protected:
     // those the ranges to draw reach; false when they reach none.
     bool RedrawColumns(int width, int& left, int& right) const;
     // The envelope of the lane's columns, spans that always touch, with their outline.
-    void DrawEnvelope(DIBits& image, int lane, value_range<int> rows, int left, int right,
-                      const LaneColours& colours) const;
+    void DrawEnvelope(DIBits& image, int lane, value_range<int> rows, int left, int right, const LaneColours& colours);
     // The interpolated curve, filled down to the lane's bottom with look.filledCurve.
     void DrawCurve(DIBits& image, int lane, value_range<int> rows, int left, int right, const LaneLook& look) const;
     void DrawSamplePoints(DIBits& image, int lane, value_range<int> rows, int left, int right) const;
@@ -135,6 +134,24 @@ protected:
     float envelopeAlpha = 255.0f;
     float fade = 0.0f;
     WaveformInterpolator interpolator;
+
+private:
+    // One picture column's envelope span as DrawEnvelope places it: its rows' ends (top and
+    // bottom, with the fractions ft and fb), whether it is drawn and whether it joins the span
+    // before it.
+    struct EnvelopeSpan {
+        int top = 0, bottom = 0;
+        double ft = 0.0, fb = 0.0;
+        bool drawn = false, joined = false;
+    };
+    // DrawEnvelope's scratch, kept so that a redraw allocates nothing: a span per redrawn
+    // column and the rows each fills.
+    std::vector<EnvelopeSpan> envelopeSpans;
+    std::vector<int> fillFrom, fillTo;
+    // Prepare's reads while zoomed in, kept for the same reason: the visible frames as the source
+    // gives them, and one lane's samples with the interpolator's margins.
+    std::vector<float> interleavedScratch;
+    std::vector<float> laneScratch;
 };
 
 } // namespace UI
