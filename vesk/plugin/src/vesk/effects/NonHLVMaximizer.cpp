@@ -45,14 +45,14 @@ using Floats = float __attribute__((vector_size(16)));
 using Words = int32_t __attribute__((vector_size(16)));
 using Unsigned = uint32_t __attribute__((vector_size(16)));
 
-// FalloffProcessor::Update, the same numbers without a branch on the signal.
-[[gnu::always_inline]] inline void Fall(FalloffProcessor& falloff, float x)
+// FalloffProcessor::Update on the first two lanes, the level's falloff and the gain's: the
+// same numbers, one set of operations for both and no branch on the signal.
+[[gnu::always_inline]] inline Floats FallPair(Floats value, Floats x, Floats rest, Floats coefficient)
 {
-    const float value = falloff.value, rest = falloff.rest;
-    const bool away = (x <= rest && x < value) || (x > rest && x > value);
-    const float glided = value + falloff.coefficient * (x - value);
-    const float settled = std::fabs(value - rest) > 1e-4f ? glided : rest;
-    falloff.value = away ? x : settled;
+    const Words away = ((x <= rest) & (x < value)) | ((x > rest) & (x > value));
+    const Floats distance = (Floats)((Words)(value - rest) & 0x7fffffff);
+    const Floats settled = distance > 1e-4f ? value + coefficient * (x - value) : rest;
+    return away ? x : settled;
 }
 
 // A peak follower's updates over a block. While its hold outlasts the block (the level's
@@ -397,7 +397,9 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             // their peak followers then take the block at once.
             float g = gains_[j];
             const auto glide = [&](auto ballistics) {
-                FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
+                Floats falloffs = {levelFalloff_->value, gainFalloff_->value};
+                const Floats rests = {levelFalloff_->rest, gainFalloff_->rest};
+                const Floats steps = {levelFalloff_->coefficient, gainFalloff_->coefficient};
                 for (uint32_t i = 0; i < frames; ++i) {
                     const float d = work[i];
                     const float attacked = g * attack + d * (1.0f - attack);
@@ -406,14 +408,12 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                     if (j == 0)
                         gain0[i] = g;
                     work[i] = g * makeup[i];
-                    if constexpr (decltype(ballistics)::value) {
-                        Fall(levelFalloff, level[i]);
-                        Fall(gainFalloff, g);
-                    }
+                    if constexpr (decltype(ballistics)::value)
+                        falloffs = FallPair(falloffs, Floats {level[i], g}, rests, steps);
                 }
                 if constexpr (decltype(ballistics)::value) {
-                    *levelFalloff_ = levelFalloff;
-                    *gainFalloff_ = gainFalloff;
+                    levelFalloff_->value = falloffs[0];
+                    gainFalloff_->value = falloffs[1];
                     FollowBlock(levelFollower_, level, frames);
                     FollowBlock(gainFollower_, gain0, frames);
                 }
