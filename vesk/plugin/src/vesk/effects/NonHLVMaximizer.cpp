@@ -346,9 +346,22 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
     const bool link = stereoLink_;
     const float attack = attack_, release = release_, decay = envelopeDecay_;
-    // The meters read the input before the first channel is written over.
-    for (uint32_t i = 0; i < frames; ++i)
-        level[i] = link ? std::max(std::fabs(channels[0][i]), std::fabs(channels[last][i])) : std::fabs(channels[0][i]);
+    // The meters read the input before the first channel is written over; four frames at a
+    // time, the larger of the two as std::max takes it (the first unless it is below).
+    const float* first = channels[0];
+    const float* other = channels[link ? last : 0];
+    uint32_t at = 0;
+    for (; at + 4 <= frames; at += 4) {
+        Floats a, b;
+        __builtin_memcpy(&a, first + at, sizeof a);
+        __builtin_memcpy(&b, other + at, sizeof b);
+        a = (Floats)((Words)a & 0x7fffffff);
+        b = (Floats)((Words)b & 0x7fffffff);
+        const Floats larger = a < b ? b : a;
+        __builtin_memcpy(level + at, &larger, sizeof larger);
+    }
+    for (; at < frames; ++at)
+        level[at] = std::max(std::fabs(first[at]), std::fabs(other[at]));
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
             // The envelope without branches: a new peak is never below the decayed value,
