@@ -323,14 +323,13 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
            gainPeakStream_->GetSubscriberCount() != 0;
 }
 
-void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics)
+void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics)
 {
-    ElementHost* host = GetElementHost();
-    const uint32_t bytes = 3 * frames * uint32_t(sizeof(float));
-    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
-    float* threshold = scratch;
-    float* makeup = scratch + frames;
-    float* work = scratch + 2 * std::size_t(frames);
+    float* level = scratch;
+    float* gain0 = scratch + frames;
+    float* threshold = scratch + 2 * std::size_t(frames);
+    float* makeup = scratch + 3 * std::size_t(frames);
+    float* work = scratch + 4 * std::size_t(frames);
     // A glide at its target steps to itself: the block takes the value as it is.
     for (auto [value, out] : {std::pair {&makeup_, makeup}, std::pair {&thresholdGain_, threshold}}) {
         if (value->current == value->target) {
@@ -466,7 +465,6 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
         }
         ringIndices_[j] = index;
     }
-    host->ReleaseScratch(scratch, bytes);
 }
 
 bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish)
@@ -540,12 +538,13 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
             profiler_.EndBuffer();
             return;
         }
-        const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
-        auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
-        ProcessSoft(frames, channels, feeds, feeds + frames, metering && !publish);
+        // One piece of scratch for the meter feeds and the passes' settings and gains.
+        const uint32_t softBytes = 5 * frames * uint32_t(sizeof(float));
+        auto* scratch = static_cast<float*>(host->AllocateScratch(softBytes));
+        ProcessSoft(frames, channels, scratch, metering && !publish);
         if (publish)
-            FeedMeterBlock(frames, feeds, feeds + frames);
-        host->ReleaseScratch(feeds, feedBytes);
+            FeedMeterBlock(frames, scratch, scratch + frames);
+        host->ReleaseScratch(scratch, softBytes);
         profiler_.EndBuffer();
         return;
     }

@@ -81,8 +81,9 @@ private:
     // "Soft" over a block in passes: the smoothed settings, each envelope and its ratio
     // to the threshold frame by frame, the curve over every frame at once, then each
     // gain and the output. The same numbers as ComputeGain frame by frame. With ballistics
-    // the unpublished meters move over the block's level and first gains as well.
-    void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics) KV_REALTIME;
+    // the unpublished meters move over the block's level and first gains as well. Scratch
+    // holds 5 x frames floats: the block's level and first channel's gains come first.
+    void ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
     // Every frame's update step of the published meters.
     void FeedMeterBlock(uint32_t frames, const float* level, const float* gain) KV_REALTIME;
