@@ -46,13 +46,17 @@ using Words = int32_t __attribute__((vector_size(16)));
 using Unsigned = uint32_t __attribute__((vector_size(16)));
 
 // FalloffProcessor::Update on the first two lanes, the level's falloff and the gain's: the
-// same numbers, one set of operations for both and no branch on the signal.
+// same numbers, one set of operations for both and no branch on the signal. The value jumps
+// to x, snaps to the rest or glides; the first two are chosen while the glide is computed,
+// so that the value waits on one choice after it.
 [[gnu::always_inline]] inline Floats FallPair(Floats value, Floats x, Floats rest, Floats coefficient)
 {
     const Words away = ((x <= rest) & (x < value)) | ((x > rest) & (x > value));
     const Floats distance = (Floats)((Words)(value - rest) & 0x7fffffff);
-    const Floats settled = distance > 1e-4f ? value + coefficient * (x - value) : rest;
-    return away ? x : settled;
+    const Words glides = ~away & (distance > 1e-4f);
+    const Floats other = away ? x : rest;
+    const Floats glided = value + coefficient * (x - value);
+    return glides ? glided : other;
 }
 
 // A peak follower's updates over a block. While its hold outlasts the block (the level's
