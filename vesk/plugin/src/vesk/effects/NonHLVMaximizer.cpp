@@ -350,21 +350,31 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
     const bool link = stereoLink_;
     const float attack = attack_, release = release_, decay = envelopeDecay_;
     // The meters read the input before the first channel is written over; four frames at a
-    // time, the larger of the two as std::max takes it (the first unless it is below).
+    // time, the larger of the two as std::max takes it (the first unless it is below). The
+    // same pass counts the block's +0 frames, with the channels it does not read.
     const float* first = channels[0];
     const float* other = channels[link ? last : 0];
+    Words bits = {};
     uint32_t at = 0;
     for (; at + 4 <= frames; at += 4) {
         Floats a, b;
         __builtin_memcpy(&a, first + at, sizeof a);
         __builtin_memcpy(&b, other + at, sizeof b);
+        bits |= (Words)a | (Words)b;
         a = (Floats)((Words)a & 0x7fffffff);
         b = (Floats)((Words)b & 0x7fffffff);
         const Floats larger = a < b ? b : a;
         __builtin_memcpy(level + at, &larger, sizeof larger);
     }
-    for (; at < frames; ++at)
+    uint32_t quiet = uint32_t(bits[0] | bits[1] | bits[2] | bits[3]);
+    for (; at < frames; ++at) {
+        quiet |= std::bit_cast<uint32_t>(first[at]) | std::bit_cast<uint32_t>(other[at]);
         level[at] = std::max(std::fabs(first[at]), std::fabs(other[at]));
+    }
+    for (uint32_t c = 1; c < (link ? last : channelCount); ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            quiet |= std::bit_cast<uint32_t>(channels[c][i]);
+    quietFrames_ = quiet != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
             // The envelope without branches: a new peak is never below the decayed value,
@@ -475,14 +485,10 @@ bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool meterin
 {
     const uint32_t channelCount = GetChannelCount();
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
-    uint32_t bits = 0;
-    for (uint32_t c = 0; c < channelCount; ++c)
-        for (uint32_t i = 0; i < frames; ++i)
-            bits |= std::bit_cast<uint32_t>(channels[c][i]);
-    const bool ringsQuiet = quietFrames_ >= ringLength;
-    quietFrames_ = bits != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
     atRest_ = false;
-    if (!restSkipping_ || publish || bits != 0 || !ringsQuiet || !curveKeepsOne_ || frames == 0)
+    // What needs no sample first; a block that cannot be skipped has its +0 frames counted
+    // by the soft passes, which read its samples anyway.
+    if (!restSkipping_ || publish || quietFrames_ < ringLength || !curveKeepsOne_ || frames == 0)
         return false;
     const auto arrived = [](const SmoothedValue& value) { return value.current == value.target && !value.snap; };
     if (!arrived(makeup_) || !arrived(thresholdGain_) || !(makeup_.current > 0.0f))
@@ -493,6 +499,13 @@ bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool meterin
         if (envelopes_[j] != 0.0f || !(g > 0.0f && g <= 1.0f) || release_ * g + (1.0f - release_) != g)
             return false;
     }
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            bits |= std::bit_cast<uint32_t>(channels[c][i]);
+    quietFrames_ = bits != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
+    if (bits != 0)
+        return false;
     // The rings take the +0 inputs and give +0, the positive gain times the make-up keeps it +0.
     for (uint32_t j = 0; j < channelCount; ++j)
         ringIndices_[j] = uint32_t((uint64_t(ringIndices_[j]) + frames) % ringLength);
