@@ -314,6 +314,43 @@ TEST(NonHLVMaximizerTest, SoftMeterFollowersMoveAlikeUnreadAndPublished)
             ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i])) << ch << " " << i;
 }
 
+// At rest, one sample that is not +0 (a small one, or -0) in any one channel wakes "Soft",
+// linked or not: the block runs as in a maximizer that never skips, and the rings take it.
+TEST(NonHLVMaximizerTest, AnyChannelsSampleOtherThanPlusZeroEndsTheRest)
+{
+    for (const bool link : {true, false})
+        for (const uint32_t channel : {0u, 1u})
+            for (const float sample : {1e-3f, -0.0f}) {
+                SCOPED_TRACE(testing::Message() << "link " << link << ", channel " << channel << ", sample " << sample);
+                Limiter fast(NonHLVMaximizer::kSoft, -10.0f, -1.0f);
+                Limiter full(NonHLVMaximizer::kSoft, -10.0f, -1.0f);
+                full.element.SetRestSkipping(false);
+                for (Limiter* limiter : {&fast, &full})
+                    limiter->element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kStereoLink, link);
+                const std::size_t silence = 4000, frames = silence + 1000;
+                Channels a(2, std::vector<float>(frames, 0.0f));
+                a[channel][silence + 10] = sample;
+                Channels b = a;
+                bool restedBefore = false, wokeOnSample = false;
+                for (std::size_t at = 0; at < frames; at += 50) {
+                    float* pa[] = {a[0].data() + at, a[1].data() + at};
+                    float* pb[] = {b[0].data() + at, b[1].data() + at};
+                    fast.element.Process(0, 50, pa);
+                    full.element.Process(0, 50, pb);
+                    if (at + 50 == silence)
+                        restedBefore = fast.element.IsAtRest();
+                    if (at == silence)
+                        wokeOnSample = !fast.element.IsAtRest();
+                }
+                EXPECT_TRUE(restedBefore);
+                EXPECT_TRUE(wokeOnSample);
+                for (uint32_t ch = 0; ch < 2; ++ch)
+                    for (std::size_t i = 0; i < frames; ++i)
+                        ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                            << "channel " << ch << " frame " << i;
+            }
+}
+
 // The meters follow channel 0: the level follower holds the peak, the gain follower the
 // deepest reduction.
 TEST(NonHLVMaximizerTest, MeterFollowersTrackLevelAndGain)

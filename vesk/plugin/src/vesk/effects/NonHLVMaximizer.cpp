@@ -45,14 +45,18 @@ using Floats = float __attribute__((vector_size(16)));
 using Words = int32_t __attribute__((vector_size(16)));
 using Unsigned = uint32_t __attribute__((vector_size(16)));
 
-// FalloffProcessor::Update, the same numbers without a branch on the signal.
-[[gnu::always_inline]] inline void Fall(FalloffProcessor& falloff, float x)
+// FalloffProcessor::Update on the first two lanes, the level's falloff and the gain's: the
+// same numbers, one set of operations for both and no branch on the signal. The value jumps
+// to x, snaps to the rest or glides; the first two are chosen while the glide is computed,
+// so that the value waits on one choice after it.
+[[gnu::always_inline]] inline Floats FallPair(Floats value, Floats x, Floats rest, Floats coefficient)
 {
-    const float value = falloff.value, rest = falloff.rest;
-    const bool away = (x <= rest && x < value) || (x > rest && x > value);
-    const float glided = value + falloff.coefficient * (x - value);
-    const float settled = std::fabs(value - rest) > 1e-4f ? glided : rest;
-    falloff.value = away ? x : settled;
+    const Words away = ((x <= rest) & (x < value)) | ((x > rest) & (x > value));
+    const Floats distance = (Floats)((Words)(value - rest) & 0x7fffffff);
+    const Words glides = ~away & (distance > 1e-4f);
+    const Floats other = away ? x : rest;
+    const Floats glided = value + coefficient * (x - value);
+    return glides ? glided : other;
 }
 
 // A peak follower's updates over a block. While its hold outlasts the block (the level's
@@ -323,14 +327,13 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
            gainPeakStream_->GetSubscriberCount() != 0;
 }
 
-void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics)
+void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics)
 {
-    ElementHost* host = GetElementHost();
-    const uint32_t bytes = 3 * frames * uint32_t(sizeof(float));
-    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
-    float* threshold = scratch;
-    float* makeup = scratch + frames;
-    float* work = scratch + 2 * std::size_t(frames);
+    float* level = scratch;
+    float* gain0 = scratch + frames;
+    float* threshold = scratch + 2 * std::size_t(frames);
+    float* makeup = scratch + 3 * std::size_t(frames);
+    float* work = scratch + 4 * std::size_t(frames);
     // A glide at its target steps to itself: the block takes the value as it is.
     for (auto [value, out] : {std::pair {&makeup_, makeup}, std::pair {&thresholdGain_, threshold}}) {
         if (value->current == value->target) {
@@ -346,9 +349,32 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
     const bool link = stereoLink_;
     const float attack = attack_, release = release_, decay = envelopeDecay_;
-    // The meters read the input before the first channel is written over.
-    for (uint32_t i = 0; i < frames; ++i)
-        level[i] = link ? std::max(std::fabs(channels[0][i]), std::fabs(channels[last][i])) : std::fabs(channels[0][i]);
+    // The meters read the input before the first channel is written over; four frames at a
+    // time, the larger of the two as std::max takes it (the first unless it is below). The
+    // same pass counts the block's +0 frames, with the channels it does not read.
+    const float* first = channels[0];
+    const float* other = channels[link ? last : 0];
+    Words bits = {};
+    uint32_t at = 0;
+    for (; at + 4 <= frames; at += 4) {
+        Floats a, b;
+        __builtin_memcpy(&a, first + at, sizeof a);
+        __builtin_memcpy(&b, other + at, sizeof b);
+        bits |= (Words)a | (Words)b;
+        a = (Floats)((Words)a & 0x7fffffff);
+        b = (Floats)((Words)b & 0x7fffffff);
+        const Floats larger = a < b ? b : a;
+        __builtin_memcpy(level + at, &larger, sizeof larger);
+    }
+    uint32_t quiet = uint32_t(bits[0] | bits[1] | bits[2] | bits[3]);
+    for (; at < frames; ++at) {
+        quiet |= std::bit_cast<uint32_t>(first[at]) | std::bit_cast<uint32_t>(other[at]);
+        level[at] = std::max(std::fabs(first[at]), std::fabs(other[at]));
+    }
+    for (uint32_t c = 1; c < (link ? last : channelCount); ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            quiet |= std::bit_cast<uint32_t>(channels[c][i]);
+    quietFrames_ = quiet != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
             // The envelope without branches: a new peak is never below the decayed value,
@@ -397,7 +423,9 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
             // their peak followers then take the block at once.
             float g = gains_[j];
             const auto glide = [&](auto ballistics) {
-                FalloffProcessor levelFalloff = *levelFalloff_, gainFalloff = *gainFalloff_;
+                Floats falloffs = {levelFalloff_->value, gainFalloff_->value};
+                const Floats rests = {levelFalloff_->rest, gainFalloff_->rest};
+                const Floats steps = {levelFalloff_->coefficient, gainFalloff_->coefficient};
                 for (uint32_t i = 0; i < frames; ++i) {
                     const float d = work[i];
                     const float attacked = g * attack + d * (1.0f - attack);
@@ -406,14 +434,12 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
                     if (j == 0)
                         gain0[i] = g;
                     work[i] = g * makeup[i];
-                    if constexpr (decltype(ballistics)::value) {
-                        Fall(levelFalloff, level[i]);
-                        Fall(gainFalloff, g);
-                    }
+                    if constexpr (decltype(ballistics)::value)
+                        falloffs = FallPair(falloffs, Floats {level[i], g}, rests, steps);
                 }
                 if constexpr (decltype(ballistics)::value) {
-                    *levelFalloff_ = levelFalloff;
-                    *gainFalloff_ = gainFalloff;
+                    levelFalloff_->value = falloffs[0];
+                    gainFalloff_->value = falloffs[1];
                     FollowBlock(levelFollower_, level, frames);
                     FollowBlock(gainFollower_, gain0, frames);
                 }
@@ -453,21 +479,16 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* leve
         }
         ringIndices_[j] = index;
     }
-    host->ReleaseScratch(scratch, bytes);
 }
 
 bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish)
 {
     const uint32_t channelCount = GetChannelCount();
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
-    uint32_t bits = 0;
-    for (uint32_t c = 0; c < channelCount; ++c)
-        for (uint32_t i = 0; i < frames; ++i)
-            bits |= std::bit_cast<uint32_t>(channels[c][i]);
-    const bool ringsQuiet = quietFrames_ >= ringLength;
-    quietFrames_ = bits != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
     atRest_ = false;
-    if (!restSkipping_ || publish || bits != 0 || !ringsQuiet || !curveKeepsOne_ || frames == 0)
+    // What needs no sample first; a block that cannot be skipped has its +0 frames counted
+    // by the soft passes, which read its samples anyway.
+    if (!restSkipping_ || publish || quietFrames_ < ringLength || !curveKeepsOne_ || frames == 0)
         return false;
     const auto arrived = [](const SmoothedValue& value) { return value.current == value.target && !value.snap; };
     if (!arrived(makeup_) || !arrived(thresholdGain_) || !(makeup_.current > 0.0f))
@@ -478,6 +499,13 @@ bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool meterin
         if (envelopes_[j] != 0.0f || !(g > 0.0f && g <= 1.0f) || release_ * g + (1.0f - release_) != g)
             return false;
     }
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t i = 0; i < frames; ++i)
+            bits |= std::bit_cast<uint32_t>(channels[c][i]);
+    quietFrames_ = bits != 0 ? 0 : std::min(ringLength, quietFrames_ + frames);
+    if (bits != 0)
+        return false;
     // The rings take the +0 inputs and give +0, the positive gain times the make-up keeps it +0.
     for (uint32_t j = 0; j < channelCount; ++j)
         ringIndices_[j] = uint32_t((uint64_t(ringIndices_[j]) + frames) % ringLength);
@@ -527,12 +555,13 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
             profiler_.EndBuffer();
             return;
         }
-        const uint32_t feedBytes = 2 * frames * uint32_t(sizeof(float));
-        auto* feeds = static_cast<float*>(host->AllocateScratch(feedBytes));
-        ProcessSoft(frames, channels, feeds, feeds + frames, metering && !publish);
+        // One piece of scratch for the meter feeds and the passes' settings and gains.
+        const uint32_t softBytes = 5 * frames * uint32_t(sizeof(float));
+        auto* scratch = static_cast<float*>(host->AllocateScratch(softBytes));
+        ProcessSoft(frames, channels, scratch, metering && !publish);
         if (publish)
-            FeedMeterBlock(frames, feeds, feeds + frames);
-        host->ReleaseScratch(feeds, feedBytes);
+            FeedMeterBlock(frames, scratch, scratch + frames);
+        host->ReleaseScratch(scratch, softBytes);
         profiler_.EndBuffer();
         return;
     }

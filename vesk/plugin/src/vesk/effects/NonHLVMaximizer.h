@@ -81,15 +81,18 @@ private:
     // "Soft" over a block in passes: the smoothed settings, each envelope and its ratio
     // to the threshold frame by frame, the curve over every frame at once, then each
     // gain and the output. The same numbers as ComputeGain frame by frame. With ballistics
-    // the unpublished meters move over the block's level and first gains as well.
-    void ProcessSoft(uint32_t frames, float** channels, float* level, float* gain0, bool ballistics) KV_REALTIME;
+    // the unpublished meters move over the block's level and first gains as well. Scratch
+    // holds 5 x frames floats: the block's level and first channel's gains come first.
+    // Counts the block's +0 frames.
+    void ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
     // Every frame's update step of the published meters.
     void FeedMeterBlock(uint32_t frames, const float* level, const float* gain) KV_REALTIME;
-    // Counts the block's +0 frames; then whether "Soft" would leave this block of +0 as
-    // it is and its gains where it found them: the rings hold only +0, the envelopes are
-    // 0, the gains stay where the release has left them and the glides have arrived. Then
-    // only the rings turn and the unpublished meters' ballistics move.
+    // Whether "Soft" would leave this block of +0 as it is and its gains where it found
+    // them: the rings hold only +0, the envelopes are 0, the gains stay where the release
+    // has left them and the glides have arrived. Then only the rings turn and the
+    // unpublished meters' ballistics move. Counts the block's +0 frames when it comes to
+    // read the samples; otherwise ProcessSoft counts them.
     bool SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish) KV_REALTIME;
     // The unpublished meters' ballistics over frames of level 0 and this gain.
     [[gnu::flatten]] void FeedSteadyMeters(uint32_t frames, float gain) KV_REALTIME;

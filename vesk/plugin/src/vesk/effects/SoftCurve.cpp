@@ -2,6 +2,8 @@
 // and without FMA, so that each of its lanes takes the plain kernel's roundings one by one.
 #include "vesk/effects/SoftCurve.h"
 
+#include <immintrin.h>
+
 #include <bit>
 #include <numbers>
 
@@ -102,7 +104,9 @@ using WideIntegers = int64_t __attribute__((vector_size(32)));
     Floats m;
     Words e;
     Split(r, m, e);
-    const WideDoubles wm = __builtin_convertvector(m, WideDoubles), we = __builtin_convertvector(e, WideDoubles);
+    // One conversion instruction each, rather than two halves put together.
+    const WideDoubles wm = (WideDoubles)_mm256_cvtps_pd((__m128)m);
+    const WideDoubles we = (WideDoubles)_mm256_cvtepi32_pd((__m128i)e);
     WideDoubles g;
     SoftCore<WideDoubles, WideIntegers>(wm, we, g);
     return __builtin_convertvector(g, Floats);
