@@ -1,25 +1,41 @@
 // Test labels: editor
 // An open editor left alone, through the entry point on headless windows with a manual clock: once
 // it has settled, the frame timer's ticks find nothing to repaint (blocks of silence keep the
-// meters fed with the values they already show), and the screen shows what a whole repaint does.
+// meters fed with the values they already show), and the screen shows what a whole repaint does;
+// with a sample and a selection over its spectrogram, the ants' step-by-step repaints leave the
+// screen as a whole repaint draws it.
 #include "NamedWindow.h"
 #include "PluginHostFixture.h"
 
 #include "Canvas/UI/support/HeadlessWindows.h"
 
+#include "vesk/controllers/VeskController.h"
+#include "vesk/sampleeditor/EditorSelectionMouseHandler.h"
+#include "vesk/sampleeditor/EditorSelectionOverlay.h"
+#include "vesk/synth/VeskDSPSet.h"
+
+#include "dsp/element/DSPSet.h"
+#include "dsp/selection/Region.h"
+#include "kvbase/util/OperationStatus.h"
 #include "kvbase/util/io/ConfigFile.h"
+#include "plugincore/TransformBase.h"
 #include "plugincore/editor/CanvasEditorHost.h"
 #include "plugincore/editor/MainPluginWindow.h"
+#include "support/Eventually.h"
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
+#include "zoriduz/audio/Clip.h"
+#include "zoriduz/audio/decode/FileType.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +116,24 @@ protected:
         const std::vector<Platform::Window::Rect>* log = windows->GetPresentLog(frame->GetNativeWindow());
         return log != nullptr ? log->size() : 0;
     }
+    // Pixels that differ between what is on the screen and what painting everything again shows.
+    size_t DifferingFromAWholeRepaint()
+    {
+        const std::vector<uint32_t>* front = windows->GetFrontBuffer(frame->GetNativeWindow());
+        if (front == nullptr)
+            return size_t(-1);
+        const std::vector<uint32_t> shown = *front;
+        // Painted at once, with no timer tick between that could move anything.
+        frame->Invalidate(frame->GetFrameRect(), false);
+        frame->Paint();
+        const std::vector<uint32_t>& repainted = *windows->GetFrontBuffer(frame->GetNativeWindow());
+        if (repainted.size() != shown.size())
+            return size_t(-1);
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != repainted[i];
+        return differing;
+    }
 
     std::filesystem::path home;
     std::string previousHome;
@@ -137,6 +171,122 @@ TEST_F(EditorIdleRepaintTest, SettledEditorPresentsNothingAndShowsAWholeRepaint)
     for (size_t i = 0; i < shown.size(); ++i)
         differing += shown[i] != repainted[i];
     EXPECT_EQ(differing, 0u);
+}
+
+// Two seconds of a 16-bit mono tone with a few overtones, something for the spectrogram to show.
+std::string WriteTone(const std::filesystem::path& path)
+{
+    constexpr uint32_t kRate = 44100, kFrames = 2 * kRate;
+    std::string b = "RIFF";
+    const auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    put(36 + kFrames * 2, 4);
+    b += "WAVEfmt ";
+    for (const auto& [v, bytes] : {std::pair {16u, 4}, {1u, 2}, {1u, 2}, {kRate, 4}, {kRate * 2, 4}, {2u, 2}, {16u, 2}})
+        put(v, bytes);
+    b += "data";
+    put(kFrames * 2, 4);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin(2.0 * M_PI * 330.0 * h * i / kRate) / h;
+        put(uint32_t(int16_t(6000.0 * v)) & 0xFFFF, 2);
+    }
+    std::ofstream(path, std::ios::binary) << b;
+    return path.string();
+}
+
+UI::EditorSelectionOverlay* FindOverlay(UI::Window* window)
+{
+    if (auto* overlay = dynamic_cast<UI::EditorSelectionOverlay*>(window); overlay && overlay->GetPoolIndex() == 0)
+        return overlay;
+    for (UI::Window* child : window ? window->GetChildren() : std::vector<UI::Window*> {})
+        if (auto* found = FindOverlay(child))
+            return found;
+    return nullptr;
+}
+
+TEST_F(EditorIdleRepaintTest, MarchingAntsOverTheSpectrogramRepaintedStepByStepShowAWholeRepaint)
+{
+    auto* set = dynamic_cast<DSP::DSPSet*>(Instance().GetTransform()->GetDSPSet());
+    ASSERT_NE(set, nullptr);
+    UI::VeskController* root =
+        static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetRootController().get();
+    const String path(WriteTone(home / "tone.wav").c_str());
+    Util::OperationStatus status(String("Creating Velmar clip"));
+    Velmar::Clip::Options options;
+    options.status = &status;
+    options.path = path;
+    options.fileType = Velmar::Decode::Wav;
+    options.makeTempFile = false;
+    root->ApplyClipToPool(std::make_shared<Velmar::Clip>(options), path, 0);
+    UI::EditorSelectionOverlay* overlay = FindOverlay(frame->GetRootWindow());
+    ASSERT_NE(overlay, nullptr);
+    const UI::EditorSelectionMouseHandler& handler = overlay->GetMouseHandler();
+
+    Math::PolygonBag::Loop wavy;
+    for (int i = 0; i < 600; ++i) {
+        const double a = 2.0 * M_PI * i / 600, r = 0.35 + 0.05 * std::sin(a * 23.0);
+        wavy.push_back({44100.0 + r * 88200.0 * std::cos(a), 6000.0 + r * 10000.0 * std::sin(a)});
+    }
+    wavy.push_back(wavy.front());
+    struct Case {
+        const char* name;
+        std::shared_ptr<const DSP::Region> selection;
+    };
+    const Case cases[] = {
+        {"rectangle", std::make_shared<DSP::Region>(0.25 * 44100, 1.5 * 44100, 1500.0, 9000.0, 20.0f)},
+        {"wavy shape", std::make_shared<DSP::Region>(Math::PolygonBag({{0, {}}}, {wavy}), 20.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->ApplySelectionToPool(c.selection, 0);
+        // Settled once the spectrogram is computed and shown: a run of ticks then repaints only
+        // where the ants are.
+        const auto onlyAnts = [&](size_t from) {
+            const std::vector<Platform::Window::Rect>* log = windows->GetPresentLog(frame->GetNativeWindow());
+            if (handler.GetOutlines().empty() || log == nullptr)
+                return false;
+            const UI::Point at = handler.GetAbsolutePosition();
+            for (size_t i = from; i < log->size(); ++i) {
+                const Platform::Window::Rect& r = (*log)[i];
+                bool inside = false;
+                for (const UI::SelectionOutline& o : handler.GetOutlines())
+                    inside = inside ||
+                             (r.left >= at.x + o.bounds.left && r.left + r.Width() <= at.x + o.bounds.right + 1 &&
+                              r.top >= at.y + o.bounds.top && r.top + r.Height() <= at.y + o.bounds.bottom + 1);
+                if (!inside)
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(TestSupport::Eventually([&] {
+            const size_t from = LogSize();
+            for (int i = 0; i < 50; ++i)
+                Interval();
+            return LogSize() > from && onlyAnts(from);
+        }));
+        std::vector<uint32_t> previous = *windows->GetFrontBuffer(frame->GetNativeWindow());
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(round);
+            // Slow drawing (a sanitised build) lets several ticks pass between steps, never more
+            // than nine.
+            const float phase = handler.GetAntsPhase();
+            for (int i = 0; i < 20 && handler.GetAntsPhase() == phase; ++i)
+                Interval();
+            ASSERT_NE(handler.GetAntsPhase(), phase) << "the ants stood still";
+            Interval();
+            const std::vector<uint32_t> shown = *windows->GetFrontBuffer(frame->GetNativeWindow());
+            size_t moved = 0;
+            for (size_t i = 0; i < shown.size() && i < previous.size(); ++i)
+                moved += shown[i] != previous[i];
+            EXPECT_GT(moved, 20u) << "the ants' step was shown";
+            EXPECT_EQ(DifferingFromAWholeRepaint(), 0u);
+            previous = shown;
+        }
+    }
 }
 
 } // namespace
