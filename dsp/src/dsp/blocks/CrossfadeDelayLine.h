@@ -115,6 +115,18 @@ public:
         deferredWrite_ = Ahead(deferredWrite_, count);
     }
 
+    // WriteBehind without a copy: the ring slots of the next count inputs, in at most two
+    // pieces (the second at the ring's start), for the caller to fill before anything else
+    // touches the line.
+    void TakeBehind(uint32_t count, Sample* (&pieces)[2], uint32_t (&lengths)[2])
+    {
+        lengths[0] = std::min(count, size_ - deferredWrite_);
+        lengths[1] = count - lengths[0];
+        pieces[0] = ring_.data() + deferredWrite_;
+        pieces[1] = ring_.data();
+        deferredWrite_ = Ahead(deferredWrite_, count);
+    }
+
     // Silences the ring and keeps the current delay (a pending one applies at once);
     // the line is fresh again.
     void Clear()

@@ -136,6 +136,12 @@ std::vector<RegionGroup> GroupRegionLoops(const Region& region, float sampleRate
 
 namespace {
 
+void ClearFrom(std::vector<float*>& pointers, uint32_t first)
+{
+    for (size_t c = first; c < pointers.size(); ++c)
+        pointers[c] = nullptr;
+}
+
 void AdvancePointers(std::vector<float*>& pointers, uint32_t frames)
 {
     for (float*& p : pointers) {
@@ -261,11 +267,12 @@ void ElementImpl::ProcessPiece(uint32_t port, uint32_t at, uint32_t frames, uint
 
     host.SetSubBlockOffset(at);
     uint32_t runningOffset = at;
-    std::fill(d.subBlockInputs.begin(), d.subBlockInputs.end(), nullptr);
+    // The adapter writes the channels in use of each sub-block; the slots past them stay null.
+    ClearFrom(d.subBlockInputs, adapter.GetInputChannelsInUse());
     // Without separate outputs the output array is never handed out, so it is left as it is.
     float** subOutputs = nullptr;
     if (outputs) {
-        std::fill(d.subBlockOutputs.begin(), d.subBlockOutputs.end(), nullptr);
+        ClearFrom(d.subBlockOutputs, adapter.GetOutputChannelsInUse());
         subOutputs = d.subBlockOutputs.data();
     }
     uint32_t n = 0;

@@ -370,6 +370,37 @@ TEST(DelayTest, RunsGiveTheSamplesOfFrameByFrame)
     }
 }
 
+// The digital runs write their lines' inputs straight into the ring, in two pieces where
+// a run crosses the ring's end: at a low rate the 4 s ring is passed several times, with
+// runs that straddle its end, and every sample stays where frame by frame puts it.
+TEST(DelayTest, DigitalRunsAcrossTheRingsEndGiveTheSamplesOfFrameByFrame)
+{
+    constexpr float kLowRate = 8000.0f;
+    constexpr std::size_t kFrames = 70000; // the ring holds 32001 samples
+    Channels out[2];
+    for (int way = 0; way < 2; ++way) {
+        Host host;
+        Delay delay(&host, kLowRate, 1);
+        delay.SetEnumParamValue(kProcessing, Delay::kDelayMode, Delay::kDigital);
+        delay.SetEnumParamValue(kProcessing, Delay::kDistortionMode, Delay::kShapeNone);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeL, 15.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeR, 40.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 70.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentR, 50.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kCrossMix, 30.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kMix, 60.0f);
+        out[way] = {Sine(kFrames, 300.0, kLowRate, 0.9), Sine(kFrames, 1100.0, kLowRate, 0.7, 2.0)};
+        const std::size_t block = way == 0 ? 1 : 96;
+        for (std::size_t at = 0; at < kFrames; at += block) {
+            float* pointers[2] = {out[way][0].data() + at, out[way][1].data() + at};
+            delay.Process(0, uint32_t(std::min(block, kFrames - at)), pointers);
+        }
+    }
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < kFrames; ++i)
+            ASSERT_EQ(out[1][ch][i], out[0][ch][i]) << "ch " << ch << " frame " << i;
+}
+
 // The reverse mode plays chunks of the delay time backwards: two clicks written into one
 // chunk come back in the other order, as far apart as they went in, within about two
 // delay times; before them nothing. The same from construction and after a reset (a

@@ -534,6 +534,31 @@ void Delay::RenderRun(uint32_t at, uint32_t count, float* const* channels, float
     }
     if (shape_ == kShapeNone && Settled(own_) && Settled(cross_)) {
         // Steady gains: the feedback of every frame at once, each input from the one before.
+        if constexpr (Mode == kDigital) {
+            // Straight into the ring, where WriteBehind would copy them.
+            for (uint32_t c = 0; c < channelCount; ++c) {
+                const float own = own_[c].current, cross = cross_[c].current;
+                float* pieces[2];
+                uint32_t lengths[2];
+                channels_[c]->digital.TakeBehind(count, pieces, lengths);
+                pieces[0][0] = channels[c][at] + channels_[c]->feedback;
+                // Input i + 1 from the wet frame i.
+                uint32_t i = 0;
+                for (uint32_t p = 0; p < 2; ++p) {
+                    const uint32_t skip = p == 0 ? 1 : 0;
+                    const uint32_t n = lengths[p] - skip;
+                    float* __restrict s = pieces[p] + skip;
+                    const float* __restrict in = channels[c] + at + i + 1;
+                    const float* __restrict mine = wet[c] + at + i;
+                    const float* __restrict other = wet[1 - c] + at + i;
+                    for (uint32_t j = 0; j < n; ++j)
+                        s[j] = in[j] + Flush(mine[j] * own + other[j] * cross, 1e-10f);
+                    i += n;
+                }
+            }
+            StepFeedback(wet, at + count - 1);
+            return;
+        }
         for (uint32_t c = 0; c < channelCount; ++c) {
             const float* in = channels[c] + at;
             float* s = line[c];

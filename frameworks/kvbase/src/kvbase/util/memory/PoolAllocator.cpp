@@ -63,34 +63,16 @@ void PoolAllocator::Release(void* /*block*/, uint32_t /*bytes*/)
 {
 }
 
-int32_t PoolAllocator::GetMark()
+void PoolAllocator::ForgetOutermostMark()
 {
-    const int32_t offset = offset_.load(std::memory_order_relaxed);
-    if (markDepth_ == kMaxMarks) {
-        // Forget the outermost mark; its rewind falls back to freeing by offset.
-        for (int i = 1; i < kMaxMarks; ++i)
-            marks_[i - 1] = marks_[i];
-        --markDepth_;
-    }
-    marks_[markDepth_++] = MarkRecord {offset, heapSerial_.load(std::memory_order_relaxed)};
-    return offset;
+    // Its rewind falls back to freeing by offset.
+    for (int i = 1; i < kMaxMarks; ++i)
+        marks_[i - 1] = marks_[i];
+    --markDepth_;
 }
 
-void PoolAllocator::Rewind(int32_t mark)
+void PoolAllocator::RewindLocked(int32_t mark)
 {
-    // Nothing taken since the innermost mark (the usual cycle): only that record closes,
-    // without the lock. Inside the block the offset only grows between a mark and its
-    // rewind and the heap serial only counts up, so finding both where the mark left
-    // them means nothing of this cycle was out at the first load; an allocation after
-    // it belongs to the next cycle, as it would after a locked rewind.
-    if (markDepth_ > 0) {
-        const MarkRecord& top = marks_[markDepth_ - 1];
-        if (top.offset == mark && uint32_t(mark) <= blockSize_ && offset_.load(std::memory_order_relaxed) == mark &&
-            heapSerial_.load(std::memory_order_relaxed) == top.heapSerial) {
-            --markDepth_;
-            return;
-        }
-    }
     Atomic::ScopedLock guard(lock_, Atomic::ScopedLock::TryFirst);
     // The innermost open mark with this offset is the one being rewound.
     int found = -1;

@@ -33,12 +33,35 @@ public:
 
     // The running offset, to hand to Rewind after the cycle; takes no lock. The
     // processing thread that owns the cycle (the mark records are its own); real-time safe.
-    int32_t GetMark();
+    int32_t GetMark()
+    {
+        const int32_t offset = offset_.load(std::memory_order_relaxed);
+        if (markDepth_ == kMaxMarks)
+            ForgetOutermostMark();
+        marks_[markDepth_++] = MarkRecord {offset, heapSerial_.load(std::memory_order_relaxed)};
+        return offset;
+    }
     // Makes everything taken since the matching GetMark free again: the offset goes
     // back to the mark and the heap blocks taken since then are freed. Marks nest;
     // rewind the inner one first. The processing thread; real-time safe unless heap
     // blocks are freed.
-    void Rewind(int32_t mark);
+    void Rewind(int32_t mark)
+    {
+        // Nothing taken since the innermost mark (the usual cycle): only that record closes,
+        // without the lock. Inside the block the offset only grows between a mark and its
+        // rewind and the heap serial only counts up, so finding both where the mark left
+        // them means nothing of this cycle was out at the first load; an allocation after
+        // it belongs to the next cycle, as it would after a locked rewind.
+        if (markDepth_ > 0) {
+            const MarkRecord& top = marks_[markDepth_ - 1];
+            if (top.offset == mark && uint32_t(mark) <= blockSize_ && offset_.load(std::memory_order_relaxed) == mark &&
+                heapSerial_.load(std::memory_order_relaxed) == top.heapSerial) {
+                --markDepth_;
+                return;
+            }
+        }
+        RewindLocked(mark);
+    }
 
     const String& Name() const { return name_; }
     uint32_t GetBlockSize() const { return blockSize_; }
@@ -53,6 +76,8 @@ private:
     // blocks taken at higher offsets.
     static constexpr int kMaxMarks = 32;
 
+    void ForgetOutermostMark();
+    void RewindLocked(int32_t mark);
     void FreeHeapBlocksAfter(uint64_t serial);
     void FreeHeapBlocksAbove(int32_t offset);
 
