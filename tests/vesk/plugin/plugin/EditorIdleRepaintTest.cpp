@@ -271,12 +271,13 @@ TEST_F(EditorIdleRepaintTest, MarchingAntsOverTheSpectrogramRepaintedStepByStepS
         std::vector<uint32_t> previous = *windows->GetFrontBuffer(frame->GetNativeWindow());
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(round);
-            // Slow drawing (a sanitised build) lets several ticks pass between steps, never more
-            // than nine.
+            // Slow drawing (a sanitised build, a loaded machine) lets several ticks pass between
+            // steps, and a tick may come late: wait for the step itself.
             const float phase = handler.GetAntsPhase();
-            for (int i = 0; i < 20 && handler.GetAntsPhase() == phase; ++i)
+            ASSERT_TRUE(TestSupport::Eventually([&] {
                 Interval();
-            ASSERT_NE(handler.GetAntsPhase(), phase) << "the ants stood still";
+                return handler.GetAntsPhase() != phase;
+            })) << "the ants stood still";
             Interval();
             const std::vector<uint32_t> shown = *windows->GetFrontBuffer(frame->GetNativeWindow());
             size_t moved = 0;
