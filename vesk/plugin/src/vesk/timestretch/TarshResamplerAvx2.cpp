@@ -42,6 +42,38 @@ KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
     return _mm256_add_ps(s0, s1);
 }
 
+// Accumulate for a count of Base + 1 to Base + 7 taps (Base a multiple of 8), with the blocks
+// of 16 and 8 unrolled: the same products in the same order through the same accumulators, so
+// a frame reads the same whether its group of eight took this path or the general one. Only
+// the masked tail's length is left to the count, so the stretched tables' two counts per row
+// (25 and 26, 54 and 55) share one path.
+template <int Base>
+[[gnu::always_inline]] KV_AVX2 inline __m256 AccumulateAbove(int count, const float* x, const float* h)
+{
+    static_assert(Base % 8 == 0 && Base >= 16);
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+#pragma GCC unroll 16
+    for (int i = 0; i + 16 <= Base; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i), _mm256_loadu_ps(h + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i + 8), _mm256_loadu_ps(h + i + 8), s1);
+    }
+    if constexpr (Base % 16 == 8)
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + Base - 8), _mm256_loadu_ps(h + Base - 8), s0);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - Base), lanes);
+    s1 = _mm256_fmadd_ps(_mm256_maskload_ps(x + Base, mask), _mm256_maskload_ps(h + Base, mask), s1);
+    return _mm256_add_ps(s0, s1);
+}
+
+// Whether each of the n counts lies in Base + 1 .. Base + 7.
+template <int Base> [[gnu::always_inline]] inline bool AllAbove(const int* counts, int n)
+{
+    bool all = true;
+    for (int f = 0; f < n; ++f)
+        all = all && unsigned(counts[f] - Base - 1) < 7u;
+    return all;
+}
+
 // Each of eight vectors' lane sum, side by side in one vector.
 KV_AVX2 inline __m256 Fold8(const __m256* v)
 {
@@ -70,6 +102,12 @@ KV_AVX2 void ReadRunAvx2(const float* ring, const int64_t* firsts, const int* co
         if (sixteen) {
             for (int f = 0; f < 8; ++f)
                 v[f] = Accumulate16(ring + firsts[i + f], phases[i + f]);
+        } else if (n == 8 && AllAbove<24>(counts + i, 8)) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateAbove<24>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+        } else if (n == 8 && AllAbove<48>(counts + i, 8)) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateAbove<48>(counts[i + f], ring + firsts[i + f], phases[i + f]);
         } else {
             for (int f = 0; f < n; ++f)
                 v[f] = Accumulate(counts[i + f], ring + firsts[i + f], phases[i + f]);
