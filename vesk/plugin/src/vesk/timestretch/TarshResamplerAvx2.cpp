@@ -42,13 +42,14 @@ KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
     return _mm256_add_ps(s0, s1);
 }
 
-// Accumulate for a count of Base + 1 to Base + 7 taps (Base a multiple of 8), with the blocks
-// of 16 and 8 unrolled: the same products in the same order through the same accumulators, so
-// a frame reads the same whether its group of eight took this path or the general one. Only
-// the masked tail's length is left to the count, so the stretched tables' two counts per row
-// (25 and 26, 54 and 55) share one path.
+// Accumulate for a count of Base to Base + 7 taps (Base a multiple of 8), with the blocks of 16
+// and 8 unrolled: the same products in the same order through the same accumulators, and only
+// the masked tail's length left to the count, so the two counts of a stretched table's rows
+// (16 and 17, 25 and 26, 54 and 55) share one path. At a count of Base the tail adds +0 to an
+// accumulator that began at +0 and so is never -0, which changes nothing: a frame reads the
+// same bits whether its group of eight took this path or the general one.
 template <int Base>
-[[gnu::always_inline]] KV_AVX2 inline __m256 AccumulateAbove(int count, const float* x, const float* h)
+[[gnu::always_inline]] KV_AVX2 inline __m256 AccumulateFrom(int count, const float* x, const float* h)
 {
     static_assert(Base % 8 == 0 && Base >= 16);
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
@@ -63,15 +64,6 @@ template <int Base>
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - Base), lanes);
     s1 = _mm256_fmadd_ps(_mm256_maskload_ps(x + Base, mask), _mm256_maskload_ps(h + Base, mask), s1);
     return _mm256_add_ps(s0, s1);
-}
-
-// Whether each of the n counts lies in Base + 1 .. Base + 7.
-template <int Base> [[gnu::always_inline]] inline bool AllAbove(const int* counts, int n)
-{
-    bool all = true;
-    for (int f = 0; f < n; ++f)
-        all = all && unsigned(counts[f] - Base - 1) < 7u;
-    return all;
 }
 
 // Each of eight vectors' lane sum, side by side in one vector.
@@ -96,18 +88,24 @@ KV_AVX2 void ReadRunAvx2(const float* ring, const int64_t* firsts, const int* co
     for (int i = 0; i < run; i += 8) {
         const int n = run - i < 8 ? run - i : 8;
         __m256 v[8];
-        bool sixteen = n == 8;
-        for (int f = 0; f < n; ++f)
-            sixteen = sixteen && counts[i + f] == 16;
-        if (sixteen) {
+        // The group's least and most counts pick its path.
+        int least = counts[i], most = counts[i];
+        for (int f = 1; f < n; ++f) {
+            least = counts[i + f] < least ? counts[i + f] : least;
+            most = counts[i + f] > most ? counts[i + f] : most;
+        }
+        if (n == 8 && least == 16 && most == 16) {
             for (int f = 0; f < 8; ++f)
                 v[f] = Accumulate16(ring + firsts[i + f], phases[i + f]);
-        } else if (n == 8 && AllAbove<24>(counts + i, 8)) {
+        } else if (n == 8 && least >= 16 && most < 24) {
             for (int f = 0; f < 8; ++f)
-                v[f] = AccumulateAbove<24>(counts[i + f], ring + firsts[i + f], phases[i + f]);
-        } else if (n == 8 && AllAbove<48>(counts + i, 8)) {
+                v[f] = AccumulateFrom<16>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+        } else if (n == 8 && least >= 24 && most < 32) {
             for (int f = 0; f < 8; ++f)
-                v[f] = AccumulateAbove<48>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+                v[f] = AccumulateFrom<24>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+        } else if (n == 8 && least >= 48 && most < 56) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateFrom<48>(counts[i + f], ring + firsts[i + f], phases[i + f]);
         } else {
             for (int f = 0; f < n; ++f)
                 v[f] = Accumulate(counts[i + f], ring + firsts[i + f], phases[i + f]);
