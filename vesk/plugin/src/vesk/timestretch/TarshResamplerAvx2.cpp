@@ -88,22 +88,26 @@ KV_AVX2 void ReadRunAvx2(const float* ring, const int64_t* firsts, const int* co
     for (int i = 0; i < run; i += 8) {
         const int n = run - i < 8 ? run - i : 8;
         __m256 v[8];
-        // The group's least and most counts pick its path.
-        int least = counts[i], most = counts[i];
-        for (int f = 1; f < n; ++f) {
-            least = counts[i + f] < least ? counts[i + f] : least;
-            most = counts[i + f] > most ? counts[i + f] : most;
+        // A full group whose counts share one multiple of 8 (one row length of a table and the
+        // length one tap longer) takes that length's unrolled path.
+        int eighths = 0;
+        bool sixteen = false;
+        if (n == 8) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + i));
+            const __m256i same = _mm256_cmpeq_epi32(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(counts[i] >> 3));
+            eighths = _mm256_movemask_epi8(same) == -1 ? counts[i] >> 3 : 0;
+            sixteen = _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, _mm256_set1_epi32(16))) == -1;
         }
-        if (n == 8 && least == 16 && most == 16) {
+        if (sixteen) {
             for (int f = 0; f < 8; ++f)
                 v[f] = Accumulate16(ring + firsts[i + f], phases[i + f]);
-        } else if (n == 8 && least >= 16 && most < 24) {
+        } else if (eighths == 2) {
             for (int f = 0; f < 8; ++f)
                 v[f] = AccumulateFrom<16>(counts[i + f], ring + firsts[i + f], phases[i + f]);
-        } else if (n == 8 && least >= 24 && most < 32) {
+        } else if (eighths == 3) {
             for (int f = 0; f < 8; ++f)
                 v[f] = AccumulateFrom<24>(counts[i + f], ring + firsts[i + f], phases[i + f]);
-        } else if (n == 8 && least >= 48 && most < 56) {
+        } else if (eighths == 6) {
             for (int f = 0; f < 8; ++f)
                 v[f] = AccumulateFrom<48>(counts[i + f], ring + firsts[i + f], phases[i + f]);
         } else {
