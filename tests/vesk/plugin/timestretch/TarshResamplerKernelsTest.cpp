@@ -160,9 +160,11 @@ TEST(TarshResamplerKernels, AFrameReadsTheSameWhereverTheCallsSplitTheFrames)
     // the taps are found for.
     const int lengths[] = {1, 3, 8, 13, 17, 29, 64};
     for (const auto& [kernel, finder] : loops) {
-        for (double ratio : {0.973, 1.31, 3.4, 16.0}) {
+        // The unstretched table (0.9999 from just past a whole sample: a stretch of its few
+        // 17-tap phases among 16-tap ones) and the stretched tables' 25/26, 54/55 and 256/257 taps.
+        for (double ratio : {0.9999, 0.973, 1.31, 3.4, 16.0}) {
             // Inside the ring, and over its end (frames that wrap among frames that do not).
-            for (double start : {200.37, double(n) - 0.6 * ratio * kFrames}) {
+            for (double start : {200.37, 200.0003, double(n) - 0.6 * ratio * kFrames}) {
                 SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", start " << start);
                 const std::vector<float> whole = Read(r, kernel, ring.data(), n, start, kFrames, ratio, finder);
                 std::vector<float> split;

@@ -42,6 +42,30 @@ KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
     return _mm256_add_ps(s0, s1);
 }
 
+// Accumulate for a count of Base to Base + 7 taps (Base a multiple of 8), with the blocks of 16
+// and 8 unrolled: the same products in the same order through the same accumulators, and only
+// the masked tail's length left to the count, so the two counts of a stretched table's rows
+// (16 and 17, 25 and 26, 54 and 55) share one path. At a count of Base the tail adds +0 to an
+// accumulator that began at +0 and so is never -0, which changes nothing: a frame reads the
+// same bits whether its group of eight took this path or the general one.
+template <int Base>
+[[gnu::always_inline]] KV_AVX2 inline __m256 AccumulateFrom(int count, const float* x, const float* h)
+{
+    static_assert(Base % 8 == 0 && Base >= 16);
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+#pragma GCC unroll 16
+    for (int i = 0; i + 16 <= Base; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i), _mm256_loadu_ps(h + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(x + i + 8), _mm256_loadu_ps(h + i + 8), s1);
+    }
+    if constexpr (Base % 16 == 8)
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(x + Base - 8), _mm256_loadu_ps(h + Base - 8), s0);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - Base), lanes);
+    s1 = _mm256_fmadd_ps(_mm256_maskload_ps(x + Base, mask), _mm256_maskload_ps(h + Base, mask), s1);
+    return _mm256_add_ps(s0, s1);
+}
+
 // Each of eight vectors' lane sum, side by side in one vector.
 KV_AVX2 inline __m256 Fold8(const __m256* v)
 {
@@ -64,12 +88,28 @@ KV_AVX2 void ReadRunAvx2(const float* ring, const int64_t* firsts, const int* co
     for (int i = 0; i < run; i += 8) {
         const int n = run - i < 8 ? run - i : 8;
         __m256 v[8];
-        bool sixteen = n == 8;
-        for (int f = 0; f < n; ++f)
-            sixteen = sixteen && counts[i + f] == 16;
+        // A full group whose counts share one multiple of 8 (one row length of a table and the
+        // length one tap longer) takes that length's unrolled path.
+        int eighths = 0;
+        bool sixteen = false;
+        if (n == 8) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + i));
+            const __m256i same = _mm256_cmpeq_epi32(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(counts[i] >> 3));
+            eighths = _mm256_movemask_epi8(same) == -1 ? counts[i] >> 3 : 0;
+            sixteen = _mm256_movemask_epi8(_mm256_cmpeq_epi32(c, _mm256_set1_epi32(16))) == -1;
+        }
         if (sixteen) {
             for (int f = 0; f < 8; ++f)
                 v[f] = Accumulate16(ring + firsts[i + f], phases[i + f]);
+        } else if (eighths == 2) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateFrom<16>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+        } else if (eighths == 3) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateFrom<24>(counts[i + f], ring + firsts[i + f], phases[i + f]);
+        } else if (eighths == 6) {
+            for (int f = 0; f < 8; ++f)
+                v[f] = AccumulateFrom<48>(counts[i + f], ring + firsts[i + f], phases[i + f]);
         } else {
             for (int f = 0; f < n; ++f)
                 v[f] = Accumulate(counts[i + f], ring + firsts[i + f], phases[i + f]);
