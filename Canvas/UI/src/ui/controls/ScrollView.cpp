@@ -334,7 +334,9 @@ void ScrollView::Relayout()
         clean = ShowKnownEntries(visible, expected);
     } else {
         copy = entries_;
-        known_.assign(entries_.size(), Known {0, 0, false});
+        // Grown as the list grows, not to the exact count each time: a list filled a row at a
+        // time would otherwise have it moved on every row.
+        known_.resize(entries_.size());
         ShowEntries(*copy, 0, visible, expected, true);
         clean = true;
         knownSum_ = 0;
