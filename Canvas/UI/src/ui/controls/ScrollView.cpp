@@ -12,6 +12,18 @@
 
 namespace UI {
 
+namespace {
+
+// Whether the two rectangles share a pixel: Intersect(...) not empty, without building it, since
+// a scroll asks it of every entry.
+bool Meet(const Rect& a, const Rect& b)
+{
+    return std::min(a.right, b.right) >= std::max(a.left, b.left) &&
+           std::min(a.bottom, b.bottom) >= std::max(a.top, b.top);
+}
+
+} // namespace
+
 ScrollView::ScrollView(Frame* frame, Window* parent, const String& name, Mode mode, ScrollBarPolicy horizontal,
                        ScrollBarPolicy vertical, ScrollBar* horizontalBar, ScrollBar* verticalBar,
                        std::optional<uint32_t> borderColor)
@@ -32,6 +44,7 @@ ScrollView::ScrollView(Frame* frame, Window* parent, const String& name, Mode mo
 ScrollView::~ScrollView()
 {
     // The window tree deletes the bars; nothing of the list is needed while it does.
+    EntriesChanging(true);
     entries_.clear();
     frozen = true;
 }
@@ -130,7 +143,7 @@ void ScrollView::ClampScrollPosition()
     scrollY_ = std::clamp(scrollY_, 0, positions.height - 1);
 }
 
-void ScrollView::ComputeContentSize()
+void ScrollView::ComputeContentSize(bool fromKnown)
 {
     if (frozen || mode_ == kFree)
         return;
@@ -138,8 +151,12 @@ void ScrollView::ComputeContentSize()
     const int hbarHeight = hbar_ != nullptr ? hbar_->Height() : 0;
     if (mode_ == kVerticalList) {
         int height = extraContentHeight;
-        for (const Entry& entry : entries_)
-            height += entry.window->Height();
+        if (fromKnown) {
+            height += knownSum_;
+        } else {
+            for (const Entry& entry : entries_)
+                height += entry.window->Height();
+        }
         if (!entries_.empty())
             height += itemSpacing * static_cast<int>(entries_.size() - 1);
         contentHeight_ = height;
@@ -148,8 +165,12 @@ void ScrollView::ComputeContentSize()
             contentWidth_ = std::max(contentWidth_, *minimumItemBreadth);
     } else {
         int width = extraContentWidth;
-        for (const Entry& entry : entries_)
-            width += entry.window->Width();
+        if (fromKnown) {
+            width += knownSum_;
+        } else {
+            for (const Entry& entry : entries_)
+                width += entry.window->Width();
+        }
         contentWidth_ = width;
         contentHeight_ = Height() - 2 * inset_ - (contentWidth_ > Width() ? hbarHeight : 0) -
                          bottomReserve_.value_or(0);
@@ -159,62 +180,179 @@ void ScrollView::ComputeContentSize()
     ClampScrollPosition();
 }
 
-void ScrollView::ArrangeListItems()
+ScrollView::Arrangement ScrollView::CurrentArrangement() const
+{
+    int breadth = mode_ == kVerticalList ? Width() - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0)
+                                         : Height() - 2 * inset_ - HbarHeight() - bottomReserve_.value_or(0);
+    if (minimumItemBreadth)
+        breadth = std::max(breadth, *minimumItemBreadth);
+    return {mode_, breadth, inset_, itemSpacing};
+}
+
+bool ScrollView::ArrangeListItems(bool fromKnown, uint64_t& expectedChanges)
 {
     if (frozen || mode_ == kFree)
-        return;
+        return false;
+    const Arrangement arrangement = CurrentArrangement();
+    // Nothing of the items changed since they were arranged so: each already has the breadth
+    // (locked) and the position this would give it.
+    if (fromKnown && arranged_ == arrangement)
+        return false;
+    EntriesChanging(false);
+    arranged_ = arrangement;
     if (mode_ == kVerticalList) {
-        int width = Width() - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0);
-        if (minimumItemBreadth)
-            width = std::max(width, *minimumItemBreadth);
+        const int width = arrangement.breadth;
         int y = inset_;
         for (Entry& entry : entries_) {
+            if (entry.window->Width() != width)
+                ++expectedChanges;
             entry.window->SetWidth(width);
             entry.x = inset_;
             entry.y = y;
             y += entry.window->Height() + itemSpacing;
         }
     } else {
-        int height = Height() - 2 * inset_ - HbarHeight() - bottomReserve_.value_or(0);
-        if (minimumItemBreadth)
-            height = std::max(height, *minimumItemBreadth);
+        const int height = arrangement.breadth;
         int x = 0;
         for (Entry& entry : entries_) {
+            if (entry.window->Height() != height)
+                ++expectedChanges;
             entry.window->SetHeight(height);
             entry.x = x;
             entry.y = inset_;
             x += entry.window->Width();
         }
     }
+    return true;
+}
+
+void ScrollView::EntriesChanging(bool membership)
+{
+    if (walkCopy_ != nullptr && !*walkCopy_)
+        *walkCopy_ = entries_;
+    ++entriesVersion_;
+    knownValid_ = false;
+    if (membership)
+        ownChildren_.reset();
+}
+
+bool ScrollView::EntriesAreOwnChildren()
+{
+    if (!ownChildren_) {
+        std::vector<const Window*> windows;
+        windows.reserve(entries_.size());
+        bool own = true;
+        for (const Entry& entry : entries_) {
+            own = own && entry.window->GetParent() == this && entry.window != hbar_ && entry.window != vbar_;
+            windows.push_back(entry.window);
+        }
+        std::sort(windows.begin(), windows.end());
+        ownChildren_ = own && std::adjacent_find(windows.begin(), windows.end()) == windows.end();
+    }
+    return *ownChildren_;
+}
+
+void ScrollView::ShowEntries(const std::vector<Entry>& entries, size_t from, const Rect& visible,
+                             uint64_t& expectedChanges, bool record)
+{
+    for (size_t i = from; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        Window* window = entry.window;
+        const int width = window->Width(), height = window->Height();
+        const bool was = window->IsVisible();
+        const Rect content {entry.x, entry.x + width - 1, entry.y, entry.y + height - 1};
+        const bool show = entry.shown && Meet(content, visible);
+        if (show) {
+            window->SetPosition(entry.x - scrollX_, entry.y - scrollY_);
+            window->Show();
+        } else {
+            window->Hide();
+        }
+        if (show != was)
+            ++expectedChanges;
+        if (record && i < known_.size())
+            known_[i] = {width, height, show};
+    }
+}
+
+bool ScrollView::ShowKnownEntries(const Rect& visible, uint64_t& expectedChanges)
+{
+    const uint64_t version = entriesVersion_;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        Known& known = known_[i];
+        const Rect content {entry.x, entry.x + known.width - 1, entry.y, entry.y + known.height - 1};
+        const bool show = entry.shown && Meet(content, visible);
+        // Hiding a hidden window does nothing.
+        if (!show && !known.visible)
+            continue;
+        if (show != known.visible)
+            ++expectedChanges;
+        known.visible = show;
+        if (show) {
+            entry.window->SetPosition(entry.x - scrollX_, entry.y - scrollY_);
+            entry.window->Show();
+        } else {
+            entry.window->Hide();
+        }
+        if (entriesVersion_ != version || GetChildChangeCount() != expectedChanges) {
+            // A call changed the list or another window: what is known no longer holds. The rest
+            // goes as the plain walk, over the entries as they were when it began.
+            if (!*walkCopy_)
+                *walkCopy_ = entries_;
+            ShowEntries(**walkCopy_, i + 1, visible, expectedChanges, false);
+            return false;
+        }
+    }
+    return true;
 }
 
 void ScrollView::Relayout()
 {
     if (frozen)
         return;
-    ComputeContentSize();
+    const bool fromKnown = knownValid_ && GetChildChangeCount() == knownChanges_ && EntriesAreOwnChildren();
+    ComputeContentSize(fromKnown);
+    const uint64_t beforeBars = GetChildChangeCount();
     LayoutScrollBars();
-    ArrangeListItems();
+    uint64_t expected = GetChildChangeCount();
+    // A bar shown, hidden or resized may have called out; then everything is asked again.
+    const bool stillKnown = fromKnown && expected == beforeBars;
+    // Relayouts called back from the walk below learn nothing from this one.
+    knownValid_ = false;
+    const bool arranged = ArrangeListItems(stillKnown, expected);
     const Rect visible {scrollX_, scrollX_ + Width() - 1 - 2 * inset_ - VbarWidth() - rightReserve_.value_or(0),
                         scrollY_, scrollY_ + Height() - 1 - 2 * inset_ - HbarHeight()};
-    // Moving and showing may call back into the list (a child leaving): walk a copy.
-    const std::vector<Entry> entries = entries_;
-    for (const Entry& entry : entries) {
-        const Rect content {entry.x, entry.x + entry.window->Width() - 1, entry.y,
-                            entry.y + entry.window->Height() - 1};
-        if (entry.shown && !content.Intersect(visible).IsEmpty()) {
-            entry.window->SetPosition(entry.x - scrollX_, entry.y - scrollY_);
-            entry.window->Show();
-        } else {
-            entry.window->Hide();
-        }
+    const uint64_t version = entriesVersion_;
+    // Moving and showing may call back into the list (a child leaving): the walk goes over the
+    // entries as they were when it began.
+    std::optional<std::vector<Entry>> copy;
+    std::optional<std::vector<Entry>>* const outer = walkCopy_;
+    walkCopy_ = &copy;
+    bool clean;
+    if (stillKnown && !arranged) {
+        clean = ShowKnownEntries(visible, expected);
+    } else {
+        copy = entries_;
+        // Grown as the list grows, not to the exact count each time: a list filled a row at a
+        // time would otherwise have it moved on every row.
+        known_.resize(entries_.size());
+        ShowEntries(*copy, 0, visible, expected, true);
+        clean = true;
+        knownSum_ = 0;
+        for (const Known& known : known_)
+            knownSum_ += mode_ == kHorizontalList ? known.width : known.height;
     }
+    walkCopy_ = outer;
+    knownValid_ = clean && entriesVersion_ == version && GetChildChangeCount() == expected;
+    knownChanges_ = GetChildChangeCount();
 }
 
 void ScrollView::AddChild(size_t index, Window* window, std::optional<int> minimumSize, std::optional<int> maximumSize)
 {
     if (index > entries_.size() || window == nullptr)
         return;
+    EntriesChanging(true);
     entries_.insert(entries_.begin() + static_cast<long>(index), Entry {window, 0, 0, minimumSize, maximumSize, true});
     Relayout();
 }
@@ -223,6 +361,7 @@ void ScrollView::InsertChild(size_t index, Window* window, const Point& position
 {
     if (index > entries_.size() || window == nullptr)
         return;
+    EntriesChanging(true);
     entries_.insert(entries_.begin() + static_cast<long>(index),
                     Entry {window, position.x, position.y, std::nullopt, std::nullopt, shown});
     Relayout();
@@ -241,6 +380,7 @@ size_t ScrollView::SetChildPosition(Window* window, const Point& position)
     const auto index = IndexOfChild(window);
     if (!index)
         return entries_.size();
+    EntriesChanging(false);
     entries_[*index].x = position.x;
     entries_[*index].y = position.y;
     Relayout();
@@ -252,6 +392,7 @@ void ScrollView::SetChildShown(Window* window, bool shown)
     const auto index = IndexOfChild(window);
     if (!index || entries_[*index].shown == shown)
         return;
+    EntriesChanging(false);
     entries_[*index].shown = shown;
     Relayout();
 }
@@ -260,12 +401,14 @@ void ScrollView::RemoveChildAt(size_t index)
 {
     if (index >= entries_.size())
         return;
+    EntriesChanging(true);
     entries_.erase(entries_.begin() + static_cast<long>(index));
     Relayout();
 }
 
 void ScrollView::RemoveAllChildren()
 {
+    EntriesChanging(true);
     entries_.clear();
     Relayout();
 }
@@ -404,6 +547,7 @@ void ScrollView::OnChildRemoved(Window* child)
     const auto index = IndexOfChild(child);
     if (!index)
         return;
+    EntriesChanging(true);
     entries_.erase(entries_.begin() + static_cast<long>(*index));
     if (!GetFrame()->IsDestroying())
         Relayout();

@@ -103,9 +103,34 @@ private:
     ScrollBar* MakeBar(ScrollBar* given, int orientation);
     void OnHorizontalBarMoved(int value);
     void OnVerticalBarMoved(int value);
-    void ComputeContentSize();
+    // What a relayout learnt of each content window: its size, and whether it left it shown.
+    struct Known {
+        int width;
+        int height;
+        bool visible;
+    };
+    // The breadth and spacing the list items were last arranged with.
+    struct Arrangement {
+        Mode mode;
+        int breadth;
+        int inset;
+        int spacing;
+        bool operator==(const Arrangement&) const = default;
+    };
+    void ComputeContentSize(bool fromKnown);
     void LayoutScrollBars();
-    void ArrangeListItems();
+    // False when it found nothing to do: the items already stand as the arrangement puts them.
+    bool ArrangeListItems(bool fromKnown, uint64_t& expectedChanges);
+    Arrangement CurrentArrangement() const;
+    // Before any change to the entries; membership: windows join or leave the list.
+    void EntriesChanging(bool membership);
+    bool EntriesAreOwnChildren();
+    // Shows or hides the windows of entries from index on; record: into known_.
+    void ShowEntries(const std::vector<Entry>& entries, size_t from, const Rect& visible, uint64_t& expectedChanges,
+                     bool record);
+    // The same from known_, calling only the windows that change; false when something changed
+    // under it, after it has finished the walk as ShowEntries does.
+    bool ShowKnownEntries(const Rect& visible, uint64_t& expectedChanges);
     void ClampScrollPosition();
     int VbarWidth() const; // 0 while hidden
     int HbarHeight() const;
@@ -126,6 +151,21 @@ private:
     int scrollX_ = 0;
     int scrollY_ = 0;
     Size lastSize_ {-1, -1};
+    // A scroll of a long list moves only the rows at the edges of the visible rectangle: what the
+    // last relayout learnt of the content windows is kept, beside the entries, for as long as the
+    // view's child change count shows that none of them was shown, hidden or resized since, so
+    // that the next one need not touch every row. Never a different outcome, only fewer calls.
+    std::vector<Known> known_;
+    bool knownValid_ = false;
+    uint64_t knownChanges_ = 0;
+    int knownSum_ = 0;
+    std::optional<Arrangement> arranged_;
+    // Whether every entry's window is a child of the view (so its changes are counted), none of
+    // them a bar and none listed twice; worked out when first needed after the list changed.
+    std::optional<bool> ownChildren_;
+    uint64_t entriesVersion_ = 0;
+    // The entries as the walk under way began, copied before anything changes them.
+    std::optional<std::vector<Entry>>* walkCopy_ = nullptr;
 };
 
 } // namespace UI

@@ -506,9 +506,11 @@ bool Frame::HitTestWindow(Window*& slot, Window*& cursor, const MouseEvent& even
     if (window->IsCursorSetByCode() && (cursor == nullptr || cursor->IsAncestorOf(window, false)))
         cursor = window;
     Walk children(*this, {});
-    for (Window* child : window->GetChildren()) {
-        if (IsUsable(child))
-            children.Windows().push_back(child);
+    // Hidden children are passed over by the flags kept beside the list, without touching each.
+    const std::vector<Window*>& all = window->GetChildren();
+    for (size_t i = window->NextVisibleChild(0); i < all.size(); i = window->NextVisibleChild(i + 1)) {
+        if (IsUsable(all[i]))
+            children.Windows().push_back(all[i]);
     }
     for (size_t i = children.Size(); i-- > 0;) {
         if (children.Windows()[i] == nullptr)

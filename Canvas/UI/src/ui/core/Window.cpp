@@ -15,6 +15,7 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace UI {
 
@@ -133,9 +134,46 @@ bool Window::IsEnabledUpTo(const Window* stop) const
     return true;
 }
 
+size_t Window::FindChildIndex(Window* child)
+{
+    const size_t count = children_.size();
+    // Outward from the place last seen: siblings coming and going move a child only a little.
+    const size_t hint = std::min(child->indexInParent_, count);
+    for (size_t d = 0; d <= hint || hint + d < count; ++d) {
+        if (d <= hint && hint - d < count && children_[hint - d] == child)
+            return child->indexInParent_ = hint - d;
+        if (d > 0 && hint + d < count && children_[hint + d] == child)
+            return child->indexInParent_ = hint + d;
+    }
+    return count;
+}
+
+size_t Window::NextVisibleChild(size_t index) const
+{
+    const size_t count = childVisible_.size();
+    if (index >= count)
+        return children_.size();
+    const void* found = std::memchr(childVisible_.data() + index, 1, count - index);
+    return found != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(found) - childVisible_.data())
+                            : children_.size();
+}
+
+void Window::NoteVisibility()
+{
+    if (parent_ == nullptr)
+        return;
+    const size_t at = parent_->FindChildIndex(this);
+    if (at < parent_->childVisible_.size())
+        parent_->childVisible_[at] = visible_ ? 1 : 0;
+    ++parent_->childChanges_;
+}
+
 void Window::AddChild(Window* child)
 {
     children_.push_back(child);
+    childVisible_.push_back(child->visible_ ? 1 : 0);
+    child->indexInParent_ = children_.size() - 1;
+    ++childListChanges_;
     const String name = child->GetName();
     if (!childrenByName_.emplace(name, child).second)
         SetDiagnostic(String("There is already a child window of %1 named %2").Arg(GetName()).Arg(name));
@@ -144,7 +182,12 @@ void Window::AddChild(Window* child)
 
 void Window::RemoveChild(Window* child)
 {
-    std::erase(children_, child);
+    const size_t at = FindChildIndex(child);
+    if (at < children_.size()) {
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+        childVisible_.erase(childVisible_.begin() + static_cast<std::ptrdiff_t>(at));
+        ++childListChanges_;
+    }
     auto named = childrenByName_.find(child->GetName());
     if (named != childrenByName_.end() && named->second == child)
         childrenByName_.erase(named);
@@ -204,16 +247,24 @@ void Window::Reorder(Window* sibling, bool front)
             frame_->PlaceTopLevelBelow(this, sibling);
         return;
     }
-    std::vector<Window*>& list = parent_->children_;
-    if (std::find(list.begin(), list.end(), this) == list.end())
+    Window& parent = *parent_;
+    std::vector<Window*>& list = parent.children_;
+    const size_t from = parent.FindChildIndex(this);
+    if (from == list.size())
         return;
-    std::erase(list, this);
-    auto at = std::find(list.begin(), list.end(), sibling);
-    if (sibling == nullptr || at == list.end())
-        at = front ? list.end() : list.begin();
+    const uint8_t shown = parent.childVisible_[from];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    parent.childVisible_.erase(parent.childVisible_.begin() + static_cast<std::ptrdiff_t>(from));
+    const auto found = std::find(list.begin(), list.end(), sibling);
+    size_t to = static_cast<size_t>(found - list.begin());
+    if (sibling == nullptr || found == list.end())
+        to = front ? list.size() : 0;
     else if (front)
-        ++at;
-    list.insert(at, this);
+        ++to;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), this);
+    parent.childVisible_.insert(parent.childVisible_.begin() + static_cast<std::ptrdiff_t>(to), shown);
+    indexInParent_ = to;
+    ++parent.childListChanges_;
     Invalidate();
     if (sibling != nullptr)
         sibling->InvalidateAll();
@@ -274,6 +325,8 @@ void Window::SetBounds(int x, int y, int width, int height)
         return;
     const Rect before = GetFrameRect();
     bounds_ = {x, x + width - 1, y, y + height - 1};
+    if (resized)
+        NoteChildChange();
     if (moved)
         UpdateAbsolutePositions();
     if (focused_ || focusWithin_)
@@ -335,6 +388,22 @@ void Window::SetSize(int width, int height)
     heightLocked_ = true;
 }
 
+void Window::UnlockWidth()
+{
+    if (!widthLocked_)
+        return;
+    widthLocked_ = false;
+    NoteChildChange();
+}
+
+void Window::UnlockHeight()
+{
+    if (!heightLocked_)
+        return;
+    heightLocked_ = false;
+    NoteChildChange();
+}
+
 void Window::SetPositionAnchored(int x, int y, int anchor)
 {
     const int width = Width();
@@ -383,6 +452,7 @@ void Window::Show()
     if (visible_)
         return;
     visible_ = true;
+    NoteVisibility();
     OnShow();
     if (focused_ || focusWithin_)
         RepositionFocusIndicator();
@@ -396,6 +466,7 @@ void Window::Hide()
         return;
     const bool wasShown = IsVisibleUpTo(nullptr);
     visible_ = false;
+    NoteVisibility();
     OnHide();
     if (focused_ || focusWithin_)
         frame_->SetFocusWindow(nullptr);
@@ -488,9 +559,16 @@ void Window::Draw(DrawContext& context)
     watched.push_back(this);
     Frame::Walk walk(*frame_, std::move(watched));
     const size_t count = walk.Size() - 1;
+    const uint64_t listChanges = childListChanges_;
     for (size_t i = 0; i < count; ++i) {
-        // Children of a long list lie far apart in memory, and most of them are hidden: the
-        // visibility is tested first, so that a hidden child costs one cache miss, not two.
+        // Children of a long list lie far apart in memory, and most of them are hidden: while the
+        // list keeps its order the hidden ones are passed over by their flags beside it, without
+        // touching them; otherwise the visibility is tested first.
+        if (childListChanges_ == listChanges) {
+            i = NextVisibleChild(i);
+            if (i >= count)
+                return;
+        }
         Window* child = walk[i];
         if (child != nullptr && child->visible_ && child->parent_ == this && child->effectiveAlpha_ > 0 &&
             Offset(child->GetFrameRect(), offset).Intersect(clip).Area() > 0)

@@ -171,6 +171,12 @@ public:
     Window* GetChild(const String& name) const;
     Window* GetChildAt(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     const std::vector<Window*>& GetChildren() const { return children_; }
+    // The first child at or after index of GetChildren() whose visible flag is set, or the number
+    // of children; read beside the list, without touching the children themselves.
+    size_t NextVisibleChild(size_t index) const;
+    // Changes whenever a child is shown or hidden, resized, or has a size unlocked: a container
+    // may keep what it worked out from its children for as long as this stays the same.
+    uint64_t GetChildChangeCount() const { return childChanges_; }
     bool HasChild(const Window* window) const;
     bool IsDescendantOf(const Window* other, bool allowSelf) const;
     bool IsAncestorOf(const Window* other, bool allowSelf) const;
@@ -204,8 +210,8 @@ public:
     void SetSize(int width, int height);
     bool IsWidthLocked() const { return widthLocked_; }
     bool IsHeightLocked() const { return heightLocked_; }
-    void UnlockWidth() { widthLocked_ = false; }
-    void UnlockHeight() { heightLocked_ = false; }
+    void UnlockWidth();
+    void UnlockHeight();
     // 0 top-left, 1 right edge at x, 2 bottom edge at y, 3 both, 4 centred; others as 0.
     void SetPositionAnchored(int x, int y, int anchor);
     Rect GetBounds() const { return bounds_; }
@@ -322,6 +328,14 @@ private:
     void MarkToolTipChanged() { toolTipChanged_ = true; }
     void AddChild(Window* child);
     void RemoveChild(Window* child);
+    // The child's index in children_, or their number when it is none of them.
+    size_t FindChildIndex(Window* child);
+    void NoteChildChange()
+    {
+        if (parent_ != nullptr)
+            ++parent_->childChanges_;
+    }
+    void NoteVisibility();
     void PropagateAlpha(uint8_t parentAlpha);
     void UpdateAbsolutePositions();
     void SetFrameOfSubtree(Frame* frame);
@@ -339,6 +353,15 @@ private:
     std::vector<int> metrics_;
     String layoutName_;
     std::vector<Window*> children_;
+    // One byte a child, beside children_: its visible flag. Long lists are mostly hidden and their
+    // children lie far apart in memory; walks that want the visible ones read this instead.
+    std::vector<uint8_t> childVisible_;
+    // Where this window last stood among its parent's children; checked before it is used.
+    size_t indexInParent_ = 0;
+    uint64_t childChanges_ = 0;
+    // Counts insertions, removals and moves in children_: indices taken before stay good while
+    // it stays the same.
+    uint64_t childListChanges_ = 0;
     std::map<String, Window*> childrenByName_;
     bool beingDestroyed_ = false;
     bool widthLocked_ = false;

@@ -494,6 +494,58 @@ TEST_F(ListBoxTest, EventsThroughTheFrame)
     platform.DestroyNativeWindow(native);
 }
 
+// A dozen wheel notches over a long list, each painted, leave on screen what a list put straight
+// at the same place and painted once shows: the rows the notches showed and hid, their places and
+// the dirty areas all agree.
+TEST_F(ListBoxTest, WheelNotchesPaintWhatOnePaintAtTheSamePlaceShows)
+{
+    UI::Native::PlatformSupportFactory& platform = UI::Native::PlatformSupportFactory::Instance();
+    struct Shown {
+        UI::Native::NativeWindow native;
+        UI::MemoryDrawContext surface {"ListBox frame"};
+        std::unique_ptr<UI::Frame> frame;
+        std::unique_ptr<UI::ListBox> list;
+    };
+    const auto make = [&](Shown& shown) {
+        shown.native = platform.CreateNativeWindow(0, false);
+        shown.frame = std::make_unique<UI::Frame>(&canvas, shown.native, &shown.surface, UI::Point {},
+                                                  UI::Rect {0, 199, 0, 249});
+        shown.frame->SetPaintEnabled(true);
+        shown.list = std::make_unique<UI::ListBox>(shown.frame.get(), nullptr, "Shown");
+        shown.frame->AddTopLevelWindow(shown.list.get());
+        for (int i = 0; i < 300; ++i)
+            shown.list->InsertItem(String("Row %1").ArgInt(i));
+        shown.list->ScrollToItem(150u);
+        shown.frame->Paint();
+    };
+    Shown notched, straight;
+    make(notched);
+    make(straight);
+    const int deltas[] = {-120, -120, 120, -120, -120, -120, 120, 120, -120, -120, -120, 120};
+    for (const int delta : deltas) {
+        notched.frame->DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::Wheel, {100, 125}, {}, delta));
+        notched.frame->Paint();
+    }
+    const UI::Point at = notched.list->GetScrollView()->GetScrollPosition();
+    EXPECT_GT(at.y, straight.list->GetScrollView()->GetScrollPosition().y);
+    straight.list->GetScrollView()->ScrollTo(at);
+    straight.frame->Paint();
+    for (size_t i = 0; i < notched.list->GetItemCount(); ++i)
+        ASSERT_EQ(notched.list->GetItem(i)->IsVisible(), straight.list->GetItem(i)->IsVisible()) << i;
+    const UI::Native::FrontBuffer* a = platform.GetFrontBuffer(notched.native);
+    const UI::Native::FrontBuffer* b = platform.GetFrontBuffer(straight.native);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->width, b->width);
+    ASSERT_EQ(a->height, b->height);
+    EXPECT_TRUE(a->pixels == b->pixels);
+    for (Shown* shown : {&notched, &straight}) {
+        shown->list.reset();
+        shown->frame.reset();
+        platform.DestroyNativeWindow(shown->native);
+    }
+}
+
 // Sixteen rows of 18 in 250: the bar shows at the right and the rows stop at it; a list built
 // with an elide mode ends a text that does not fit with "...".
 TEST_F(ListBoxTest, Screenshot)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,102 @@ TEST_F(ScrollView, ScrollShowsExactlyTheRowsInViewWhateverTheyWereBefore)
     }
     EXPECT_EQ(rows[2]->GetBounds().top, 0);
     EXPECT_EQ(rows[6]->GetBounds().top, 80);
+}
+
+// After a run of scrolls with a row changed by hand between them, the rows stand as in a view laid
+// out once at the same place: nothing a scroll kept from an earlier one outlives such a change.
+TEST_F(ScrollView, ScrollsAfterAChangedRowAgreeWithAFreshLayout)
+{
+    struct Row {
+        bool visible;
+        UI::Rect bounds;
+        bool widthLocked;
+    };
+    const auto rowsOf = [](const UI::ScrollView& view) {
+        std::vector<Row> rows;
+        for (const UI::ScrollView::Entry& entry : view.GetEntries())
+            rows.push_back({entry.window->IsVisible(), entry.window->GetBounds(), entry.window->IsWidthLocked()});
+        return rows;
+    };
+    using Rows = std::vector<UI::Box*>;
+    struct Case {
+        const char* name;
+        std::function<void(UI::ScrollView&, Rows&)> change;
+        int tallRow; // 35 high in the fresh view too
+        int spacing;
+    } cases[] = {
+        {"nothing", [](UI::ScrollView&, Rows&) {}, -1, 0},
+        {"a row in view grown", [](UI::ScrollView&, Rows& rows) { rows[7]->SetHeight(35); }, 7, 0},
+        {"a row above grown", [](UI::ScrollView&, Rows& rows) { rows[1]->SetHeight(35); }, 1, 0},
+        {"a row far below shown", [](UI::ScrollView&, Rows& rows) { rows[25]->Show(); }, -1, 0},
+        {"a row far above shown", [](UI::ScrollView&, Rows& rows) { rows[1]->Show(); }, -1, 0},
+        {"a row in view hidden", [](UI::ScrollView&, Rows& rows) { rows[7]->Hide(); }, -1, 0},
+        {"a row's width unlocked", [](UI::ScrollView&, Rows& rows) { rows[7]->UnlockWidth(); }, -1, 0},
+        {"a row narrowed", [](UI::ScrollView&, Rows& rows) { rows[8]->SetWidth(30); }, -1, 0},
+        {"the spacing changed", [](UI::ScrollView& view, Rows&) { view.itemSpacing = 3; }, -1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = Make(UI::ScrollView::kVerticalList, UI::ScrollView::kNever, UI::ScrollView::kAsNeeded);
+        Rows rows;
+        for (int i = 0; i < 30; ++i)
+            rows.push_back(Item(*view, 10, 20));
+        view->ScrollTo({0, 100});
+        view->ScrollBy(0, 7);
+        view->ScrollBy(0, 7);
+        c.change(*view, rows);
+        view->ScrollBy(0, 5);
+        view->ScrollBy(0, -3);
+
+        auto fresh = Make(UI::ScrollView::kVerticalList, UI::ScrollView::kNever, UI::ScrollView::kAsNeeded);
+        fresh->itemSpacing = c.spacing;
+        for (int i = 0; i < 30; ++i)
+            Item(*fresh, 10, i == c.tallRow ? 35 : 20);
+        fresh->ScrollTo({0, 116});
+        EXPECT_EQ(view->GetScrollPosition(), fresh->GetScrollPosition());
+        EXPECT_EQ(view->GetContentSize(), fresh->GetContentSize());
+        const std::vector<Row> got = rowsOf(*view), want = rowsOf(*fresh);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].visible, want[i].visible);
+            // A hidden row stays where it was last shown, in either view.
+            if (want[i].visible)
+                EXPECT_EQ(got[i].bounds, want[i].bounds);
+            EXPECT_EQ(got[i].bounds.Width(), want[i].bounds.Width());
+            EXPECT_EQ(view->GetEntries()[i].y, fresh->GetEntries()[i].y);
+            EXPECT_EQ(got[i].widthLocked, want[i].widthLocked);
+        }
+    }
+}
+
+// A row's own visibility change may show another row: the scroll settles the rows after it in
+// list order, so one further down is hidden again and one further up keeps what it was given.
+TEST_F(ScrollView, RowsShownFromARowComingIntoViewAreSettledInListOrder)
+{
+    for (const bool below : {true, false}) {
+        SCOPED_TRACE(below);
+        auto view = Make(UI::ScrollView::kVerticalList, UI::ScrollView::kNever, UI::ScrollView::kAsNeeded);
+        std::vector<UI::Box*> rows;
+        for (int i = 0; i < 30; ++i)
+            rows.push_back(Item(*view, 10, 20));
+        view->ScrollTo({0, 90}); // rows 4 to 9
+        view->ScrollBy(0, 1);
+        UI::Box* far = rows[below ? 25 : 1];
+        rows[10]->visibilityChanged.connect([&](bool shown) {
+            if (shown)
+                far->Show();
+        });
+        view->ScrollBy(0, 10); // row 10 comes into view
+        EXPECT_TRUE(rows[10]->IsVisible());
+        EXPECT_EQ(far->IsVisible(), !below);
+        EXPECT_TRUE(rows[6]->IsVisible());
+        EXPECT_FALSE(rows[4]->IsVisible());
+        // The next scroll hides it whichever way.
+        view->ScrollBy(0, 1);
+        EXPECT_FALSE(far->IsVisible());
+        EXPECT_TRUE(rows[10]->IsVisible());
+    }
 }
 
 TEST_F(ScrollView, HorizontalListItemsTouchFromXZero)

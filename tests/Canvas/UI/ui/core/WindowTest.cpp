@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,12 +37,22 @@ public:
         clipWhileDrawn = context.GetClipRect();
         originWhileDrawn = context.GetOrigin();
         drawingWindow = GetCanvas()->GetDrawingWindow();
+        if (duringDraw)
+            duringDraw();
         Window::Draw(context);
+    }
+    bool OnMouseDown(const UI::MouseEvent&) override
+    {
+        ++presses;
+        return takesPresses;
     }
     void OnBoundsChanged() override { ++boundsChanges; }
     void OnColorChanged() override { ++colorChanges; }
     void OnChildRemoved(Window* child) override { removed.push_back(child); }
 
+    std::function<void()> duringDraw;
+    bool takesPresses = false;
+    int presses = 0;
     int draws = 0;
     int boundsChanges = 0;
     int colorChanges = 0;
@@ -233,6 +244,76 @@ TEST_F(WindowFixture, DrawingClipsEachChildAndRestoresTheContext)
     EXPECT_EQ(context.GetClipRect(), (Rect {0, 999, 0, 999}));
     EXPECT_EQ(context.GetOrigin(), (Point {1, 1}));
     EXPECT_EQ(canvas.GetDrawingWindow(), nullptr);
+}
+
+// Drawing and the hit test pass over hidden children by flags kept beside the child list: the
+// flags must follow each child through showing, hiding, reordering, removal and reparenting, and
+// a sibling shown or hidden by an earlier one's drawing is drawn as it then is.
+TEST_F(WindowFixture, DrawingAndHitTestingFollowEachChildsVisibility)
+{
+    root->SetBounds(0, 0, 100, 100);
+    Probe other(&frame, nullptr, "Other");
+    std::vector<Probe*> kids;
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(new Probe(&frame, root, String(("Kid " + std::to_string(i)).c_str())));
+        kids.back()->SetBounds(10 * i, 0, 10, 10);
+    }
+    kids[1]->Hide();
+    kids[3]->Hide();
+    kids[0]->BringToFront(nullptr); // 1 2 3 4 5 0
+    kids[3]->SendToBack(nullptr);   // 3 1 2 4 5 0
+    kids[3]->Show();
+    kids[5]->SetParent(&other, nullptr);
+    delete kids[4];
+    kids[4] = nullptr;
+    // Drawing 3 (first now) shows 1 and hides 2, both after it.
+    kids[3]->duringDraw = [&] {
+        kids[1]->Show();
+        kids[2]->Hide();
+    };
+    UI::MemoryDrawContext context("Test");
+    context.SetSize({1000, 1000});
+    root->Draw(context);
+    const std::vector<int> draws {1, 1, 0, 1, -1, 0};
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (kids[i] != nullptr) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(kids[i]->draws, draws[i]);
+        }
+    }
+
+    // Two children on one spot: the press goes to the upper visible one.
+    Probe& lower = *kids[0];
+    Probe& upper = *kids[1];
+    lower.SetBounds(50, 50, 10, 10);
+    upper.SetBounds(50, 50, 10, 10);
+    upper.BringToFront(nullptr);
+    lower.takesPresses = upper.takesPresses = true;
+    const auto press = [&] {
+        frame.DispatchMouseEvent(
+            UI::MouseEvent(UI::MouseEventKind::LeftDown, {55, 55}, UI::MouseModifiers::FromBits(UI::MouseFlag::kLeft)));
+        frame.DispatchMouseEvent(UI::MouseEvent(UI::MouseEventKind::LeftUp, {55, 55}));
+    };
+    struct Step {
+        std::function<void()> change;
+        int lowerPresses, upperPresses;
+    } steps[] = {
+        {[] {}, 0, 1},
+        {[&] { upper.Hide(); }, 1, 1},
+        {[&] { upper.SendToBack(nullptr); }, 2, 1}, // moved while hidden, it stays hidden
+        {[&] { upper.BringToFront(nullptr); }, 3, 1},
+        {[&] { lower.BringToFront(nullptr); }, 4, 1},
+        {[&] { upper.Show(); }, 5, 1}, // now below
+        {[&] { lower.Hide(); }, 5, 2},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].change();
+        press();
+        EXPECT_EQ(lower.presses, steps[i].lowerPresses);
+        EXPECT_EQ(upper.presses, steps[i].upperPresses);
+    }
+    kids[5]->SetParent(root, nullptr);
 }
 
 TEST_F(WindowFixture, DuplicateNamesStayInTheZOrderAndTheMapKeepsTheFirst)
