@@ -16,7 +16,6 @@
 
 #include "dsp/element/DSPSet.h"
 #include "dsp/selection/Region.h"
-#include "kvbase/util/OperationStatus.h"
 #include "kvbase/util/io/ConfigFile.h"
 #include "plugincore/TransformBase.h"
 #include "plugincore/editor/CanvasEditorHost.h"
@@ -25,8 +24,8 @@
 #include "ui/controls/Text.h"
 #include "ui/core/Frame.h"
 #include "ui/core/Window.h"
+#include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "zoriduz/audio/Clip.h"
-#include "zoriduz/audio/decode/FileType.h"
 
 #include <gtest/gtest.h>
 
@@ -215,13 +214,9 @@ TEST_F(EditorIdleRepaintTest, MarchingAntsOverTheSpectrogramRepaintedStepByStepS
     UI::VeskController* root =
         static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetRootController().get();
     const String path(WriteTone(home / "tone.wav").c_str());
-    Util::OperationStatus status(String("Creating Velmar clip"));
-    Velmar::Clip::Options options;
-    options.status = &status;
-    options.path = path;
-    options.fileType = Velmar::Decode::Wav;
-    options.makeTempFile = false;
-    root->ApplyClipToPool(std::make_shared<Velmar::Clip>(options), path, 0);
+    const std::shared_ptr<Velmar::Clip> clip = SampleTest::OpenClip(path);
+    ASSERT_NE(clip, nullptr);
+    root->ApplyClipToPool(clip, path, 0);
     UI::EditorSelectionOverlay* overlay = FindOverlay(frame->GetRootWindow());
     ASSERT_NE(overlay, nullptr);
     const UI::EditorSelectionMouseHandler& handler = overlay->GetMouseHandler();
