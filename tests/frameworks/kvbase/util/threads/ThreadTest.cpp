@@ -143,6 +143,42 @@ TEST(ThreadTest, StartingARunningThreadWaitsForThatRunThenRunsAgain)
     EXPECT_EQ(log.runs, 3);
 }
 
+// A body that says it has returned, so that the next start can meet that run's last steps.
+class QuickThread : public Util::Thread {
+public:
+    explicit QuickThread(std::atomic<int>& returned) : Util::Thread("Quick Thread", Normal, false), returned_(returned)
+    {
+    }
+    ~QuickThread() override { Wait(); }
+
+protected:
+    void Run() override { ++returned_; }
+
+private:
+    std::atomic<int>& returned_;
+};
+
+// A start made the moment the body has returned finds the run still ending, or ended but not
+// joined; either way it must join that system thread before it makes the next one (replacing
+// a joinable std::thread ends the process). Each round gives the start one chance to fall
+// between the run's last steps; the rounds only add chances, none is needed to pass.
+TEST(ThreadTest, StartingAsTheBodyReturnsJoinsTheEndingRun)
+{
+    constexpr int kRounds = 2000;
+    std::atomic<int> returned {0};
+    QuickThread thread(returned);
+    for (int round = 1; round <= kRounds; ++round) {
+        thread.Start();
+        // Spun, not slept: a start that comes a millisecond late finds the run long over.
+        const auto deadline = std::chrono::steady_clock::now() + TestSupport::kPatience;
+        while (returned < round && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(returned, round);
+    }
+    EXPECT_TRUE(thread.Wait());
+    EXPECT_FALSE(thread.IsRunning());
+}
+
 TEST(ThreadTest, TheRunIsNamedForToolsWithTheFirstFifteenBytes)
 {
     struct Case {

@@ -107,10 +107,10 @@ void Thread::LetGo()
 void Thread::Start()
 {
     Atomic::ScopedLock guard(stateLock_);
-    ReapFinished();
-    if (InProgress(run_->state.load()))
-        Wait();
-    if (InProgress(run_->state.load()))
+    // One wait that joins whatever the last run left: a run that ends between a look at its
+    // state and a join would leave its system thread joinable, and replacing that ends the
+    // process.
+    if (!Wait())
         return; // asked from the run's own body: it cannot wait for itself
 
     run_ = std::make_shared<RunRecord>();
