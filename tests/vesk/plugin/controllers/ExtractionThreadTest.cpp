@@ -4,6 +4,8 @@
 #include "vesk/plugin/synth/pools/SampleTestSupport.h"
 #include "vesk/synth/pools/Sample.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +209,29 @@ TEST(ExtractionThreadTest, FailedBuildHandsNothingOverAndTheWaitingJobStillRuns)
     std::vector<int32_t> collected;
     ASSERT_TRUE(PollUntilIdle(thread, collected));
     EXPECT_EQ(collected, (std::vector<int32_t> {2}));
+}
+
+TEST(ExtractionThreadTest, ARequestBeforeTheTickAfterAFailedBuildReplacesTheWaitingJob)
+{
+    // After a failed build the waiting job waits for a tick; a request that comes first starts
+    // at once and takes the waiting job's place rather than leaving it to run after.
+    HeldBuild held;
+    UI::ExtractionThread thread(held.Builder());
+    held.SetSucceed(false);
+    thread.Request(Job(1));
+    ASSERT_TRUE(held.WaitForStarts(1));
+    thread.Request(Job(2));
+    held.ReleaseOne();
+    ASSERT_TRUE(TestSupport::Eventually([&] { return !thread.IsRunning(); }));
+    held.SetSucceed(true);
+    // Enough for a left-behind job too, so that one shows in the lists below.
+    held.ReleaseOne();
+    held.ReleaseOne();
+    thread.Request(Job(3));
+    std::vector<int32_t> collected;
+    ASSERT_TRUE(PollUntilIdle(thread, collected));
+    EXPECT_EQ(collected, (std::vector<int32_t> {3}));
+    EXPECT_EQ(held.Started(), (std::vector<int32_t> {1, 3}));
 }
 
 TEST(ExtractionThreadTest, DestructionMidBuildCancelsItAndDropsTheWaitingJob)

@@ -60,10 +60,13 @@ void ExtractionThread::Request(std::shared_ptr<ExtractionThreadData> job)
     std::lock_guard<std::mutex> guard(mutex_);
     if (stop_)
         return;
-    if (!running_ && !result_)
+    if (!running_ && !result_) {
+        // A job left waiting by a failed build is older than this one: it must not run after it.
+        pending_.reset();
         StartLocked(std::move(job));
-    else
+    } else {
         pending_ = std::move(job);
+    }
 }
 
 std::shared_ptr<ExtractionThreadData> ExtractionThread::Poll()

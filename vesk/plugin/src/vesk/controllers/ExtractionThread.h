@@ -63,7 +63,8 @@ public:
     ~ExtractionThread() override;
 
     // UI thread. The job runs at once when nothing runs and no result waits to be
-    // collected; otherwise it waits, replacing a job that waited already.
+    // collected (a job still waiting is dropped); otherwise it waits, replacing a job
+    // that waited already.
     void Request(std::shared_ptr<ExtractionThreadData> job);
     // UI thread; never waits for a build. The job whose build succeeded since the last
     // call, or null. Afterwards the waiting job, if any, is started.
