@@ -10,10 +10,22 @@ namespace KvTarsh {
 
 namespace {
 
+// The 16 taps most phases of the unstretched table have: the first eight products fused onto
+// the rounded last eight, written out so that no compiler fuses them another way. Every path
+// reads a 16-tap frame through here: a frame's value must not depend on which path its group
+// of eight took, or the output would depend on where the host's blocks split the run.
+KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
+{
+    const __m256 high = _mm256_mul_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(h + 8));
+    return _mm256_fmadd_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(h), high);
+}
+
 // The products of count taps folded into eight lanes; the last partial group of eight
 // reads only the taps it has, so no window reads past its end.
 KV_AVX2 inline __m256 Accumulate(int count, const float* x, const float* h)
 {
+    if (count == 16)
+        return Accumulate16(x, h);
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
     int i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -32,26 +44,19 @@ KV_AVX2 inline __m256 Accumulate(int count, const float* x, const float* h)
     return _mm256_add_ps(s0, s1);
 }
 
-// The 16 taps most phases of the unstretched table have, rounded exactly as Accumulate rounds
-// them: a frame's value must not depend on whether its group of eight took this path, or the
-// output would depend on where the host's blocks split the run.
-KV_AVX2 inline __m256 Accumulate16(const float* x, const float* h)
-{
-    const __m256 s0 = _mm256_mul_ps(_mm256_loadu_ps(x), _mm256_loadu_ps(h));
-    const __m256 s1 = _mm256_mul_ps(_mm256_loadu_ps(x + 8), _mm256_loadu_ps(h + 8));
-    return _mm256_add_ps(s0, s1);
-}
-
 // Accumulate for a count of Base to Base + 7 taps (Base a multiple of 8), with the blocks of 16
 // and 8 unrolled: the same products in the same order through the same accumulators, and only
 // the masked tail's length left to the count, so the two counts of a stretched table's rows
 // (16 and 17, 25 and 26, 54 and 55) share one path. At a count of Base the tail adds +0 to an
 // accumulator that began at +0 and so is never -0, which changes nothing: a frame reads the
-// same bits whether its group of eight took this path or the general one.
+// same bits whether its group of eight took this path or the general one. 16 taps go to
+// Accumulate16 from here as from there.
 template <int Base>
 [[gnu::always_inline]] KV_AVX2 inline __m256 AccumulateFrom(int count, const float* x, const float* h)
 {
     static_assert(Base % 8 == 0 && Base >= 16);
+    if (Base == 16 && count == 16)
+        return Accumulate16(x, h);
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
 #pragma GCC unroll 16
     for (int i = 0; i + 16 <= Base; i += 16) {
