@@ -1,8 +1,10 @@
 // The resampler's inner loops against each other: the eight-lane kernel adds the same
 // products in another order, so its reads stay within -120 dB of the four-lane kernel's at
 // every table, and it reads nothing past a window that ends at the ring's end; the vector
-// tap finder finds the very taps the scalar one does, wherever the positions lie; and a
-// frame reads the same whichever call of a host's blocks it falls in.
+// tap finder finds the very taps the scalar one does, wherever the positions lie; the one
+// pass reads the very bits of the finder and kernel it stands for, and leaves to them a run
+// that leaves the ring; and a frame reads the same whichever call of a host's blocks it
+// falls in.
 #include "vesk/timestretch/TarshResampler.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,98 @@ TEST(TarshResamplerKernels, AFrameReadsTheSameWhereverTheCallsSplitTheFrames)
     }
     r.UseRunKernel(KvTarsh::BestRunKernel());
     r.UseTapFinder(KvTarsh::BestTapFinder());
+}
+
+TEST(TarshResamplerKernels, OnePassReadsTheBitsOfTheFinderAndKernelItStandsFor)
+{
+    if (!KvTarsh::HasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    Resampler& r = Sixteen();
+    const int64_t n = 3000;
+    // Three channels of their own, with not-a-number past the ring's end: a masked tail that
+    // read past a window would bring it in.
+    std::vector<float> buffer(3 * (size_t(n) + 16), std::numeric_limits<float>::quiet_NaN());
+    const std::vector<float> noise = Noise(3 * size_t(n));
+    float* rings[3];
+    for (size_t c = 0; c < 3; ++c) {
+        rings[c] = buffer.data() + c * (size_t(n) + 16);
+        std::copy(noise.begin() + std::ptrdiff_t(c * size_t(n)), noise.begin() + std::ptrdiff_t((c + 1) * size_t(n)),
+                  rings[c]);
+    }
+    // Every table and every path of its rows (16 taps throughout, 16 and 17, 25 and 26, 54 and
+    // 55, the general ones past them), runs about the groups of eight and the runs of 64,
+    // inside the ring, over either end, and where the vector finder hands over.
+    const double ratios[] = {0.5, 0.9999, 1.0, 1.0 / 1024.0, 1.31, 2.2, 3.4, 5.9, 10.6, 16.0};
+    const double starts[] = {300.25, 40.0003, 2700.5, -3.7, 2990.5, 3.0e9 + 0.71};
+    for (double ratio : ratios) {
+        for (double start : starts) {
+            for (int frames : {1, 7, 8, 9, 31, 32, 64, 65, 150}) {
+                for (int channels = 1; channels <= 3; ++channels) {
+                    SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", start " << start << ", " << frames
+                                                    << " frames, " << channels << " channels");
+                    std::vector<std::vector<float>> found(3), pass(3);
+                    for (auto* out : {&found, &pass}) {
+                        float* o[3];
+                        for (size_t c = 0; c < 3; ++c) {
+                            (*out)[c].assign(size_t(frames) + 2, -9.0f);
+                            o[c] = (*out)[c].data();
+                        }
+                        // The scalar finder keeps Process off the one pass; both kernels are the same.
+                        r.UseRunKernel(&KvTarsh::ReadRunAvx2);
+                        r.UseTapFinder(out == &found ? &KvTarsh::FindTapsScalar : &KvTarsh::FindTapsAvx2);
+                        r.Process(rings, channels, n, start, o, 1, frames, ratio, float(ratio), false);
+                    }
+                    for (int c = 0; c < 3; ++c)
+                        for (int i = 0; i < frames + 2; ++i)
+                            ASSERT_EQ(
+                                std::memcmp(&found[size_t(c)][size_t(i)], &pass[size_t(c)][size_t(i)], sizeof(float)),
+                                0)
+                                << "channel " << c << " frame " << i << ": " << found[size_t(c)][size_t(i)]
+                                << " against " << pass[size_t(c)][size_t(i)];
+                }
+            }
+        }
+    }
+    r.UseRunKernel(KvTarsh::BestRunKernel());
+    r.UseTapFinder(KvTarsh::BestTapFinder());
+}
+
+TEST(TarshResamplerKernels, OnePassLeavesARunThatLeavesTheRingUntouched)
+{
+    if (!KvTarsh::HasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    Resampler r(64, 2);
+    r.SetKernelWidth(8.0f);
+    // The unstretched table: 16 and 17 taps, 8 either side of the position.
+    const KvTarsh::TapLayout& t = r.GetTapLayout(0);
+    const std::vector<float> ring = Noise(400);
+    const float* rings[1] = {ring.data()};
+    struct Case {
+        double start, step;
+        int run;
+        bool reads;
+    };
+    // Windows reach 8 taps either side; the last frame's window decides as much as the first's.
+    const Case cases[] = {{100.5, 1.25, 64, true}, {3.0, 0.5, 10, false},   {380.0, 0.1, 64, true},
+                          {390.0, 0.1, 64, false}, {100.0, 1.0, 65, false}, {std::nan(""), 1.0, 8, false},
+                          {2.5e9, 1.0, 8, false},  {-50.0, 0.0, 1, false},  {100.0, -1.0, 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << ", step " << c.step << ", " << c.run << " frames");
+        std::vector<float> out(size_t(c.run), -9.0f);
+        float* o[1] = {out.data()};
+        double position = c.start;
+        const bool reads = KvTarsh::ReadRunOnePassAvx2(t, position, c.step, c.run, 400, rings, 1, o, 0);
+        EXPECT_EQ(reads, c.reads);
+        if (reads) {
+            double a = c.start;
+            for (int i = 0; i < c.run; ++i)
+                a += c.step;
+            EXPECT_EQ(position, a) << "the position advances by the frames' own chain of additions";
+        } else {
+            EXPECT_TRUE(std::isnan(c.start) ? std::isnan(position) : position == c.start);
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == -9.0f; }));
+        }
+    }
 }
 
 } // namespace

@@ -142,6 +142,7 @@ Resampler::Resampler(int resolution, int maximumRatio)
       findTaps_(BestTapFinder())
 {
     FindLeastRatios();
+    FindOnePass();
 }
 
 Resampler::~Resampler() = default;
@@ -215,10 +216,20 @@ void Resampler::BuildTable(Table& table, double stretch)
         }
         largestLookAhead_ = std::max(largestLookAhead_, phase.length - phase.offset);
     }
-    table.coefficients.assign(coefficients.size() + kTapsPerLine - 1, 0.0f);
+    // Room for the line alignment and, past the last phase, the eight taps a masked tail reads.
+    table.coefficients.assign(coefficients.size() + kTapsPerLine - 1 + 8, 0.0f);
     constexpr uintptr_t kLine = kTapsPerLine * sizeof(float);
     table.lead = ((kLine - reinterpret_cast<uintptr_t>(table.coefficients.data()) % kLine) % kLine) / sizeof(float);
     std::copy(coefficients.begin(), coefficients.end(), table.coefficients.begin() + std::ptrdiff_t(table.lead));
+    table.starts.resize(table.entries.size());
+    for (size_t j = 0; j < table.entries.size(); ++j)
+        table.starts[j] = table.entries[j].start;
+    table.layout = {double(P),          P,
+                    table.centreWhole,  table.centreRest,
+                    table.shortLength,  table.lengthRest,
+                    table.stride,       table.coefficients.data() + table.lead,
+                    table.starts.data()};
+    table.onePass = HasAvx2() ? OnePassReaderAvx2(table.layout) : nullptr;
 }
 
 const float* Resampler::GetPhase(int table, int phase) const
@@ -302,54 +313,62 @@ void Resampler::Process(const float* const* input, int channels, int64_t ringLen
         return;
     }
     const Table& table = tables_[size_t(SelectTable(ratio))];
-    const Phase* entries = table.entries.data();
-    const float* coefficients = table.coefficients.data() + table.lead;
-    const TapLayout layout {double(table.phases), table.phases,     table.centreWhole, table.centreRest,
-                            table.shortLength,    table.lengthRest, table.stride,      coefficients};
-    // Only a table whose longer phases outgrow the stride keeps them elsewhere.
-    const bool longPhases = table.shortLength + 1 > table.stride;
-    // Taps are found for a run of frames first, then read per channel: the position
-    // arithmetic of one frame no longer waits for the previous frame's products, and the
-    // taps are on their way to the cache before the products need them.
-    constexpr int kRun = 64;
+    constexpr int kRun = kOnePassRun;
     double positions[kRun];
-    int64_t firsts[kRun];
-    int counts[kRun];
-    const float* phases[kRun];
     double a = start;
     for (int done = 0; done < frames; done += kRun) {
         const int run = std::min(kRun, frames - done);
+        if (onePass_ &&
+            table.onePass(table.layout, a, step, run, ringLength, input, channels, output, outputOffset + done))
+            continue;
         // Each position the previous one plus the step, as the frames have always advanced.
         for (int i = 0; i < run; ++i, a += step)
             positions[i] = a;
-        const bool inside = findTaps_(layout, positions, run, ringLength, firsts, counts, phases);
-        if (longPhases) {
-            // Few positions land on a long phase (in the unstretched table three phases of its
-            // 1025): the counts are looked over first in one pass the compiler widens.
-            int most = 0;
+        ReadFound(table, input, channels, ringLength, positions, run, output, outputOffset + done);
+    }
+}
+
+void Resampler::ReadFound(const Table& table, const float* const* input, int channels, int64_t ringLength,
+                          const double* positions, int run, float* const* output,
+                          int64_t outputOffset) const KV_REALTIME
+{
+    const TapLayout& layout = table.layout;
+    // Taps are found for a run of frames first, then read per channel: the position
+    // arithmetic of one frame no longer waits for the previous frame's products, and the
+    // taps are on their way to the cache before the products need them.
+    constexpr int kRun = kOnePassRun;
+    int64_t firsts[kRun];
+    int counts[kRun];
+    const float* phases[kRun];
+    const bool inside = findTaps_(layout, positions, run, ringLength, firsts, counts, phases);
+    // Only a table whose longer phases outgrow the stride keeps them elsewhere.
+    if (table.shortLength + 1 > table.stride) {
+        // Few positions land on a long phase (in the unstretched table three phases of its
+        // 1025): the counts are looked over first in one pass the compiler widens.
+        int most = 0;
+        for (int i = 0; i < run; ++i)
+            most = std::max(most, counts[i]);
+        if (most > table.stride)
             for (int i = 0; i < run; ++i)
-                most = std::max(most, counts[i]);
-            if (most > table.stride)
-                for (int i = 0; i < run; ++i)
-                    if (counts[i] > table.stride) {
-                        phases[i] = coefficients + entries[(phases[i] - coefficients) / table.stride].start;
-                        __builtin_prefetch(phases[i]);
-                    }
-        }
-        for (int c = 0; c < channels; ++c) {
-            const float* ring = input[c];
-            float* to = output[c] + outputOffset + done;
-            if (inside) {
-                runKernel_(ring, firsts, counts, phases, run, to);
-            } else {
-                // A frame inside the ring reads through the run kernel even here: its value must
-                // not depend on whether the host's block put a wrapping frame into its run.
-                for (int i = 0; i < run; ++i) {
-                    if (firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength)
-                        runKernel_(ring, firsts + i, counts + i, phases + i, 1, to + i);
-                    else
-                        to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
+                if (counts[i] > table.stride) {
+                    phases[i] = layout.coefficients +
+                                table.starts[size_t((phases[i] - layout.coefficients) / table.stride)];
+                    __builtin_prefetch(phases[i]);
                 }
+    }
+    for (int c = 0; c < channels; ++c) {
+        const float* ring = input[c];
+        float* to = output[c] + outputOffset;
+        if (inside) {
+            runKernel_(ring, firsts, counts, phases, run, to);
+        } else {
+            // A frame inside the ring reads through the run kernel even here: its value must
+            // not depend on whether the host's block put a wrapping frame into its run.
+            for (int i = 0; i < run; ++i) {
+                if (firsts[i] >= 0 && firsts[i] + counts[i] <= ringLength)
+                    runKernel_(ring, firsts + i, counts + i, phases + i, 1, to + i);
+                else
+                    to[i] = WrappedDot(counts[i], phases[i], ring, ringLength, firsts[i]);
             }
         }
     }

@@ -37,10 +37,18 @@ public:
 
     // The inner loop Process reads windows inside the ring with; the constructor picks the
     // widest this processor runs. Not while Process runs.
-    void UseRunKernel(RunKernel kernel) { runKernel_ = kernel; }
+    void UseRunKernel(RunKernel kernel)
+    {
+        runKernel_ = kernel;
+        FindOnePass();
+    }
     RunKernel GetRunKernel() const { return runKernel_; }
     // The same for the finder of the taps a run of positions reads.
-    void UseTapFinder(TapFinder finder) { findTaps_ = finder; }
+    void UseTapFinder(TapFinder finder)
+    {
+        findTaps_ = finder;
+        FindOnePass();
+    }
     TapFinder GetTapFinder() const { return findTaps_; }
 
     // Sum of count products, four lanes wide.
@@ -56,6 +64,7 @@ public:
     int GetPhaseLength(int table, int phase) const { return tables_[size_t(table)].entries[size_t(phase)].length; }
     int GetPhaseOffset(int table, int phase) const { return tables_[size_t(table)].entries[size_t(phase)].offset; }
     const float* GetPhase(int table, int phase) const;
+    const TapLayout& GetTapLayout(int table) const { return tables_[size_t(table)].layout; }
     // The most taps any phase reads past its reference sample; 0 before SetKernelWidth.
     int GetLargestLookAhead() const { return largestLookAhead_; }
 
@@ -68,6 +77,7 @@ private:
     struct Table {
         int phases = 0; // P: the table holds P + 1 phases
         std::vector<Phase> entries;
+        std::vector<uint32_t> starts; // each entry's start, for the finders
         // Every phase on cache lines of its own, from the first line boundary, lead floats in:
         // phase j's taps from stride x j on when they fit in stride, else further on.
         std::vector<float> coefficients;
@@ -82,12 +92,21 @@ private:
         int shortLength = 0;
         int lengthRest = 0;
         const float* Taps(const Phase& phase) const { return coefficients.data() + lead + phase.start; }
+        // What the finders and the one-pass reader read of the table.
+        TapLayout layout;
+        OnePassReader onePass = nullptr;
     };
 
     void BuildTable(Table& table, double stretch);
+    // The frames of a run of positions through the tap finder and the run kernel.
+    void ReadFound(const Table& table, const float* const* input, int channels, int64_t ringLength,
+                   const double* positions, int run, float* const* output, int64_t outputOffset) const KV_REALTIME;
     // The table for a ratio, worked out from the ratio.
     int TableForRatio(float ratio) const;
     void FindLeastRatios();
+    // The eight-lane finder and kernel also come as one pass (OnePassReaderAvx2), which keeps
+    // a run's taps in registers between finding and reading them.
+    void FindOnePass() { onePass_ = findTaps_ == &FindTapsAvx2 && runKernel_ == &ReadRunAvx2; }
 
     int resolution_;
     int maximumRatio_;
@@ -99,6 +118,7 @@ private:
     std::array<float, kTableCount - 1> leastRatios_ {};
     RunKernel runKernel_;
     TapFinder findTaps_;
+    bool onePass_ = false;
 };
 
 } // namespace KvTarsh
