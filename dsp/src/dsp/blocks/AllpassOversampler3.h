@@ -35,7 +35,8 @@ inline constexpr SectionPair kSectionPairs[3] = {MakeSectionPair(0), MakeSection
 // Three-times interpolation and decimation through one low-pass made of two parallel chains
 // of second-order allpass sections (chain 0 with a first-order allpass after it); the output
 // is the mean of the chains. Seventeen doubles of state. One thread at a time; real-time safe.
-// Inline, as the callers run it for every sample.
+// The plain path is inline, as the callers run it for every sample; the fused one is a call
+// into the one file built for AVX2, its state passing through memory between calls.
 class AllpassOversampler3 {
 public:
     // Plain runs on any x86-64; Fused takes each step's products as fused multiply-adds
