@@ -132,26 +132,58 @@ private:
     double allpass_ = 0.0;
 };
 
+// Each path the processor runs, against the first kernel: the plain one sample for sample,
+// the fused one to rounding.
 TEST(AllpassOversampler3Test, UpAndDownGiveTheFirstKernelsSamples)
 {
-    AllpassOversampler3 up, down;
-    ReferenceOversampler referenceUp, referenceDown;
-    uint32_t seed = 7;
+    using Path = AllpassOversampler3::Path;
+    std::vector<Path> paths = {Path::Plain};
+    if (AllpassOversampler3::FastestPath() == Path::Fused)
+        paths.push_back(Path::Fused);
+    for (const Path path : paths) {
+        AllpassOversampler3 up, down;
+        ReferenceOversampler referenceUp, referenceDown;
+        uint32_t seed = 7;
+        double worst = 0.0;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Noise, then a loud tone, then silence long enough to decay.
+            const double x = i < 8000    ? double(int32_t(seed)) / 2147483648.0
+                             : i < 14000 ? 4.0 * std::sin(0.3 * i)
+                                         : 0.0;
+            double high[3];
+            up.Upsample3(path, x, high);
+            const double y = down.Downsample3(path, high[0], high[1], high[2]);
+            const double expectedHigh[3] = {referenceUp.Step(x), referenceUp.Step(0.0), referenceUp.Step(0.0)};
+            const double expected = referenceDown.Step(expectedHigh[0]);
+            referenceDown.Step(expectedHigh[1]);
+            referenceDown.Step(expectedHigh[2]);
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::fabs(high[k] - expectedHigh[k]));
+            worst = std::max(worst, std::fabs(y - expected));
+        }
+        EXPECT_LT(worst, 1e-12) << int(path);
+    }
+}
+
+// Both paths read and write the state in one layout: one filter switching between them
+// call by call gives the plain path's samples to rounding.
+TEST(AllpassOversampler3Test, PathsShareOneState)
+{
+    using Path = AllpassOversampler3::Path;
+    if (AllpassOversampler3::FastestPath() != Path::Fused)
+        GTEST_SKIP() << "no fused path on this processor";
+    AllpassOversampler3 mixed, plain;
     double worst = 0.0;
-    for (int i = 0; i < 20000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        // Noise, then a loud tone, then silence long enough to decay.
-        const double x = i < 8000 ? double(int32_t(seed)) / 2147483648.0 : i < 14000 ? 4.0 * std::sin(0.3 * i) : 0.0;
-        double high[3];
-        up.Upsample3(x, high);
-        const double y = down.Downsample3(high[0], high[1], high[2]);
-        const double expectedHigh[3] = {referenceUp.Step(x), referenceUp.Step(0.0), referenceUp.Step(0.0)};
-        const double expected = referenceDown.Step(expectedHigh[0]);
-        referenceDown.Step(expectedHigh[1]);
-        referenceDown.Step(expectedHigh[2]);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = std::sin(0.07 * i) + (i % 101 == 0 ? 2.0 : 0.0);
+        double a[3], b[3];
+        mixed.Upsample3(i % 2 ? Path::Fused : Path::Plain, x, a);
+        plain.Upsample3(Path::Plain, x, b);
         for (int k = 0; k < 3; ++k)
-            worst = std::max(worst, std::fabs(high[k] - expectedHigh[k]));
-        worst = std::max(worst, std::fabs(y - expected));
+            worst = std::max(worst, std::fabs(a[k] - b[k]));
+        const double y = mixed.Downsample3(i % 3 ? Path::Fused : Path::Plain, a[0], a[1], a[2]);
+        worst = std::max(worst, std::fabs(y - plain.Downsample3(Path::Plain, b[0], b[1], b[2])));
     }
     EXPECT_LT(worst, 1e-12);
 }

@@ -35,26 +35,50 @@ inline constexpr SectionPair kSectionPairs[3] = {MakeSectionPair(0), MakeSection
 // Three-times interpolation and decimation through one low-pass made of two parallel chains
 // of second-order allpass sections (chain 0 with a first-order allpass after it); the output
 // is the mean of the chains. Seventeen doubles of state. One thread at a time; real-time safe.
-// Inline, as the callers run it for every sample.
+// The plain path is inline, as the callers run it for every sample; the fused one is a call
+// into the one file built for AVX2, its state passing through memory between calls.
 class AllpassOversampler3 {
 public:
+    // Plain runs on any x86-64; Fused takes each step's products as fused multiply-adds
+    // (AVX2 and FMA), which agree with the plain ones to rounding and shorten the recursions.
+    enum class Path { Plain, Fused };
+
     AllpassOversampler3() { Clear(); }
 
     void Clear() KV_REALTIME;
 
+    // The fused path when the processor has it.
+    static Path FastestPath() KV_REALTIME
+    {
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Path::Fused : Path::Plain;
+    }
+
     // The filter run on x, then on two zeros (no gain for the inserted zeros).
-    void Upsample3(double x, double* output) KV_REALTIME { Run3<true>(x, 0.0, 0.0, output); }
+    void Upsample3(double x, double* output) KV_REALTIME { Upsample3(FastestPath(), x, output); }
+    void Upsample3(Path path, double x, double* output) KV_REALTIME
+    {
+        if (path == Path::Fused)
+            Run3Fused<true>(x, 0.0, 0.0, output);
+        else
+            Run3<true>(x, 0.0, 0.0, output);
+    }
     // The filter run on the three samples in order; answers the output that followed x0.
-    double Downsample3(double x0, double x1, double x2) KV_REALTIME
+    double Downsample3(double x0, double x1, double x2) KV_REALTIME { return Downsample3(FastestPath(), x0, x1, x2); }
+    double Downsample3(Path path, double x0, double x1, double x2) KV_REALTIME
     {
         double output[3];
-        Run3<false>(x0, x1, x2, output);
+        if (path == Path::Fused)
+            Run3Fused<false>(x0, x1, x2, output);
+        else
+            Run3<false>(x0, x1, x2, output);
         return output[0];
     }
 
 private:
-    // Three steps of the filter on x0, x1, x2; the outputs that followed each.
+    // Three steps of the filter on x0, x1, x2; the outputs that followed each (the fused
+    // path writes only the first when ZeroTail is false, as Downsample3 needs no more).
     template <bool ZeroTail> void Run3(double x0, double x1, double x2, double* output) KV_REALTIME;
+    template <bool ZeroTail> void Run3Fused(double x0, double x1, double x2, double* output) KV_REALTIME;
 
     // Per section's input, then the last section's output: {last, before last}, each
     // for both chains side by side; then the first-order allpass's last output.
