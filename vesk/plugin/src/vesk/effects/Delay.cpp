@@ -1,7 +1,6 @@
 #include "vesk/effects/Delay.h"
 
 #include "dsp/blocks/FilterDesign.h"
-#include "dsp/element/ElementHost.h"
 
 #include <algorithm>
 #include <bit>
@@ -108,7 +107,7 @@ Delay::Channel::Channel(float sampleRate, uint32_t maxDelay, uint32_t fractional
 Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1), sampleRate_(sampleRate),
       channelCount_(std::clamp<uint32_t>(GetChannelCount(), 1, 2)),
-      holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
+      wetFrames_(std::max<uint32_t>(GetMaxBlockSize(), 1)), holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
 {
     const uint32_t maxDelay = Round(4.0f * sampleRate);
     const uint32_t fractionalSize = maxDelay + Round(0.01f * sampleRate) + 3;
@@ -120,7 +119,7 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         channels_.back()->glide.coefficient = glideCoefficient;
         channels_.back()->hold.assign(holdLength_, 0.0f);
     }
-    host->ReserveScratch(2 * GetMaxBlockSize() * uint32_t(sizeof(float)));
+    wet_.assign(2 * size_t(wetFrames_), 0.0f);
     quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
@@ -670,10 +669,20 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
 {
     if (bools_[kBypass - kBypass])
         return;
-    ElementHost* host = GetElementHost();
-    const uint32_t bytes = 2 * frames * uint32_t(sizeof(float));
-    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
-    float* wet[2] = {scratch, scratch + frames};
+    if (frames <= wetFrames_) {
+        ProcessFrames(frames, channels);
+        return;
+    }
+    // Longer than the host said its blocks would be: in pieces the buffer holds.
+    for (uint32_t at = 0; at < frames; at += wetFrames_) {
+        float* piece[2] = {channels[0] + at, channelCount_ > 1 ? channels[1] + at : nullptr};
+        ProcessFrames(std::min(wetFrames_, frames - at), piece);
+    }
+}
+
+void Delay::ProcessFrames(uint32_t frames, float** channels)
+{
+    float* wet[2] = {wet_.data(), wet_.data() + frames};
     const uint32_t count = channelCount_;
 
     if (!SkipAtRest(frames, channels, wet)) {
@@ -725,7 +734,6 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         if (right)
             for (uint32_t n = 0; n < frames; ++n)
                 right[n] = (right[n] * dry + (wet0[n] * gain0) * toRight0) + (wet1[n] * gain1) * toRight1;
-        host->ReleaseScratch(scratch, bytes);
         return;
     }
     for (uint32_t c = 0; c < 2; ++c) {
@@ -743,7 +751,6 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     if (right)
         for (uint32_t n = 0; n < frames; ++n)
             right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
-    host->ReleaseScratch(scratch, bytes);
 }
 
 void Delay::OnReset()

@@ -122,6 +122,8 @@ private:
     void UpdateMix() KV_REALTIME;
     void UpdateShaperFilter() KV_REALTIME;
     void OnLockChanged() KV_REALTIME;
+    // One call's frames, at most the wet buffer's length.
+    void ProcessFrames(uint32_t frames, float** channels) KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
     static constexpr uint32_t kRun = 64;
@@ -164,6 +166,10 @@ private:
     uint32_t mode_ = kAnalog;
     uint32_t shape_ = kShapeAnalog;
     std::vector<std::unique_ptr<Channel>> channels_;
+    // Both channels' wet signal of one call, sized for the host's largest block: our own,
+    // so that no call waits on a shared pool.
+    std::vector<float> wet_;
+    uint32_t wetFrames_;
     uint32_t holdLength_;
     std::array<SmoothedValue, 2> own_ {};
     std::array<SmoothedValue, 2> cross_ {};
