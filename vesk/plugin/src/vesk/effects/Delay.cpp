@@ -83,6 +83,39 @@ bool AllPositiveZero(const float* x, uint32_t count)
     return bits == 0;
 }
 
+// The gains of a steady stereo block.
+struct SteadyGains {
+    float ownA, crossA, ownB, crossB;
+};
+
+// Inputs 1 to count - 1 of both lines, each from the wet frame before it. Separate
+// parameters, so that the loop widens without checks on overlap.
+void FeedLines(uint32_t count, const float* __restrict left, const float* __restrict right, const float* __restrict x,
+               const float* __restrict y, float* __restrict lineA, float* __restrict lineB, SteadyGains g)
+{
+    for (uint32_t i = 1; i < count; ++i) {
+        lineA[i] = left[i] + Flush(x[i - 1] * g.ownA + y[i - 1] * g.crossA, 1e-10f);
+        lineB[i] = right[i] + Flush(y[i - 1] * g.ownB + x[i - 1] * g.crossB, 1e-10f);
+    }
+}
+
+// The mix of a steady stereo block: the wet gains, the dry gain and the pans in one pass,
+// each product as the passes one by one take it.
+struct SteadyMix {
+    float dry, gainA, gainB, toLeftA, toLeftB, toRightA, toRightB;
+};
+
+void HoldAndMix(uint32_t count, const float* __restrict x, const float* __restrict y, float* __restrict holdA,
+                float* __restrict holdB, float* __restrict left, float* __restrict right, SteadyMix m)
+{
+    for (uint32_t n = 0; n < count; ++n) {
+        holdA[n] = x[n];
+        holdB[n] = y[n];
+        left[n] = (left[n] * m.dry + (x[n] * m.gainA) * m.toLeftA) + (y[n] * m.gainB) * m.toLeftB;
+        right[n] = (right[n] * m.dry + (x[n] * m.gainA) * m.toRightA) + (y[n] * m.gainB) * m.toRightB;
+    }
+}
+
 } // namespace
 
 double Delay::Biquad::Process(double x)
@@ -680,8 +713,58 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     }
 }
 
+bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
+{
+    // The ways out are marked unlikely: guessed otherwise, the passes below count as cold
+    // and their loops are left one sample wide.
+    if (mode_ != kDigital || channelCount_ != 2 || frames < 2 || shape_ != kShapeNone ||
+        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || LimiterOn(0) || LimiterOn(1) ||
+        !Settled(own_) || !Settled(cross_) || !Settled(level_)) [[unlikely]]
+        return false;
+    Channel& a = *channels_[0];
+    Channel& b = *channels_[1];
+    // The hold loop takes the block in one piece, and no input reaches the lines within it.
+    if (a.holdCursor + frames > holdLength_ || b.holdCursor + frames > holdLength_ ||
+        frames > a.digital.GetReadAhead() || frames > b.digital.GetReadAhead()) [[unlikely]]
+        return false;
+    const float* wetA = a.digital.SteadyOutputs(frames);
+    const float* wetB = b.digital.SteadyOutputs(frames);
+    // A filter that passes moves its states by the samples alone: should the second not pass,
+    // the full path's look at the first does the same again.
+    if (!wetA || !wetB || !a.smooth.PassSteadily(frames, wetA) || !b.smooth.PassSteadily(frames, wetB)) [[unlikely]]
+        return false;
+    atRest_ = false;
+    quietWrites_ = 0;
+
+    // The lines' inputs, each from the wet frame before it, as the steady runs write them.
+    float* lineA = a.digital.TakeSteadySpans(frames);
+    float* lineB = b.digital.TakeSteadySpans(frames);
+    lineA[0] = channels[0][0] + a.feedback;
+    lineB[0] = channels[1][0] + b.feedback;
+    FeedLines(frames, channels[0], channels[1], wetA, wetB, lineA, lineB,
+              {own_[0].current, cross_[0].current, own_[1].current, cross_[1].current});
+    const float* wet[2] = {wetA, wetB};
+    StepFeedback(wet, frames - 1);
+
+    // Into the hold loop, and mixed with the dry signal as the steady levels mix it.
+    float* holdA = a.hold.data() + a.holdCursor;
+    float* holdB = b.hold.data() + b.holdCursor;
+    for (Channel* ch : {&a, &b}) {
+        ch->holdCursor += frames;
+        if (ch->holdCursor >= holdLength_)
+            ch->holdCursor = 0;
+    }
+    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+    const float gainA = wetGain_ * level_[0].Step(), gainB = wetGain_ * level_[1].Step();
+    HoldAndMix(frames, wetA, wetB, holdA, holdB, channels[0], channels[1],
+               {dryGain_, gainA, gainB, a.toLeft, b.toLeft, a.toRight * sign, b.toRight * sign});
+    return true;
+}
+
 void Delay::ProcessFrames(uint32_t frames, float** channels)
 {
+    if (ProcessSteadyDigital(frames, channels))
+        return;
     float* wet[2] = {wet_.data(), wet_.data() + frames};
     const uint32_t count = channelCount_;
 
