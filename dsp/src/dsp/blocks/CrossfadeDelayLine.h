@@ -129,11 +129,12 @@ public:
 
     // ReadAhead and TakeBehind in one, without a copy, while the delay is steady and neither
     // stretch crosses the ring's end. SteadyOutputs: where the next count outputs lie, or null
-    // when the delay is changing or a stretch would cross the end (count at least 1 and at
-    // most GetReadAhead(), so the two stretches never overlap); nothing moves.
+    // when the delay is changing, count is 0 or more than GetReadAhead() (the two stretches
+    // would overlap) or a stretch would cross the end; nothing moves.
     const Sample* SteadyOutputs(uint32_t count) const
     {
-        if (changePending_ || fading_ || count == 0 || readIndex_ + count > size_ || writeIndex_ + count > size_)
+        if (changePending_ || fading_ || count == 0 || count > Behind(writeIndex_, readIndex_) ||
+            readIndex_ + count > size_ || writeIndex_ + count > size_)
             return nullptr;
         return ring_.data() + readIndex_;
     }

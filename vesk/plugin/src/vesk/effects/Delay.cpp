@@ -422,6 +422,13 @@ float Delay::SoftLimit(float d)
     return d;
 }
 
+bool Delay::AnyLimiterOn() const
+{
+    return floats_[kFeedbackPercentL] > 99.0f || floats_[kFeedbackPercentR] > 99.0f ||
+           (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
+           (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
+}
+
 bool Delay::LimiterOn(uint32_t channel) const
 {
     return floats_[kFeedbackPercentL + channel] > 99.0f || (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
@@ -718,15 +725,15 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     // The ways out are marked unlikely: guessed otherwise, the passes below count as cold
     // and their loops are left one sample wide.
     if (mode_ != kDigital || channelCount_ != 2 || frames < 2 || shape_ != kShapeNone ||
-        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || LimiterOn(0) || LimiterOn(1) ||
-        !Settled(own_) || !Settled(cross_) || !Settled(level_)) [[unlikely]]
+        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || AnyLimiterOn() || !Settled(own_) ||
+        !Settled(cross_) || !Settled(level_)) [[unlikely]]
         return false;
     Channel& a = *channels_[0];
     Channel& b = *channels_[1];
-    // The hold loop takes the block in one piece, and no input reaches the lines within it.
-    if (a.holdCursor + frames > holdLength_ || b.holdCursor + frames > holdLength_ ||
-        frames > a.digital.GetReadAhead() || frames > b.digital.GetReadAhead()) [[unlikely]]
+    // The hold loop takes the block in one piece.
+    if (a.holdCursor + frames > holdLength_ || b.holdCursor + frames > holdLength_) [[unlikely]]
         return false;
+    // No input reaches the lines within the block.
     const float* wetA = a.digital.SteadyOutputs(frames);
     const float* wetB = b.digital.SteadyOutputs(frames);
     // A filter that passes moves its states by the samples alone: should the second not pass,

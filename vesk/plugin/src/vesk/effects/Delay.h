@@ -130,6 +130,8 @@ private:
     bool ProcessSteadyDigital(uint32_t frames, float** channels) KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
+    // LimiterOn of either channel.
+    bool AnyLimiterOn() const;
     static constexpr uint32_t kRun = 64;
 
     // What channel's line takes in for one frame of input: the input and the feedback, through
