@@ -748,10 +748,12 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     float* lineB = b.digital.TakeSteadySpans(frames);
     lineA[0] = channels[0][0] + a.feedback;
     lineB[0] = channels[1][0] + b.feedback;
-    FeedLines(frames, channels[0], channels[1], wetA, wetB, lineA, lineB,
-              {own_[0].current, cross_[0].current, own_[1].current, cross_[1].current});
-    const float* wet[2] = {wetA, wetB};
-    StepFeedback(wet, frames - 1);
+    // At rest, each gain steps to itself; once, as StepFeedback steps it for the last frame.
+    const SteadyGains g {own_[0].Step(), cross_[0].Step(), own_[1].Step(), cross_[1].Step()};
+    FeedLines(frames, channels[0], channels[1], wetA, wetB, lineA, lineB, g);
+    const uint32_t last = frames - 1;
+    a.feedback = Flush(wetA[last] * g.ownA + wetB[last] * g.crossA, 1e-10f);
+    b.feedback = Flush(wetB[last] * g.ownB + wetA[last] * g.crossB, 1e-10f);
 
     // Into the hold loop, and mixed with the dry signal as the steady levels mix it.
     float* holdA = a.hold.data() + a.holdCursor;
