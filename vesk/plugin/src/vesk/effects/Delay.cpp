@@ -88,14 +88,15 @@ struct SteadyGains {
     float ownA, crossA, ownB, crossB;
 };
 
-// Inputs 1 to count - 1 of both lines, each from the wet frame before it. Separate
-// parameters, so that the loop widens without checks on overlap.
-void FeedLines(uint32_t count, const float* __restrict left, const float* __restrict right, const float* __restrict x,
-               const float* __restrict y, float* __restrict lineA, float* __restrict lineB, SteadyGains g)
+// Each frame's feedback of both lines, into the slot after its own: the first slot keeps
+// the feedback of the block before. Separate parameters, so that the loops widen without
+// checks on overlap.
+void Feedback(uint32_t count, const float* __restrict x, const float* __restrict y, float* __restrict toA,
+              float* __restrict toB, SteadyGains g)
 {
-    for (uint32_t i = 1; i < count; ++i) {
-        lineA[i] = left[i] + Flush(x[i - 1] * g.ownA + y[i - 1] * g.crossA, 1e-10f);
-        lineB[i] = right[i] + Flush(y[i - 1] * g.ownB + x[i - 1] * g.crossB, 1e-10f);
+    for (uint32_t i = 0; i < count; ++i) {
+        toA[i + 1] = Flush(x[i] * g.ownA + y[i] * g.crossA, 1e-10f);
+        toB[i + 1] = Flush(y[i] * g.ownB + x[i] * g.crossB, 1e-10f);
     }
 }
 
@@ -105,10 +106,15 @@ struct SteadyMix {
     float dry, gainA, gainB, toLeftA, toLeftB, toRightA, toRightB;
 };
 
-void HoldAndMix(uint32_t count, const float* __restrict x, const float* __restrict y, float* __restrict holdA,
-                float* __restrict holdB, float* __restrict left, float* __restrict right, SteadyMix m)
+// The lines' inputs (the dry input and its feedback), the hold loop's and the mix, in one pass.
+void FeedHoldAndMix(uint32_t count, const float* __restrict x, const float* __restrict y, const float* __restrict feedA,
+                    const float* __restrict feedB, float* __restrict lineA, float* __restrict lineB,
+                    float* __restrict holdA, float* __restrict holdB, float* __restrict left, float* __restrict right,
+                    SteadyMix m)
 {
     for (uint32_t n = 0; n < count; ++n) {
+        lineA[n] = left[n] + feedA[n];
+        lineB[n] = right[n] + feedB[n];
         holdA[n] = x[n];
         holdB[n] = y[n];
         left[n] = (left[n] * m.dry + (x[n] * m.gainA) * m.toLeftA) + (y[n] * m.gainB) * m.toLeftB;
@@ -152,7 +158,8 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         channels_.back()->glide.coefficient = glideCoefficient;
         channels_.back()->hold.assign(holdLength_, 0.0f);
     }
-    wet_.assign(2 * size_t(wetFrames_), 0.0f);
+    // One more frame each: the steady digital block keeps its feedback there.
+    wet_.assign(2 * (size_t(wetFrames_) + 1), 0.0f);
     quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
@@ -743,19 +750,19 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     atRest_ = false;
     quietWrites_ = 0;
 
-    // The lines' inputs, each from the wet frame before it, as the steady runs write them.
-    float* lineA = a.digital.TakeSteadySpans(frames);
-    float* lineB = b.digital.TakeSteadySpans(frames);
-    lineA[0] = channels[0][0] + a.feedback;
-    lineB[0] = channels[1][0] + b.feedback;
+    // Each line's input from the wet frame before it, as the steady runs write them.
+    float* feedA = wet_.data();
+    float* feedB = wet_.data() + frames + 1;
+    feedA[0] = a.feedback;
+    feedB[0] = b.feedback;
     // At rest, each gain steps to itself; once, as StepFeedback steps it for the last frame.
     const SteadyGains g {own_[0].Step(), cross_[0].Step(), own_[1].Step(), cross_[1].Step()};
-    FeedLines(frames, channels[0], channels[1], wetA, wetB, lineA, lineB, g);
-    const uint32_t last = frames - 1;
-    a.feedback = Flush(wetA[last] * g.ownA + wetB[last] * g.crossA, 1e-10f);
-    b.feedback = Flush(wetB[last] * g.ownB + wetA[last] * g.crossB, 1e-10f);
+    Feedback(frames, wetA, wetB, feedA, feedB, g);
+    a.feedback = feedA[frames];
+    b.feedback = feedB[frames];
 
-    // Into the hold loop, and mixed with the dry signal as the steady levels mix it.
+    float* lineA = a.digital.TakeSteadySpans(frames);
+    float* lineB = b.digital.TakeSteadySpans(frames);
     float* holdA = a.hold.data() + a.holdCursor;
     float* holdB = b.hold.data() + b.holdCursor;
     for (Channel* ch : {&a, &b}) {
@@ -765,8 +772,8 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     }
     const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
     const float gainA = wetGain_ * level_[0].Step(), gainB = wetGain_ * level_[1].Step();
-    HoldAndMix(frames, wetA, wetB, holdA, holdB, channels[0], channels[1],
-               {dryGain_, gainA, gainB, a.toLeft, b.toLeft, a.toRight * sign, b.toRight * sign});
+    FeedHoldAndMix(frames, wetA, wetB, feedA, feedB, lineA, lineB, holdA, holdB, channels[0], channels[1],
+                   {dryGain_, gainA, gainB, a.toLeft, b.toLeft, a.toRight * sign, b.toRight * sign});
     return true;
 }
 

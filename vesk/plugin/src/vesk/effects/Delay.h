@@ -172,8 +172,8 @@ private:
     uint32_t mode_ = kAnalog;
     uint32_t shape_ = kShapeAnalog;
     std::vector<std::unique_ptr<Channel>> channels_;
-    // Both channels' wet signal of one call, sized for the host's largest block: our own,
-    // so that no call waits on a shared pool.
+    // Both channels' wet signal of one call (or a steady digital block's feedback), sized for
+    // the host's largest block: our own, so that no call waits on a shared pool.
     std::vector<float> wet_;
     uint32_t wetFrames_;
     uint32_t holdLength_;
