@@ -717,13 +717,16 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     if (bools_[kBypass - kBypass])
         return;
     if (frames <= wetFrames_) {
-        ProcessFrames(frames, channels);
+        if (!ProcessSteadyDigital(frames, channels))
+            ProcessFrames(frames, channels);
         return;
     }
     // Longer than the host said its blocks would be: in pieces the buffer holds.
     for (uint32_t at = 0; at < frames; at += wetFrames_) {
-        float* piece[2] = {channels[0] + at, channelCount_ > 1 ? channels[1] + at : nullptr};
-        ProcessFrames(std::min(wetFrames_, frames - at), piece);
+        const uint32_t piece = std::min(wetFrames_, frames - at);
+        float* moved[2] = {channels[0] + at, channelCount_ > 1 ? channels[1] + at : nullptr};
+        if (!ProcessSteadyDigital(piece, moved))
+            ProcessFrames(piece, moved);
     }
 }
 
@@ -779,8 +782,6 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
 
 void Delay::ProcessFrames(uint32_t frames, float** channels)
 {
-    if (ProcessSteadyDigital(frames, channels))
-        return;
     float* wet[2] = {wet_.data(), wet_.data() + frames};
     const uint32_t count = channelCount_;
 

@@ -122,11 +122,11 @@ private:
     void UpdateMix() KV_REALTIME;
     void UpdateShaperFilter() KV_REALTIME;
     void OnLockChanged() KV_REALTIME;
-    // One call's frames, at most the wet buffer's length.
+    // One call's frames, at most the wet buffer's length, the full way.
     void ProcessFrames(uint32_t frames, float** channels) KV_REALTIME;
-    // The whole of a stereo digital block in two passes over the lines' own samples, when
-    // nothing in it moves: steady delays, gains and levels, no shaper, diffusers, limiter or
-    // hold, filters that pass. False, with nothing changed, when the block needs the full path.
+    // The whole of a stereo digital block of at most the wet buffer's length in two passes over the lines' own samples,
+    // when nothing in it moves: steady delays, gains and levels, no shaper, diffusers, limiter or hold, filters that
+    // pass. False, with nothing changed, when the block needs the full path.
     bool ProcessSteadyDigital(uint32_t frames, float** channels) KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
