@@ -83,45 +83,6 @@ bool AllPositiveZero(const float* x, uint32_t count)
     return bits == 0;
 }
 
-// The gains of a steady stereo block.
-struct SteadyGains {
-    float ownA, crossA, ownB, crossB;
-};
-
-// Each frame's feedback of both lines, into the slot after its own: the first slot keeps
-// the feedback of the block before. Separate parameters, so that the loops widen without
-// checks on overlap.
-void Feedback(uint32_t count, const float* __restrict x, const float* __restrict y, float* __restrict toA,
-              float* __restrict toB, SteadyGains g)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        toA[i + 1] = Flush(x[i] * g.ownA + y[i] * g.crossA, 1e-10f);
-        toB[i + 1] = Flush(y[i] * g.ownB + x[i] * g.crossB, 1e-10f);
-    }
-}
-
-// The mix of a steady stereo block: the wet gains, the dry gain and the pans in one pass,
-// each product as the passes one by one take it.
-struct SteadyMix {
-    float dry, gainA, gainB, toLeftA, toLeftB, toRightA, toRightB;
-};
-
-// The lines' inputs (the dry input and its feedback), the hold loop's and the mix, in one pass.
-void FeedHoldAndMix(uint32_t count, const float* __restrict x, const float* __restrict y, const float* __restrict feedA,
-                    const float* __restrict feedB, float* __restrict lineA, float* __restrict lineB,
-                    float* __restrict holdA, float* __restrict holdB, float* __restrict left, float* __restrict right,
-                    SteadyMix m)
-{
-    for (uint32_t n = 0; n < count; ++n) {
-        lineA[n] = left[n] + feedA[n];
-        lineB[n] = right[n] + feedB[n];
-        holdA[n] = x[n];
-        holdB[n] = y[n];
-        left[n] = (left[n] * m.dry + (x[n] * m.gainA) * m.toLeftA) + (y[n] * m.gainB) * m.toLeftB;
-        right[n] = (right[n] * m.dry + (x[n] * m.gainA) * m.toRightA) + (y[n] * m.gainB) * m.toRightB;
-    }
-}
-
 } // namespace
 
 double Delay::Biquad::Process(double x)
@@ -759,24 +720,29 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     feedA[0] = a.feedback;
     feedB[0] = b.feedback;
     // At rest, each gain steps to itself; once, as StepFeedback steps it for the last frame.
-    const SteadyGains g {own_[0].Step(), cross_[0].Step(), own_[1].Step(), cross_[1].Step()};
-    Feedback(frames, wetA, wetB, feedA, feedB, g);
+    const SteadyGains gains {own_[0].Step(), cross_[0].Step(), own_[1].Step(), cross_[1].Step()};
+    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+    const SteadyMix mix {
+        dryGain_,        wetGain_ * level_[0].Step(), wetGain_ * level_[1].Step(), a.toLeft, b.toLeft, a.toRight * sign,
+        b.toRight * sign};
+    const SteadySpans spans {wetA,
+                             wetB,
+                             feedA,
+                             feedB,
+                             a.digital.TakeSteadySpans(frames),
+                             b.digital.TakeSteadySpans(frames),
+                             a.hold.data() + a.holdCursor,
+                             b.hold.data() + b.holdCursor,
+                             channels[0],
+                             channels[1]};
+    steadyPasses_(frames, spans, gains, mix);
     a.feedback = feedA[frames];
     b.feedback = feedB[frames];
-
-    float* lineA = a.digital.TakeSteadySpans(frames);
-    float* lineB = b.digital.TakeSteadySpans(frames);
-    float* holdA = a.hold.data() + a.holdCursor;
-    float* holdB = b.hold.data() + b.holdCursor;
     for (Channel* ch : {&a, &b}) {
         ch->holdCursor += frames;
         if (ch->holdCursor >= holdLength_)
             ch->holdCursor = 0;
     }
-    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
-    const float gainA = wetGain_ * level_[0].Step(), gainB = wetGain_ * level_[1].Step();
-    FeedHoldAndMix(frames, wetA, wetB, feedA, feedB, lineA, lineB, holdA, holdB, channels[0], channels[1],
-                   {dryGain_, gainA, gainB, a.toLeft, b.toLeft, a.toRight * sign, b.toRight * sign});
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "dsp/blocks/SmoothedValue.h"
 #include "dsp/element/ElementDispatcher.h"
 
+#include "vesk/effects/DelaySteadyPasses.h"
 #include "vesk/effects/FractionalDelayLine.h"
 #include "vesk/effects/ReverseDelayLine.h"
 
@@ -176,6 +177,7 @@ private:
     // the host's largest block: our own, so that no call waits on a shared pool.
     std::vector<float> wet_;
     uint32_t wetFrames_;
+    SteadyPasses steadyPasses_ = BestSteadyPasses();
     uint32_t holdLength_;
     std::array<SmoothedValue, 2> own_ {};
     std::array<SmoothedValue, 2> cross_ {};
