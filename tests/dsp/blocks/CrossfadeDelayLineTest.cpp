@@ -236,4 +236,58 @@ TEST(CrossfadeDelayLineTest, ReadAheadAndWriteBehindGiveTheSamplesOfProcessSampl
     }
 }
 
+// The steady spans hand out what ReadAhead and WriteBehind would copy, in place: taken
+// wherever the line offers them (steady, inside the ring, no longer than the delay) and
+// ReadAhead and WriteBehind elsewhere, the samples are those of ProcessSample. They are
+// refused during a fade, with a change waiting, across the ring's end and past the delay.
+TEST(CrossfadeDelayLineTest, SteadySpansGiveTheSamplesOfProcessSample)
+{
+    Line one(100, 16), spans(100, 16);
+    one.SetDelay(40);
+    spans.SetDelay(40);
+    const int changeAt = 300;
+    std::vector<float> expected, got;
+    for (int k = 0; k < 1000; ++k) {
+        if (k == changeAt)
+            one.SetDelay(70);
+        expected.push_back(one.ProcessSample(Ramp(k)));
+    }
+    uint32_t taken = 0, refusedAtTheEnd = 0;
+    for (int i = 0; i < 1000;) {
+        if (i == changeAt) {
+            spans.SetDelay(70);
+            EXPECT_EQ(spans.SteadyOutputs(1), nullptr) << "a change waits";
+        }
+        const int until = i < changeAt ? changeAt : 1000;
+        const auto ahead = uint32_t(std::min<int>(int(std::min<uint32_t>(spans.GetReadAhead(), 37)), until - i));
+        EXPECT_EQ(spans.SteadyOutputs(spans.GetReadAhead() + 1), nullptr) << "past the delay, frame " << i;
+        if (spans.IsFading()) {
+            EXPECT_EQ(spans.SteadyOutputs(1), nullptr) << "fading, frame " << i;
+        }
+        if (ahead == 0) {
+            got.push_back(spans.ProcessSample(Ramp(i++)));
+            continue;
+        }
+        if (const float* out = spans.SteadyOutputs(ahead)) {
+            got.insert(got.end(), out, out + ahead);
+            float* in = spans.TakeSteadySpans(ahead);
+            for (uint32_t j = 0; j < ahead; ++j)
+                in[j] = Ramp(i + int(j));
+            ++taken;
+        } else {
+            refusedAtTheEnd += spans.IsSteady() ? 1 : 0;
+            std::vector<float> copied(ahead), in(ahead);
+            spans.ReadAhead(ahead, copied.data());
+            for (uint32_t j = 0; j < ahead; ++j)
+                in[j] = Ramp(i + int(j));
+            spans.WriteBehind(ahead, in.data());
+            got.insert(got.end(), copied.begin(), copied.end());
+        }
+        i += int(ahead);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_GT(taken, 0u) << "no span was taken";
+    EXPECT_GT(refusedAtTheEnd, 0u) << "no run crossed the ring's end";
+}
+
 } // namespace

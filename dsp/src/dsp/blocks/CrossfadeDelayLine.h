@@ -127,6 +127,30 @@ public:
         deferredWrite_ = Ahead(deferredWrite_, count);
     }
 
+    // ReadAhead and TakeBehind in one, without a copy, while the delay is steady and neither
+    // stretch crosses the ring's end. SteadyOutputs: where the next count outputs lie, or null
+    // when the delay is changing, count is 0 or more than GetReadAhead() (the two stretches
+    // would overlap) or a stretch would cross the end; nothing moves.
+    const Sample* SteadyOutputs(uint32_t count) const
+    {
+        if (changePending_ || fading_ || count == 0 || count > Behind(writeIndex_, readIndex_) ||
+            readIndex_ + count > size_ || writeIndex_ + count > size_)
+            return nullptr;
+        return ring_.data() + readIndex_;
+    }
+    // After SteadyOutputs answered them: the slots of the next count inputs, every position
+    // moved on as ReadAhead and TakeBehind would. The caller reads the outputs and fills the
+    // slots before anything else touches the line.
+    Sample* TakeSteadySpans(uint32_t count)
+    {
+        Sample* inputs = ring_.data() + writeIndex_;
+        writeIndex_ = Ahead(writeIndex_, count);
+        readIndex_ = Ahead(readIndex_, count);
+        deferredWrite_ = writeIndex_;
+        oldReadIndex_ = oldReadIndex_ >= size_ ? (count - 1) % size_ : Ahead(oldReadIndex_, count);
+        return inputs;
+    }
+
     // Silences the ring and keeps the current delay (a pending one applies at once);
     // the line is fresh again.
     void Clear()

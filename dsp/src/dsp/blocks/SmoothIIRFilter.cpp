@@ -348,7 +348,7 @@ void SmoothIIRFilter::ProcessBlocks(uint32_t count, SmoothIIRFilter& a, double* 
     }
 }
 
-bool SmoothIIRFilter::PassSteadily(uint32_t count, const float* samples)
+bool SmoothIIRFilter::PassSteadilyTaking(uint32_t count, const float* samples)
 {
     TakeHandedOver();
     // Up to two sections, as RunFixed runs them.

@@ -46,7 +46,19 @@ public:
     // as they are), moves the states as ProcessBlock over these samples would and answers
     // true. Otherwise answers false and changes nothing more: the block goes through
     // ProcessBlock. Processing thread; real-time safe.
-    bool PassSteadily(uint32_t count, const float* samples) KV_REALTIME;
+    bool PassSteadily(uint32_t count, const float* samples) KV_REALTIME
+    {
+        // Effects call it every block: the steady cascade of two straight on the members.
+        if (sectionCount_ != 2 || count < 2 || !IsSteady() || !newestPasses_ ||
+            handover_.load(std::memory_order_relaxed) == kReady)
+            return PassSteadilyTaking(count, samples);
+        const auto tiny = [](double w) { return w < kTiny && w > -kTiny ? 0.0 : w; };
+        const double before = tiny(double(samples[count - 2])), last = tiny(double(samples[count - 1]));
+        double* z = state_.data();
+        z[2] = z[6] = before;
+        z[0] = z[4] = last;
+        return true;
+    }
     // Processing thread; real-time safe.
     double ProcessSample(double x) KV_REALTIME
     {
@@ -103,6 +115,7 @@ public:
 
 private:
     double ProcessSampleChanging(double x) KV_REALTIME;
+    bool PassSteadilyTaking(uint32_t count, const float* samples) KV_REALTIME;
     // Whether no change is under way or waiting (after taking what was handed over).
     bool IsSteady() const { return hasActive_ && !hasPending_ && position_ >= 1.0; }
     void TakeHandedOver();

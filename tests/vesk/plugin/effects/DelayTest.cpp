@@ -401,6 +401,61 @@ TEST(DelayTest, DigitalRunsAcrossTheRingsEndGiveTheSamplesOfFrameByFrame)
             ASSERT_EQ(out[1][ch][i], out[0][ch][i]) << "ch " << ch << " frame " << i;
 }
 
+// A digital delay left alone renders its blocks whole; any change (a level or feedback
+// gliding, the hold, the limiter, a new time, the hold loop's or the ring's end inside a
+// block, a delay shorter than the block) sends a block the long way. Every block size gives
+// what frame by frame gives, bit for bit, through all of them.
+TEST(DelayTest, DigitalBlocksGiveTheSamplesOfFrameByFrameThroughEveryChange)
+{
+    // Changes on a grid of every block size, so that each way makes them at the same frame.
+    const uint32_t blocks[] = {1, 2, 32, 37, 96};
+    constexpr std::size_t kGrid = 37 * 96;
+    struct Change {
+        std::size_t step;
+        uint32_t index;
+        float value;
+    };
+    const Change changes[] = {
+        {2, Delay::kDelayLevelL, -6.0f}, {4, Delay::kFeedbackPercentR, 45.0f},  {6, Delay::kHold, 1.0f},
+        {7, Delay::kHold, 0.0f},         {8, Delay::kFeedbackPercentL, 120.0f}, {9, Delay::kFeedbackPercentL, 60.0f},
+        {11, Delay::kDelayTimeL, 0.5f},  {12, Delay::kDelayTimeL, 9.0f},        {14, Delay::kInvert, 1.0f},
+        {16, Delay::kPanR, 20.0f}};
+    constexpr std::size_t kFrames = 18 * kGrid;
+    Channels out[std::size(blocks)];
+    for (std::size_t way = 0; way < std::size(blocks); ++way) {
+        Host host;
+        Delay delay(&host, kRate, 1);
+        delay.SetEnumParamValue(kProcessing, Delay::kDelayMode, Delay::kDigital);
+        delay.SetEnumParamValue(kProcessing, Delay::kDistortionMode, Delay::kShapeNone);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeL, 7.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kDelayTimeR, 11.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentL, 60.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kFeedbackPercentR, 30.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kCrossMix, 25.0f);
+        delay.SetFloatParamValue(kProcessing, Delay::kMix, 60.0f);
+        out[way] = {Sine(kFrames, 300.0, kRate, 0.9), Sine(kFrames, 1100.0, kRate, 0.7, 2.0)};
+        const std::size_t block = blocks[way];
+        std::size_t next = 0;
+        for (std::size_t at = 0; at < kFrames; at += block) {
+            for (; next < std::size(changes) && changes[next].step * kGrid == at; ++next) {
+                const Change& c = changes[next];
+                if (c.index >= Delay::kBypass)
+                    delay.SetBoolParamValue(kProcessing, c.index, c.value != 0.0f);
+                else
+                    delay.SetFloatParamValue(kProcessing, c.index, c.value);
+            }
+            float* pointers[2] = {out[way][0].data() + at, out[way][1].data() + at};
+            delay.Process(0, uint32_t(std::min(block, kFrames - at)), pointers);
+        }
+        ASSERT_EQ(next, std::size(changes)) << "block " << block;
+    }
+    for (std::size_t way = 1; way < std::size(blocks); ++way)
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[way][ch][i]), std::bit_cast<uint32_t>(out[0][ch][i]))
+                    << "block " << blocks[way] << " ch " << ch << " frame " << i;
+}
+
 // The reverse mode plays chunks of the delay time backwards: two clicks written into one
 // chunk come back in the other order, as far apart as they went in, within about two
 // delay times; before them nothing. The same from construction and after a reset (a

@@ -1,7 +1,6 @@
 #include "vesk/effects/Delay.h"
 
 #include "dsp/blocks/FilterDesign.h"
-#include "dsp/element/ElementHost.h"
 
 #include <algorithm>
 #include <bit>
@@ -108,7 +107,7 @@ Delay::Channel::Channel(float sampleRate, uint32_t maxDelay, uint32_t fractional
 Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1), sampleRate_(sampleRate),
       channelCount_(std::clamp<uint32_t>(GetChannelCount(), 1, 2)),
-      holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
+      wetFrames_(std::max<uint32_t>(GetMaxBlockSize(), 1)), holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
 {
     const uint32_t maxDelay = Round(4.0f * sampleRate);
     const uint32_t fractionalSize = maxDelay + Round(0.01f * sampleRate) + 3;
@@ -120,7 +119,8 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         channels_.back()->glide.coefficient = glideCoefficient;
         channels_.back()->hold.assign(holdLength_, 0.0f);
     }
-    host->ReserveScratch(2 * GetMaxBlockSize() * uint32_t(sizeof(float)));
+    // One more frame each: the steady digital block keeps its feedback there.
+    wet_.assign(2 * (size_t(wetFrames_) + 1), 0.0f);
     quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
@@ -388,6 +388,13 @@ float Delay::SoftLimit(float d)
         return -(0.95f + t / (1.0f + (t / k) * (t / k)));
     }
     return d;
+}
+
+bool Delay::AnyLimiterOn() const
+{
+    return floats_[kFeedbackPercentL] > 99.0f || floats_[kFeedbackPercentR] > 99.0f ||
+           (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
+           (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
 bool Delay::LimiterOn(uint32_t channel) const
@@ -670,10 +677,78 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
 {
     if (bools_[kBypass - kBypass])
         return;
-    ElementHost* host = GetElementHost();
-    const uint32_t bytes = 2 * frames * uint32_t(sizeof(float));
-    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
-    float* wet[2] = {scratch, scratch + frames};
+    if (frames <= wetFrames_) {
+        if (!ProcessSteadyDigital(frames, channels))
+            ProcessFrames(frames, channels);
+        return;
+    }
+    // Longer than the host said its blocks would be: in pieces the buffer holds.
+    for (uint32_t at = 0; at < frames; at += wetFrames_) {
+        const uint32_t piece = std::min(wetFrames_, frames - at);
+        float* moved[2] = {channels[0] + at, channelCount_ > 1 ? channels[1] + at : nullptr};
+        if (!ProcessSteadyDigital(piece, moved))
+            ProcessFrames(piece, moved);
+    }
+}
+
+bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
+{
+    // The ways out are marked unlikely: guessed otherwise, the passes below count as cold
+    // and their loops are left one sample wide.
+    if (mode_ != kDigital || channelCount_ != 2 || frames < 2 || shape_ != kShapeNone ||
+        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || AnyLimiterOn() || !Settled(own_) ||
+        !Settled(cross_) || !Settled(level_)) [[unlikely]]
+        return false;
+    Channel& a = *channels_[0];
+    Channel& b = *channels_[1];
+    // The hold loop takes the block in one piece.
+    if (a.holdCursor + frames > holdLength_ || b.holdCursor + frames > holdLength_) [[unlikely]]
+        return false;
+    // No input reaches the lines within the block.
+    const float* wetA = a.digital.SteadyOutputs(frames);
+    const float* wetB = b.digital.SteadyOutputs(frames);
+    // A filter that passes moves its states by the samples alone: should the second not pass,
+    // the full path's look at the first does the same again.
+    if (!wetA || !wetB || !a.smooth.PassSteadily(frames, wetA) || !b.smooth.PassSteadily(frames, wetB)) [[unlikely]]
+        return false;
+    atRest_ = false;
+    quietWrites_ = 0;
+
+    // Each line's input from the wet frame before it, as the steady runs write them.
+    float* feedA = wet_.data();
+    float* feedB = wet_.data() + frames + 1;
+    feedA[0] = a.feedback;
+    feedB[0] = b.feedback;
+    // At rest, each gain steps to itself; once, as StepFeedback steps it for the last frame.
+    const SteadyGains gains {own_[0].Step(), cross_[0].Step(), own_[1].Step(), cross_[1].Step()};
+    const float sign = bools_[kInvert - kBypass] ? -1.0f : 1.0f;
+    const SteadyMix mix {
+        dryGain_,        wetGain_ * level_[0].Step(), wetGain_ * level_[1].Step(), a.toLeft, b.toLeft, a.toRight * sign,
+        b.toRight * sign};
+    const SteadySpans spans {wetA,
+                             wetB,
+                             feedA,
+                             feedB,
+                             a.digital.TakeSteadySpans(frames),
+                             b.digital.TakeSteadySpans(frames),
+                             a.hold.data() + a.holdCursor,
+                             b.hold.data() + b.holdCursor,
+                             channels[0],
+                             channels[1]};
+    steadyPasses_(frames, spans, gains, mix);
+    a.feedback = feedA[frames];
+    b.feedback = feedB[frames];
+    for (Channel* ch : {&a, &b}) {
+        ch->holdCursor += frames;
+        if (ch->holdCursor >= holdLength_)
+            ch->holdCursor = 0;
+    }
+    return true;
+}
+
+void Delay::ProcessFrames(uint32_t frames, float** channels)
+{
+    float* wet[2] = {wet_.data(), wet_.data() + frames};
     const uint32_t count = channelCount_;
 
     if (!SkipAtRest(frames, channels, wet)) {
@@ -725,7 +800,6 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
         if (right)
             for (uint32_t n = 0; n < frames; ++n)
                 right[n] = (right[n] * dry + (wet0[n] * gain0) * toRight0) + (wet1[n] * gain1) * toRight1;
-        host->ReleaseScratch(scratch, bytes);
         return;
     }
     for (uint32_t c = 0; c < 2; ++c) {
@@ -743,7 +817,6 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
     if (right)
         for (uint32_t n = 0; n < frames; ++n)
             right[n] = (right[n] + wet0[n] * toRight0) + wet1[n] * toRight1;
-    host->ReleaseScratch(scratch, bytes);
 }
 
 void Delay::OnReset()

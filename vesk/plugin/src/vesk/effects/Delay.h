@@ -6,6 +6,7 @@
 #include "dsp/blocks/SmoothedValue.h"
 #include "dsp/element/ElementDispatcher.h"
 
+#include "vesk/effects/DelaySteadyPasses.h"
 #include "vesk/effects/FractionalDelayLine.h"
 #include "vesk/effects/ReverseDelayLine.h"
 
@@ -122,8 +123,16 @@ private:
     void UpdateMix() KV_REALTIME;
     void UpdateShaperFilter() KV_REALTIME;
     void OnLockChanged() KV_REALTIME;
+    // One call's frames, at most the wet buffer's length, the full way.
+    void ProcessFrames(uint32_t frames, float** channels) KV_REALTIME;
+    // The whole of a stereo digital block of at most the wet buffer's length in two passes over the lines' own samples,
+    // when nothing in it moves: steady delays, gains and levels, no shaper, diffusers, limiter or hold, filters that
+    // pass. False, with nothing changed, when the block needs the full path.
+    bool ProcessSteadyDigital(uint32_t frames, float** channels) KV_REALTIME;
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
+    // LimiterOn of either channel.
+    bool AnyLimiterOn() const;
     static constexpr uint32_t kRun = 64;
 
     // What channel's line takes in for one frame of input: the input and the feedback, through
@@ -164,6 +173,11 @@ private:
     uint32_t mode_ = kAnalog;
     uint32_t shape_ = kShapeAnalog;
     std::vector<std::unique_ptr<Channel>> channels_;
+    // Both channels' wet signal of one call (or a steady digital block's feedback), sized for
+    // the host's largest block: our own, so that no call waits on a shared pool.
+    std::vector<float> wet_;
+    uint32_t wetFrames_;
+    SteadyPasses steadyPasses_ = BestSteadyPasses();
     uint32_t holdLength_;
     std::array<SmoothedValue, 2> own_ {};
     std::array<SmoothedValue, 2> cross_ {};
