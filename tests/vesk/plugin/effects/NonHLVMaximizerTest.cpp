@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -153,6 +154,61 @@ TEST(NonHLVMaximizerTest, ModeChangeResetsGainsAndLookAhead)
     RunBlocks(limiter.element, silence, 32);
     for (float v : silence[0])
         ASSERT_EQ(v, 0.0f);
+}
+
+// "Soft" gains do not depend on the look-ahead, which only delays the audio they scale: a
+// maximizer that takes the look-ahead up after running without it renders, from that block on,
+// what one that always had it renders, wherever in the rings the switch comes, linked or not,
+// and also when it leaves the look-ahead again and comes back.
+TEST(NonHLVMaximizerTest, SoftLookAheadTakenUpLaterDelaysTheEarlierInputToo)
+{
+    struct Case {
+        bool link;
+        std::vector<std::size_t> toggles; // frames from which the later one switches
+    };
+    const Case cases[] = {
+        {true, {150}}, {true, {4321}}, {false, {9000}}, {true, {100, 2000, 2050, 7000}}, {false, {33, 5000, 9999}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "link " << c.link << ", first switch " << c.toggles[0]);
+        Limiter always(NonHLVMaximizer::kSoft, -7.5f, -0.3f, false);
+        Limiter later(NonHLVMaximizer::kSoft, -7.5f, -0.3f, true);
+        for (Limiter* limiter : {&always, &later})
+            limiter->element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kStereoLink, c.link);
+        const std::size_t frames = 12000;
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+        Channels a(2, std::vector<float>(frames));
+        for (auto& channel : a)
+            for (float& x : channel)
+                x = uniform(random);
+        Channels b = a;
+        std::vector<bool> compared(frames, false);
+        constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64};
+        bool lookAhead = false;
+        std::size_t toggle = 0;
+        for (std::size_t at = 0, k = 0; at < frames; ++k) {
+            if (toggle < c.toggles.size() && at >= c.toggles[toggle]) {
+                lookAhead = !lookAhead;
+                later.element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kZeroLatency, !lookAhead);
+                ++toggle;
+            }
+            const auto n = uint32_t(std::min<std::size_t>(kSizes[k % std::size(kSizes)], frames - at));
+            float* pa[] = {a[0].data() + at, a[1].data() + at};
+            float* pb[] = {b[0].data() + at, b[1].data() + at};
+            always.element.Process(0, n, pa);
+            later.element.Process(0, n, pb);
+            std::fill_n(compared.begin() + std::ptrdiff_t(at), n, lookAhead);
+            at += n;
+        }
+        ASSERT_GT(std::count(compared.begin(), compared.end(), true), 1000);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < frames; ++i) {
+                if (!compared[i])
+                    continue;
+                ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                    << "channel " << ch << " frame " << i;
+            }
+    }
 }
 
 // Every block's input, before the limiter changes it, goes into one second of history per

@@ -237,6 +237,7 @@ void NonHLVMaximizer::OnReset()
     levelFollower_.Reset();
     gainFollower_.Reset();
     inputHistory_.Clear();
+    ringsBehind_ = false;
     quietFrames_ = 0;
     atRest_ = false;
     makeup_.Snap();
@@ -458,15 +459,10 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
         uint32_t index = ringIndices_[j];
         float* audio = channels[j];
         if (zeroLatency_) {
-            // The ring still takes the input, in pieces, for a later switch to the look-ahead.
-            for (uint32_t i = 0; i < frames;) {
-                const uint32_t piece = std::min(frames - i, ringLength - index);
-                std::copy_n(audio + i, piece, ring.data() + index);
-                i += piece;
-                index += piece;
-                if (index >= ringLength)
-                    index = 0;
-            }
+            // The ring only turns: the input history holds what it would take, and fills it
+            // when the look-ahead is next wanted.
+            index = uint32_t((uint64_t(index) + frames) % ringLength);
+            ringsBehind_ = true;
             for (uint32_t i = 0; i < frames; ++i)
                 audio[i] *= work[i];
         } else {
@@ -479,6 +475,19 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
         }
         ringIndices_[j] = index;
     }
+}
+
+void NonHLVMaximizer::FillRingsFromHistory()
+{
+    // The newest input sits just before the index, the oldest at it.
+    const uint32_t ringLength = uint32_t(audioRings_[0].size());
+    for (uint32_t j = 0; j < uint32_t(audioRings_.size()); ++j) {
+        float* ring = audioRings_[j].data();
+        const uint32_t index = ringIndices_[j];
+        inputHistory_.CopyNewest(j, ringLength - index, ring + index, index);
+        inputHistory_.CopyNewest(j, index, ring);
+    }
+    ringsBehind_ = false;
 }
 
 bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish)
@@ -548,6 +557,8 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
     // Without a subscriber no stream takes a result, so the block skips their update steps; a
     // subscription made during the block counts from the next one.
     const bool publish = metering && AnyStreamSubscribed();
+    if (ringsBehind_ && !(mode_ == kSoft && zeroLatency_))
+        FillRingsFromHistory();
     inputHistory_.Append(frames, channels);
     if (mode_ == kSoft && channelCount > 0) {
         // Published meters take every frame's update step.

@@ -97,6 +97,8 @@ private:
     // The unpublished meters' ballistics over frames of level 0 and this gain.
     [[gnu::flatten]] void FeedSteadyMeters(uint32_t frames, float gain) KV_REALTIME;
     bool AnyStreamSubscribed() const KV_REALTIME;
+    // The audio rings as if they had taken every input since the last reset.
+    void FillRingsFromHistory() KV_REALTIME;
     void UpdateMakeupTarget();
 
     BufferProfiler profiler_;
@@ -128,6 +130,9 @@ private:
     std::vector<std::vector<float>> audioRings_;
     std::vector<std::vector<float>> gainRings_;
     std::vector<uint32_t> ringIndices_;
+    // "Soft" without look-ahead turns the audio rings without writing them; the input
+    // history has what they missed.
+    bool ringsBehind_ = false;
     float envelopeDecay_;
     std::vector<float> inputs_;
     uint32_t lookAhead_;
