@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <type_traits>
 
@@ -24,6 +25,26 @@ float OnePoleCoefficient(float ms, float sampleRate)
     if (!(ms > 0.0f))
         return 0.0f;
     return float(std::exp(-1000.0 / double(ms) / (double(sampleRate) * 0.5)));
+}
+
+// The largest envelope whose decayed value, envelope x decay in float, is not above 1e-9
+// (infinity when none is): the product rounds monotonically, so an envelope above it is
+// exactly one whose decayed value is. A search over the positive floats' bit patterns.
+float DecayFloor(float decay)
+{
+    const auto above = [decay](uint32_t bits) { return std::bit_cast<float>(bits) * decay > 1e-9f; };
+    uint32_t low = 0, high = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    if (!above(high))
+        return std::numeric_limits<float>::infinity();
+    // above(high) holds and above(low) may: find the first pattern where it does.
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (above(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low == 0 ? -1.0f : std::bit_cast<float>(low - 1);
 }
 
 // One stream's update step for one sample: every divisor-th sample a result with the value.
@@ -133,6 +154,7 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     makeup_ = SmoothedValue {1.0f, 1.0f, 1.0f, true};
     thresholdGain_ = SmoothedValue {1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
     envelopeDecay_ = float(std::pow(0.03, 1.0 / (double(sampleRate) * 0.05)));
+    decayFloor_ = DecayFloor(envelopeDecay_);
 
     // The input copies, or the soft passes' settings, ratios and meter feeds.
     host->ReserveScratch(std::max(channels, 5u) * GetMaxBlockSize() * uint32_t(sizeof(float)));
@@ -349,7 +371,7 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
     const uint32_t last = channelCount - 1;
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
     const bool link = stereoLink_;
-    const float attack = attack_, release = release_, decay = envelopeDecay_;
+    const float attack = attack_, release = release_, decay = envelopeDecay_, decayFloor = decayFloor_;
     // The meters read the input before the first channel is written over; four frames at a
     // time, the larger of the two as std::max takes it (the first unless it is below). The
     // same pass counts the block's +0 frames, with the channels it does not read.
@@ -379,12 +401,13 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
             // The envelope without branches: a new peak is never below the decayed value,
-            // so taking the larger of the two gives the peak as well.
+            // so taking the larger of the two gives the peak as well. Whether the decayed
+            // value stays above 1e-9 is read from the envelope before the product, so that
+            // the next frame waits only on the product, a mask and the larger of two.
             float envelope = envelopes_[j];
             for (uint32_t i = 0; i < frames; ++i) {
                 const float x = link ? level[i] : std::fabs(channels[j][i]);
-                float decayed = envelope * decay;
-                decayed = decayed > 1e-9f ? decayed : 0.0f;
+                const float decayed = envelope > decayFloor ? envelope * decay : 0.0f;
                 envelope = x > decayed ? x : decayed;
                 work[i] = envelope;
             }

@@ -134,6 +134,8 @@ private:
     // history has what they missed.
     bool ringsBehind_ = false;
     float envelopeDecay_;
+    // The envelope above which its decay stays above 1e-9.
+    float decayFloor_;
     std::vector<float> inputs_;
     uint32_t lookAhead_;
     std::unique_ptr<FalloffProcessor> gainFalloff_;
