@@ -211,6 +211,55 @@ TEST(NonHLVMaximizerTest, SoftLookAheadTakenUpLaterDelaysTheEarlierInputToo)
     }
 }
 
+// "Soft" where the processor has AVX2 runs a build of its passes with those encodings: noise,
+// a silence long enough to rest, a threshold change and noise again, linked and not, with and
+// without look-ahead, come out of it as out of the plain build, bit for bit, with the same
+// gains and meter followers after every block, while the meters are fed unread.
+TEST(NonHLVMaximizerTest, WidePassesRenderWhatThePlainOnesRender)
+{
+    for (const bool link : {true, false})
+        for (const bool zeroLatency : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "link " << link << ", zero latency " << zeroLatency);
+            Limiter wide(NonHLVMaximizer::kSoft, -7.5f, -0.3f, zeroLatency);
+            Limiter plain(NonHLVMaximizer::kSoft, -7.5f, -0.3f, zeroLatency);
+            plain.element.SetWidePasses(false);
+            for (Limiter* limiter : {&wide, &plain}) {
+                limiter->element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kStereoLink, link);
+                limiter->element.SetFloatParamValue(kProcessing, NonHLVMaximizer::kMakeupSmoothing, 0.05f);
+            }
+            const std::size_t loud = 9000, silence = 20000, frames = loud + silence + loud;
+            std::mt19937 random(17);
+            std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+            Channels a(2, std::vector<float>(frames, 0.0f));
+            for (auto& channel : a)
+                for (std::size_t i = 0; i < frames; ++i)
+                    channel[i] = i < loud || i >= loud + silence ? uniform(random) : 0.0f;
+            Channels b = a;
+            constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64, 33};
+            for (std::size_t at = 0, k = 0; at < frames; ++k) {
+                if (at >= loud + silence && at < loud + silence + 32)
+                    for (Limiter* limiter : {&wide, &plain})
+                        limiter->element.SetFloatParamValue(kProcessing, NonHLVMaximizer::kThreshold, -3.0f);
+                const auto n = uint32_t(std::min<std::size_t>(kSizes[k % std::size(kSizes)], frames - at));
+                float* pa[] = {a[0].data() + at, a[1].data() + at};
+                float* pb[] = {b[0].data() + at, b[1].data() + at};
+                wide.element.Process(0, n, pa);
+                plain.element.Process(0, n, pb);
+                at += n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetGain(1)),
+                          std::bit_cast<uint32_t>(plain.element.GetGain(1)));
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetLevelFollower().value),
+                          std::bit_cast<uint32_t>(plain.element.GetLevelFollower().value));
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetGainFollower().value),
+                          std::bit_cast<uint32_t>(plain.element.GetGainFollower().value));
+            }
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (std::size_t i = 0; i < frames; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                        << "channel " << ch << " frame " << i;
+        }
+}
+
 // Every block's input, before the limiter changes it, goes into one second of history per
 // channel, in both modes and through silence at rest; a reset clears it.
 TEST(NonHLVMaximizerTest, InputHistoryKeepsTheLastSecondOfInput)

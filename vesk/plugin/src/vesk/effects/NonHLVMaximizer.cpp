@@ -155,6 +155,7 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     thresholdGain_ = SmoothedValue {1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
     envelopeDecay_ = float(std::pow(0.03, 1.0 / (double(sampleRate) * 0.05)));
     decayFloor_ = DecayFloor(envelopeDecay_);
+    SetWidePasses(true);
 
     // The input copies, or the soft passes' settings, ratios and meter feeds.
     host->ReserveScratch(std::max(channels, 5u) * GetMaxBlockSize() * uint32_t(sizeof(float)));
@@ -198,6 +199,12 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
 }
 
 NonHLVMaximizer::~NonHLVMaximizer() = default;
+
+void NonHLVMaximizer::SetWidePasses(bool on)
+{
+    __builtin_cpu_init();
+    wide_ = on && __builtin_cpu_supports("avx2");
+}
 
 void NonHLVMaximizer::UpdateMakeupTarget()
 {
@@ -351,6 +358,23 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
 }
 
 void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics)
+{
+    if (wide_)
+        ProcessSoftWide(frames, channels, scratch, ballistics);
+    else
+        SoftPasses(frames, channels, scratch, ballistics);
+}
+
+// The same passes with AVX2 encodings: three operands instead of copies, and blends of one
+// instruction. Without FMA, so that every operation rounds as the plain build's.
+[[gnu::target("avx2")]] void NonHLVMaximizer::ProcessSoftWide(uint32_t frames, float** channels, float* scratch,
+                                                              bool ballistics)
+{
+    SoftPasses(frames, channels, scratch, ballistics);
+}
+
+[[gnu::always_inline]] inline void NonHLVMaximizer::SoftPasses(uint32_t frames, float** channels, float* scratch,
+                                                               bool ballistics)
 {
     float* level = scratch;
     float* gain0 = scratch + frames;

@@ -69,6 +69,9 @@ public:
     // compare the two).
     void SetRestSkipping(bool on) { restSkipping_ = on; }
     bool IsAtRest() const { return atRest_; }
+    // Off: "Soft" runs its plain build also where the processor has AVX2 (the tests compare
+    // the two). Processing side.
+    void SetWidePasses(bool on);
     const SampleHistory& GetInputHistory() const { return inputHistory_; }
 
 protected:
@@ -85,6 +88,8 @@ private:
     // holds 5 x frames floats: the block's level and first channel's gains come first.
     // Counts the block's +0 frames.
     void ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
+    void ProcessSoftWide(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
+    void SoftPasses(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
     // Every frame's update step of the published meters.
     void FeedMeterBlock(uint32_t frames, const float* level, const float* gain) KV_REALTIME;
@@ -149,6 +154,8 @@ private:
     bool restSkipping_ = true;
     // The widest curve kernel the processor runs: every kernel gives the same gains.
     SoftCurveKernel curve_;
+    // Whether the processor runs the passes' AVX2 build.
+    bool wide_ = false;
 };
 
 } // namespace DSP::Shared::NonHLVMaximizer
