@@ -72,7 +72,10 @@ using Unsigned = uint32_t __attribute__((vector_size(16)));
 // so that the value waits on one choice after it.
 [[gnu::always_inline]] inline Floats FallPair(Floats value, Floats x, Floats rest, Floats coefficient)
 {
-    const Words away = ((x <= rest) & (x < value)) | ((x > rest) & (x > value));
+    // Away from rest: above the value where x is above rest, else below it; negating both
+    // sides of the second (where x is not above rest, NaN included) makes it the first.
+    const Words flip = ~(Words)(x > rest) & int32_t(0x80000000);
+    const Words away = (Floats)((Words)x ^ flip) > (Floats)((Words)value ^ flip);
     const Floats distance = (Floats)((Words)(value - rest) & 0x7fffffff);
     const Words glides = ~away & (distance > 1e-4f);
     const Floats other = away ? x : rest;
