@@ -419,6 +419,78 @@ TEST(NonHLVMaximizerTest, SoftMeterFollowersMoveAlikeUnreadAndPublished)
             ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i])) << ch << " " << i;
 }
 
+// "Soft" moves its meters' falloffs unread in a vector of its own; a stream subscribed later
+// starts from where they stand: noise with lone infinite and NaN samples and runs of zeros,
+// then a subscription to the level and gain value streams just after such a run (before the
+// next peaks would hide a wrong falloff), leave their values the same, frame for frame, as
+// those of a maximizer whose streams were published all along.
+TEST(NonHLVMaximizerTest, SoftFalloffsReadLaterMeetThosePublishedAllAlong)
+{
+    using DSP::Meter::MeterResultDelegate;
+    using DSP::Meter::MeterSubscriberSentry;
+    using DSP::Meter::SingleValueResult;
+    struct Watched {
+        Limiter limiter {NonHLVMaximizer::kSoft, -7.5f, -0.3f};
+        std::vector<float> values[2];
+        std::shared_ptr<MeterSubscriberSentry<SingleValueResult>> sentries[2];
+
+        void Subscribe()
+        {
+            const char* names[] = {NonHLVMaximizer::kLevelStream, NonHLVMaximizer::kGainStream};
+            for (int k = 0; k < 2; ++k) {
+                auto* stream = dynamic_cast<MeterResultDelegate<SingleValueResult>*>(
+                    limiter.element.GetMeterDelegates().at(String(names[k])).get());
+                ASSERT_TRUE(stream);
+                stream->GetResultsSignal().connect([this, k](auto*, const auto& batch) {
+                    for (const auto* r : batch)
+                        values[k].push_back(r->value);
+                });
+                sentries[k] = MeterSubscriberSentry<SingleValueResult>::Create(stream);
+            }
+        }
+    };
+    Watched all, later;
+    all.Subscribe();
+    const std::size_t frames = 30000, subscribeAt = 18045;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+    Channels a(2, std::vector<float>(frames));
+    for (auto& channel : a)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] = i % 4999 == 100  ? std::numeric_limits<float>::infinity()
+                         : i % 7001 == 50 ? std::numeric_limits<float>::quiet_NaN()
+                         : i % 3000 < 40  ? 0.0f
+                         : i < frames / 2 ? uniform(random)
+                                          : 0.3f * uniform(random);
+    Channels b = a;
+    for (std::size_t at = 0, k = 0; at < frames; ++k) {
+        if (at == subscribeAt)
+            later.Subscribe();
+        const auto n = uint32_t(std::min<std::size_t>(
+            at < subscribeAt ? std::min<std::size_t>(k % 3 == 0 ? 32 : 7, subscribeAt - at) : 64, frames - at));
+        float* pa[] = {a[0].data() + at, a[1].data() + at};
+        float* pb[] = {b[0].data() + at, b[1].data() + at};
+        all.limiter.element.Process(0, n, pa);
+        later.limiter.element.Process(0, n, pb);
+        all.limiter.element.ServiceUICommands();
+        later.limiter.element.ServiceUICommands();
+        at += n;
+    }
+    for (Watched* w : {&all, &later}) {
+        w->limiter.element.ProcessMainBus(0, nullptr);
+        w->limiter.element.ServiceUICommands();
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "level" : "gain");
+        ASSERT_EQ(all.values[k].size(), frames);
+        ASSERT_EQ(later.values[k].size(), frames - subscribeAt);
+        for (std::size_t i = 0; i < later.values[k].size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(later.values[k][i]),
+                      std::bit_cast<uint32_t>(all.values[k][subscribeAt + i]))
+                << "frame " << subscribeAt + i;
+    }
+}
+
 // At rest, one sample that is not +0 (a small one, or -0) in any one channel wakes "Soft",
 // linked or not: the block runs as in a maximizer that never skips, and the rings take it.
 TEST(NonHLVMaximizerTest, AnyChannelsSampleOtherThanPlusZeroEndsTheRest)
