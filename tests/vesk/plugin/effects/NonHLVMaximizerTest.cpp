@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -153,6 +154,110 @@ TEST(NonHLVMaximizerTest, ModeChangeResetsGainsAndLookAhead)
     RunBlocks(limiter.element, silence, 32);
     for (float v : silence[0])
         ASSERT_EQ(v, 0.0f);
+}
+
+// "Soft" gains do not depend on the look-ahead, which only delays the audio they scale: a
+// maximizer that takes the look-ahead up after running without it renders, from that block on,
+// what one that always had it renders, wherever in the rings the switch comes, linked or not,
+// and also when it leaves the look-ahead again and comes back.
+TEST(NonHLVMaximizerTest, SoftLookAheadTakenUpLaterDelaysTheEarlierInputToo)
+{
+    struct Case {
+        bool link;
+        std::vector<std::size_t> toggles; // frames from which the later one switches
+    };
+    const Case cases[] = {
+        {true, {150}}, {true, {4321}}, {false, {9000}}, {true, {100, 2000, 2050, 7000}}, {false, {33, 5000, 9999}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "link " << c.link << ", first switch " << c.toggles[0]);
+        Limiter always(NonHLVMaximizer::kSoft, -7.5f, -0.3f, false);
+        Limiter later(NonHLVMaximizer::kSoft, -7.5f, -0.3f, true);
+        for (Limiter* limiter : {&always, &later})
+            limiter->element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kStereoLink, c.link);
+        const std::size_t frames = 12000;
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+        Channels a(2, std::vector<float>(frames));
+        for (auto& channel : a)
+            for (float& x : channel)
+                x = uniform(random);
+        Channels b = a;
+        std::vector<bool> compared(frames, false);
+        constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64};
+        bool lookAhead = false;
+        std::size_t toggle = 0;
+        for (std::size_t at = 0, k = 0; at < frames; ++k) {
+            if (toggle < c.toggles.size() && at >= c.toggles[toggle]) {
+                lookAhead = !lookAhead;
+                later.element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kZeroLatency, !lookAhead);
+                ++toggle;
+            }
+            const auto n = uint32_t(std::min<std::size_t>(kSizes[k % std::size(kSizes)], frames - at));
+            float* pa[] = {a[0].data() + at, a[1].data() + at};
+            float* pb[] = {b[0].data() + at, b[1].data() + at};
+            always.element.Process(0, n, pa);
+            later.element.Process(0, n, pb);
+            std::fill_n(compared.begin() + std::ptrdiff_t(at), n, lookAhead);
+            at += n;
+        }
+        ASSERT_GT(std::count(compared.begin(), compared.end(), true), 1000);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < frames; ++i) {
+                if (!compared[i])
+                    continue;
+                ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                    << "channel " << ch << " frame " << i;
+            }
+    }
+}
+
+// "Soft" where the processor has AVX2 runs a build of its passes with those encodings: noise,
+// a silence long enough to rest, a threshold change and noise again, linked and not, with and
+// without look-ahead, come out of it as out of the plain build, bit for bit, with the same
+// gains and meter followers after every block, while the meters are fed unread.
+TEST(NonHLVMaximizerTest, WidePassesRenderWhatThePlainOnesRender)
+{
+    for (const bool link : {true, false})
+        for (const bool zeroLatency : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "link " << link << ", zero latency " << zeroLatency);
+            Limiter wide(NonHLVMaximizer::kSoft, -7.5f, -0.3f, zeroLatency);
+            Limiter plain(NonHLVMaximizer::kSoft, -7.5f, -0.3f, zeroLatency);
+            plain.element.SetWidePasses(false);
+            for (Limiter* limiter : {&wide, &plain}) {
+                limiter->element.SetBoolParamValue(kProcessing, NonHLVMaximizer::kStereoLink, link);
+                limiter->element.SetFloatParamValue(kProcessing, NonHLVMaximizer::kMakeupSmoothing, 0.05f);
+            }
+            const std::size_t loud = 9000, silence = 20000, frames = loud + silence + loud;
+            std::mt19937 random(17);
+            std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+            Channels a(2, std::vector<float>(frames, 0.0f));
+            for (auto& channel : a)
+                for (std::size_t i = 0; i < frames; ++i)
+                    channel[i] = i < loud || i >= loud + silence ? uniform(random) : 0.0f;
+            Channels b = a;
+            constexpr uint32_t kSizes[] = {32, 7, 100, 1, 64, 33};
+            for (std::size_t at = 0, k = 0; at < frames; ++k) {
+                if (at >= loud + silence && at < loud + silence + 32)
+                    for (Limiter* limiter : {&wide, &plain})
+                        limiter->element.SetFloatParamValue(kProcessing, NonHLVMaximizer::kThreshold, -3.0f);
+                const auto n = uint32_t(std::min<std::size_t>(kSizes[k % std::size(kSizes)], frames - at));
+                float* pa[] = {a[0].data() + at, a[1].data() + at};
+                float* pb[] = {b[0].data() + at, b[1].data() + at};
+                wide.element.Process(0, n, pa);
+                plain.element.Process(0, n, pb);
+                at += n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetGain(1)),
+                          std::bit_cast<uint32_t>(plain.element.GetGain(1)));
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetLevelFollower().value),
+                          std::bit_cast<uint32_t>(plain.element.GetLevelFollower().value));
+                ASSERT_EQ(std::bit_cast<uint32_t>(wide.element.GetGainFollower().value),
+                          std::bit_cast<uint32_t>(plain.element.GetGainFollower().value));
+            }
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (std::size_t i = 0; i < frames; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i]))
+                        << "channel " << ch << " frame " << i;
+        }
 }
 
 // Every block's input, before the limiter changes it, goes into one second of history per
@@ -312,6 +417,78 @@ TEST(NonHLVMaximizerTest, SoftMeterFollowersMoveAlikeUnreadAndPublished)
     for (uint32_t ch = 0; ch < 2; ++ch)
         for (std::size_t i = 0; i < frames; ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(a[ch][i]), std::bit_cast<uint32_t>(b[ch][i])) << ch << " " << i;
+}
+
+// "Soft" moves its meters' falloffs unread in a vector of its own; a stream subscribed later
+// starts from where they stand: noise with lone infinite and NaN samples and runs of zeros,
+// then a subscription to the level and gain value streams just after such a run (before the
+// next peaks would hide a wrong falloff), leave their values the same, frame for frame, as
+// those of a maximizer whose streams were published all along.
+TEST(NonHLVMaximizerTest, SoftFalloffsReadLaterMeetThosePublishedAllAlong)
+{
+    using DSP::Meter::MeterResultDelegate;
+    using DSP::Meter::MeterSubscriberSentry;
+    using DSP::Meter::SingleValueResult;
+    struct Watched {
+        Limiter limiter {NonHLVMaximizer::kSoft, -7.5f, -0.3f};
+        std::vector<float> values[2];
+        std::shared_ptr<MeterSubscriberSentry<SingleValueResult>> sentries[2];
+
+        void Subscribe()
+        {
+            const char* names[] = {NonHLVMaximizer::kLevelStream, NonHLVMaximizer::kGainStream};
+            for (int k = 0; k < 2; ++k) {
+                auto* stream = dynamic_cast<MeterResultDelegate<SingleValueResult>*>(
+                    limiter.element.GetMeterDelegates().at(String(names[k])).get());
+                ASSERT_TRUE(stream);
+                stream->GetResultsSignal().connect([this, k](auto*, const auto& batch) {
+                    for (const auto* r : batch)
+                        values[k].push_back(r->value);
+                });
+                sentries[k] = MeterSubscriberSentry<SingleValueResult>::Create(stream);
+            }
+        }
+    };
+    Watched all, later;
+    all.Subscribe();
+    const std::size_t frames = 30000, subscribeAt = 18045;
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+    Channels a(2, std::vector<float>(frames));
+    for (auto& channel : a)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] = i % 4999 == 100  ? std::numeric_limits<float>::infinity()
+                         : i % 7001 == 50 ? std::numeric_limits<float>::quiet_NaN()
+                         : i % 3000 < 40  ? 0.0f
+                         : i < frames / 2 ? uniform(random)
+                                          : 0.3f * uniform(random);
+    Channels b = a;
+    for (std::size_t at = 0, k = 0; at < frames; ++k) {
+        if (at == subscribeAt)
+            later.Subscribe();
+        const auto n = uint32_t(std::min<std::size_t>(
+            at < subscribeAt ? std::min<std::size_t>(k % 3 == 0 ? 32 : 7, subscribeAt - at) : 64, frames - at));
+        float* pa[] = {a[0].data() + at, a[1].data() + at};
+        float* pb[] = {b[0].data() + at, b[1].data() + at};
+        all.limiter.element.Process(0, n, pa);
+        later.limiter.element.Process(0, n, pb);
+        all.limiter.element.ServiceUICommands();
+        later.limiter.element.ServiceUICommands();
+        at += n;
+    }
+    for (Watched* w : {&all, &later}) {
+        w->limiter.element.ProcessMainBus(0, nullptr);
+        w->limiter.element.ServiceUICommands();
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "level" : "gain");
+        ASSERT_EQ(all.values[k].size(), frames);
+        ASSERT_EQ(later.values[k].size(), frames - subscribeAt);
+        for (std::size_t i = 0; i < later.values[k].size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(later.values[k][i]),
+                      std::bit_cast<uint32_t>(all.values[k][subscribeAt + i]))
+                << "frame " << subscribeAt + i;
+    }
 }
 
 // At rest, one sample that is not +0 (a small one, or -0) in any one channel wakes "Soft",

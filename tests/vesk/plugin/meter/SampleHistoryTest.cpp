@@ -45,6 +45,15 @@ TEST(SampleHistoryTest, KeepsTheNewestSamplesOfEveryChannel)
     std::vector<float> last(3);
     history.CopyNewest(0, 3, last.data());
     EXPECT_EQ(last, std::vector<float>(expected[0].end() - 3, expected[0].end()));
+    // The stretch before the newest ones, across the ring's end, and one that asks past the start.
+    std::vector<float> before(4);
+    history.CopyNewest(1, 4, before.data(), 5);
+    EXPECT_EQ(before, std::vector<float>(expected[1].end() - 9, expected[1].end() - 5));
+    std::vector<float> clipped(10, 7.0f);
+    history.CopyNewest(0, 10, clipped.data(), 4);
+    EXPECT_EQ(std::vector<float>(clipped.begin(), clipped.begin() + 6),
+              std::vector<float>(expected[0].begin(), expected[0].end() - 4));
+    EXPECT_EQ(clipped[6], 7.0f) << "only the six the ring holds are written";
 
     history.Clear();
     std::vector<float> cleared(10, 1.0f);

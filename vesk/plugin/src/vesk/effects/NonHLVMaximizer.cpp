@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <type_traits>
 
@@ -24,6 +25,26 @@ float OnePoleCoefficient(float ms, float sampleRate)
     if (!(ms > 0.0f))
         return 0.0f;
     return float(std::exp(-1000.0 / double(ms) / (double(sampleRate) * 0.5)));
+}
+
+// The largest envelope whose decayed value, envelope x decay in float, is not above 1e-9
+// (infinity when none is): the product rounds monotonically, so an envelope above it is
+// exactly one whose decayed value is. A search over the positive floats' bit patterns.
+float DecayFloor(float decay)
+{
+    const auto above = [decay](uint32_t bits) { return std::bit_cast<float>(bits) * decay > 1e-9f; };
+    uint32_t low = 0, high = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    if (!above(high))
+        return std::numeric_limits<float>::infinity();
+    // above(high) holds and above(low) may: find the first pattern where it does.
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (above(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low == 0 ? -1.0f : std::bit_cast<float>(low - 1);
 }
 
 // One stream's update step for one sample: every divisor-th sample a result with the value.
@@ -51,7 +72,10 @@ using Unsigned = uint32_t __attribute__((vector_size(16)));
 // so that the value waits on one choice after it.
 [[gnu::always_inline]] inline Floats FallPair(Floats value, Floats x, Floats rest, Floats coefficient)
 {
-    const Words away = ((x <= rest) & (x < value)) | ((x > rest) & (x > value));
+    // Away from rest: above the value where x is above rest, else below it; negating both
+    // sides of the second (where x is not above rest, NaN included) makes it the first.
+    const Words flip = ~(Words)(x > rest) & int32_t(0x80000000);
+    const Words away = (Floats)((Words)x ^ flip) > (Floats)((Words)value ^ flip);
     const Floats distance = (Floats)((Words)(value - rest) & 0x7fffffff);
     const Words glides = ~away & (distance > 1e-4f);
     const Floats other = away ? x : rest;
@@ -133,6 +157,8 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
     makeup_ = SmoothedValue {1.0f, 1.0f, 1.0f, true};
     thresholdGain_ = SmoothedValue {1.0f, 1.0f, float(SmoothingCoefficient(0.05, sampleRate)), true};
     envelopeDecay_ = float(std::pow(0.03, 1.0 / (double(sampleRate) * 0.05)));
+    decayFloor_ = DecayFloor(envelopeDecay_);
+    SetWidePasses(true);
 
     // The input copies, or the soft passes' settings, ratios and meter feeds.
     host->ReserveScratch(std::max(channels, 5u) * GetMaxBlockSize() * uint32_t(sizeof(float)));
@@ -176,6 +202,12 @@ NonHLVMaximizer::NonHLVMaximizer(ElementHost* host, float sampleRate, uint32_t c
 }
 
 NonHLVMaximizer::~NonHLVMaximizer() = default;
+
+void NonHLVMaximizer::SetWidePasses(bool on)
+{
+    __builtin_cpu_init();
+    wide_ = on && __builtin_cpu_supports("avx2");
+}
 
 void NonHLVMaximizer::UpdateMakeupTarget()
 {
@@ -237,6 +269,7 @@ void NonHLVMaximizer::OnReset()
     levelFollower_.Reset();
     gainFollower_.Reset();
     inputHistory_.Clear();
+    ringsBehind_ = false;
     quietFrames_ = 0;
     atRest_ = false;
     makeup_.Snap();
@@ -329,6 +362,23 @@ bool NonHLVMaximizer::AnyStreamSubscribed() const
 
 void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics)
 {
+    if (wide_)
+        ProcessSoftWide(frames, channels, scratch, ballistics);
+    else
+        SoftPasses(frames, channels, scratch, ballistics);
+}
+
+// The same passes with AVX2 encodings: three operands instead of copies, and blends of one
+// instruction. Without FMA, so that every operation rounds as the plain build's.
+[[gnu::target("avx2")]] void NonHLVMaximizer::ProcessSoftWide(uint32_t frames, float** channels, float* scratch,
+                                                              bool ballistics)
+{
+    SoftPasses(frames, channels, scratch, ballistics);
+}
+
+[[gnu::always_inline]] inline void NonHLVMaximizer::SoftPasses(uint32_t frames, float** channels, float* scratch,
+                                                               bool ballistics)
+{
     float* level = scratch;
     float* gain0 = scratch + frames;
     float* threshold = scratch + 2 * std::size_t(frames);
@@ -348,7 +398,7 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
     const uint32_t last = channelCount - 1;
     const uint32_t ringLength = uint32_t(audioRings_[0].size());
     const bool link = stereoLink_;
-    const float attack = attack_, release = release_, decay = envelopeDecay_;
+    const float attack = attack_, release = release_, decay = envelopeDecay_, decayFloor = decayFloor_;
     // The meters read the input before the first channel is written over; four frames at a
     // time, the larger of the two as std::max takes it (the first unless it is below). The
     // same pass counts the block's +0 frames, with the channels it does not read.
@@ -378,12 +428,13 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (!link || j == 0) {
             // The envelope without branches: a new peak is never below the decayed value,
-            // so taking the larger of the two gives the peak as well.
+            // so taking the larger of the two gives the peak as well. Whether the decayed
+            // value stays above 1e-9 is read from the envelope before the product, so that
+            // the next frame waits only on the product, a mask and the larger of two.
             float envelope = envelopes_[j];
             for (uint32_t i = 0; i < frames; ++i) {
                 const float x = link ? level[i] : std::fabs(channels[j][i]);
-                float decayed = envelope * decay;
-                decayed = decayed > 1e-9f ? decayed : 0.0f;
+                const float decayed = envelope > decayFloor ? envelope * decay : 0.0f;
                 envelope = x > decayed ? x : decayed;
                 work[i] = envelope;
             }
@@ -458,15 +509,10 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
         uint32_t index = ringIndices_[j];
         float* audio = channels[j];
         if (zeroLatency_) {
-            // The ring still takes the input, in pieces, for a later switch to the look-ahead.
-            for (uint32_t i = 0; i < frames;) {
-                const uint32_t piece = std::min(frames - i, ringLength - index);
-                std::copy_n(audio + i, piece, ring.data() + index);
-                i += piece;
-                index += piece;
-                if (index >= ringLength)
-                    index = 0;
-            }
+            // The ring only turns: the input history holds what it would take, and fills it
+            // when the look-ahead is next wanted.
+            index = uint32_t((uint64_t(index) + frames) % ringLength);
+            ringsBehind_ = true;
             for (uint32_t i = 0; i < frames; ++i)
                 audio[i] *= work[i];
         } else {
@@ -479,6 +525,19 @@ void NonHLVMaximizer::ProcessSoft(uint32_t frames, float** channels, float* scra
         }
         ringIndices_[j] = index;
     }
+}
+
+void NonHLVMaximizer::FillRingsFromHistory()
+{
+    // The newest input sits just before the index, the oldest at it.
+    const uint32_t ringLength = uint32_t(audioRings_[0].size());
+    for (uint32_t j = 0; j < uint32_t(audioRings_.size()); ++j) {
+        float* ring = audioRings_[j].data();
+        const uint32_t index = ringIndices_[j];
+        inputHistory_.CopyNewest(j, ringLength - index, ring + index, index);
+        inputHistory_.CopyNewest(j, index, ring);
+    }
+    ringsBehind_ = false;
 }
 
 bool NonHLVMaximizer::SkipAtRest(uint32_t frames, float** channels, bool metering, bool publish)
@@ -548,6 +607,8 @@ void NonHLVMaximizer::ProcessAudio(uint32_t frames, float** channels)
     // Without a subscriber no stream takes a result, so the block skips their update steps; a
     // subscription made during the block counts from the next one.
     const bool publish = metering && AnyStreamSubscribed();
+    if (ringsBehind_ && !(mode_ == kSoft && zeroLatency_))
+        FillRingsFromHistory();
     inputHistory_.Append(frames, channels);
     if (mode_ == kSoft && channelCount > 0) {
         // Published meters take every frame's update step.

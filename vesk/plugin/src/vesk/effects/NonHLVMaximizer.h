@@ -69,6 +69,9 @@ public:
     // compare the two).
     void SetRestSkipping(bool on) { restSkipping_ = on; }
     bool IsAtRest() const { return atRest_; }
+    // Off: "Soft" runs its plain build also where the processor has AVX2 (the tests compare
+    // the two). Processing side.
+    void SetWidePasses(bool on);
     const SampleHistory& GetInputHistory() const { return inputHistory_; }
 
 protected:
@@ -85,6 +88,8 @@ private:
     // holds 5 x frames floats: the block's level and first channel's gains come first.
     // Counts the block's +0 frames.
     void ProcessSoft(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
+    void ProcessSoftWide(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
+    void SoftPasses(uint32_t frames, float** channels, float* scratch, bool ballistics) KV_REALTIME;
     void FeedMeters(float level, float gain, uint32_t offset, bool publish) KV_REALTIME;
     // Every frame's update step of the published meters.
     void FeedMeterBlock(uint32_t frames, const float* level, const float* gain) KV_REALTIME;
@@ -97,6 +102,8 @@ private:
     // The unpublished meters' ballistics over frames of level 0 and this gain.
     [[gnu::flatten]] void FeedSteadyMeters(uint32_t frames, float gain) KV_REALTIME;
     bool AnyStreamSubscribed() const KV_REALTIME;
+    // The audio rings as if they had taken every input since the last reset.
+    void FillRingsFromHistory() KV_REALTIME;
     void UpdateMakeupTarget();
 
     BufferProfiler profiler_;
@@ -128,7 +135,12 @@ private:
     std::vector<std::vector<float>> audioRings_;
     std::vector<std::vector<float>> gainRings_;
     std::vector<uint32_t> ringIndices_;
+    // "Soft" without look-ahead turns the audio rings without writing them; the input
+    // history has what they missed.
+    bool ringsBehind_ = false;
     float envelopeDecay_;
+    // The envelope above which its decay stays above 1e-9.
+    float decayFloor_;
     std::vector<float> inputs_;
     uint32_t lookAhead_;
     std::unique_ptr<FalloffProcessor> gainFalloff_;
@@ -142,6 +154,8 @@ private:
     bool restSkipping_ = true;
     // The widest curve kernel the processor runs: every kernel gives the same gains.
     SoftCurveKernel curve_;
+    // Whether the processor runs the passes' AVX2 build.
+    bool wide_ = false;
 };
 
 } // namespace DSP::Shared::NonHLVMaximizer

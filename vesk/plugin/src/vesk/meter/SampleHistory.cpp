@@ -33,13 +33,14 @@ void SampleHistory::Clear() KV_REALTIME
     write_ = 0;
 }
 
-void SampleHistory::CopyNewest(uint32_t channel, uint32_t count, float* out) const
+void SampleHistory::CopyNewest(uint32_t channel, uint32_t count, float* out, uint32_t skip) const KV_REALTIME
 {
     if (channel >= rings_.size())
         return;
-    count = std::min(count, length_);
+    skip = std::min(skip, length_);
+    count = std::min(count, length_ - skip);
     const std::vector<float>& ring = rings_[channel];
-    uint32_t from = uint32_t((uint64_t(write_) + length_ - count) % length_);
+    uint32_t from = uint32_t((uint64_t(write_) + 2 * uint64_t(length_) - count - skip) % length_);
     for (uint32_t i = 0; i < count; ++i) {
         out[i] = ring[from];
         if (++from == length_)

@@ -21,8 +21,9 @@ public:
     void Append(uint32_t frames, const float* const* channels) KV_REALTIME;
     // Every stored sample becomes 0. Real-time safe.
     void Clear() KV_REALTIME;
-    // The newest count samples of a channel (at most the length), oldest first.
-    void CopyNewest(uint32_t channel, uint32_t count, float* out) const;
+    // The newest count samples of a channel before its newest skip ones (count and skip
+    // together at most the length), oldest first. Real-time safe.
+    void CopyNewest(uint32_t channel, uint32_t count, float* out, uint32_t skip = 0) const KV_REALTIME;
 
 private:
     uint32_t length_;
