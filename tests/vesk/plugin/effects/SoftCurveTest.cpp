@@ -42,13 +42,13 @@ TEST(SoftCurveTest, EveryKernelGivesEachRatioTheSameBits)
         const char* name;
         SoftCurveKernel run;
     };
-    const Kernel kernels[] = {{"plain", PlainSoftCurve()}, {"wide", WideSoftCurve()}, {"widest", WidestSoftCurve()}};
+    const Kernel kernels[] = {{"plain", PlainSoftCurve()}, {"wide", WideSoftCurve()}};
     for (const Kernel& kernel : kernels) {
         if (!kernel.run) {
             std::printf("no %s kernel on this processor\n", kernel.name);
             continue;
         }
-        for (const uint32_t length : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 4096u}) {
+        for (const uint32_t length : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 31u, 4096u}) {
             std::vector<float> gains(ratios.size() + 8, -1.0f);
             for (size_t at = 0; at < ratios.size(); at += length) {
                 const auto n = uint32_t(std::min<size_t>(length, ratios.size() - at));
@@ -65,8 +65,8 @@ TEST(SoftCurveTest, EveryKernelGivesEachRatioTheSameBits)
         for (size_t i = 0; i < inPlace.size(); ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(inPlace[i]), expected[i + 3]) << kernel.name << " in place";
     }
-    const SoftCurveKernel widest = WidestSoftCurve(), wide = WideSoftCurve();
-    EXPECT_EQ(BestSoftCurve(), widest ? widest : wide ? wide : PlainSoftCurve());
+    const SoftCurveKernel wide = WideSoftCurve();
+    EXPECT_EQ(BestSoftCurve(), wide ? wide : PlainSoftCurve());
 }
 
 // What the kernels leave to the library: zero, negative, subnormal, infinite and NaN.

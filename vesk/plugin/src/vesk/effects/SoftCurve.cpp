@@ -1,6 +1,5 @@
-// Built with the baseline flags: only WideBlock uses AVX2 and WidestBlock AVX-512, through
-// the target attribute, and without FMA, so that each of their lanes takes the plain
-// kernel's roundings one by one.
+// Built with the baseline flags: only WideBlock uses AVX2, through the target attribute,
+// and without FMA, so that each of its lanes takes the plain kernel's roundings one by one.
 #include "vesk/effects/SoftCurve.h"
 
 #include <immintrin.h>
@@ -47,13 +46,13 @@ template <typename D, typename I> [[gnu::always_inline]] inline void SoftCore(co
     gain = p * (D)((kBits + 1023) << 52);
 }
 
-// Ratios' mantissas and exponents, four or eight at a time: m in [sqrt(1/2), sqrt(2))
-// (halving a float mantissa is exact), e the exponent that goes with it.
-template <typename F, typename W> [[gnu::always_inline]] inline void Split(F r, F& m, W& e)
+// Four ratios' mantissas and exponents: m in [sqrt(1/2), sqrt(2)) (halving a float
+// mantissa is exact), e the exponent that goes with it.
+[[gnu::always_inline]] inline void Split(Floats r, Floats& m, Words& e)
 {
-    const auto bits = (W)r;
-    const auto f = (F)((bits & 0x7FFFFF) | 0x3F800000);
-    const W high = f > 1.41421356f; // -1 where the mantissa is halved
+    const auto bits = (Words)r;
+    const auto f = (Floats)((bits & 0x7FFFFF) | 0x3F800000);
+    const Words high = f > 1.41421356f; // -1 where the mantissa is halved
     m = high ? f * 0.5f : f;
     e = ((bits >> 23) & 0xFF) - 127 - high;
 }
@@ -126,48 +125,6 @@ using WideIntegers = int64_t __attribute__((vector_size(32)));
     }
 }
 
-using EightFloats = float __attribute__((vector_size(32)));
-using EightWords = int32_t __attribute__((vector_size(32)));
-using EightDoubles = double __attribute__((vector_size(64)));
-using EightIntegers = int64_t __attribute__((vector_size(64)));
-
-// AVX-512 brings FMA with it, and C++ contracts a product and a sum into one by default: not
-// here, where every lane takes the plain kernel's roundings.
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
-
-[[gnu::target("avx512f"), gnu::always_inline]] inline EightFloats WidestEight(EightFloats r)
-{
-    EightFloats m;
-    EightWords e;
-    Split(r, m, e);
-    const auto wm = __builtin_convertvector(m, EightDoubles);
-    const auto we = __builtin_convertvector(e, EightDoubles);
-    EightDoubles g;
-    SoftCore<EightDoubles, EightIntegers>(wm, we, g);
-    return __builtin_convertvector(g, EightFloats);
-}
-
-[[gnu::target("avx512f")]] void WidestBlock(const float* ratios, float* gains, uint32_t count)
-{
-    uint32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        EightFloats r;
-        __builtin_memcpy(&r, ratios + i, sizeof r);
-        const EightFloats g = WidestEight(r);
-        __builtin_memcpy(gains + i, &g, sizeof g);
-    }
-    if (i < count) {
-        // The rest beside ratios of 1, which change nothing in the lanes of the others.
-        EightFloats r = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-        __builtin_memcpy(&r, ratios + i, (count - i) * sizeof(float));
-        const EightFloats g = WidestEight(r);
-        __builtin_memcpy(gains + i, &g, (count - i) * sizeof(float));
-    }
-}
-
-#pragma GCC pop_options
-
 } // namespace
 
 bool SoftCurveTakes(float ratio)
@@ -187,16 +144,8 @@ SoftCurveKernel WideSoftCurve()
     return __builtin_cpu_supports("avx2") ? WideBlock : nullptr;
 }
 
-SoftCurveKernel WidestSoftCurve()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? WidestBlock : nullptr;
-}
-
 SoftCurveKernel BestSoftCurve()
 {
-    if (const SoftCurveKernel widest = WidestSoftCurve())
-        return widest;
     const SoftCurveKernel wide = WideSoftCurve();
     return wide ? wide : PlainBlock;
 }

@@ -18,9 +18,7 @@ bool SoftCurveTakes(float ratio);
 SoftCurveKernel PlainSoftCurve();
 // Four ratios at a time in AVX2 double lanes; nullptr on a processor without AVX2.
 SoftCurveKernel WideSoftCurve();
-// Eight ratios at a time in AVX-512 double lanes; nullptr on a processor without AVX-512.
-SoftCurveKernel WidestSoftCurve();
-// The widest of the three this processor runs.
+// The widest of the two this processor runs.
 SoftCurveKernel BestSoftCurve();
 
 } // namespace DSP::Shared::NonHLVMaximizer
