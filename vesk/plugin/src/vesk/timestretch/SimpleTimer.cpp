@@ -84,6 +84,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
 
     markers_.fill(StretchMarker {});
     lowMarkers_.fill(StretchMarker {});
+    markersSet_ = false;
     consumed_ = 0;
     delivered_ = 0;
     endKnown_ = false;
@@ -196,6 +197,7 @@ void SimpleTimer::CopyCountsFrom(const SimpleTimer& other)
 {
     markers_ = other.markers_;
     lowMarkers_ = other.lowMarkers_;
+    markersSet_ = other.markersSet_;
     finished_ = other.finished_;
     first_ = other.first_;
     startOutput_ = other.startOutput_;
@@ -298,6 +300,7 @@ void SimpleTimer::SetMarker(int index, int64_t inputPosition)
     if (index < 0 || index >= kMarkerCount)
         return;
     markers_[size_t(index)] = StretchMarker {inputPosition, true, 0, false};
+    markersSet_ = true;
 }
 
 // frames (at most a chunk) from inputs[c] + offset, or silence when inputs is null.
@@ -435,11 +438,14 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
     // crossover's latency, at 1 / D; its output frame m is ours m + lead. The vocoder
     // reads a position only where it is valid (the division is not free at every call).
-    for (int i = 0; i < kMarkerCount; ++i) {
-        lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
-        if (markers_[size_t(i)].inputValid)
-            lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
-    }
+    // Before any marker is set both sets stay invalid.
+    if (markersSet_)
+        for (int i = 0; i < kMarkerCount; ++i) {
+            lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
+            if (markers_[size_t(i)].inputValid)
+                lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) /
+                                                       d;
+        }
     RunVocoder(available);
     if (startOutput_) {
         for (int c = 0; c < channels_; ++c)
@@ -451,11 +457,12 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
         vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c);
     resampler_.Process(vocoderPointers_.data(), block_ / d, request.outputs);
     ShiftVocoderOutput(block_ / d);
-    for (int i = 0; i < kMarkerCount; ++i)
-        if (lowMarkers_[size_t(i)].outputValid) {
-            markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
-            markers_[size_t(i)].outputValid = true;
-        }
+    if (markersSet_)
+        for (int i = 0; i < kMarkerCount; ++i)
+            if (lowMarkers_[size_t(i)].outputValid) {
+                markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
+                markers_[size_t(i)].outputValid = true;
+            }
 
     const int64_t start = sola_.GetConsumed() + lead_;
     TimeStretchRequest high;

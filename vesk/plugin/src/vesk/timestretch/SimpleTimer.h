@@ -108,6 +108,8 @@ private:
 
     std::array<StretchMarker, kMarkerCount> markers_ {};
     std::array<StretchMarker, kMarkerCount> lowMarkers_ {};
+    // Whether a marker was set since the configuration: until then no call need look at them.
+    bool markersSet_ = false;
     bool configured_ = false;
     bool finished_ = false;
     bool first_ = true;
