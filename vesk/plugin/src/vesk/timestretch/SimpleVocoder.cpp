@@ -379,11 +379,14 @@ void SimpleVocoder::FindPeaks(const float* magnitudes, int bins, ChannelFrame& f
         f.regionEnd[size_t(j)] = std::max(end, f.peaks[size_t(j)] + 1);
         start = f.regionEnd[size_t(j)];
     }
-    // Every bin, also those before the first region, belongs to a peak.
+    // Every bin, also those before the first region, belongs to a peak. (The bounds in
+    // locals: the stores could otherwise alias them.)
+    int* const binToPeak = f.binToPeak.data();
     for (int j = 0; j < f.peakCount; ++j) {
         const int from = j == 0 ? 0 : f.regionStart[size_t(j)];
-        for (int k = from; k < f.regionEnd[size_t(j)] && k < bins; ++k)
-            f.binToPeak[size_t(k)] = j;
+        const int to = std::min(f.regionEnd[size_t(j)], bins);
+        if (from < to)
+            std::fill(binToPeak + from, binToPeak + to, j);
     }
 }
 
