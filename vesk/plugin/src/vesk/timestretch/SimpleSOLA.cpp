@@ -44,6 +44,30 @@ constexpr double kAlike = 0.02;
     return i;
 }
 
+// Adds x[i] y[i] to xy, x[i]^2 to xx and y[i]^2 to yy (in double) for i in [0, n), as
+// AddSquaresFour does. Returns the index it stopped at.
+[[gnu::target("avx2")]] int AddProductsFour(const float* x, const float* y, int n, double& xy, double& xx, double& yy)
+{
+    double p = xy, q = xx, r = yy;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(x + i)), b = _mm256_cvtps_pd(_mm_loadu_ps(y + i));
+        alignas(32) double ab[4], aa[4], bb[4];
+        _mm256_store_pd(ab, _mm256_mul_pd(a, b));
+        _mm256_store_pd(aa, _mm256_mul_pd(a, a));
+        _mm256_store_pd(bb, _mm256_mul_pd(b, b));
+        for (int l = 0; l < 4; ++l) {
+            p += ab[l];
+            q += aa[l];
+            r += bb[l];
+        }
+    }
+    xy = p;
+    xx = q;
+    yy = r;
+    return i;
+}
+
 } // namespace
 
 SimpleSOLA::SimpleSOLA() = default;
@@ -245,7 +269,10 @@ void SimpleSOLA::OverlapAdd(bool transient)
     // (above 1 mid-fade) is taken back by the agreement, so a join of alike
     // material stays level.
     double ab = 0.0, aa = 0.0, bb = 0.0;
-    for (int i = 0; i < crossfade_; ++i) {
+    int from = 0;
+    if (__builtin_cpu_supports("avx2"))
+        from = AddProductsFour(monoAccumulator_.data() + e, monoFrame_.data() + b, crossfade_, ab, aa, bb);
+    for (int i = from; i < crossfade_; ++i) {
         const double x = monoAccumulator_[size_t(e + i)], y = monoFrame_[size_t(b + i)];
         ab += x * y;
         aa += x * x;
