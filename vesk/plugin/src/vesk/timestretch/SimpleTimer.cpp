@@ -25,6 +25,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     block_ = std::max(1, block);
     rate_ = rate;
     ratio_ = 1.0;
+    slackRatio_ = 0.0;
     low_ = std::max(1e-3, std::min(low, high));
     high_ = std::max(low_, high);
 
@@ -173,13 +174,16 @@ int64_t SimpleTimer::GetRequiredInput() const
     return configured_ ? required_ : 0;
 }
 
-int64_t SimpleTimer::WorkOutRequired() const
+int64_t SimpleTimer::WorkOutRequired()
 {
+    if (ratio_ != slackRatio_) {
+        slack_ = std::llround((0.07 / ratio_ + 0.3) * rate_);
+        slackRatio_ = ratio_;
+    }
     const int64_t s = sola_.GetRequiredInput();
     const int64_t v = (vocoder_.GetRequiredInput() + (first_ ? kFirstVocoderMargin : 0)) * decimation_;
     const int64_t takenIn = consumed_ - (first_ ? 0 : crossover_.GetLatency());
-    int64_t n = std::max(s, v) + std::llround((0.07 / ratio_ + 0.3) * rate_) + sola_.GetConsumed() + lead_ + chunk_ -
-                takenIn;
+    int64_t n = std::max(s, v) + slack_ + sola_.GetConsumed() + lead_ + chunk_ - takenIn;
     if (first_)
         n += crossover_.GetLatency();
     n = std::max<int64_t>(0, n);
