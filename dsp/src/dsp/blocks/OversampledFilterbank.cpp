@@ -5,12 +5,28 @@
 
 #include "kvbase/util/vecmath/VecMath.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 namespace DSP {
+
+namespace {
+
+// out[i] = a[i] x b[i] for i in [from, to), eight at a time where AVX2 is there (the same
+// products); returns the index it stopped at.
+[[gnu::target("avx2")]] int MultiplyEight(const float* a, const float* b, int from, int to, float* out)
+{
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
+    return i;
+}
+
+} // namespace
 
 OversampledFilterbank::OversampledFilterbank() = default;
 OversampledFilterbank::~OversampledFilterbank() = default;
@@ -155,15 +171,17 @@ void OversampledFilterbank::Analyze(const float* const* input, int n, float* con
     const int channels = std::min(channels_, history_.GetChannelCount());
     float* time = time_.Data();
     const float* window = analysis_.Data();
+    const bool wide = __builtin_cpu_supports("avx2");
     for (int c = 0; c < channels; ++c) {
         const float* in = input[c] + inputOffset;
         float* history = history_.GetChannel(c);
         for (int e = 0; e < frames; ++e) {
             const int start = h * (e + 1) - l; // relative to the block start
             const int fromHistory = std::clamp(-start, 0, l);
-            for (int i = 0; i < fromHistory; ++i)
+            for (int i = wide ? MultiplyEight(history + hl + start, window, 0, fromHistory, time) : 0; i < fromHistory;
+                 ++i)
                 time[i] = history[hl + start + i] * window[i];
-            for (int i = fromHistory; i < l; ++i)
+            for (int i = wide ? MultiplyEight(in + start, window, fromHistory, l, time) : fromHistory; i < l; ++i)
                 time[i] = in[start + i] * window[i];
             Util::VecMath::Zero(fftSize_ - l, time + l);
             fft_.Forward(time, spectra[c] + spectraOffset + e * stride);

@@ -92,6 +92,26 @@ KV_AVX2 [[gnu::always_inline]] inline void RunAvx2Four(const float* __restrict t
             out[i * U + q] = lanes[q][i];
 }
 
+// Four phases, four iterations: two iterations' phases to a vector, so one broadcast of
+// the taps and two permutes of the inputs serve all sixteen outputs of a delay, which
+// then lie in output order. Each lane sums as RunAvx2Four's (the same fused steps).
+[[gnu::always_inline]] KV_AVX2 inline void RunAvx2FourPhasesFour(const float* __restrict taps, const float* newest,
+                                                                 int delays, float* __restrict out)
+{
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps();
+#pragma GCC unroll 4
+    for (int k = 0; k < delays; ++k) {
+        const __m256 x = _mm256_castps128_ps256(_mm_loadu_ps(newest - k));
+        const __m256 h = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(taps + k * 4));
+        acc0 = _mm256_fmadd_ps(h, _mm256_permutevar8x32_ps(x, first), acc0);
+        acc1 = _mm256_fmadd_ps(h, _mm256_permutevar8x32_ps(x, second), acc1);
+    }
+    _mm256_storeu_ps(out, acc0);
+    _mm256_storeu_ps(out + 8, acc1);
+}
+
 // A dozen or so accumulators keep the adds busy without spilling. Runs of fewer lanes
 // follow for what is left (a short call is common), each lane summing as in the widest.
 template <int U> constexpr int Vectors()
@@ -166,8 +186,12 @@ template <int U> KV_AVX2 void RaiseAvx2(const float* taps, const float* x, int d
             RunAvx2<U, 2>(taps, x + it, delays, output + it * U);
     for (; it + 8 <= iterations; it += 8)
         RunAvx2<U, 1>(taps, x + it, delays, output + it * U);
-    for (; it + 4 <= iterations; it += 4)
-        RunAvx2Four<U>(taps, x + it, delays, output + it * U);
+    for (; it + 4 <= iterations; it += 4) {
+        if constexpr (U == 4)
+            RunAvx2FourPhasesFour(taps, x + it, delays, output + it * U);
+        else
+            RunAvx2Four<U>(taps, x + it, delays, output + it * U);
+    }
     // A short call (the stretcher's low band gives two iterations) would otherwise pay
     // for a whole run of four into scratch.
     if constexpr (U % 4 == 0) {

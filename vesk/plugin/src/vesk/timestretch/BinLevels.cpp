@@ -25,20 +25,26 @@ int MagnitudesFour(const float* spectrum, int from, int bins, float* padded)
     return bin;
 }
 
-// Bins from `from` on, four at a time: the smoothing, each lane summing its taps in order.
-int SmoothFour(const float* padded, int from, int bins, const float* kernel, float* smoothed)
+// Bins from `from` on, four at a time: the smoothing, each lane summing its taps in order,
+// and the running maxima of the four-bin groups (largest = max(largest, group) in turn).
+int SmoothFour(const float* padded, int from, int bins, const float* kernel, float* smoothed, __m128& largest)
 {
+    int k = from;
+    if (k + 4 > bins)
+        return k;
     // The taps held in registers: the stores below could otherwise alias them.
     __m128 taps[9];
     for (int i = 0; i < 9; ++i)
         taps[i] = _mm_set1_ps(kernel[i]);
-    int k = from;
+    __m128 most = largest;
     for (; k + 4 <= bins; k += 4) {
         __m128 v = _mm_setzero_ps();
         for (int i = 0; i < 9; ++i)
             v = _mm_add_ps(v, _mm_mul_ps(taps[i], _mm_loadu_ps(padded + k + i - 4)));
         _mm_storeu_ps(smoothed + k, v);
+        most = _mm_max_ps(most, v);
     }
+    largest = most;
     return k;
 }
 
@@ -57,18 +63,23 @@ int SmoothFour(const float* padded, int from, int bins, const float* kernel, flo
     return bin;
 }
 
-[[gnu::target("avx2")]] int SmoothEight(const float* padded, int bins, const float* kernel, float* smoothed)
+// As SmoothFour, eight at a time; each half joins the maxima as its own group.
+[[gnu::target("avx2")]] int SmoothEight(const float* padded, int bins, const float* kernel, float* smoothed,
+                                        __m128& largest)
 {
     __m256 taps[9];
     for (int i = 0; i < 9; ++i)
         taps[i] = _mm256_set1_ps(kernel[i]);
+    __m128 most = largest;
     int k = 0;
     for (; k + 8 <= bins; k += 8) {
         __m256 v = _mm256_setzero_ps();
         for (int i = 0; i < 9; ++i)
             v = _mm256_add_ps(v, _mm256_mul_ps(taps[i], _mm256_loadu_ps(padded + k + i - 4)));
         _mm256_storeu_ps(smoothed + k, v);
+        most = _mm_max_ps(_mm_max_ps(most, _mm256_castps256_ps128(v)), _mm256_extractf128_ps(v, 1));
     }
+    largest = most;
     return k;
 }
 
@@ -155,19 +166,17 @@ void BinMagnitudes(const float* spectrum, int bins, float* padded, BinLanes lane
 
 float SmoothBins(const float* padded, int bins, const float* kernel, float* smoothed, BinLanes lanes)
 {
-    int k = lanes == BinLanes::Eight ? SmoothEight(padded, bins, kernel, smoothed) : 0;
-    k = SmoothFour(padded, k, bins, kernel, smoothed);
-    for (; k < bins; ++k) {
+    // The largest by groups of four bins whatever the lanes, so that a NaN passes alike;
+    // the bins short of a group one by one after.
+    __m128 largestLanes = _mm_setzero_ps();
+    int k = lanes == BinLanes::Eight ? SmoothEight(padded, bins, kernel, smoothed, largestLanes) : 0;
+    k = SmoothFour(padded, k, bins, kernel, smoothed, largestLanes);
+    for (int j = k; j < bins; ++j) {
         float v = 0.0f;
         for (int i = 0; i < 9; ++i)
-            v += kernel[i] * padded[k + i - 4];
-        smoothed[k] = v;
+            v += kernel[i] * padded[j + i - 4];
+        smoothed[j] = v;
     }
-    // The largest four bins at a time whatever the lanes above, so that a NaN passes alike.
-    __m128 largestLanes = _mm_setzero_ps();
-    k = 0;
-    for (; k + 4 <= bins; k += 4)
-        largestLanes = _mm_max_ps(largestLanes, _mm_loadu_ps(smoothed + k));
     alignas(16) float four[4];
     _mm_store_ps(four, largestLanes);
     float largest = std::max(std::max(four[0], four[1]), std::max(four[2], four[3]));

@@ -4,6 +4,8 @@
 
 #include "kvbase/util/vecmath/VecMath.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -19,6 +21,52 @@ constexpr double kQuietBand = 1e-9;
 // aligns a frame: bands alike enough to align reach several hundredths and more (about 1
 // for the same material), unlike ones stay near a thousandth.
 constexpr double kAlike = 0.02;
+
+// Adds the squares (in double) of a[i] to sumA and of b[i] to sumB for i in [0, n), each in
+// its order: the products four at a time where AVX2 is there (no fused steps), the sums
+// one by one. Returns the index it stopped at.
+[[gnu::target("avx2")]] int AddSquaresFour(const float* a, const float* b, int n, double& sumA, double& sumB)
+{
+    double x = sumA, y = sumB;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d p = _mm256_cvtps_pd(_mm_loadu_ps(a + i)), q = _mm256_cvtps_pd(_mm_loadu_ps(b + i));
+        alignas(32) double pp[4], qq[4];
+        _mm256_store_pd(pp, _mm256_mul_pd(p, p));
+        _mm256_store_pd(qq, _mm256_mul_pd(q, q));
+        for (int l = 0; l < 4; ++l) {
+            x += pp[l];
+            y += qq[l];
+        }
+    }
+    sumA = x;
+    sumB = y;
+    return i;
+}
+
+// Adds x[i] y[i] to xy, x[i]^2 to xx and y[i]^2 to yy (in double) for i in [0, n), as
+// AddSquaresFour does. Returns the index it stopped at.
+[[gnu::target("avx2")]] int AddProductsFour(const float* x, const float* y, int n, double& xy, double& xx, double& yy)
+{
+    double p = xy, q = xx, r = yy;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d a = _mm256_cvtps_pd(_mm_loadu_ps(x + i)), b = _mm256_cvtps_pd(_mm_loadu_ps(y + i));
+        alignas(32) double ab[4], aa[4], bb[4];
+        _mm256_store_pd(ab, _mm256_mul_pd(a, b));
+        _mm256_store_pd(aa, _mm256_mul_pd(a, a));
+        _mm256_store_pd(bb, _mm256_mul_pd(b, b));
+        for (int l = 0; l < 4; ++l) {
+            p += ab[l];
+            q += aa[l];
+            r += bb[l];
+        }
+    }
+    xy = p;
+    xx = q;
+    yy = r;
+    return i;
+}
 
 } // namespace
 
@@ -187,7 +235,10 @@ void SimpleSOLA::OverlapAdd(bool transient)
         // among it, which differ between plans): its correlation would pick a lag at random.
         // Both sums in one loop, each in its own order: two chains of additions side by side.
         double frameSum = 0.0, accumulatorSum = 0.0;
-        for (int i = 0; i < half; ++i) {
+        int from = 0;
+        if (__builtin_cpu_supports("avx2"))
+            from = AddSquaresFour(monoFrame_.data(), monoAccumulator_.data(), half, frameSum, accumulatorSum);
+        for (int i = from; i < half; ++i) {
             const double x = monoFrame_[size_t(i)], y = monoAccumulator_[size_t(i)];
             frameSum += x * x;
             accumulatorSum += y * y;
@@ -218,7 +269,10 @@ void SimpleSOLA::OverlapAdd(bool transient)
     // (above 1 mid-fade) is taken back by the agreement, so a join of alike
     // material stays level.
     double ab = 0.0, aa = 0.0, bb = 0.0;
-    for (int i = 0; i < crossfade_; ++i) {
+    int from = 0;
+    if (__builtin_cpu_supports("avx2"))
+        from = AddProductsFour(monoAccumulator_.data() + e, monoFrame_.data() + b, crossfade_, ab, aa, bb);
+    for (int i = from; i < crossfade_; ++i) {
         const double x = monoAccumulator_[size_t(e + i)], y = monoFrame_[size_t(b + i)];
         ab += x * y;
         aa += x * x;

@@ -25,6 +25,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
     block_ = std::max(1, block);
     rate_ = rate;
     ratio_ = 1.0;
+    slackRatio_ = 0.0;
     low_ = std::max(1e-3, std::min(low, high));
     high_ = std::max(low_, high);
 
@@ -84,6 +85,7 @@ void SimpleTimer::Configure(int channels, double rate, bool /*flag*/, int block,
 
     markers_.fill(StretchMarker {});
     lowMarkers_.fill(StretchMarker {});
+    markersSet_ = false;
     consumed_ = 0;
     delivered_ = 0;
     endKnown_ = false;
@@ -172,13 +174,16 @@ int64_t SimpleTimer::GetRequiredInput() const
     return configured_ ? required_ : 0;
 }
 
-int64_t SimpleTimer::WorkOutRequired() const
+int64_t SimpleTimer::WorkOutRequired()
 {
+    if (ratio_ != slackRatio_) {
+        slack_ = std::llround((0.07 / ratio_ + 0.3) * rate_);
+        slackRatio_ = ratio_;
+    }
     const int64_t s = sola_.GetRequiredInput();
     const int64_t v = (vocoder_.GetRequiredInput() + (first_ ? kFirstVocoderMargin : 0)) * decimation_;
     const int64_t takenIn = consumed_ - (first_ ? 0 : crossover_.GetLatency());
-    int64_t n = std::max(s, v) + std::llround((0.07 / ratio_ + 0.3) * rate_) + sola_.GetConsumed() + lead_ + chunk_ -
-                takenIn;
+    int64_t n = std::max(s, v) + slack_ + sola_.GetConsumed() + lead_ + chunk_ - takenIn;
     if (first_)
         n += crossover_.GetLatency();
     n = std::max<int64_t>(0, n);
@@ -196,6 +201,7 @@ void SimpleTimer::CopyCountsFrom(const SimpleTimer& other)
 {
     markers_ = other.markers_;
     lowMarkers_ = other.lowMarkers_;
+    markersSet_ = other.markersSet_;
     finished_ = other.finished_;
     first_ = other.first_;
     startOutput_ = other.startOutput_;
@@ -298,6 +304,7 @@ void SimpleTimer::SetMarker(int index, int64_t inputPosition)
     if (index < 0 || index >= kMarkerCount)
         return;
     markers_[size_t(index)] = StretchMarker {inputPosition, true, 0, false};
+    markersSet_ = true;
 }
 
 // frames (at most a chunk) from inputs[c] + offset, or silence when inputs is null.
@@ -435,11 +442,14 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
     // Markers travel on the vocoder's timeline: input frame x is band frame x plus the
     // crossover's latency, at 1 / D; its output frame m is ours m + lead. The vocoder
     // reads a position only where it is valid (the division is not free at every call).
-    for (int i = 0; i < kMarkerCount; ++i) {
-        lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
-        if (markers_[size_t(i)].inputValid)
-            lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) / d;
-    }
+    // Before any marker is set both sets stay invalid.
+    if (markersSet_)
+        for (int i = 0; i < kMarkerCount; ++i) {
+            lowMarkers_[size_t(i)].inputValid = markers_[size_t(i)].inputValid;
+            if (markers_[size_t(i)].inputValid)
+                lowMarkers_[size_t(i)].inputPosition = (markers_[size_t(i)].inputPosition + crossover_.GetLatency()) /
+                                                       d;
+        }
     RunVocoder(available);
     if (startOutput_) {
         for (int c = 0; c < channels_; ++c)
@@ -451,11 +461,12 @@ int64_t SimpleTimer::Process(const TimeStretchRequest& request)
         vocoderPointers_[size_t(c)] = vocoderOutput_.GetChannel(c);
     resampler_.Process(vocoderPointers_.data(), block_ / d, request.outputs);
     ShiftVocoderOutput(block_ / d);
-    for (int i = 0; i < kMarkerCount; ++i)
-        if (lowMarkers_[size_t(i)].outputValid) {
-            markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
-            markers_[size_t(i)].outputValid = true;
-        }
+    if (markersSet_)
+        for (int i = 0; i < kMarkerCount; ++i)
+            if (lowMarkers_[size_t(i)].outputValid) {
+                markers_[size_t(i)].outputPosition = lowMarkers_[size_t(i)].outputPosition * d - lead_;
+                markers_[size_t(i)].outputValid = true;
+            }
 
     const int64_t start = sola_.GetConsumed() + lead_;
     TimeStretchRequest high;

@@ -100,7 +100,7 @@ private:
     bool IsAlike(const SimpleTimer& other) const;
     // What GetRequiredInput answers, worked out again by every call that moves the state
     // it depends on (the pitcher and Process both ask for it before each block).
-    int64_t WorkOutRequired() const;
+    int64_t WorkOutRequired();
     // The running counts and positions both state copies take.
     void CopyCountsFrom(const SimpleTimer& other);
     // Restart, the bands' stretchers restarted from from's when given.
@@ -108,6 +108,8 @@ private:
 
     std::array<StretchMarker, kMarkerCount> markers_ {};
     std::array<StretchMarker, kMarkerCount> lowMarkers_ {};
+    // Whether a marker was set since the configuration: until then no call need look at them.
+    bool markersSet_ = false;
     bool configured_ = false;
     bool finished_ = false;
     bool first_ = true;
@@ -129,6 +131,10 @@ private:
     double rate_ = 0.0;
     double ratio_ = 1.0;
     int64_t required_ = 0;
+    // round((0.07 / ratio + 0.3) rate) of WorkOutRequired, for the ratio it was last worked
+    // out at (0 before the first).
+    int64_t slack_ = 0;
+    double slackRatio_ = 0.0;
     double low_ = 1.0, high_ = 1.0;
     int64_t bandWritten_ = 0;
     int bandCapacity_ = 0;

@@ -1,6 +1,7 @@
 #include "vesk/timestretch/SimpleTransience.h"
 
 #include "vesk/timestretch/BinLevels.h"
+#include "vesk/timestretch/HopEnergy.h"
 #include "vesk/timestretch/StateCopy.h"
 
 #include <algorithm>
@@ -140,17 +141,9 @@ void SimpleTransience::ProcessHop(const float* const* frames, int spectrum)
     for (int c = 0; c < analysed_; ++c)
         BinMagnitudes(spectraPointers_[size_t(c)] + at, bins_, levels_.data() + size_t(c) * padded + 4, lanes);
     double energy = 0.0;
-    for (int c = 0; c < analysed_; ++c) {
-        float before = lastInputs_[size_t(2 * c)], last = lastInputs_[size_t(2 * c + 1)];
-        for (int i = 0; i < hop_; ++i) {
-            const double d = double(frames[c][i]) - 2.0 * last + before;
-            energy += d * d;
-            before = last;
-            last = frames[c][i];
-        }
-        lastInputs_[size_t(2 * c)] = before;
-        lastInputs_[size_t(2 * c + 1)] = last;
-    }
+    for (int c = 0; c < analysed_; ++c)
+        energy = AddSecondDifferenceEnergy(frames[c], hop_, lastInputs_[size_t(2 * c)], lastInputs_[size_t(2 * c + 1)],
+                                           energy);
     hopEnergy_[size_t(energyIndex_)] = energy;
     energyIndex_ = energyIndex_ + 1 == int(hopEnergy_.size()) ? 0 : energyIndex_ + 1;
     double sum = 0.0;

@@ -113,6 +113,25 @@ __m128d WrapPair(__m128d x)
     return m;
 }
 
+// out[j] = a[j] x b[j], eight at a time where AVX2 is there (the same products).
+[[gnu::target("avx2")]] int MultiplyEight(const float* a, const float* b, int n, float* out)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_ps(out + j, _mm256_mul_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j)));
+    return j;
+}
+
+// out[j] += a[j] x b[j], as MultiplyEight (the product rounded before the add).
+[[gnu::target("avx2")]] int AddProductEight(const float* a, const float* b, int n, float* out)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_ps(out + j, _mm256_add_ps(_mm256_loadu_ps(out + j),
+                                                _mm256_mul_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j))));
+    return j;
+}
+
 inline __m128d Pair(double a, double b)
 {
     return _mm_set_pd(b, a);
@@ -379,11 +398,14 @@ void SimpleVocoder::FindPeaks(const float* magnitudes, int bins, ChannelFrame& f
         f.regionEnd[size_t(j)] = std::max(end, f.peaks[size_t(j)] + 1);
         start = f.regionEnd[size_t(j)];
     }
-    // Every bin, also those before the first region, belongs to a peak.
+    // Every bin, also those before the first region, belongs to a peak. (The bounds in
+    // locals: the stores could otherwise alias them.)
+    int* const binToPeak = f.binToPeak.data();
     for (int j = 0; j < f.peakCount; ++j) {
         const int from = j == 0 ? 0 : f.regionStart[size_t(j)];
-        for (int k = from; k < f.regionEnd[size_t(j)] && k < bins; ++k)
-            f.binToPeak[size_t(k)] = j;
+        const int to = std::min(f.regionEnd[size_t(j)], bins);
+        if (from < to)
+            std::fill(binToPeak + from, binToPeak + to, j);
     }
 }
 
@@ -396,9 +418,11 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         const float* frame = frame_.GetChannel(c);
         // Zero phase: the frame's centre goes to index 0 (two runs, no division per sample).
         const float* window = analysis_.data();
-        for (int j = 0; j < half; ++j)
+        const int first = wide ? MultiplyEight(frame + half, window + half, half, buffer) : 0;
+        for (int j = first; j < half; ++j)
             buffer[j] = frame[j + half] * window[j + half];
-        for (int j = half; j < n; ++j)
+        const int second = wide ? half + MultiplyEight(frame, window, n - half, buffer + half) : half;
+        for (int j = second; j < n; ++j)
             buffer[j] = frame[j - half] * window[j - half];
         fft_.Forward(buffer, buffer);
         ChannelFrame& f = current_[size_t(c)];
@@ -481,9 +505,11 @@ void SimpleVocoder::ProcessFrame(bool reset, int64_t advance)
         fft_.Inverse(buffer, buffer);
         float* a = output_.GetAccumulator(c);
         const float* window = synthesis_.data();
-        for (int j = 0; j < half; ++j)
+        const int first = wide ? AddProductEight(buffer + half, window, half, a) : 0;
+        for (int j = first; j < half; ++j)
             a[j] += buffer[j + half] * window[j];
-        for (int j = half; j < n; ++j)
+        const int second = wide ? half + AddProductEight(buffer, window + half, n - half, a + half) : half;
+        for (int j = second; j < n; ++j)
             a[j] += buffer[j - half] * window[j];
     }
     std::swap(current_, previous_);
