@@ -113,7 +113,8 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
         ModMeterDelegate& delegate = *modMeterDelegates_[j];
         if (delegate.GetSubscriberCount() == 0) {
             // Nobody to tell, now or of the end later: a listener that comes starts afresh.
-            SetModMeterActive(j, false);
+            if (modMeterActive_[j])
+                SetModMeterActive(j, false);
             continue;
         }
         const Instrument::PatchableBuffer<float>* buffer = metered ? FindTargetBuffer(j, meterVoice_->GetIndex())
