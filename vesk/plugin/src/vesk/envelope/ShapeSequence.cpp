@@ -10,6 +10,8 @@ namespace DSP::Envelope {
 
 ShapeSequence::ShapeSequence(uint32_t segmentCount) : capacity_(segmentCount + 1)
 {
+    __builtin_cpu_init();
+    wide_ = __builtin_cpu_supports("avx2");
     points_.reserve(capacity_);
     segments_.reserve(segmentCount);
 }
@@ -126,6 +128,63 @@ float ShapeSequence::Evaluate(float t) const KV_REALTIME
     return Finish(s, s.shape(u));
 }
 
+namespace {
+
+// One segment's run of frames: where they start, the segment's span and its curve.
+struct Frames {
+    int32_t first;
+    float from, width;
+    float curvature, reciprocal;
+    float start, change;
+};
+
+// Evaluate's steps for each frame (position, flip, shape, then the level) in two passes
+// that vectorise, with the same operations in the same order as one pass a step. (A clamp
+// followed by the level in one loop defeats the vectoriser.)
+template <bool Falling, bool Curved>
+[[gnu::always_inline]] inline void CurveSteps(const Frames& r, uint32_t n, float* __restrict y) KV_REALTIME
+{
+    const int32_t first = r.first;
+    const float from = r.from, width = r.width, curvature = r.curvature, reciprocal = r.reciprocal;
+    for (int32_t i = 0; i < int32_t(n); ++i) {
+        float x = (float(first + i) - from) / width;
+        if constexpr (Falling)
+            x = 1.0f - x;
+        if constexpr (Curved) {
+            const float v = (1.0f - EnvelopeFunctions::FastExp(curvature * x)) * reciprocal;
+            x = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+        }
+        y[i] = x;
+    }
+    const float start = r.start, change = r.change;
+    for (uint32_t i = 0; i < n; ++i) {
+        if constexpr (Falling)
+            y[i] = start - (y[i] - 1.0f) * change;
+        else
+            y[i] = y[i] * change + start;
+    }
+}
+
+template <bool Falling, bool Curved> void RunCurve(const Frames& r, uint32_t n, float* __restrict y) KV_REALTIME
+{
+    CurveSteps<Falling, Curved>(r, n, y);
+}
+
+// Eight frames a step where the processor has them. The target brings no fused
+// multiply-add, so every frame's result keeps its bits.
+template <bool Falling, bool Curved>
+[[gnu::target("avx2")]] void RunCurveWide(const Frames& r, uint32_t n, float* __restrict y) KV_REALTIME
+{
+    CurveSteps<Falling, Curved>(r, n, y);
+}
+
+template <bool Falling, bool Curved> void RunCurveOn(bool wide, const Frames& r, uint32_t n, float* y) KV_REALTIME
+{
+    wide ? RunCurveWide<Falling, Curved>(r, n, y) : RunCurve<Falling, Curved>(r, n, y);
+}
+
+} // namespace
+
 void ShapeSequence::EvaluateRun(uint32_t first, uint32_t count, float* out) const KV_REALTIME
 {
     for (uint32_t j = 0; j < count;) {
@@ -151,6 +210,18 @@ void ShapeSequence::EvaluateRun(uint32_t first, uint32_t count, float* out) cons
         const Segment& s = segments_[k];
         float* __restrict y = out + j;
         const bool falling = s.change < 0.0f;
+        if (s.curvature && b != a && from <= uint32_t(INT32_MAX) - n) {
+            // A drawn curve's segment, the common case, in one pass over the frames.
+            const EnvelopeFunctions::VariableExp<float> shape(s.curvature->load(std::memory_order_relaxed));
+            const bool straight = shape.curvature == 0.0f || shape.coefficient == 0.0f;
+            const Frames frames {int32_t(from), a, b - a, shape.curvature, shape.reciprocal, s.start, s.change};
+            if (falling)
+                straight ? RunCurveOn<true, false>(wide_, frames, n, y) : RunCurveOn<true, true>(wide_, frames, n, y);
+            else
+                straight ? RunCurveOn<false, false>(wide_, frames, n, y) : RunCurveOn<false, true>(wide_, frames, n, y);
+            j += n;
+            continue;
+        }
         // The position on the segment, the shape, then the level: each a loop the
         // compiler vectorises, with Evaluate's operations in Evaluate's order.
         if (b == a) {

@@ -70,6 +70,8 @@ private:
     void Update() KV_REALTIME;
 
     uint32_t capacity_;
+    // Whether runs of a curve take the processor's eight-wide steps.
+    bool wide_ = false;
     std::vector<Point> points_;
     std::vector<Segment> segments_;
 };

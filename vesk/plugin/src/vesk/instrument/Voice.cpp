@@ -195,7 +195,7 @@ void Voice::ResetIfFinished()
         Reset();
 }
 
-void Voice::MixGenerators(uint32_t frames) KV_REALTIME
+VESK_WIDE_LOOPS void Voice::MixGenerators(uint32_t frames) KV_REALTIME
 {
     float* const* out = GetOutput();
     const uint32_t channelCount = GetChannelCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/instrument/Generator.h"
+#include "vesk/instrument/WideLoops.h"
 
 #include <memory>
 #include <vector>
@@ -66,7 +67,7 @@ public:
 private:
     void StartTransition(int32_t towards, uint32_t offset);
     // The sounding generators' sum into the output, scaled by the gain unless it is off.
-    void MixGenerators(uint32_t frames) KV_REALTIME;
+    VESK_WIDE_LOOPS void MixGenerators(uint32_t frames) KV_REALTIME;
     bool FinishedAndLetGo() const;
 
     std::vector<std::shared_ptr<Generator>> generators_;

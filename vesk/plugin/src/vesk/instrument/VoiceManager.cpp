@@ -1,11 +1,24 @@
 #include "vesk/instrument/VoiceManager.h"
 
+#include "vesk/instrument/WideLoops.h"
+
 #include "kvbase/util/vecmath/VecMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Instrument {
+
+namespace {
+
+// A voice's channel summed into the mix's.
+VESK_WIDE_LOOPS void AddInto(uint32_t frames, const float* __restrict voice, float* __restrict mix) KV_REALTIME
+{
+    for (uint32_t f = 0; f < frames; ++f)
+        mix[f] += voice[f];
+}
+
+} // namespace
 
 VoiceManager::VoiceManager(const std::shared_ptr<VoiceBuilder>& builder, uint32_t voiceCount)
     : mixBlockLength_(builder->GetBlockLength()), voiceLimit_(voiceCount)
@@ -189,7 +202,7 @@ uint32_t VoiceManager::Process(uint32_t frames) KV_REALTIME
         v.Render(frames);
         if (!bypass_)
             for (uint32_t c = 0; c < channels && c < v.GetChannelCount(); ++c)
-                Util::VecMath::AddInPlace(int(frames), v.GetOutput()[c], mixChannels_[c]);
+                AddInto(frames, v.GetOutput()[c], mixChannels_[c]);
     }
     if (!bypass_) {
         if (channels == 2) {

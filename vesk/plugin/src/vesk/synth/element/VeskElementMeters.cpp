@@ -109,11 +109,15 @@ void VeskElement::PublishModulationMeters() KV_REALTIME
     // No voice to read and no slot's end still to announce: every slot would pass.
     if (!metered && modMeterActiveCount_ == 0)
         return;
-    for (uint32_t j = 0; j < modMeterDelegates_.size(); ++j) {
-        ModMeterDelegate& delegate = *modMeterDelegates_[j];
+    // The list is fixed once built: its start and length are read once, not at every slot.
+    const std::shared_ptr<ModMeterDelegate>* delegates = modMeterDelegates_.data();
+    const uint32_t count = uint32_t(modMeterDelegates_.size());
+    for (uint32_t j = 0; j < count; ++j) {
+        ModMeterDelegate& delegate = *delegates[j];
         if (delegate.GetSubscriberCount() == 0) {
             // Nobody to tell, now or of the end later: a listener that comes starts afresh.
-            SetModMeterActive(j, false);
+            if (modMeterActiveCount_ != 0 && modMeterActive_[j])
+                SetModMeterActive(j, false);
             continue;
         }
         const Instrument::PatchableBuffer<float>* buffer = metered ? FindTargetBuffer(j, meterVoice_->GetIndex())

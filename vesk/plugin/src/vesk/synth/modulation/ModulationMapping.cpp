@@ -1,5 +1,6 @@
 #include "vesk/synth/modulation/ModulationMapping.h"
 
+#include "vesk/instrument/WideLoops.h"
 #include "vesk/synth/element/TempoSync.h"
 
 #include "kvbase/util/vecmath/MathUtil.h"
@@ -16,15 +17,20 @@ float SafeLog(float v)
     return std::fabs(v) < 1e-36f ? -1e35f : std::log(v);
 }
 
-} // namespace
-
-void Linear(float* x, uint32_t frames, float base, float lo, float hi) KV_REALTIME
+VESK_WIDE_LOOPS void LinearSteps(float* x, uint32_t frames, float base, float lo, float hi) KV_REALTIME
 {
     const float scale = lo > hi ? 0.0f : hi - lo;
     for (uint32_t i = 0; i < frames; ++i) {
         const float v = base + x[i] * scale;
         x[i] = lo > hi ? v : std::clamp(v, lo, hi);
     }
+}
+
+} // namespace
+
+void Linear(float* x, uint32_t frames, float base, float lo, float hi) KV_REALTIME
+{
+    LinearSteps(x, frames, base, lo, hi);
 }
 
 void Cubic(float* x, uint32_t frames, float base, float lo, float hi) KV_REALTIME

@@ -1,8 +1,45 @@
 #include "vesk/synth/modulation/ModuleInput.h"
 
+#include "vesk/instrument/WideLoops.h"
+
 #include <algorithm>
 
 namespace DSP::Vesk {
+
+namespace {
+
+VESK_WIDE_LOOPS void Scale(uint32_t frames, const float* in, float amount, float* out) KV_REALTIME
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = in[i] * amount;
+}
+
+// A slot's scaled values into what the slots before it made, by the operation's code.
+VESK_WIDE_LOOPS void Combine(int32_t code, uint32_t frames, const float* scaled, float* out) KV_REALTIME
+{
+    switch (code) {
+    case 0:
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] += scaled[i];
+        break;
+    case 1:
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] *= scaled[i];
+        break;
+    case 2:
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] = std::max(scaled[i], out[i]);
+        break;
+    case 3:
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] = std::min(scaled[i], out[i]);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 ModuleInput::ModuleInput(uint32_t channelCount, uint32_t bufferLength)
     : pending_(kPendingCapacity + 1), retired_(kPendingCapacity + kSlotCount + 2), scratch_(bufferLength, 0.0f)
@@ -176,8 +213,7 @@ void ModuleInput::Process(uint32_t frames) KV_REALTIME
             if (!channel.valid) {
                 if (source->values.size() != frames)
                     std::fill(channel.values.begin(), channel.values.end(), 0.0f);
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] = in[i] * amount;
+                Scale(frames, in, amount, out);
                 channel.valid = true;
                 written_ = true;
                 continue;
@@ -185,28 +221,8 @@ void ModuleInput::Process(uint32_t frames) KV_REALTIME
             if (length != frames)
                 std::fill(scratch_.begin(), scratch_.end(), 0.0f);
             float* scaled = scratch_.data();
-            for (uint32_t i = 0; i < frames; ++i)
-                scaled[i] = in[i] * amount;
-            switch (code) {
-            case 0:
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] += scaled[i];
-                break;
-            case 1:
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] *= scaled[i];
-                break;
-            case 2:
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] = std::max(scaled[i], out[i]);
-                break;
-            case 3:
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] = std::min(scaled[i], out[i]);
-                break;
-            default:
-                break;
-            }
+            Scale(frames, in, amount, scaled);
+            Combine(code, frames, scaled, out);
         }
     }
     if (!consumer_ || !written_)

@@ -75,10 +75,15 @@ bool AudioGen::ApplyPan(uint32_t frames) KV_REALTIME
 
 void AudioGen::ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME
 {
+    const bool held = GetChannelCount() == 2 && panTable_ && pool_->pan.value >= -100.0f &&
+                      pool_->pan.value <= 100.0f && ApplyPan(frames);
+    GainAndDelaySteps(frames, held);
+}
+
+VESK_WIDE_LOOPS void AudioGen::GainAndDelaySteps(uint32_t frames, bool held) KV_REALTIME
+{
     const uint32_t channels = GetChannelCount();
     const int n = int(frames);
-    const bool held = channels == 2 && panTable_ && pool_->pan.value >= -100.0f && pool_->pan.value <= 100.0f &&
-                      ApplyPan(frames);
     for (uint32_t c = 0; c < channels; ++c) {
         float* __restrict channel = GetOutputChannel(c);
         // A held pan gain is taken in the gain's pass, before the gain as the pan step comes first.

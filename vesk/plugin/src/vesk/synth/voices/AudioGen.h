@@ -2,6 +2,7 @@
 
 #include "vesk/instrument/Generator.h"
 #include "vesk/instrument/PatchableBuffer.h"
+#include "vesk/instrument/WideLoops.h"
 #include "vesk/synth/SynthData.h"
 
 #include "dsp/blocks/OnePoleLowpass.h"
@@ -65,6 +66,8 @@ protected:
     // both factors in one pass: it answers true then, with the two held gains in heldPan_.
     bool ApplyPan(uint32_t frames) KV_REALTIME;
     void ApplyPanGainAndDelay(uint32_t frames) KV_REALTIME;
+    // Its passes past the pan's look-up; only ever called from there.
+    VESK_WIDE_LOOPS void GainAndDelaySteps(uint32_t frames, bool held) KV_REALTIME;
 
     static constexpr float kSettled = 1e-6f;
 

@@ -237,8 +237,12 @@ bool VeskVoice::FillSendRamp(Smoother& s, uint32_t frames) KV_REALTIME
 
 void VeskVoice::OnGeneratorsRendered(uint32_t frames) KV_REALTIME
 {
-    if (GetTransition() == Silenced)
-        return;
+    if (GetTransition() != Silenced)
+        ScaleAndSend(frames);
+}
+
+VESK_WIDE_LOOPS void VeskVoice::ScaleAndSend(uint32_t frames) KV_REALTIME
+{
     EffectsCanopy* canopy = synthData_ ? synthData_->canopy.get() : nullptr;
     const uint32_t channels = GetChannelCount();
     const float velocityGain = velocityGain_;
@@ -324,7 +328,7 @@ void VeskVoice::FilterStep(uint32_t frames) KV_REALTIME
     filter_->Process(frames, GetOutput());
 }
 
-void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
+VESK_WIDE_LOOPS void VeskVoice::AmplitudeAndPanStep(uint32_t frames) KV_REALTIME
 {
     float* const* out = GetOutput();
     const uint32_t channels = GetChannelCount();

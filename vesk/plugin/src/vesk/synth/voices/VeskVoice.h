@@ -2,6 +2,7 @@
 
 #include "vesk/instrument/PatchableBuffer.h"
 #include "vesk/instrument/Voice.h"
+#include "vesk/instrument/WideLoops.h"
 
 #include "kvbase/util/threads/RealTime.h"
 
@@ -130,8 +131,10 @@ private:
     float ComputeVelocityGain() const;
     void UpdateVelocityGain() KV_REALTIME;
     SamplerGen* StorePoolInput(uint32_t pool, BufferHandle PoolInputs::*slot, const BufferHandle& buffer);
+    // The players' outputs by the velocity gain, and each pool's sends into the canopy's buses.
+    VESK_WIDE_LOOPS void ScaleAndSend(uint32_t frames) KV_REALTIME;
     void FilterStep(uint32_t frames) KV_REALTIME;
-    void AmplitudeAndPanStep(uint32_t frames) KV_REALTIME;
+    VESK_WIDE_LOOPS void AmplitudeAndPanStep(uint32_t frames) KV_REALTIME;
     // The smoother's next frames into the send ramp; true, leaving the ramp alone, when
     // every one of them would be the target.
     bool FillSendRamp(Smoother& smoother, uint32_t frames) KV_REALTIME;
