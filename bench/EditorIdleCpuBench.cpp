@@ -1,6 +1,7 @@
 // An open editor left alone on headless windows (bench/support/IdleEditorCpu.h): the process's
 // CPU over ten seconds, the audio feeder's own left out. Goal: under 1 % of a core, also with a
-// loaded sample whose selection's marching ants run over the spectrogram.
+// loaded sample whose selection's marching ants run over the spectrogram; and the UI thread's cost
+// of one tick of those ants on a manual clock, the figure to count with callgrind.
 
 #include "support/IdleEditorCpu.h"
 
@@ -15,12 +16,15 @@
 #include "kvbase/util/OperationStatus.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "plugincore/TransformBase.h"
+#include "ui/core/Frame.h"
 #include "zoriduz/audio/Clip.h"
 #include "zoriduz/audio/decode/FileType.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -93,20 +97,23 @@ UI::EditorSelectionOverlay* FindOverlay(UI::Window* window)
     return nullptr;
 }
 
-// The editor with pool 0 holding the tone and the row's selection, checked to show ants.
-void BM_EditorIdleCpuWithSelection(benchmark::State& state)
-{
-    auto system = std::make_unique<Platform::Window::HeadlessWindowSystem>();
-    system->FollowRealClock();
+// What the check of a selection scene found.
+struct SceneSeen {
+    UI::EditorSelectionOverlay* overlay = nullptr;
     size_t outlines = 0;
-    UI::VeskController* root = nullptr;
+};
+
+// Pool 0 holding the tone and the row's selection, checked to show ants.
+Bench::EditorScene SelectionScene(int64_t kind, SceneSeen& seen)
+{
+    auto root = std::make_shared<UI::VeskController*>(nullptr);
     Bench::EditorScene scene;
-    scene.prepare = [&](void* slot, const std::filesystem::path& folder) {
+    scene.prepare = [root, kind](void* slot, const std::filesystem::path& folder) {
         auto* plugin = dynamic_cast<Plugin*>(static_cast<PluginCore*>(slot));
         auto* set = plugin ? dynamic_cast<DSP::DSPSet*>(plugin->GetTransform()->GetDSPSet()) : nullptr;
         if (!set)
             return false;
-        root = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetRootController().get();
+        *root = static_cast<DSP::Vesk::VeskDSPSetContents&>(set->GetContents()).GetRootController().get();
         const String path(WriteWav(folder / "tone.wav").c_str());
         Util::OperationStatus status(String("Creating Velmar clip"));
         Velmar::Clip::Options options;
@@ -114,18 +121,19 @@ void BM_EditorIdleCpuWithSelection(benchmark::State& state)
         options.path = path;
         options.fileType = Velmar::Decode::Wav;
         options.makeTempFile = false;
-        root->ApplyClipToPool(std::make_shared<Velmar::Clip>(options), path, 0);
-        root->ApplySelectionToPool(MakeSelection(state.range(0)), 0);
+        (*root)->ApplyClipToPool(std::make_shared<Velmar::Clip>(options), path, 0);
+        (*root)->ApplySelectionToPool(MakeSelection(kind), 0);
         return true;
     };
-    scene.shown = [&] {
-        const auto pool = root->GetPoolController(0);
+    scene.shown = [root, &seen] {
+        const auto pool = *root ? (*root)->GetPoolController(0) : nullptr;
         UI::Window* spectrogram = pool ? pool->GetSpectrogram() : nullptr;
         UI::Window* top = spectrogram;
         while (top && top->GetParent())
             top = top->GetParent();
         UI::EditorSelectionOverlay* overlay = FindOverlay(top);
-        outlines = overlay ? overlay->GetMouseHandler().GetOutlines().size() : 0;
+        const size_t outlines = overlay ? overlay->GetMouseHandler().GetOutlines().size() : 0;
+        seen = {overlay, outlines};
         std::printf("spectrogram %s, overlay %s, %zu outline records\n",
                     spectrogram == nullptr                ? "missing"
                     : spectrogram->IsVisibleUpTo(nullptr) ? "shown"
@@ -133,10 +141,70 @@ void BM_EditorIdleCpuWithSelection(benchmark::State& state)
                     overlay ? "found" : "missing", outlines);
         return spectrogram != nullptr && spectrogram->IsVisibleUpTo(nullptr) && outlines > 0;
     };
-    Bench::RunIdleEditorCpu(state, std::move(system), 10.0, scene);
-    state.counters["outlines"] = double(outlines);
+    return scene;
+}
+
+// The editor with pool 0 holding the tone and the row's selection, checked to show ants.
+void BM_EditorIdleCpuWithSelection(benchmark::State& state)
+{
+    auto system = std::make_unique<Platform::Window::HeadlessWindowSystem>();
+    system->FollowRealClock();
+    SceneSeen seen;
+    Bench::RunIdleEditorCpu(state, std::move(system), 10.0, SelectionScene(state.range(0), seen));
+    state.counters["outlines"] = double(seen.outlines);
 }
 BENCHMARK(BM_EditorIdleCpuWithSelection)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One tick of the frame's host timer on a manual clock, after the block of silence of its span and
+// a real wait for the timer's worker to post the tick (both left out): what each step of the ants
+// costs the UI thread. Under callgrind, MeasuredPump's instructions over the 300 ticks count the same
+// on every run.
+constexpr uint32_t kTickMs = UI::Frame::kHostTimerInterval;
+
+void Advance(Bench::OpenEditor& editor, Platform::Window::HeadlessWindowSystem& windows)
+{
+    editor.Block(44100 * kTickMs / 1000);
+    windows.Sleep(kTickMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs + 1));
+}
+
+[[gnu::noinline]] void MeasuredPump(Platform::Window::HeadlessWindowSystem& windows)
+{
+    windows.PumpPending();
+}
+
+void BM_EditorAntsTick(benchmark::State& state)
+{
+    auto owned = std::make_unique<Platform::Window::HeadlessWindowSystem>();
+    Platform::Window::HeadlessWindowSystem& windows = *owned;
+    SceneSeen seen;
+    const Bench::EditorScene scene = SelectionScene(state.range(0), seen);
+    Bench::OpenEditor editor(std::move(owned), scene);
+    if (!editor.IsOpen()) {
+        state.SkipWithError("no instance or no editor");
+        return;
+    }
+    // Opening's paints and animations in three seconds of both clocks, while the spectrogram
+    // is computed on its own threads.
+    for (int i = 0; i < 3000 / int(kTickMs); ++i) {
+        Advance(editor, windows);
+        windows.PumpPending();
+    }
+    if (!editor.IsPrepared() || !scene.shown())
+        state.SkipWithError("the editor does not show the scene");
+    // Drawing timed as free, so that the ants step on every tick under callgrind too, as they do
+    // at full speed.
+    if (seen.overlay != nullptr)
+        seen.overlay->GetMouseHandler().SetClock([] { return 0.0; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        Advance(editor, windows);
+        state.ResumeTiming();
+        MeasuredPump(windows);
+    }
+    state.counters["outlines"] = double(seen.outlines);
+}
+BENCHMARK(BM_EditorAntsTick)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

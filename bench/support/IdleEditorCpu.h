@@ -49,94 +49,130 @@ struct EditorScene {
     std::function<bool()> shown;
 };
 
+// An instance with its editor open (1080 x 630) on the window system it installs, over a scratch
+// home with an empty content library, and the scene prepared; closed and removed with it.
+class OpenEditor {
+public:
+    OpenEditor(std::unique_ptr<Platform::Window::WindowSystem> system, const EditorScene& scene)
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(folder_);
+        ::setenv("VESK_REGISTRY", (folder_ / "hive.sqlite3").c_str(), 1);
+        // A home with an empty content library where the editor looks for one: on a real window
+        // system the first start's question about a missing library would wait for a click.
+        fs::create_directories(folder_ / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
+        ::setenv("HOME", folder_.c_str(), 1);
+        transport_.tempo = 120.0;
+        transport_.numerator = transport_.denominator = 4;
+        windows_ = system.get();
+        Platform::Window::WindowSystem::Install(std::move(system));
+        Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
+        KvCreationRecord record {};
+        record.hostCallback = &SilentHost;
+        std::strcpy(record.hostText, "bench host");
+        record.host.formatCode = 2;
+        record.instanceSlot = &slot_;
+        record.sampleRate = 44100.0f;
+        record.channelFormat = 1;
+        KvEditorRecord editor {};
+        editor.frameWidth = 1080;
+        editor.frameHeight = 630;
+        open_ = DispatchPluginCoreCall(kPluginMagic, 1, 0, nullptr, &record) == kPluginOk && slot_ != nullptr &&
+                DispatchPluginCoreCall(kPluginMagic, 5, 0, slot_, nullptr) == kPluginOk &&
+                DispatchPluginCoreCall(kPluginMagic, 28, 1, slot_, &editor) == kPluginOk;
+        prepared_ = open_ && (!scene.prepare || scene.prepare(slot_, folder_));
+    }
+    ~OpenEditor()
+    {
+        if (open_) {
+            KvEditorRecord close {};
+            close.subOperation = 1;
+            DispatchPluginCoreCall(kPluginMagic, 28, 1, slot_, &close);
+        }
+        if (slot_ != nullptr)
+            DispatchPluginCoreCall(kPluginMagic, 7, 0, slot_, nullptr);
+        Platform::Window::WindowSystem::Install(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    OpenEditor(const OpenEditor&) = delete;
+    OpenEditor& operator=(const OpenEditor&) = delete;
+
+    bool IsOpen() const { return open_; }
+    bool IsPrepared() const { return prepared_; }
+    Platform::Window::WindowSystem& Windows() const { return *windows_; }
+
+    // One block of silence through the entry point, as a host's audio thread gives it.
+    void Block(uint32_t frames)
+    {
+        left_.assign(frames, 0.0f);
+        right_.assign(frames, 0.0f);
+        float* channels[2] = {left_.data(), right_.data()};
+        KvBlockRecord block {};
+        block.frames = frames;
+        block.channels = channels;
+        block.transport = &transport_;
+        DispatchPluginCoreCall(kPluginMagic, 22, 0, slot_, &block);
+    }
+
+    // The message loop for a span of the real clock.
+    void Pump(double span)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(span);
+        Platform::Window::Message message;
+        while (std::chrono::steady_clock::now() < end && windows_->Get(message))
+            windows_->Dispatch(message);
+    }
+
+private:
+    std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
+                                    ("editor-idle-bench-" + std::to_string(::getpid()));
+    Platform::Window::WindowSystem* windows_ = nullptr;
+    void* slot_ = nullptr;
+    bool open_ = false;
+    bool prepared_ = false;
+    std::vector<float> left_, right_;
+    KvTransport transport_ {};
+};
+
 inline void RunIdleEditorCpu(benchmark::State& state, std::unique_ptr<Platform::Window::WindowSystem> system,
                              double seconds = 10.0, const EditorScene& scene = {})
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("editor-idle-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    ::setenv("VESK_REGISTRY", (folder / "hive.sqlite3").c_str(), 1);
-    // A home with an empty content library where the editor looks for one: on a real window
-    // system the first start's question about a missing library would wait for a click.
-    fs::create_directories(folder / "Documents/Tolvane/Vesk 2/Vesk 2 Library");
-    ::setenv("HOME", folder.c_str(), 1);
-    Platform::Window::WindowSystem* windows = system.get();
-    Platform::Window::WindowSystem::Install(std::move(system));
-    Util::ResourceManager::Instance().LoadEmbedded(String("KvResEmbed"));
-
-    void* slot = nullptr;
-    KvCreationRecord record {};
-    record.hostCallback = &SilentHost;
-    std::strcpy(record.hostText, "bench host");
-    record.host.formatCode = 2;
-    record.instanceSlot = &slot;
-    record.sampleRate = 44100.0f;
-    record.channelFormat = 1;
-    KvEditorRecord editor {};
-    editor.frameWidth = 1080;
-    editor.frameHeight = 630;
-    if (DispatchPluginCoreCall(kPluginMagic, 1, 0, nullptr, &record) != kPluginOk || slot == nullptr ||
-        DispatchPluginCoreCall(kPluginMagic, 5, 0, slot, nullptr) != kPluginOk ||
-        DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &editor) != kPluginOk) {
+    OpenEditor editor(std::move(system), scene);
+    if (!editor.IsOpen()) {
         state.SkipWithError("no instance or no editor");
-    } else {
-        std::atomic<bool> stop {false};
-        // The feeder's own CPU time so far, after each block.
-        std::atomic<double> feederCpu {0.0};
-        std::thread feeder([&] {
-            constexpr uint32_t kFrames = 512;
-            std::vector<float> left(kFrames), right(kFrames);
-            float* channels[2] = {left.data(), right.data()};
-            KvTransport transport {};
-            transport.tempo = 120.0;
-            transport.numerator = transport.denominator = 4;
-            auto next = std::chrono::steady_clock::now();
-            while (!stop.load()) {
-                std::fill(left.begin(), left.end(), 0.0f);
-                std::fill(right.begin(), right.end(), 0.0f);
-                KvBlockRecord block {};
-                block.frames = kFrames;
-                block.channels = channels;
-                block.transport = &transport;
-                DispatchPluginCoreCall(kPluginMagic, 22, 0, slot, &block);
-                feederCpu.store(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
-                next += std::chrono::microseconds(kFrames * 1000000 / 44100);
-                std::this_thread::sleep_until(next);
-            }
-        });
-        // Opening's first paints and animations, the instance's build on its own threads.
-        const auto pump = [&](double span) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(span);
-            Platform::Window::Message message;
-            while (std::chrono::steady_clock::now() < end && windows->Get(message))
-                windows->Dispatch(message);
-        };
-        const bool prepared = !scene.prepare || scene.prepare(slot, folder);
-        pump(3.0);
-        if (!prepared || (scene.shown && !scene.shown()))
-            state.SkipWithError("the editor does not show the scene");
-        for (auto _ : state) {
-            const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            const double ui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            const double fedBefore = feederCpu.load();
-            pump(seconds);
-            const double fed = feederCpu.load() - fedBefore;
-            const auto percent = [seconds](double cpu) { return cpu / seconds * 100.0; };
-            state.counters["ui_thread_percent"] = percent(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui);
-            state.counters["editor_percent"] = percent(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process - fed);
-            state.counters["feeder_percent"] = percent(fed);
-        }
-        stop.store(true);
-        feeder.join();
-        KvEditorRecord close {};
-        close.subOperation = 1;
-        DispatchPluginCoreCall(kPluginMagic, 28, 1, slot, &close);
+        return;
     }
-    if (slot != nullptr)
-        DispatchPluginCoreCall(kPluginMagic, 7, 0, slot, nullptr);
-    Platform::Window::WindowSystem::Install(nullptr);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    std::atomic<bool> stop {false};
+    // The feeder's own CPU time so far, after each block.
+    std::atomic<double> feederCpu {0.0};
+    std::thread feeder([&] {
+        constexpr uint32_t kFrames = 512;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop.load()) {
+            editor.Block(kFrames);
+            feederCpu.store(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+            next += std::chrono::microseconds(kFrames * 1000000 / 44100);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    // Opening's first paints and animations, the instance's build on its own threads.
+    editor.Pump(3.0);
+    if (!editor.IsPrepared() || (scene.shown && !scene.shown()))
+        state.SkipWithError("the editor does not show the scene");
+    for (auto _ : state) {
+        const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double ui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double fedBefore = feederCpu.load();
+        editor.Pump(seconds);
+        const double fed = feederCpu.load() - fedBefore;
+        const auto percent = [seconds](double cpu) { return cpu / seconds * 100.0; };
+        state.counters["ui_thread_percent"] = percent(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui);
+        state.counters["editor_percent"] = percent(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process - fed);
+        state.counters["feeder_percent"] = percent(fed);
+    }
+    stop.store(true);
+    feeder.join();
 }
 
 } // namespace Bench

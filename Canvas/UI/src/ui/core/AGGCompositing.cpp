@@ -120,4 +120,28 @@ void BlendPixel(int mode, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8
     }
 }
 
+void BlendSpan(int mode, uint8_t* pixels, unsigned length, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+               const uint8_t* covers, uint8_t cover)
+{
+    const auto each = [&](auto blend) {
+        for (unsigned i = 0; i < length; ++i, pixels += 4)
+            blend(pixels, covers != nullptr ? covers[i] : cover);
+    };
+    if (mode >= 0 && mode < 26) {
+        const auto pr = static_cast<Value>((r * a) >> 8), pg = static_cast<Value>((g * a) >> 8),
+                   pb = static_cast<Value>((b * a) >> 8);
+        // Source-over, the usual mode, inline; the others through the table.
+        if (mode == kSourceOver)
+            each([&](uint8_t* p, uint8_t c) {
+                agg::comp_op_rgba_src_over<Color, Order>::blend_pix(p, pr, pg, pb, a, c);
+            });
+        else
+            each([&, blend = kModes[mode]](uint8_t* p, uint8_t c) { blend(p, pr, pg, pb, a, c); });
+    } else if (mode == 26) {
+        each([&](uint8_t* p, uint8_t c) { OverTranslucent(p, r, g, b, a, c); });
+    } else if (mode == 27) {
+        each([&](uint8_t* p, uint8_t c) { Strengthened(p, r, g, b, a, c); });
+    }
+}
+
 } // namespace UI::AGGComposition

@@ -17,6 +17,10 @@ inline constexpr int kCount = 28;
 
 // Blends one pixel (bytes blue, green, red, alpha) with a straight colour and a coverage.
 void BlendPixel(int mode, uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t cover);
+// The same for `length` pixels in a row, each with its coverage from `covers`, or all with `cover`
+// when `covers` is null: the mode is looked up once for the span, not at every pixel.
+void BlendSpan(int mode, uint8_t* pixels, unsigned length, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+               const uint8_t* covers, uint8_t cover);
 
 } // namespace AGGComposition
 

@@ -42,15 +42,11 @@ public:
     }
     void blend_hline(int x, int y, unsigned length, const color_type& c, agg::int8u cover)
     {
-        uint8_t* p = buffer_->row_ptr(y) + x * 4;
-        for (unsigned i = 0; i < length; ++i, p += 4)
-            AGGComposition::BlendPixel(mode_, p, c.r, c.g, c.b, c.a, cover);
+        AGGComposition::BlendSpan(mode_, buffer_->row_ptr(y) + x * 4, length, c.r, c.g, c.b, c.a, nullptr, cover);
     }
     void blend_solid_hspan(int x, int y, unsigned length, const color_type& c, const agg::int8u* covers)
     {
-        uint8_t* p = buffer_->row_ptr(y) + x * 4;
-        for (unsigned i = 0; i < length; ++i, p += 4)
-            AGGComposition::BlendPixel(mode_, p, c.r, c.g, c.b, c.a, covers[i]);
+        AGGComposition::BlendSpan(mode_, buffer_->row_ptr(y) + x * 4, length, c.r, c.g, c.b, c.a, covers, 0);
     }
 
 private:

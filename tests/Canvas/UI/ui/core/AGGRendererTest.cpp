@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -265,6 +266,30 @@ TEST(AGGComposition, NumberedModesAreAGGsFunctorsOnPremultipliedColour)
     UI::AGGComposition::BlendPixel(25, reinterpret_cast<uint8_t*>(&pixel), 255, 255, 255, 255, 255);
     EXPECT_EQ(pixel >> 24, 0xFFu);
     EXPECT_GE((pixel >> 16) & 0xFFu, 0x80u);
+}
+
+// A span, with a coverage per pixel or one for all, ends as its pixels blended one at a time, in
+// every mode and in the numbers that draw nothing.
+TEST(AGGComposition, ASpanBlendsAsItsPixelsOneByOne)
+{
+    const uint32_t row[] = {0x00000000u, 0xFF102030u, 0x80406080u, 0xFFFFFFFFu, 0x01FE7F80u, 0xC0000000u};
+    constexpr unsigned kLength = std::size(row);
+    const uint8_t covers[kLength] = {0, 1, 127, 128, 254, 255};
+    const uint8_t colours[][4] = {{255, 0, 0, 255}, {30, 200, 90, 128}, {255, 255, 255, 10}, {7, 8, 9, 0}};
+    for (int mode = -1; mode <= UI::AGGComposition::kCount; ++mode)
+        for (const auto& c : colours)
+            for (const uint8_t* each : {covers, static_cast<const uint8_t*>(nullptr)}) {
+                uint32_t span[kLength], single[kLength];
+                std::copy(std::begin(row), std::end(row), span);
+                std::copy(std::begin(row), std::end(row), single);
+                UI::AGGComposition::BlendSpan(mode, reinterpret_cast<uint8_t*>(span), kLength, c[0], c[1], c[2], c[3],
+                                              each, 200);
+                for (unsigned i = 0; i < kLength; ++i)
+                    UI::AGGComposition::BlendPixel(mode, reinterpret_cast<uint8_t*>(&single[i]), c[0], c[1], c[2], c[3],
+                                                   each != nullptr ? each[i] : 200);
+                for (unsigned i = 0; i < kLength; ++i)
+                    ASSERT_EQ(span[i], single[i]) << "mode " << mode << " pixel " << i << (each ? "" : " one cover");
+            }
 }
 
 TEST(AGGRendererImages, AnImageRectangleIsTheTargetAndItsClip)
