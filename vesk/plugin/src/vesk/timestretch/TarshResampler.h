@@ -106,7 +106,12 @@ private:
     void FindLeastRatios();
     // The eight-lane finder and kernel also come as one pass (OnePassReaderAvx2), which keeps
     // a run's taps in registers between finding and reading them.
-    void FindOnePass() { onePass_ = findTaps_ == &FindTapsAvx2 && runKernel_ == &ReadRunAvx2; }
+    // The casts drop the real-time attribute the kernels carry in the real-time sanitizer's build.
+    void FindOnePass()
+    {
+        onePass_ = findTaps_ == static_cast<TapFinder>(&FindTapsAvx2) &&
+                   runKernel_ == static_cast<RunKernel>(&ReadRunAvx2);
+    }
 
     int resolution_;
     int maximumRatio_;
