@@ -116,6 +116,17 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
         return;
     if (SkipAtRest(frames, channels))
         return;
+    // The channel count fixed for the sweep, so its per-channel steps unroll.
+    if (channelCount == 2)
+        Sweep<2>(frames, channels);
+    else if (channelCount == 1)
+        Sweep<1>(frames, channels);
+    else
+        Sweep<0>(frames, channels);
+}
+
+template <uint32_t channelCount> void ChorusEffect::Sweep(uint32_t frames, float** channels)
+{
     const int length = int(ringLength_);
     // Arrived glides step to the values they hold: stepped once, held for the block.
     const bool held = frames > 0 && GlidesArrived();
