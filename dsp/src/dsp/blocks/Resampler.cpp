@@ -26,7 +26,7 @@ int FloorDiv(int a, int b)
 
 } // namespace
 
-Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount))
+Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount)), phaseScale_(double(phaseCount_))
 {
 }
 
@@ -121,6 +121,7 @@ void Resampler::Design(double zeroCrossings, double inputRate, double outputRate
     tails_ = std::move(tails);
     lines_ = pool_.data() + lead;
     stride_ = stride;
+    secondLine_ = stride > kTapsPerLine ? kTapsPerLine : 0;
     centreWhole_ = FloorDiv(c, P);
     centreRest_ = c - centreWhole_ * P;
     shortLength_ = shortLength;

@@ -86,7 +86,7 @@ public:
     void PrefetchTaps(const Read& read) const KV_REALTIME
     {
         __builtin_prefetch(read.taps);
-        __builtin_prefetch(read.taps + (stride_ > kTapsPerLine ? kTapsPerLine : 0));
+        __builtin_prefetch(read.taps + secondLine_);
     }
 
     // Phase 0's tap count / 2 + 2: how far behind the newest sample a ring reader must stay.
@@ -136,11 +136,13 @@ private:
 
     int PhaseOf(double fraction) const KV_REALTIME
     {
-        const int phase = int(fraction * phaseCount_ + 0.5);
+        const int phase = int(fraction * phaseScale_ + 0.5);
         return phase < phaseCount_ ? phase : phaseCount_;
     }
 
     int phaseCount_;
+    // phaseCount_ as the fraction's scale, converted once.
+    double phaseScale_;
     int kernelLength_ = 0;
     std::vector<float> pool_;
     std::vector<Phase> phases_;
@@ -153,6 +155,8 @@ private:
     // first tap's kernel index is lengthRest_ or less.
     const float* lines_ = nullptr;
     int stride_ = 0;
+    // Where a read's second line starts: its first again when a phase fits one line.
+    int secondLine_ = 0;
     int centreWhole_ = 0;
     int centreRest_ = 0;
     int shortLength_ = 0;
