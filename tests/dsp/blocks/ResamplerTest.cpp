@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -74,6 +75,28 @@ TEST(ResamplerTest, FractionWithinHalfAPhaseOfOneTakesTheLastPhase)
     // Phase 8192 is phase 0 one sample later: the same taps over the same samples.
     EXPECT_EQ(r.Interpolate(x.data(), 64, 20.99995), r.Interpolate(x.data(), 64, 21.0));
     EXPECT_NE(r.Interpolate(x.data(), 64, 20.9999), r.Interpolate(x.data(), 64, 21.0));
+}
+
+TEST(ResamplerTest, LocateFloorsEveryPositionInItsBoundAndRefusesTheRest)
+{
+    // The whole sample at or below the position, for negative ones, ones a hair either side of
+    // zero and ones one short of the bound; past the bound, or not finite, reads as nothing.
+    constexpr int kPhases = 64;
+    Resampler r(kPhases);
+    r.Design(8.0, 1.0, 1.0, false);
+    for (const double position : {0.0, -0.0, 0.25, 3.0, -3.0, -2.75, -0.5, 1e-300, -1e-300, 4503599627370495.5,
+                                  -4503599627370495.5, 8999999999999999.0, -8999999999999999.0}) {
+        const double whole = std::floor(position);
+        const int p = std::min(int((position - whole) * kPhases + 0.5), kPhases);
+        const Resampler::Phase& phase = r.GetPhase(p);
+        const Resampler::Read read = r.Locate(position);
+        EXPECT_EQ(read.start, (long long)whole - phase.offset) << position;
+        ASSERT_EQ(read.length, phase.length) << position;
+        for (int k = 0; k < std::min(phase.length, 16); ++k)
+            EXPECT_EQ(read.taps[k], phase.taps[k]) << position << " tap " << k;
+    }
+    for (const double position : {9.0e15, -9.0e15, 1e300, std::nan(""), double(INFINITY), -double(INFINITY)})
+        EXPECT_EQ(r.Locate(position).length, 0) << position;
 }
 
 TEST(ResamplerTest, ReadsAcrossTheEndOfARing)

@@ -13,32 +13,10 @@ namespace DSP {
 
 namespace {
 
-typedef float Lanes __attribute__((vector_size(16)));
-
-Lanes Load(const float* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The wide form for lengths that are multiples of 16: sixteen partial sums (four vectors),
-// folded in halves; others take the four-wide form.
+// Lengths that are multiples of 16 take the wide form, others the four-wide one.
 float StraightDotProduct(int count, const float* a, const float* b) KV_REALTIME
 {
-    if (count % 16 != 0)
-        return Resampler::DotProduct(count, a, b);
-    Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    for (int i = 0; i < count; i += 16) {
-        s0 += Load(a + i) * Load(b + i);
-        s1 += Load(a + i + 4) * Load(b + i + 4);
-        s2 += Load(a + i + 8) * Load(b + i + 8);
-        s3 += Load(a + i + 12) * Load(b + i + 12);
-    }
-    s0 += s2;
-    s1 += s3;
-    s0 += s1;
-    return (s0[0] + s0[2]) + (s0[1] + s0[3]);
+    return count % 16 != 0 ? Resampler::DotProduct(count, a, b) : Resampler::LineDotProduct(count, a, b);
 }
 
 int FloorDiv(int a, int b)
@@ -48,7 +26,7 @@ int FloorDiv(int a, int b)
 
 } // namespace
 
-Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount))
+Resampler::Resampler(int phaseCount) : phaseCount_(std::max(1, phaseCount)), phaseScale_(double(phaseCount_))
 {
 }
 
@@ -143,6 +121,7 @@ void Resampler::Design(double zeroCrossings, double inputRate, double outputRate
     tails_ = std::move(tails);
     lines_ = pool_.data() + lead;
     stride_ = stride;
+    secondLine_ = stride > kTapsPerLine ? kTapsPerLine : 0;
     centreWhole_ = FloorDiv(c, P);
     centreRest_ = c - centreWhole_ * P;
     shortLength_ = shortLength;
@@ -150,7 +129,7 @@ void Resampler::Design(double zeroCrossings, double inputRate, double outputRate
     kernelLength_ = n;
 }
 
-float Resampler::ReadAt(const float* signal, int length, const Read& read) const KV_REALTIME
+float Resampler::ReadOther(const float* signal, int length, const Read& read) const KV_REALTIME
 {
     if (read.length == 0 || length <= 0)
         return 0.0f;

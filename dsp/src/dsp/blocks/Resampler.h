@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace DSP {
@@ -52,12 +53,15 @@ public:
     // offset and length follow from its number, its taps from where its line lies.
     Read Locate(double position) const KV_REALTIME
     {
-        if (phases_.empty() || !std::isfinite(position))
+        // From 2^52 on every double is whole, so the bound holds for the position as for its
+        // floor; what is not finite fails it too.
+        if (phases_.empty() || !(std::fabs(position) < 9.0e15))
             return Read {};
-        // Floor rather than truncation keeps a negative position on the ring as well.
-        const double whole = std::floor(position);
-        if (!(std::fabs(whole) < 9.0e15))
-            return Read {};
+        // Floor rather than truncation keeps a negative position on the ring as well; taken
+        // through the integer, which is exact in the bound and needs no call.
+        double whole = double((long long)position);
+        if (whole > position)
+            whole -= 1.0;
         const int phase = PhaseOf(position - whole);
         const bool early = phase <= centreRest_;
         const int offset = early ? centreWhole_ : centreWhole_ - 1;
@@ -68,14 +72,21 @@ public:
             read.tail = tails_[size_t(rest)];
         return read;
     }
-    float ReadAt(const float* signal, int length, const Read& read) const KV_REALTIME;
+    float ReadAt(const float* signal, int length, const Read& read) const KV_REALTIME
+    {
+        // One line inside the signal, as most reads of a ring are: summed here, without a call.
+        // A 16-tap read means the lines are 16 taps apart.
+        if (read.length == kTapsPerLine && read.start >= 0 && read.start + kTapsPerLine <= length)
+            return LineDotProduct(kTapsPerLine, signal + read.start, read.taps);
+        return ReadOther(signal, length, read);
+    }
 
     // Asks the cache for the first two lines of a read's taps; without a condition around
     // them, which the compiler would take for dead code.
     void PrefetchTaps(const Read& read) const KV_REALTIME
     {
         __builtin_prefetch(read.taps);
-        __builtin_prefetch(read.taps + (stride_ > kTapsPerLine ? kTapsPerLine : 0));
+        __builtin_prefetch(read.taps + secondLine_);
     }
 
     // Phase 0's tap count / 2 + 2: how far behind the newest sample a ring reader must stay.
@@ -91,17 +102,47 @@ public:
     // Sum of a[k] x b[k] in four partial sums over groups of four, then the rest one by one.
     static float DotProduct(int count, const float* a, const float* b) KV_REALTIME;
 
+    // The wide form for lengths that are multiples of 16: sixteen partial sums (four vectors),
+    // folded in halves.
+    static float LineDotProduct(int count, const float* a, const float* b) KV_REALTIME
+    {
+        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        for (int i = 0; i < count; i += 16) {
+            s0 += Load(a + i) * Load(b + i);
+            s1 += Load(a + i + 4) * Load(b + i + 4);
+            s2 += Load(a + i + 8) * Load(b + i + 8);
+            s3 += Load(a + i + 12) * Load(b + i + 12);
+        }
+        s0 += s2;
+        s1 += s3;
+        s0 += s1;
+        return (s0[0] + s0[2]) + (s0[1] + s0[3]);
+    }
+
 private:
     // Every phase starts on a cache line of its own: a 16-tap phase is one line to fetch.
     static constexpr int kTapsPerLine = 16;
 
+    typedef float Lanes __attribute__((vector_size(16)));
+
+    static Lanes Load(const float* p) KV_REALTIME
+    {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    float ReadOther(const float* signal, int length, const Read& read) const KV_REALTIME;
+
     int PhaseOf(double fraction) const KV_REALTIME
     {
-        const int phase = int(fraction * phaseCount_ + 0.5);
+        const int phase = int(fraction * phaseScale_ + 0.5);
         return phase < phaseCount_ ? phase : phaseCount_;
     }
 
     int phaseCount_;
+    // phaseCount_ as the fraction's scale, converted once.
+    double phaseScale_;
     int kernelLength_ = 0;
     std::vector<float> pool_;
     std::vector<Phase> phases_;
@@ -114,6 +155,8 @@ private:
     // first tap's kernel index is lengthRest_ or less.
     const float* lines_ = nullptr;
     int stride_ = 0;
+    // Where a read's second line starts: its first again when a phase fits one line.
+    int secondLine_ = 0;
     int centreWhole_ = 0;
     int centreRest_ = 0;
     int shortLength_ = 0;

@@ -116,6 +116,17 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
         return;
     if (SkipAtRest(frames, channels))
         return;
+    // The channel count fixed for the sweep, so its per-channel steps unroll.
+    if (channelCount == 2)
+        Sweep<2>(frames, channels);
+    else if (channelCount == 1)
+        Sweep<1>(frames, channels);
+    else
+        Sweep<0>(frames, channels);
+}
+
+template <uint32_t channelCount> void ChorusEffect::Sweep(uint32_t frames, float** channels)
+{
     const int length = int(ringLength_);
     // Arrived glides step to the values they hold: stepped once, held for the block.
     const bool held = frames > 0 && GlidesArrived();
@@ -134,9 +145,18 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
     // first and the taps they need asked of the cache before the first product waits on them.
     Resampler::Read reads[2][kSweepRun];
     float feedbacks[kSweepRun];
+    // Held in locals for the block: the output's stores could otherwise be the states'.
+    float* rings[2] = {};
+    float states[2] = {};
+    for (uint32_t j = 0; j < channelCount; ++j) {
+        rings[j] = rings_[j].data();
+        states[j] = feedbackStates_[j];
+    }
+    uint32_t write = writeIndex_;
+    uint32_t quietWrites = quietWrites_;
     for (uint32_t done = 0; done < frames;) {
         const uint32_t run = std::min(frames - done, kSweepRun);
-        uint32_t at = writeIndex_;
+        uint32_t at = write;
         for (uint32_t i = 0; i < run; ++i) {
             if (!held)
                 stepGlides();
@@ -158,24 +178,28 @@ void ChorusEffect::ProcessAudio(uint32_t frames, float** channels)
         for (uint32_t i = 0; i < run; ++i) {
             bool quiet = true;
             for (uint32_t j = 0; j < channelCount; ++j) {
-                std::vector<float>& ring = rings_[j];
-                const float read = interpolator_.ReadAt(ring.data(), length, reads[j][i]);
+                float* ring = rings[j];
+                const float read = interpolator_.ReadAt(ring, length, reads[j][i]);
                 const float x = channels[j][done + i];
-                float written = x + feedbackStates_[j] * feedbacks[i];
+                float written = x + states[j] * feedbacks[i];
                 if (std::fabs(written) < 1e-10f)
                     written = 0.0f;
-                ring[writeIndex_] = written;
+                ring[write] = written;
                 quiet = quiet && written == 0.0f;
                 const float out = (x + read) * 0.5f;
-                feedbackStates_[j] = out;
+                states[j] = out;
                 channels[j][done + i] = out;
             }
-            quietWrites_ = quiet ? std::min(quietWrites_ + 1, ringLength_) : 0;
-            if (++writeIndex_ >= ringLength_)
-                writeIndex_ = 0;
+            quietWrites = quiet ? std::min(quietWrites + 1, ringLength_) : 0;
+            if (++write >= ringLength_)
+                write = 0;
         }
         done += run;
     }
+    for (uint32_t j = 0; j < channelCount; ++j)
+        feedbackStates_[j] = states[j];
+    writeIndex_ = write;
+    quietWrites_ = quietWrites;
 }
 
 void ChorusEffect::OnReset()

@@ -39,6 +39,8 @@ protected:
 private:
     bool SkipAtRest(uint32_t frames, float* const* channels) KV_REALTIME;
     bool GlidesArrived() const KV_REALTIME;
+    // The block past the rest check, for 0, 1 or 2 channels.
+    template <uint32_t channelCount> void Sweep(uint32_t frames, float** channels) KV_REALTIME;
 
     struct Lfo {
         float sampleRate = 0.0f;
