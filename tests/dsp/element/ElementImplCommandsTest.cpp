@@ -3,12 +3,14 @@
 
 #include "dsp/element/ElementTestSupport.h"
 #include "dsp/element/FunctionObjectCommand.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -140,6 +142,29 @@ TEST_F(Mailbox, WaitsWhileAnotherThreadHoldsTheProcessingLock)
     other.join();
     element.ServiceUICommands();
     EXPECT_EQ(journal.steps, (Steps {{1, 'P'}, {1, 'D'}}));
+}
+
+TEST_F(Mailbox, PostingPastTheWayBacksRoomNeedsNoProcessingLock)
+{
+    // A host's activation holds the processing lock while it waits for the UI lock that a
+    // UI-side poster holds: the poster growing the way back must not wait for the first.
+    std::atomic<bool> posted {false};
+    std::optional<Atomic::ScopedLock> lock(std::in_place, host.GetProcessingLock());
+    std::thread poster([&] {
+        for (int i = 0; i < 600; ++i)
+            element.PostCommand(std::make_unique<LoggedCommand>(journal, i));
+        posted = true;
+    });
+    const bool done = TestSupport::Eventually([&] { return posted.load(); });
+    lock.reset();
+    poster.join();
+    ASSERT_TRUE(done);
+    element.ServiceUICommands();
+    std::vector<int> expected(600);
+    for (int i = 0; i < 600; ++i)
+        expected[i] = i;
+    EXPECT_EQ(journal.Order('P'), expected);
+    EXPECT_EQ(journal.Order('D'), expected);
 }
 
 TEST_F(Mailbox, SixHundredCommandsAreKeptAndRunInOrder)

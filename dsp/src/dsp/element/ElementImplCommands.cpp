@@ -116,11 +116,15 @@ void ElementImpl::ReserveRoomOnTheWayBack()
 {
     // The poster allocated the command, so this is not the audio thread. The drain pushes
     // into the UI FIFO only under the processing lock, so growing it under that lock keeps
-    // the audio thread from ever waiting on the FIFO's own locks or allocating.
+    // the audio thread from waiting on the FIFO's own locks. Only a try: a UI-side poster
+    // holds the UI lock, which a host's activation takes after the processing lock, so
+    // waiting here could leave each thread waiting for the other. When the try fails the
+    // FIFO grows under its own lock, which a drain arriving meanwhile waits for only
+    // through the copy.
     const uint32_t owned = d_->commandsOwned.fetch_add(1, std::memory_order_relaxed) + 1;
     if (owned <= d_->uiFIFO.Capacity() - 1)
         return;
-    Atomic::ScopedLock lock(d_->host->GetProcessingLock());
+    Atomic::ScopedLock lock(d_->host->GetProcessingLock(), Atomic::ScopedLock::Try);
     d_->uiFIFO.Reserve(owned);
 }
 
