@@ -1,6 +1,7 @@
 #include "vesk/effects/Delay.h"
 
 #include "dsp/blocks/FilterDesign.h"
+#include "dsp/element/ElementHost.h"
 
 #include <algorithm>
 #include <bit>
@@ -107,7 +108,7 @@ Delay::Channel::Channel(float sampleRate, uint32_t maxDelay, uint32_t fractional
 Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
     : ElementDispatcher(host, String("Delay"), sampleRate, channelFormat, 0, 0, 1), sampleRate_(sampleRate),
       channelCount_(std::clamp<uint32_t>(GetChannelCount(), 1, 2)),
-      wetFrames_(std::max<uint32_t>(GetMaxBlockSize(), 1)), holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
+      holdLength_(std::max<uint32_t>(Round(0.2f * sampleRate), 1))
 {
     const uint32_t maxDelay = Round(4.0f * sampleRate);
     const uint32_t fractionalSize = maxDelay + Round(0.01f * sampleRate) + 3;
@@ -119,8 +120,8 @@ Delay::Delay(ElementHost* host, float sampleRate, uint32_t channelFormat)
         channels_.back()->glide.coefficient = glideCoefficient;
         channels_.back()->hold.assign(holdLength_, 0.0f);
     }
-    // One more frame each: the steady digital block keeps its feedback there.
-    wet_.assign(2 * (size_t(wetFrames_) + 1), 0.0f);
+    // The two wet buffers, one frame longer each: the steady digital block keeps its feedback there.
+    host->ReserveScratch(WetBytes(GetMaxBlockSize()));
     quietWrites_ = fractionalSize; // the lines start at +0
 
     for (uint32_t index = 0; index < kBypass; ++index)
@@ -388,13 +389,6 @@ float Delay::SoftLimit(float d)
         return -(0.95f + t / (1.0f + (t / k) * (t / k)));
     }
     return d;
-}
-
-bool Delay::AnyLimiterOn() const
-{
-    return floats_[kFeedbackPercentL] > 99.0f || floats_[kFeedbackPercentR] > 99.0f ||
-           (floats_[kLowCutoff] > 20.0f && floats_[kLowQ] > 1.2f) ||
-           (floats_[kHighCutoff] < 20000.0f && floats_[kHighQ] > 1.2f);
 }
 
 bool Delay::LimiterOn(uint32_t channel) const
@@ -677,27 +671,27 @@ void Delay::ProcessAudio(uint32_t frames, float** channels)
 {
     if (bools_[kBypass - kBypass])
         return;
-    if (frames <= wetFrames_) {
-        if (!ProcessSteadyDigital(frames, channels))
-            ProcessFrames(frames, channels);
-        return;
-    }
-    // Longer than the host said its blocks would be: in pieces the buffer holds.
-    for (uint32_t at = 0; at < frames; at += wetFrames_) {
-        const uint32_t piece = std::min(wetFrames_, frames - at);
-        float* moved[2] = {channels[0] + at, channelCount_ > 1 ? channels[1] + at : nullptr};
-        if (!ProcessSteadyDigital(piece, moved))
-            ProcessFrames(piece, moved);
-    }
+    ElementHost* host = GetElementHost();
+    const uint32_t bytes = WetBytes(frames);
+    auto* scratch = static_cast<float*>(host->AllocateScratch(bytes));
+    float* wet[2] = {scratch, scratch + frames + 1};
+    if (!ProcessSteadyDigital(frames, channels, wet))
+        ProcessFrames(frames, channels, wet);
+    host->ReleaseScratch(scratch, bytes);
 }
 
-bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
+uint32_t Delay::WetBytes(uint32_t frames)
+{
+    return 2 * (frames + 1) * uint32_t(sizeof(float));
+}
+
+bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels, float* const* wet)
 {
     // The ways out are marked unlikely: guessed otherwise, the passes below count as cold
     // and their loops are left one sample wide.
     if (mode_ != kDigital || channelCount_ != 2 || frames < 2 || shape_ != kShapeNone ||
-        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || AnyLimiterOn() || !Settled(own_) ||
-        !Settled(cross_) || !Settled(level_)) [[unlikely]]
+        floats_[kDiffusionAmount] != 0.0f || bools_[kHold - kBypass] || LimiterOn(0) || LimiterOn(1) ||
+        !Settled(own_) || !Settled(cross_) || !Settled(level_)) [[unlikely]]
         return false;
     Channel& a = *channels_[0];
     Channel& b = *channels_[1];
@@ -715,8 +709,8 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     quietWrites_ = 0;
 
     // Each line's input from the wet frame before it, as the steady runs write them.
-    float* feedA = wet_.data();
-    float* feedB = wet_.data() + frames + 1;
+    float* feedA = wet[0];
+    float* feedB = wet[1];
     feedA[0] = a.feedback;
     feedB[0] = b.feedback;
     // At rest, each gain steps to itself; once, as StepFeedback steps it for the last frame.
@@ -746,9 +740,8 @@ bool Delay::ProcessSteadyDigital(uint32_t frames, float** channels)
     return true;
 }
 
-void Delay::ProcessFrames(uint32_t frames, float** channels)
+void Delay::ProcessFrames(uint32_t frames, float** channels, float* const* wet)
 {
-    float* wet[2] = {wet_.data(), wet_.data() + frames};
     const uint32_t count = channelCount_;
 
     if (!SkipAtRest(frames, channels, wet)) {

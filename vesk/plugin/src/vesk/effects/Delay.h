@@ -123,16 +123,16 @@ private:
     void UpdateMix() KV_REALTIME;
     void UpdateShaperFilter() KV_REALTIME;
     void OnLockChanged() KV_REALTIME;
-    // One call's frames, at most the wet buffer's length, the full way.
-    void ProcessFrames(uint32_t frames, float** channels) KV_REALTIME;
-    // The whole of a stereo digital block of at most the wet buffer's length in two passes over the lines' own samples,
+    // One call's frames the full way, its wet samples rendered into the two scratch buffers.
+    void ProcessFrames(uint32_t frames, float** channels, float* const* wet) KV_REALTIME;
+    // The whole of a stereo digital block in two passes over the lines' own samples,
     // when nothing in it moves: steady delays, gains and levels, no shaper, diffusers, limiter or hold, filters that
     // pass. False, with nothing changed, when the block needs the full path.
-    bool ProcessSteadyDigital(uint32_t frames, float** channels) KV_REALTIME;
+    bool ProcessSteadyDigital(uint32_t frames, float** channels, float* const* wet) KV_REALTIME;
+    // The scratch the two wet buffers of a call take, each frames + 1 floats.
+    static uint32_t WetBytes(uint32_t frames);
     uint32_t RoundSamples(float ms) const;
     bool LimiterOn(uint32_t channel) const;
-    // LimiterOn of either channel.
-    bool AnyLimiterOn() const;
     static constexpr uint32_t kRun = 64;
 
     // What channel's line takes in for one frame of input: the input and the feedback, through
@@ -173,10 +173,6 @@ private:
     uint32_t mode_ = kAnalog;
     uint32_t shape_ = kShapeAnalog;
     std::vector<std::unique_ptr<Channel>> channels_;
-    // Both channels' wet signal of one call (or a steady digital block's feedback), sized for
-    // the host's largest block: our own, so that no call waits on a shared pool.
-    std::vector<float> wet_;
-    uint32_t wetFrames_;
     SteadyPasses steadyPasses_ = BestSteadyPasses();
     uint32_t holdLength_;
     std::array<SmoothedValue, 2> own_ {};
